@@ -67,7 +67,7 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 namespace middevtext {
 
 std::string escapeAttribute(std::string_view s) {
-    // TODO(#2): use the shared expandAmps when it lands.
+    // TODO(#2): the five entities through the shared expandAmps when it lands.
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
@@ -86,6 +86,16 @@ std::string escapeAttribute(std::string_view s) {
             break;
         case '\'':
             out += "&apos;";
+            break;
+        // Line breaks and tabs would be normalised to blanks by any XML reader.
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
             break;
         default:
             out += c;
