@@ -110,8 +110,8 @@ TEST(ODNoteList, NotesAndGroupsStayConsistent) {
 class RecordingPatch : public ODNoteListSubscriber {
 public:
     std::vector<std::string> calls;
-    void sendPatchChange(ODNoteList* l) override { calls.push_back("sendPatchChange " + l->name()); }
-    void removeNoteList(ODNoteList* l) override { calls.push_back("removeNoteList " + l->name()); }
+    void sendPatchChange(const ODNoteList* l) override { calls.push_back("sendPatchChange " + l->name()); }
+    void removeNoteList(const ODNoteList* l) override { calls.push_back("removeNoteList " + l->name()); }
 };
 
 TEST(ODNoteList, SubscribersAreToldOnTheNextTurn) {

@@ -1,7 +1,9 @@
 #pragma once
 #include "model/NoteWindow.h"
 
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +21,9 @@ class ODNoteListSubscriber {
 public:
     virtual ~ODNoteListSubscriber() = default;
     /// Sends the subscriber's bank select and program change (the list is not used).
-    virtual void sendPatchChange(ODNoteList* list) = 0;
+    virtual void sendPatchChange(const ODNoteList* list) = 0;
     /// The list is being deleted: the subscriber drops it when it is its list (or when null).
-    virtual void removeNoteList(ODNoteList* list) = 0;
+    virtual void removeNoteList(const ODNoteList* list) = 0;
 };
 
 /// A note name list: named notes of a drum kit or split patch, optionally in groups. Always held
@@ -31,7 +33,8 @@ public:
 /// its group; a note of `notes` without group is ungrouped.
 class ODNoteList : public std::enable_shared_from_this<ODNoteList> {
 public:
-    using Operation = void (ODNoteListSubscriber::*)(ODNoteList*);
+    using Operation = void (ODNoteListSubscriber::*)(const ODNoteList*);
+    using Task = std::function<void(ODNoteListSubscriber&, const ODNoteList*)>;
 
     ODNoteList() = default;
     explicit ODNoteList(std::string name)
@@ -78,6 +81,19 @@ public:
     [[nodiscard]] std::size_t subscriberCount() const;
     /// Schedules `op` with this list for every subscriber on the next turn of the event loop.
     void notifySubscribers(Operation op);
+    /// The same with an operation of a subscriber class (`&ODPatch::removeNoteList`); subscribers
+    /// of other classes are passed over.
+    template <class T>
+    requires(
+        std::derived_from<T, ODNoteListSubscriber> &&
+        !std::same_as<T, ODNoteListSubscriber>) void notifySubscribers(void (T::*op)(const ODNoteList*)) {
+        if (!op) return;
+        notifyEach([op](ODNoteListSubscriber& s, const ODNoteList* list) {
+            if (auto* t = dynamic_cast<T*>(&s)) (t->*op)(list);
+        });
+    }
+    /// Schedules `task` for every subscriber on the next turn of the event loop.
+    void notifyEach(Task task);
     /// While MIDI output is on: every patch that uses the list sends its patch change (next turn).
     void transmit();
 
