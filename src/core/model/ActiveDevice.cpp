@@ -4,6 +4,7 @@
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
+#include "model/ODSynth.h"
 #include "ui/Context.h"
 
 namespace ondrelle::activedevice {
@@ -18,24 +19,9 @@ void send(const RMIDIMsg& msg) {
 
 } // namespace
 
-// TODO(issue 4): skip while the active device is starting up, once ODSynth is there.
-void markEdited() {}
-
-bool midiOn() {
-    return Context::hasCurrent() && Context::current().settings().boolForKey("OD_midiOn");
-}
-
-// TODO(issue 4): the active ODSynth's sysexID.
 std::uint8_t sysexID() {
-    return 0;
-}
-
-void sendProgramChange(std::uint8_t program) {
-    send(RMIDIMsg::programChange(program));
-}
-
-void sendControl(std::uint8_t controller, std::uint8_t value) {
-    send(RMIDIMsg::controlValue(controller, value));
+    const ODSynth* synth = model_env::activeSynth();
+    return synth ? synth->sysexID() : 0;
 }
 
 void sendRaw(const std::vector<std::uint8_t>& bytes) {

@@ -104,7 +104,7 @@ void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
 
 void ODNoteList::notifySubscribers(Operation op) {
     if (!op) return;
-    notifyEach([op](ODNoteListSubscriber& s, const ODNoteList* list) { (s.*op)(list); });
+    notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) { (s.*op)(list); });
 }
 
 void ODNoteList::notifyEach(Task task) {
@@ -135,7 +135,10 @@ void ODNoteList::showWindowWithChannel(int channel) {
     if (!openWindow_ || !w) {
         NoteWindowFactory* factory = NoteWindowPort::sharedInstance().factory();
         auto self = weak_from_this().lock();
-        if (!factory || !self) return;
+        if (!factory || !self) {
+            ODLog("notelist: " + name_ + " has no window to open");
+            return;
+        }
         w = factory->makeNoteWindow(self, channel);
         if (!w) return;
         nw_ = w;

@@ -21,9 +21,9 @@ class ODNoteListSubscriber {
 public:
     virtual ~ODNoteListSubscriber() = default;
     /// Sends the subscriber's bank select and program change (the list is not used).
-    virtual void sendPatchChange(const ODNoteList* list) = 0;
+    virtual void sendPatchChange(ODNoteList* list) = 0;
     /// The list is being deleted: the subscriber drops it when it is its list (or when null).
-    virtual void removeNoteList(const ODNoteList* list) = 0;
+    virtual void removeNoteList(ODNoteList* list) = 0;
 };
 
 /// A note name list: named notes of a drum kit or split patch, optionally in groups. Always held
@@ -33,8 +33,8 @@ public:
 /// its group; a note of `notes` without group is ungrouped.
 class ODNoteList : public std::enable_shared_from_this<ODNoteList> {
 public:
-    using Operation = void (ODNoteListSubscriber::*)(const ODNoteList*);
-    using Task = std::function<void(ODNoteListSubscriber&, const ODNoteList*)>;
+    using Operation = void (ODNoteListSubscriber::*)(ODNoteList*);
+    using Task = std::function<void(ODNoteListSubscriber&, ODNoteList*)>;
 
     ODNoteList() = default;
     explicit ODNoteList(std::string name)
@@ -84,11 +84,10 @@ public:
     /// The same with an operation of a subscriber class (`&ODPatch::removeNoteList`); subscribers
     /// of other classes are passed over.
     template <class T>
-    requires(
-        std::derived_from<T, ODNoteListSubscriber> &&
-        !std::same_as<T, ODNoteListSubscriber>) void notifySubscribers(void (T::*op)(const ODNoteList*)) {
+    requires(std::derived_from<T, ODNoteListSubscriber> &&
+             !std::same_as<T, ODNoteListSubscriber>) void notifySubscribers(void (T::*op)(ODNoteList*)) {
         if (!op) return;
-        notifyEach([op](ODNoteListSubscriber& s, const ODNoteList* list) {
+        notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) {
             if (auto* t = dynamic_cast<T*>(&s)) (t->*op)(list);
         });
     }
