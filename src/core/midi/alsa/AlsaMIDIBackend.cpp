@@ -185,6 +185,15 @@ public:
         snd_seq_remove_events(seq_, rm);
     }
 
+    bool waitUntilSent(double maxSeconds) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+        while (snd_seq_drain_output(seq_) == -EAGAIN) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
 private:
     bool fail(std::string* whyNot, const char* what, int err) {
         if (whyNot) *whyNot = std::string(what) + ": " + snd_strerror(err);

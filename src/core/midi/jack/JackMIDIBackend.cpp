@@ -217,6 +217,15 @@ public:
         ODLog("MIDI output queue is full; pending output could not be dropped");
     }
 
+    bool waitUntilSent(double maxSeconds) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+        while (pendingEvents() > 0 && !dead_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool empty = pendingEvents() == 0;
+        waitCycles(1); // the last period's buffer has been handed on
+        return empty;
+    }
+
 private:
     // ---- main thread -------------------------------------------------------------------------
     PortSlot* slot(RMIDIPortHandle h) {
