@@ -65,7 +65,7 @@ TEST(CliMidi, ListsAndSendsThroughJack) {
     if (fakes::JackTestServer::jackdPath().empty())
         GTEST_SKIP() << "jackd is not installed: live JACK test skipped";
     fakes::TempHome home;
-    fakes::JackTestServer server;
+    fakes::JackTestServer server(48000, 256, true);
     ASSERT_TRUE(server.running()) << server.whyNot();
     fakes::JackTestReceiver receiver(server.name(), "X1", "midi_in");
     ASSERT_TRUE(receiver.ok());

@@ -42,7 +42,9 @@ public:
         return {};
     }
 
-    explicit JackTestServer(unsigned rate = 48000, unsigned period = 256)
+    /// `synchronous`: the server waits for every client each period (jackd -S), so a client that
+    /// runs late under load delays the period instead of missing it.
+    explicit JackTestServer(unsigned rate = 48000, unsigned period = 256, bool synchronous = false)
         : rate_(rate)
         , period_(period) {
         static std::atomic<int> counter{0};
@@ -53,7 +55,13 @@ public:
             return;
         }
         const std::string r = std::to_string(rate), p = std::to_string(period);
-        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_, "-d", "dummy", "-r", r, "-p", p};
+        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_};
+        if (synchronous) args.push_back("-S");
+        for (const char* a : {"-d", "dummy", "-r"})
+            args.emplace_back(a);
+        args.push_back(r);
+        args.emplace_back("-p");
+        args.push_back(p);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

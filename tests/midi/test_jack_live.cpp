@@ -57,7 +57,9 @@ protected:
     void SetUp() override {
         if (fakes::JackTestServer::jackdPath().empty())
             GTEST_SKIP() << "jackd is not installed: live JACK test skipped";
-        server = std::make_unique<fakes::JackTestServer>();
+        // Synchronous, so a test client that runs late on a loaded machine delays the period
+        // rather than missing it.
+        server = std::make_unique<fakes::JackTestServer>(48000, 256, true);
         ASSERT_TRUE(server->running()) << server->whyNot();
         receiver = std::make_unique<fakes::JackTestReceiver>(server->name(), "X1", "midi_in");
         ASSERT_TRUE(receiver->ok());

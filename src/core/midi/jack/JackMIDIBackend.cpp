@@ -369,6 +369,8 @@ private:
             p.len = r.len;
             p.port = r.port;
             p.seq = seq_++;
+            // Turned into a frame once, on arrival: the period loop below only compares.
+            p.frame = r.usecs == 0 ? start : jack_time_to_frames(client_, r.usecs);
             p.used = true;
             ++usedCount_;
             if (r.len) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.data.data()), r.len);
@@ -385,7 +387,6 @@ private:
                     dropped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
-                p.frame = p.usecs == 0 ? start : jack_time_to_frames(client_, p.usecs);
                 if (static_cast<std::int32_t>(p.frame - end) < 0) due_[due++] = i;
             }
         }
