@@ -48,62 +48,21 @@ public:
     explicit JackTestServer(unsigned rate = 48000, unsigned period = 256, bool synchronous = false)
         : rate_(rate)
         , period_(period) {
-        static std::atomic<int> counter{0};
-        name_ = "ondrelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const std::string jackd = jackdPath();
         if (jackd.empty()) {
             why_ = "jackd is not installed";
             return;
         }
-        const std::string r = std::to_string(rate), p = std::to_string(period);
-        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_};
-        if (synchronous) args.push_back("-S");
-        for (const char* a : {"-d", "dummy", "-r"})
-            args.emplace_back(a);
-        args.push_back(r);
-        args.emplace_back("-p");
-        args.push_back(p);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            pid_ = -1;
-            why_ = "jackd could not be started";
-            return;
-        }
         // Probing a server that is still starting makes libjack complain on stderr.
         jack_set_error_function(+[](const char*) {});
         jack_set_info_function(+[](const char*) {});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                why_ = "jackd exited at once";
-                return;
-            }
-            jack_status_t st{};
-            if (jack_client_t* probe =
-                    jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                     &st, name_.c_str())) {
-                jack_client_close(probe);
-                const char* old = std::getenv("JACK_DEFAULT_SERVER");
-                hadOld_ = old != nullptr;
-                if (old) oldServer_ = old;
-                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-                running_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // JACK allows only a few servers per machine; when others' tests hold them all, a new
+        // server exits at once ("Too many servers already active"): wait for a free one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+            if (tryStart(jackd, synchronous) || why_ != "jackd exited at once") return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 + 97 * (attempt % 7)));
         }
-        why_ = "jackd did not answer";
     }
 
     ~JackTestServer() {
@@ -134,6 +93,59 @@ public:
     [[nodiscard]] unsigned period() const { return period_; }
 
 private:
+    bool tryStart(const std::string& jackd, bool synchronous) {
+        static std::atomic<int> counter{0};
+        name_ = "ondrelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string r = std::to_string(rate_), p = std::to_string(period_);
+        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_};
+        if (synchronous) args.push_back("-S");
+        for (const char* a : {"-d", "dummy", "-r"})
+            args.emplace_back(a);
+        args.push_back(r);
+        args.emplace_back("-p");
+        args.push_back(p);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            pid_ = -1;
+            why_ = "jackd could not be started";
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                why_ = "jackd exited at once";
+                return false;
+            }
+            jack_status_t st{};
+            if (jack_client_t* probe =
+                    jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                     &st, name_.c_str())) {
+                jack_client_close(probe);
+                const char* old = std::getenv("JACK_DEFAULT_SERVER");
+                hadOld_ = old != nullptr;
+                if (old) oldServer_ = old;
+                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+                running_ = true;
+                why_.clear();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        why_ = "jackd did not answer";
+        return false;
+    }
+
     unsigned rate_, period_;
     std::string name_;
     pid_t pid_ = -1;
