@@ -64,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                     // MIDI data beyond 0-127 is kept in range where it enters.
                     TextCase{"[300] (200,999)", "[127] (127,127)", 2}));
 
+struct FreeMIDICase {
+    const char* given;
+    const char* gui; ///< `blockGui` after `setFreeMIDI`
+};
+
+class FreeMIDIForm : public testing::TestWithParam<FreeMIDICase> {};
+
+TEST_P(FreeMIDIForm, ReadsRecordsAndWritesThemBack) {
+    MIDIBlock block;
+    block.setFreeMIDI(GetParam().given);
+    EXPECT_EQ(block.blockGui(), GetParam().gui);
+    MIDIBlock again;
+    again.setFreeMIDI(block.blockFreeMIDI());
+    EXPECT_TRUE(again.isEqualTo(block));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FreeMIDIForm,
+                         testing::Values(FreeMIDICase{"C0 05 B0 00 03 F0 41 id+02 42 F7",
+                                                      "[5] (0,3) <F0 41 id+02 42 F7>"},
+                                         FreeMIDICase{"b0 07 64 c0 7f", "(7,100) [127]"},
+                                         // Cut off by the end of the text: the rest is not read.
+                                         FreeMIDICase{"C0 05 B0 07", "[5]"}, FreeMIDICase{"F0 41 10", ""},
+                                         FreeMIDICase{"", ""}, FreeMIDICase{"xyz 12 C0 0A", "[10]"}));
+
 TEST(MIDIBlock, OwnTextChangesNothingAndSharesNoNewRecords) {
     MIDIBlock block;
     block.setGUI("[5] (0,3)");

@@ -5,6 +5,7 @@
 #include "model/ODAssociationArray.h"
 #include "model/ODControllerList.h"
 #include "model/ODNoteList.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,26 @@ TEST(ODNoteList, SubscribersAreToldOnTheNextTurn) {
     EXPECT_TRUE(weak.expired());
 }
 
+class OtherSubscriber : public ODNoteListSubscriber {
+public:
+    int calls = 0;
+    void sendPatchChange(ODNoteList*) override { ++calls; }
+    void removeNoteList(ODNoteList*) override { ++calls; }
+};
+
+TEST(ODNoteList, OperationOfASubscriberClassPassesOverOtherClasses) {
+    fakes::TestContext tc;
+    auto list = std::make_shared<ODNoteList>("Kit");
+    auto p = std::make_shared<RecordingPatch>();
+    auto other = std::make_shared<OtherSubscriber>();
+    list->addSubscriber(other);
+    list->addSubscriber(p);
+    list->notifySubscribers(&RecordingPatch::sendPatchChange);
+    tc.loop().turn();
+    EXPECT_EQ(p->calls, std::vector<std::string>{"sendPatchChange Kit"});
+    EXPECT_EQ(other->calls, 0);
+}
+
 TEST(ODNoteList, TransmitAsksSubscribersWhileMIDIIsOn) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
@@ -158,8 +179,10 @@ TEST(ODNoteList, TransmitAsksSubscribersWhileMIDIIsOn) {
 TEST(ODNoteList, NoteWindowOpensOnceAndFollowsTheName) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
-    list->showWindowWithChannel(9); // no factory: nothing happens
+    LogCapture log;
+    list->showWindowWithChannel(9); // no factory: nothing opens
     EXPECT_FALSE(list->openWindow());
+    EXPECT_TRUE(log.contains("notelist: Kit has no window to open"));
 
     const auto factory = fakes::RecordingNoteWindowFactory::install();
     list->addNote(note(36, "Kick"));

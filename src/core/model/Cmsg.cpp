@@ -23,6 +23,13 @@ midimsg::ReadResult Cmsg::readGUI(std::string_view text) {
     return {close + 1, true};
 }
 
+std::size_t Cmsg::readFreeMIDI(std::string_view text) {
+    if (text.size() < 8) return 0;
+    setNum(getByte(text[3], text[4]));
+    setVal(getByte(text[6], text[7]));
+    return 8;
+}
+
 void Cmsg::transmit() const {
     if (!activedevice::midiOn() || num_ == -1 || value_ == -1) return;
     activedevice::sendControl(static_cast<std::uint8_t>(num_ & 0xFF),

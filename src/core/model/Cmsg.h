@@ -27,6 +27,9 @@ public:
 
     /// Reads "(controller,value)" from the text at its "(".
     midimsg::ReadResult readGUI(std::string_view text);
+    /// Reads the FreeMIDI form "B0 cc vv" from the text at its "B"; 8 characters, 0 when the text
+    /// ends first.
+    std::size_t readFreeMIDI(std::string_view text);
 
     void transmit() const override;
     [[nodiscard]] std::string msgGUI() const override;

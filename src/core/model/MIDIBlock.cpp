@@ -18,6 +18,14 @@ midimsg::ReadResult readRecord(std::string_view text, std::vector<MIDIBlock::Rec
     return r;
 }
 
+template <class Msg>
+std::size_t readFreeMIDIRecord(std::string_view text, std::vector<MIDIBlock::Record>& out) {
+    auto msg = std::make_shared<Msg>();
+    const std::size_t used = msg->readFreeMIDI(text);
+    if (used > 0) out.push_back(std::move(msg));
+    return used;
+}
+
 std::string joined(const std::vector<MIDIBlock::Record>& records, std::string (MIDIMessage::*form)() const) {
     std::string out;
     for (const auto& r : records) {
@@ -67,6 +75,34 @@ void MIDIBlock::setGUI(std::string_view text) {
         }
         if (r.used == 0) break; // closing part missing: the record is dropped and the scan ends
         i += r.used;
+    }
+    messages_ = std::move(records);
+}
+
+void MIDIBlock::setFreeMIDI(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string_view t(upper);
+    std::vector<Record> records;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        std::size_t used = 1;
+        switch (t[i]) {
+        case 'C':
+            used = readFreeMIDIRecord<Pmsg>(t.substr(i), records);
+            break;
+        case 'B':
+            used = readFreeMIDIRecord<Cmsg>(t.substr(i), records);
+            break;
+        case 'F':
+            used = readFreeMIDIRecord<SXmsg>(t.substr(i), records);
+            break;
+        default:
+            break; // any other character, letter or digit, is passed over
+        }
+        if (used == 0) break;
+        i += used;
     }
     messages_ = std::move(records);
 }

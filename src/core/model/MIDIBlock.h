@@ -30,6 +30,9 @@ public:
     void setGUI(std::string_view text);
     /// The FreeMIDI form: every record's `msgFreeMIDI`, separated by single spaces.
     [[nodiscard]] std::string blockFreeMIDI() const;
+    /// Replaces the records by those of the FreeMIDI form (C0 05 B0 00 03 F0 ... F7), read without
+    /// regard to case; a record cut off by the end of the text ends the reading.
+    void setFreeMIDI(std::string_view text);
 
     /// The records become those of `other` (the same record objects); null empties the block.
     void setBlock(const MIDIBlock* other);

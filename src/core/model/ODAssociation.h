@@ -58,6 +58,12 @@ private:
 
 /// A reference from a patch to a note name list read before the list exists: the key is the
 /// list's name (MIDNAM) or its 1-based position (FreeMIDI).
-using ODAssociation = BasicODAssociation<Value, std::shared_ptr<ODPatch>>;
+class ODAssociation : public BasicODAssociation<Value, std::shared_ptr<ODPatch>> {
+public:
+    using BasicODAssociation::BasicODAssociation;
+    [[nodiscard]] static ODAssociation associateAWithB(Value a, std::shared_ptr<ODPatch> b) {
+        return {std::move(a), std::move(b)};
+    }
+};
 
 } // namespace ondrelle

@@ -45,6 +45,10 @@ private:
     std::vector<Association> arr_;
 };
 
-using ODAssociationArray = BasicODAssociationArray<Value, std::shared_ptr<ODPatch>>;
+/// The device's note references while a file is read: (note list key, patch) pairs.
+class ODAssociationArray : public BasicODAssociationArray<Value, std::shared_ptr<ODPatch>> {
+public:
+    using BasicODAssociationArray::BasicODAssociationArray;
+};
 
 } // namespace ondrelle

@@ -104,6 +104,11 @@ void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
 
 void ODNoteList::notifySubscribers(Operation op) {
     if (!op) return;
+    notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) { (s.*op)(list); });
+}
+
+void ODNoteList::notifyEach(Task task) {
+    if (!task) return;
     // The task keeps the list alive: a list being deleted is still there for the patches to
     // compare with their own on the next turn.
     auto self = weak_from_this().lock();
@@ -111,11 +116,12 @@ void ODNoteList::notifySubscribers(Operation op) {
         ODLog("note list not held by a shared pointer: subscribers not told");
         return;
     }
+    auto shared = std::make_shared<Task>(std::move(task));
     auto& loop = Context::current().eventLoop();
     for (const auto& s : subscribers_) {
         if (s.ref.expired()) continue;
-        loop.post([ref = s.ref, self, op] {
-            if (auto sub = ref.lock()) ((*sub).*op)(self.get());
+        loop.post([ref = s.ref, self, shared] {
+            if (auto sub = ref.lock()) (*shared)(*sub, self.get());
         });
     }
 }
@@ -129,7 +135,10 @@ void ODNoteList::showWindowWithChannel(int channel) {
     if (!openWindow_ || !w) {
         NoteWindowFactory* factory = NoteWindowPort::sharedInstance().factory();
         auto self = weak_from_this().lock();
-        if (!factory || !self) return;
+        if (!factory || !self) {
+            ODLog("notelist: " + name_ + " has no window to open");
+            return;
+        }
         w = factory->makeNoteWindow(self, channel);
         if (!w) return;
         nw_ = w;

@@ -1,7 +1,9 @@
 #pragma once
 #include "model/NoteWindow.h"
 
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ public:
 class ODNoteList : public std::enable_shared_from_this<ODNoteList> {
 public:
     using Operation = void (ODNoteListSubscriber::*)(ODNoteList*);
+    using Task = std::function<void(ODNoteListSubscriber&, ODNoteList*)>;
 
     ODNoteList() = default;
     explicit ODNoteList(std::string name)
@@ -78,6 +81,18 @@ public:
     [[nodiscard]] std::size_t subscriberCount() const;
     /// Schedules `op` with this list for every subscriber on the next turn of the event loop.
     void notifySubscribers(Operation op);
+    /// The same with an operation of a subscriber class (`&ODPatch::removeNoteList`); subscribers
+    /// of other classes are passed over.
+    template <class T>
+    requires(std::derived_from<T, ODNoteListSubscriber> &&
+             !std::same_as<T, ODNoteListSubscriber>) void notifySubscribers(void (T::*op)(ODNoteList*)) {
+        if (!op) return;
+        notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) {
+            if (auto* t = dynamic_cast<T*>(&s)) (t->*op)(list);
+        });
+    }
+    /// Schedules `task` for every subscriber on the next turn of the event loop.
+    void notifyEach(Task task);
     /// While MIDI output is on: every patch that uses the list sends its patch change (next turn).
     void transmit();
 

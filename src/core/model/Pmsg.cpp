@@ -16,6 +16,12 @@ midimsg::ReadResult Pmsg::readGUI(std::string_view text) {
     return {close + 1, true};
 }
 
+std::size_t Pmsg::readFreeMIDI(std::string_view text) {
+    if (text.size() < 5) return 0;
+    setNum(getByte(text[3], text[4]));
+    return 5;
+}
+
 void Pmsg::transmit() const {
     if (!activedevice::midiOn() || num_ == -1) return;
     activedevice::sendProgramChange(static_cast<std::uint8_t>(num_ & 0xFF));

@@ -19,6 +19,9 @@ public:
 
     /// Reads "[n]" from the text at its "[".
     midimsg::ReadResult readGUI(std::string_view text);
+    /// Reads the FreeMIDI form "C0 pp" from the text at its "C"; 5 characters, 0 when the text
+    /// ends first.
+    std::size_t readFreeMIDI(std::string_view text);
 
     void transmit() const override;
     [[nodiscard]] std::string msgGUI() const override;

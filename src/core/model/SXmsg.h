@@ -35,6 +35,8 @@ public:
     /// through the first F7, with an ID word (id, id+05) marking the device-ID position. Returns
     /// the characters used, 0 when there is no F7. Any length is accepted.
     std::size_t readBody(std::string_view text);
+    /// Reads the FreeMIDI form from the text at its "F0" (the body without brackets).
+    std::size_t readFreeMIDI(std::string_view text) { return readBody(text); }
 
     /// The bytes to send, with `deviceID` at the device-ID position.
     [[nodiscard]] std::vector<std::uint8_t> hexBytes(std::uint8_t deviceID) const;
