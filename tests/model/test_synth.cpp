@@ -96,13 +96,16 @@ TEST_F(ModelTest, UpdateAllBanksGivesEachSetItsRange) {
     auto a = addSet("A", "1");
     auto b = addSet("B", "2");
     auto c = addSet("C", "3");
-    for (int i = 0; i < 3; ++i) a->addBank(ODBank::create());
-    for (int i = 0; i < 2; ++i) c->addBank(ODBank::create());
+    for (int i = 0; i < 3; ++i)
+        a->addBank(ODBank::create());
+    for (int i = 0; i < 2; ++i)
+        c->addBank(ODBank::create());
+    takeEdits();
     NotificationLog posts(ctx.notifications());
     synth->updateAllBanks();
     EXPECT_EQ(a->range(), (ODRange{0, 3}));
     EXPECT_EQ(b->range(), (ODRange{3, 0}));
-    EXPECT_EQ(c->range(), (ODRange{5, 2}));
+    EXPECT_EQ(c->range(), (ODRange{3, 2})); // location = the banks of the sets before it
     ASSERT_EQ(synth->countOfAllBanks(), 5u);
     EXPECT_EQ(synth->allBanks()[3], c->banks()[0]);
     EXPECT_EQ(posts.count("BanksUpdate", synth.get()), 1u);
@@ -115,7 +118,8 @@ TEST_F(ModelTest, StandardAndCustomBanks) {
     auto mixed = bankWithPatches("Mixed", {patch("a", 0, 1, 0), patch("b", 0, 2, 1)});
     auto empty = ODBank::create();
     empty->setName("Empty");
-    for (const auto& b : {plain, mixed, empty}) synth->addPatchBank(b);
+    for (const auto& b : {plain, mixed, empty})
+        synth->addPatchBank(b);
     EXPECT_EQ(synth->standardBanks(), ODBankArray{plain});
     EXPECT_EQ(synth->standardBankNames(), Names{"Plain"});
     EXPECT_EQ(synth->customBanks(), ODBankArray{mixed});
@@ -307,7 +311,8 @@ TEST_F(ModelTest, NoteLists) {
 TEST_F(ModelTest, InitNewWithData) {
     Value::Dict s1{{"name", Value("Low")}, {"channels", Value("1-10")}};
     Value::Dict s2{{"name", Value("High")}, {"channels", Value("11-16")}};
-    Value data(Value::Dict{{"mfg", Value("Acme")}, {"model", Value("X1")},
+    Value data(Value::Dict{{"mfg", Value("Acme")},
+                           {"model", Value("X1")},
                            {"chSets", Value(Value::Array{Value(s1), Value(s2)})}});
     synth->setStartingUp(true);
     takeEdits();
@@ -333,6 +338,7 @@ TEST_F(ModelTest, InitNewWithData) {
     empty.initNewWithData(Value(Value::Dict{{"mfg", Value("A")}, {"model", Value("B")}}));
     EXPECT_EQ(empty.currentChannelSet(), nullptr);
     EXPECT_EQ(empty.countOfModes(), 1u);
+    EXPECT_EQ(takeEdits(), 1u); // the active device's document is the one marked
 
     synth->setNewSynthData(Value(Value::Dict{{"mfg", Value("Other")}, {"model", Value("Y")}}));
     EXPECT_EQ(synth->manufacturer(), "Other");
@@ -453,7 +459,8 @@ TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {
     ODBankSelect().transmit(); // nothing set: nothing sent
     using B = std::vector<std::uint8_t>;
     std::vector<B> got;
-    for (const auto& d : studio.delivered("Synth In")) got.push_back(d.bytes);
+    for (const auto& d : studio.delivered("Synth In"))
+        got.push_back(d.bytes);
     EXPECT_EQ(got, (std::vector<B>{{0xB0, 7, 100}, {0xB0, 0, 1}, {0xB0, 32, 2}, {0xB0, 32, 5}, {0xC0, 9}}));
 
     auto mode = std::make_shared<ODMode>();
