@@ -23,7 +23,10 @@ ODBank::~ODBank() {
 void ODBank::setName(const std::string& name) {
     if (name == name_) return;
     if (patchList_ && !patchList_->isShared()) {
-        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(patchListName_, name);
+        // A bank read with an embedded named list has no patch list name: its list is registered
+        // under the list's own name, so that entry is the one that follows the bank's name.
+        const std::string from = patchListName_ ? *patchListName_ : patchList_->name();
+        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(from, name);
         setPatchListName(name);
     }
     name_ = name;
