@@ -123,7 +123,7 @@ std::vector<std::uint8_t> SXmsg::hexBytes() const {
 }
 
 void SXmsg::transmit() const {
-    if (!activedevice::midiOn()) return;
+    if (!model_env::midiOn()) return;
     activedevice::sendRaw(hexBytes());
 }
 
