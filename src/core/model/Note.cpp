@@ -14,20 +14,20 @@ Note::Note(std::int32_t midiNote, std::string name)
 void Note::setName(std::string name) {
     if (name == name_) return;
     name_ = std::move(name);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void Note::setMidiNote(std::int32_t note) {
     note = std::clamp<std::int32_t>(note, 0, 127);
     if (note == midiNote_) return;
     midiNote_ = note;
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void Note::setGroup(const std::shared_ptr<NoteGroup>& group) {
     if (group == group_.lock()) return;
     group_ = group;
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 std::string Note::groupName() const {

@@ -1,31 +1,12 @@
 #include "model/SXmsg.h"
 
 #include "model/ActiveDevice.h"
+#include "util/StringExtensions.h"
 
 #include <cstdio>
 
 namespace ondrelle {
 namespace {
-
-// Leading blanks go, runs of blanks become one, control characters inside words go; a control
-// character at the start or right after a blank stays. (The string extensions' `clean` rule.)
-std::string cleaned(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    bool inWord = false;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!inWord) {
-            if (c == ' ') continue;
-            out += ch;
-            inWord = true;
-        } else if (c >= 32 && c <= 126) {
-            out += ch;
-            if (c == ' ') inWord = false;
-        }
-    }
-    return out;
-}
 
 bool isIDLetter(char c) {
     return c == 'I' || c == 'i';
@@ -41,12 +22,12 @@ SXmsg::SXmsg(std::string_view before, std::int32_t offset, std::string_view afte
 
 void SXmsg::setSX1(std::string_view text) {
     if (text == sx1_) return;
-    sx1_ = cleaned(text);
+    sx1_ = clean(text);
 }
 
 void SXmsg::setSX2(std::string_view text) {
     if (text == sx2_) return;
-    sx2_ = cleaned(text);
+    sx2_ = clean(text);
 }
 
 midimsg::ReadResult SXmsg::readGUI(std::string_view text) {
@@ -142,7 +123,7 @@ std::vector<std::uint8_t> SXmsg::hexBytes() const {
 }
 
 void SXmsg::transmit() const {
-    if (!activedevice::midiOn()) return;
+    if (!model_env::midiOn()) return;
     activedevice::sendRaw(hexBytes());
 }
 
