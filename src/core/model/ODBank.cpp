@@ -2,14 +2,27 @@
 
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
-#include "model/ModelText.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/Log.h"
+#include "util/Unicode.h"
 
 namespace ondrelle {
+
+namespace {
+// caseFold with a fast path: plain ASCII folds to its lower case, which is what caseFold gives
+// for it. Searching every patch of a large device stays cheap that way.
+std::string foldForSearch(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return caseFold(text);
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+} // namespace
 
 ODBank::ODBank()
     : midiInitialization_(std::make_unique<MIDIBlock>()) {}
@@ -92,9 +105,9 @@ void ODBank::deletePatchNumber(std::int32_t n) {
 ODPatchArray ODBank::patchesContaining(const std::string& text) const {
     ODPatchArray found;
     if (!patchList_ || text.empty()) return found;
-    const std::string needle = model_text::foldCase(text);
+    const std::string needle = foldForSearch(text);
     for (const auto& p : patchList_->patches())
-        if (model_text::containsFolded(p->name(), needle)) found.push_back(p);
+        if (foldForSearch(p->name()).find(needle) != std::string::npos) found.push_back(p);
     return found;
 }
 

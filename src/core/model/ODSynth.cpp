@@ -5,7 +5,6 @@
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
 #include "model/ModelPorts.h"
-#include "model/ModelText.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
