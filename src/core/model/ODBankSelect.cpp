@@ -1,8 +1,7 @@
 #include "model/ODBankSelect.h"
 
 #include "model/ModelEnvironment.h"
-
-#include <cctype>
+#include "util/StringExtensions.h"
 
 namespace ondrelle {
 
@@ -18,15 +17,7 @@ void ODBankSelect::setBankSelectFromString(int controller, std::string_view text
         setBankSelectFromInt(controller, kUnset);
         return;
     }
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long v = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        v = (v * 10 + (text[i] - '0')) & 0xFFFFFF; // only the low 8 bits survive anyway
-    setBankSelectFromInt(controller, static_cast<int>(negative ? -v : v));
+    setBankSelectFromInt(controller, intValue(text));
 }
 
 void ODBankSelect::setKey(std::int32_t key) {
