@@ -184,7 +184,7 @@ ODBankPtr ODBank::copy() const {
     *bank->midiInitialization_ = midiInitialization_->copy();
     if (!list) return bank; // a bank without a list copies as one without a list
     bank->setPatchList(list);
-    if (ODSynth* dest = ODDragDictionary::sharedInstance().destSynth()) dest->addPatchList(list);
+    if (ODSynth* dest = ODDragDictionary::currentDestSynth()) dest->addPatchList(list);
     return bank;
 }
 

@@ -556,7 +556,7 @@ ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
 }
 
 void ODSynth::showFinder() {
-    ODWindowFactory* factory = ModelPorts::sharedInstance().windowFactory();
+    ODWindowFactory* factory = ModelPorts::currentWindowFactory();
     if (!factory) return;
     auto window = factory->makeFinderWindow(*this);
     if (!window) return;
@@ -566,7 +566,7 @@ void ODSynth::showFinder() {
 }
 
 bool ODSynth::containsProblems() {
-    ODConsistencyChecker* checker = ModelPorts::sharedInstance().consistencyChecker();
+    ODConsistencyChecker* checker = ModelPorts::currentChecker();
     return checker ? checker->containsProblems(*this) : false;
 }
 
