@@ -25,14 +25,14 @@ void ODBankSelect::setKey(std::int32_t key) {
     bs32_ = static_cast<std::uint8_t>(key % 256);
 }
 
-unsigned ODBankSelect::bankSelectFor(int controller) const {
+unsigned ODBankSelect::bankSelect(int controller) const {
     if (controller == 0) return bs0_;
     if (controller == 32) return bs32_;
     return kUnset;
 }
 
 std::string ODBankSelect::bankSelectString(int controller) const {
-    unsigned v = bankSelectFor(controller);
+    unsigned v = bankSelect(controller);
     return v == kUnset ? std::string("-") : std::to_string(v);
 }
 
@@ -43,7 +43,7 @@ std::string ODBankSelect::description() const {
 std::optional<std::string> ODBankSelect::xmlBankSelectMsg(int controller) const {
     if (!bankSelectIsSet(controller)) return std::nullopt;
     return "<ControlChange Control=\"" + std::to_string(controller) + "\" Value=\"" +
-           std::to_string(bankSelectFor(controller)) + "\" />";
+           std::to_string(bankSelect(controller)) + "\" />";
 }
 
 void ODBankSelect::transmit() const {
