@@ -1,11 +1,8 @@
-#include <cstdio>
-#include <cstring>
+#include "CliMain.h"
+
+#include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("ondrelle-cli %s\n", OD_VERSION);
-        return 0;
-    }
-    std::fprintf(stderr, "usage: ondrelle-cli --help\n");
-    return 2;
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return ondrelle::cli::runCli(args, std::cout, std::cerr);
 }

@@ -3,6 +3,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ondrelle {
@@ -65,6 +66,15 @@ const Value* Settings::objectForKey(std::string_view key) const {
     if (auto it = state_->user.find(key); it != state_->user.end()) return &it->second;
     if (auto it = state_->registered.find(key); it != state_->registered.end()) return &it->second;
     return nullptr;
+}
+
+std::vector<std::string> Settings::keys() const {
+    std::vector<std::string> out;
+    for (const Value::Dict* layer : {&state_->overrides, &state_->user, &state_->registered})
+        for (const auto& [k, v] : *layer) out.push_back(k);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 bool Settings::hasUserValue(std::string_view key) const {

@@ -48,6 +48,8 @@ public:
 
     /// Effective value: override, then user value, then registered default; nullptr when none.
     [[nodiscard]] const Value* objectForKey(std::string_view key) const;
+    /// Every key that has a value in any layer, sorted.
+    [[nodiscard]] std::vector<std::string> keys() const;
     /// Whether the user layer (or the override layer) holds the key; registered defaults do not count.
     [[nodiscard]] bool hasUserValue(std::string_view key) const;
 

@@ -1,0 +1,32 @@
+#include "midi/RMIDIBackend.h"
+
+#include "midi/virtual/VirtualMIDIStudio.h"
+#include "ui/Context.h"
+#include "util/Log.h"
+
+namespace ondrelle {
+
+std::int32_t RMIDIUniqueIDFor(std::string_view clientName, std::string_view portName) {
+    // FNV-1a over "client\0port": stable across runs and builds.
+    std::uint32_t h = 2166136261u;
+    auto mix = [&h](std::string_view s) {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 16777619u;
+        }
+    };
+    mix(clientName);
+    mix(std::string_view("\0", 1));
+    mix(portName);
+    if (h == 0) h = 1;
+    return static_cast<std::int32_t>(h);
+}
+
+std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& /*clientName*/) {
+    const std::string wanted = context.settings().stringForKey("OD_midiBackend");
+    if (!wanted.empty() && wanted != "virtual" && wanted != "auto")
+        ODLog("MIDI backend \"" + wanted + "\" is not available; using the virtual backend");
+    return openVirtualMIDIBackend(context);
+}
+
+} // namespace ondrelle

@@ -1,0 +1,398 @@
+#include "midnam/XMLReader.h"
+
+#include "ui/Context.h"
+#include "util/Log.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace ondrelle {
+
+namespace {
+
+// TODO(#2): switch to the shared string helpers (clean, contractAmps, boolValue) when they land.
+bool isPrintable(unsigned char c) {
+    return c >= 32 && c <= 126;
+}
+
+std::string cleanText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool inWord = false;
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (!inWord) {
+            if (c == ' ') continue;
+            out.push_back(ch);
+            inWord = true;
+        } else if (isPrintable(c)) {
+            out.push_back(ch);
+            if (c == ' ') inWord = false;
+        }
+    }
+    return out;
+}
+
+bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view entity) {
+    if (s.size() - at < entity.size()) return false;
+    for (std::size_t i = 0; i < entity.size(); ++i) {
+        char a = s[at + i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != entity[i]) return false;
+    }
+    return true;
+}
+
+std::string replaceAll(std::string_view s, std::string_view entity, char by, bool anyCase) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '&' &&
+            (anyCase ? startsWithNoCase(s, i, entity) : s.substr(i, entity.size()) == entity)) {
+            out.push_back(by);
+            i += entity.size();
+        } else {
+            out.push_back(s[i++]);
+        }
+    }
+    return out;
+}
+
+std::string contractAmpsText(std::string_view s) {
+    if (s.find('&') == std::string_view::npos) return std::string(s);
+    std::string t = replaceAll(s, "&amp;", '&', true);
+    t = replaceAll(t, "&#38;", '&', false);
+    t = replaceAll(t, "&gt;", '>', true);
+    t = replaceAll(t, "&lt;", '<', true);
+    t = replaceAll(t, "&apos;", '\'', true);
+    return replaceAll(t, "&quot;", '"', true);
+}
+
+bool boolText(std::string_view s) {
+    return s == "TRUE" || s == "true" || s == "YES" || s == "yes";
+}
+
+} // namespace
+
+// ---- XMLElement ----
+
+std::optional<std::string> XMLElement::textAt(std::size_t n) const {
+    if (n >= text_.size()) return std::nullopt;
+    return text_[n];
+}
+
+const std::string* XMLElement::raw(std::string_view attribute) const {
+    for (const auto& [k, v] : attributes_)
+        if (k == attribute) return &v;
+    return nullptr;
+}
+
+std::optional<std::string> XMLElement::sField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    if (!v) return std::nullopt;
+    return contractAmpsText(*v);
+}
+
+int XMLElement::iField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    if (!v) return 0;
+    std::size_t i = 0;
+    const std::string& s = *v;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long long value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = value * 10 + (s[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX; // out-of-range values saturate instead of wrapping
+    return static_cast<int>(value);
+}
+
+bool XMLElement::bField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    return v && boolText(*v);
+}
+
+std::string XMLElement::description() const {
+    std::string d = name_ + ": (";
+    bool first = true;
+    for (const auto& [k, v] : attributes_) {
+        if (!first) d += ", ";
+        first = false;
+        d += k;
+        d += "=\"";
+        d += v;
+        d += '"';
+    }
+    d += ')';
+    return d;
+}
+
+void XMLElement::addText(std::string_view piece) {
+    text_.push_back(contractAmpsText(piece));
+}
+
+// ---- handlers ----
+
+void XMLHandler::startingElem(XMLElement&, XMLReader&) {}
+void XMLHandler::endingElem(XMLElement&, XMLReader&) {}
+
+std::shared_ptr<ODXMLCallback> ODXMLCallback::mCTOC(Method method, std::shared_ptr<void> caller, int tag,
+                                                    bool open, bool close) {
+    auto cb = std::make_shared<ODXMLCallback>();
+    cb->method_ = std::move(method);
+    cb->caller_ = std::move(caller);
+    cb->tag_ = tag;
+    cb->open_ = open;
+    cb->close_ = close;
+    return cb;
+}
+
+// ---- XMLReader ----
+
+struct XMLReader::Impl {
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
+        static_cast<XMLReader*>(user)->startElement(name, atts);
+    }
+    static void XMLCALL onEnd(void* user, const XML_Char*) { static_cast<XMLReader*>(user)->endElement(); }
+    static void XMLCALL onText(void* user, const XML_Char* s, int len) {
+        static_cast<XMLReader*>(user)->pendingText_.append(s, static_cast<std::size_t>(len));
+    }
+    // Any external entity reference is refused without being opened.
+    static int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                        const XML_Char*) {
+        return XML_STATUS_OK;
+    }
+};
+
+XMLReader::XMLReader(const XMLElementTable& table)
+    : table_(&table)
+    , handlers_(static_cast<std::size_t>(table.size())) {}
+
+std::unique_ptr<XMLReader> XMLReader::initFromPlist(std::string_view tableName) {
+    const XMLElementTable* t = XMLElementTable::named(tableName);
+    if (!t) return nullptr;
+    return std::make_unique<XMLReader>(*t);
+}
+
+XMLReader::~XMLReader() {
+    finishedReading();
+}
+
+void XMLReader::setHandlerForElement(XMLHandler& handler, int element) {
+    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] = &handler;
+}
+
+void XMLReader::setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element) {
+    if (!handler || element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] = std::move(handler);
+}
+
+void XMLReader::removeHandlerForElement(int element) {
+    if (element < 0 || element >= table_->size()) return;
+    handlers_[static_cast<std::size_t>(element)] = std::monostate{};
+}
+
+void XMLReader::setCallbackCallerForElementOpenClose(ODXMLCallback::Method method,
+                                                     std::shared_ptr<void> caller, int element, bool open,
+                                                     bool close) {
+    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] =
+        ODXMLCallback::mCTOC(std::move(method), std::move(caller), element, open, close);
+}
+
+bool XMLReader::hasHandlerForElement(int element) const {
+    if (element < 0 || element >= table_->size()) return false;
+    return !std::holds_alternative<std::monostate>(handlers_[static_cast<std::size_t>(element)]);
+}
+
+void XMLReader::finishedReading() {
+    stack_.clear();
+    stack_.shrink_to_fit();
+    pendingText_.clear();
+    for (auto& h : handlers_)
+        h = std::monostate{};
+}
+
+void XMLReader::flushText() {
+    if (pendingText_.empty()) return;
+    if (!stack_.empty()) {
+        std::string cleaned = cleanText(pendingText_);
+        if (!cleaned.empty()) stack_.back().addText(cleaned);
+    }
+    pendingText_.clear();
+}
+
+void XMLReader::startElement(const char* name, const char** atts) {
+    flushText();
+    if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+        // A hostile document must not drive the handlers' recursion without bound.
+        depthExceeded_ = true;
+        XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+        return;
+    }
+    const int index = table_->indexOf(name);
+    // The handler is looked up before the element is pushed, so a handler that registers for its
+    // own element during this call only gets later ones.
+    Handler handler;
+    if (index != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(index)];
+
+    XMLElement element(name, index);
+    if (atts && atts[0]) {
+        XMLElement::Attributes a;
+        for (const char** p = atts; p[0] && p[1]; p += 2)
+            a.emplace_back(p[0], p[1]);
+        element.setAttributes(std::move(a));
+    }
+    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+        if ((*cb)->open() && (*cb)->method()) (*cb)->method()(element, this);
+    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
+        (*raw)->startingElem(element, *this);
+    } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
+        (*shared)->startingElem(element, *this);
+    }
+    stack_.push_back(std::move(element));
+}
+
+void XMLReader::endElement() {
+    flushText();
+    if (stack_.empty()) return;
+    XMLElement& element = stack_.back();
+    // Looked up afresh: the registration may have changed since the element started.
+    Handler handler;
+    if (element.index() != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(element.index())];
+    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+        if ((*cb)->close() && (*cb)->method()) (*cb)->method()(element, nullptr);
+    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
+        (*raw)->endingElem(element, *this);
+    } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
+        (*shared)->endingElem(element, *this);
+    }
+    stack_.pop_back();
+}
+
+void XMLReader::reportSyntaxError(std::string_view detail) {
+    lastError_ = std::string(detail);
+    ODLogf("XML error in %s: %s", fileName_.c_str(), lastError_.c_str());
+    if (!showsAlerts_ || !Context::hasCurrent()) return;
+    const std::string last = stack_.empty() ? std::string() : stack_.back().description();
+    Context::current().ui().alert1(xmlalerts::syntaxErrorMessage(fileName_),
+                                   xmlalerts::syntaxErrorInfo(last));
+}
+
+bool XMLReader::readFile(const std::filesystem::path& path) {
+    fileName_ = path.filename().string();
+    return parse({}, &path);
+}
+
+bool XMLReader::readData(std::string_view data) {
+    return parse(data, nullptr);
+}
+
+bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) {
+    if (parsing_) return false; // a handler may not start a second read on the same reader
+    parsing_ = true;
+    lastError_.clear();
+    depthExceeded_ = false;
+    stack_.clear();
+    pendingText_.clear();
+
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (!parser) {
+        parsing_ = false;
+        return false;
+    }
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
+    XML_SetCharacterDataHandler(parser, &Impl::onText);
+    // The DOCTYPE's system identifier is never fetched and no external entity is opened; the
+    // amplification limits of expat stay at their defaults.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser, &Impl::onExternalEntity);
+
+    bool ok = true;
+    std::FILE* file = nullptr;
+    if (path) {
+        file = std::fopen(path->c_str(), "rb");
+        if (!file) {
+            lastError_ = "cannot open file";
+            ODLogf("Cannot open %s", path->c_str());
+            ok = false;
+        }
+    }
+    auto fail = [&] {
+        std::string detail;
+        if (depthExceeded_) {
+            detail = "elements nested deeper than " + std::to_string(kMaxDepth);
+        } else {
+            detail = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+                     XML_ErrorString(XML_GetErrorCode(parser));
+        }
+        reportSyntaxError(detail);
+        ok = false;
+    };
+    if (ok && file) {
+        // Read in blocks so a large file costs memory for what it holds, not for its bytes.
+        constexpr int kBlock = 64 * 1024;
+        for (;;) {
+            void* buf = XML_GetBuffer(parser, kBlock);
+            if (!buf) {
+                fail();
+                break;
+            }
+            const std::size_t n = std::fread(buf, 1, kBlock, file);
+            const bool last = n < static_cast<std::size_t>(kBlock);
+            if (last && std::ferror(file)) {
+                lastError_ = "read error";
+                ok = false;
+                break;
+            }
+            if (XML_ParseBuffer(parser, static_cast<int>(n), last) != XML_STATUS_OK) {
+                fail();
+                break;
+            }
+            if (last) break;
+        }
+    } else if (ok) {
+        // expat takes an int length; feed large buffers in pieces.
+        constexpr std::size_t kPiece = 1u << 30;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(kPiece, data.size() - at);
+            const bool last = at + n == data.size();
+            if (XML_Parse(parser, data.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) {
+                fail();
+                break;
+            }
+            at += n;
+        } while (at < data.size());
+    }
+    if (file) std::fclose(file);
+    XML_ParserFree(parser);
+    parser_ = nullptr;
+    stack_.clear();
+    pendingText_.clear();
+    parsing_ = false;
+    return ok;
+}
+
+namespace xmlalerts {
+std::string syntaxErrorMessage(std::string_view fileName) {
+    return std::string(fileName) + " contains XML errors";
+}
+std::string syntaxErrorInfo(std::string_view lastElement) {
+    return "Last element parsed before error: " + std::string(lastElement) +
+           "\r\rUse a text editor to fix this file";
+}
+} // namespace xmlalerts
+
+} // namespace ondrelle
