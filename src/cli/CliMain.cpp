@@ -1,6 +1,7 @@
 #include "CliMain.h"
 
 #include "CliCommand.h"
+#include "app/SaveFormatPresets.h"
 #include "util/Defaults.h"
 
 #include <charconv>
@@ -148,6 +149,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A command-line run never rewrites the user's settings file.
     settings.setReadOnly(true);
     settings.load();
+    // As in the application, a save format given with --set brings its write-option preset
+    // (in memory only); options given with --set still win over it.
+    context.instance<SaveFormatPresets>();
     for (auto& o : overrides)
         settings.setOverride(o.key, std::move(o.value));
 

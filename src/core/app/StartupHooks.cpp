@@ -1,0 +1,13 @@
+#include "app/StartupHooks.h"
+
+namespace ondrelle {
+
+StartupHooks standardStartupHooks() {
+    StartupHooks hooks;
+    addDeviceDatabaseStartup(hooks);
+    addMidiStartup(hooks);
+    addAuditionStartup(hooks);
+    return hooks;
+}
+
+} // namespace ondrelle
