@@ -1,6 +1,7 @@
 #include "FakeMidiDevice.h"
 #include "MidiTestSupport.h"
 #include "SMFWriter.h"
+#include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "midi/RMIDIMsg.h"
@@ -322,15 +323,13 @@ TEST_F(PlaybackTest, SwitchingATrackWhilePlayingRestartsWithTheNewChoice) {
 }
 
 TEST_F(PlaybackTest, SelectingAPatchStopsSendsItAndPlaysWithTheSwitchOn) {
-    auto sendPatch = [&] {
-        dest->sendMIDI(RMIDIMsg::controlValue(0, 1));
-        dest->sendMIDI(RMIDIMsg::controlValue(32, 2));
-        dest->sendMIDI(RMIDIMsg::programChange(5));
-    };
+    auto sendPatch = [] { Audition::sendPatch(1, 2, 5); };
     RMIDIMsg::setChannel(2);
     player().auditionSelectedPatch(sendPatch); // switch off: only the patch
     EXPECT_FALSE(player().isPlaying());
     ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0xB2, 0, 1}));
+    EXPECT_EQ(sent()[1].bytes, (Bytes{0xB2, 32, 2}));
     EXPECT_EQ(sent()[2].bytes, (Bytes{0xC2, 5}));
 
     GlobalPrefs::sharedInstance().setAuditionSwitch(1);

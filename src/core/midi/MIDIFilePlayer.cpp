@@ -1,5 +1,6 @@
 #include "midi/MIDIFilePlayer.h"
 
+#include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/HostTime.h"
 #include "midi/MIDIFilePlayerUI.h"
@@ -7,7 +8,6 @@
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/RMIDIPort.h"
-#include "midi/SynthPrefs.h"
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -210,9 +210,8 @@ void MIDIFilePlayer::userSwitchedTrackAtIndex(std::size_t index) {
 void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatch) {
     context_.notifications().post("StopPlay");
     if (sendPatch) sendPatch();
-    GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
-    const SynthPrefs* sp = prefs.synthPrefs();
-    if (prefs.auditionSwitch() != 0 && sp && sp->synthPort()) context_.notifications().post("PlayMIDIFile");
+    if (GlobalPrefs::sharedInstance().auditionSwitch() != 0 && Audition::activeSynthPort())
+        context_.notifications().post("PlayMIDIFile");
 }
 
 void MIDIFilePlayer::play() {
@@ -231,8 +230,7 @@ bool MIDIFilePlayer::transposeNote(int note, int semitones, std::uint8_t& out) {
 void MIDIFilePlayer::playMIDIFile() {
     GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
     RMIDI& midi = RMIDI::sharedInstance();
-    std::shared_ptr<RMIDIEndpoint> port;
-    if (SynthPrefs* sp = prefs.synthPrefs()) port = sp->synthPort();
+    const std::shared_ptr<RMIDIEndpoint> port = Audition::activeSynthPort();
     const std::vector<std::uint8_t>& list = activeFile_->midiPacketList();
     const float tempoSetting = prefs.tempo();
     // A tempo of 0 or less (or not a number) would put every note at once; it plays at 1.
@@ -284,8 +282,7 @@ void MIDIFilePlayer::stopCheck() {
 }
 
 void MIDIFilePlayer::sendAllNotesOff(int channel) {
-    std::shared_ptr<RMIDIEndpoint> port;
-    if (SynthPrefs* sp = GlobalPrefs::sharedInstance().synthPrefs()) port = sp->synthPort();
+    const std::shared_ptr<RMIDIEndpoint> port = Audition::activeSynthPort();
     if (!canSendTo(port.get())) return;
     RMIDI& midi = RMIDI::sharedInstance();
     midi.flushOutput(*port);
