@@ -1,7 +1,9 @@
 #include "model/Note.h"
 
-#include "model/ActiveDevice.h"
+#include "midi/Audition.h"
+#include "model/ModelEnvironment.h"
 #include "model/NoteGroup.h"
+#include "ui/Context.h"
 
 #include <algorithm>
 
@@ -45,7 +47,7 @@ std::string Note::groupDisplay() const {
 }
 
 void Note::sendNoteMIDI() const {
-    activedevice::sendNote(static_cast<std::uint8_t>(midiNote_), 127, 10);
+    if (Context::hasCurrent()) Audition::sendNote(midiNote_);
 }
 
 std::shared_ptr<Note> Note::copy() const {

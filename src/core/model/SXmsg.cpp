@@ -1,6 +1,9 @@
 #include "model/SXmsg.h"
 
-#include "model/ActiveDevice.h"
+#include "midi/Audition.h"
+#include "midi/RMIDIMsg.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODSynth.h"
 #include "util/StringExtensions.h"
 
 #include <cstdio>
@@ -119,12 +122,14 @@ std::vector<std::uint8_t> SXmsg::hexBytes(std::uint8_t deviceID) const {
 }
 
 std::vector<std::uint8_t> SXmsg::hexBytes() const {
-    return hexBytes(activedevice::sysexID());
+    const ODSynth* synth = model_env::activeSynth();
+    return hexBytes(synth ? synth->sysexID() : 0);
 }
 
 void SXmsg::transmit() const {
     if (!model_env::midiOn()) return;
-    activedevice::sendRaw(hexBytes());
+    const auto bytes = hexBytes();
+    if (!bytes.empty()) Audition::send(RMIDIMsg::rawData(bytes));
 }
 
 std::string SXmsg::msgFreeMIDI() const {
