@@ -1,0 +1,79 @@
+#pragma once
+#include "midi/smf/TempoMap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ondrelle::smf {
+
+/// One note: a note-on and the note-off that ends it, in ticks. Sixteen bytes, since a long
+/// tune has a great many of them.
+struct Note {
+    std::uint64_t startTick = 0;
+    /// Ticks until the note-off; a note longer than 2^32 - 1 ticks (52 days at 480 ticks a
+    /// quarter and 120 a minute) ends there.
+    std::uint32_t length = 0;
+    std::uint8_t channel = 0; ///< 0-15
+    std::uint8_t note = 0;
+    std::uint8_t velocity = 0;
+    std::uint8_t releaseVelocity = 0;
+
+    [[nodiscard]] std::uint64_t endTick() const { return startTick + length; }
+};
+
+/// A track of the sequence after the channel split.
+struct Track {
+    int channel = -1;                ///< -1 for track 0 (tempo and channel-less events), else 0-15
+    int sourceTrack = -1;            ///< the file's track chunk its name came from (0-based), -1 for none
+    std::optional<std::string> name; ///< from that chunk's first track-name event
+    std::vector<Note> notes;         ///< by start tick
+};
+
+/// Something the reader skipped or repaired, with the byte offset in the file where it noticed.
+struct Diagnostic {
+    std::size_t offset = 0;
+    std::string message;
+};
+
+/// A standard MIDI file as the audition player needs it: the tempo map and the notes, split so
+/// that track 0 holds the channel-less events and each MIDI channel used has a track of its own,
+/// in ascending channel order.
+struct Sequence {
+    int format = 0;                       ///< as in the header (format 2 is read like format 1)
+    std::uint16_t declaredTrackCount = 0; ///< the header's track count
+    int trackChunks = 0;                  ///< track chunks actually read
+    std::uint64_t eventCount = 0;         ///< every event read, of every kind
+    TempoMap tempoMap;
+    std::vector<Track> tracks;
+
+    [[nodiscard]] std::size_t noteCount() const;
+};
+
+struct ReadResult {
+    std::optional<Sequence> sequence; ///< none when the file cannot be read
+    std::string error;                ///< why not
+    std::size_t errorOffset = 0;
+    std::vector<Diagnostic> warnings; ///< what was skipped (at most kMaxWarnings)
+
+    static constexpr std::size_t kMaxWarnings = 64;
+    [[nodiscard]] bool ok() const { return sequence.has_value(); }
+};
+
+/// Reads the bytes of a standard MIDI file. Never throws. Damage inside a track (a length past
+/// the chunk's end, a data byte with no running status, an unknown status) ends that track with a
+/// warning and keeps what was read; a file without a header or without any track is an error.
+/// Time and memory grow linearly with the size of the bytes.
+[[nodiscard]] ReadResult read(std::string_view bytes);
+
+/// Files larger than this are refused without being read (audition tunes are small).
+inline constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+
+/// Reads a file; a missing, unreadable or oversized file is an error.
+[[nodiscard]] ReadResult readFile(const std::filesystem::path& path);
+
+} // namespace ondrelle::smf

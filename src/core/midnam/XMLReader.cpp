@@ -1,0 +1,318 @@
+#include "midnam/XMLReader.h"
+
+#include "ui/Context.h"
+#include "util/Log.h"
+#include "util/StringExtensions.h"
+
+#include <expat.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace ondrelle {
+
+// ---- XMLElement ----
+
+std::optional<std::string> XMLElement::textAt(std::size_t n) const {
+    if (n >= text_.size()) return std::nullopt;
+    return text_[n];
+}
+
+const std::string* XMLElement::raw(std::string_view attribute) const {
+    for (const auto& [k, v] : attributes_)
+        if (k == attribute) return &v;
+    return nullptr;
+}
+
+std::optional<std::string> XMLElement::sField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    if (!v) return std::nullopt;
+    return contractAmps(*v);
+}
+
+int XMLElement::iField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    return v ? intValue(*v) : 0;
+}
+
+bool XMLElement::bField(std::string_view attribute) const {
+    const std::string* v = raw(attribute);
+    return v && boolValue(*v);
+}
+
+std::string XMLElement::description() const {
+    std::string d = name_ + ": (";
+    bool first = true;
+    for (const auto& [k, v] : attributes_) {
+        if (!first) d += ", ";
+        first = false;
+        d += k;
+        d += "=\"";
+        d += v;
+        d += '"';
+    }
+    d += ')';
+    return d;
+}
+
+void XMLElement::addText(std::string_view piece) {
+    text_.push_back(contractAmps(piece));
+}
+
+// ---- handlers ----
+
+void XMLHandler::startingElem(XMLElement&, XMLReader&) {}
+void XMLHandler::endingElem(XMLElement&, XMLReader&) {}
+
+std::shared_ptr<ODXMLCallback> ODXMLCallback::mCTOC(Method method, std::shared_ptr<void> caller, int tag,
+                                                    bool open, bool close) {
+    auto cb = std::make_shared<ODXMLCallback>();
+    cb->method_ = std::move(method);
+    cb->caller_ = std::move(caller);
+    cb->tag_ = tag;
+    cb->open_ = open;
+    cb->close_ = close;
+    return cb;
+}
+
+// ---- XMLReader ----
+
+struct XMLReader::Impl {
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts) {
+        static_cast<XMLReader*>(user)->startElement(name, atts);
+    }
+    static void XMLCALL onEnd(void* user, const XML_Char*) { static_cast<XMLReader*>(user)->endElement(); }
+    static void XMLCALL onText(void* user, const XML_Char* s, int len) {
+        static_cast<XMLReader*>(user)->pendingText_.append(s, static_cast<std::size_t>(len));
+    }
+    // Any external entity reference is refused without being opened.
+    static int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                        const XML_Char*) {
+        return XML_STATUS_OK;
+    }
+};
+
+XMLReader::XMLReader(const XMLElementTable& table)
+    : table_(&table)
+    , handlers_(static_cast<std::size_t>(table.size())) {}
+
+std::unique_ptr<XMLReader> XMLReader::initFromPlist(std::string_view tableName) {
+    const XMLElementTable* t = XMLElementTable::named(tableName);
+    if (!t) return nullptr;
+    return std::make_unique<XMLReader>(*t);
+}
+
+XMLReader::~XMLReader() {
+    finishedReading();
+}
+
+void XMLReader::setHandlerForElement(XMLHandler& handler, int element) {
+    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] = &handler;
+}
+
+void XMLReader::setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element) {
+    if (!handler || element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] = std::move(handler);
+}
+
+void XMLReader::removeHandlerForElement(int element) {
+    if (element < 0 || element >= table_->size()) return;
+    handlers_[static_cast<std::size_t>(element)] = std::monostate{};
+}
+
+void XMLReader::setCallbackCallerForElementOpenClose(ODXMLCallback::Method method,
+                                                     std::shared_ptr<void> caller, int element, bool open,
+                                                     bool close) {
+    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] =
+        ODXMLCallback::mCTOC(std::move(method), std::move(caller), element, open, close);
+}
+
+bool XMLReader::hasHandlerForElement(int element) const {
+    if (element < 0 || element >= table_->size()) return false;
+    return !std::holds_alternative<std::monostate>(handlers_[static_cast<std::size_t>(element)]);
+}
+
+void XMLReader::finishedReading() {
+    stack_.clear();
+    stack_.shrink_to_fit();
+    pendingText_.clear();
+    for (auto& h : handlers_)
+        h = std::monostate{};
+}
+
+void XMLReader::flushText() {
+    if (pendingText_.empty()) return;
+    if (!stack_.empty()) {
+        std::string cleaned = clean(pendingText_);
+        if (!cleaned.empty()) stack_.back().addText(cleaned);
+    }
+    pendingText_.clear();
+}
+
+void XMLReader::startElement(const char* name, const char** atts) {
+    flushText();
+    if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+        // A hostile document must not drive the handlers' recursion without bound.
+        depthExceeded_ = true;
+        XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
+        return;
+    }
+    const int index = table_->indexOf(name);
+    // The handler is looked up before the element is pushed, so a handler that registers for its
+    // own element during this call only gets later ones.
+    Handler handler;
+    if (index != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(index)];
+
+    XMLElement element(name, index);
+    if (atts && atts[0]) {
+        XMLElement::Attributes a;
+        for (const char** p = atts; p[0] && p[1]; p += 2)
+            a.emplace_back(p[0], p[1]);
+        element.setAttributes(std::move(a));
+    }
+    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+        if ((*cb)->open() && (*cb)->method()) (*cb)->method()(element, this);
+    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
+        (*raw)->startingElem(element, *this);
+    } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
+        (*shared)->startingElem(element, *this);
+    }
+    stack_.push_back(std::move(element));
+}
+
+void XMLReader::endElement() {
+    flushText();
+    if (stack_.empty()) return;
+    XMLElement& element = stack_.back();
+    // Looked up afresh: the registration may have changed since the element started.
+    Handler handler;
+    if (element.index() != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(element.index())];
+    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+        if ((*cb)->close() && (*cb)->method()) (*cb)->method()(element, nullptr);
+    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
+        (*raw)->endingElem(element, *this);
+    } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
+        (*shared)->endingElem(element, *this);
+    }
+    stack_.pop_back();
+}
+
+void XMLReader::reportSyntaxError(std::string_view detail) {
+    lastError_ = std::string(detail);
+    ODLogf("XML error in %s: %s", fileName_.c_str(), lastError_.c_str());
+    if (!showsAlerts_ || !Context::hasCurrent()) return;
+    const std::string last = stack_.empty() ? std::string() : stack_.back().description();
+    Context::current().ui().alert1(xmlalerts::syntaxErrorMessage(fileName_),
+                                   xmlalerts::syntaxErrorInfo(last));
+}
+
+bool XMLReader::readFile(const std::filesystem::path& path) {
+    fileName_ = path.filename().string();
+    return parse({}, &path);
+}
+
+bool XMLReader::readData(std::string_view data) {
+    return parse(data, nullptr);
+}
+
+bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) {
+    if (parsing_) return false; // a handler may not start a second read on the same reader
+    parsing_ = true;
+    lastError_.clear();
+    depthExceeded_ = false;
+    stack_.clear();
+    pendingText_.clear();
+
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (!parser) {
+        parsing_ = false;
+        return false;
+    }
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
+    XML_SetCharacterDataHandler(parser, &Impl::onText);
+    // The DOCTYPE's system identifier is never fetched and no external entity is opened; the
+    // amplification limits of expat stay at their defaults.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser, &Impl::onExternalEntity);
+
+    bool ok = true;
+    std::FILE* file = nullptr;
+    if (path) {
+        file = std::fopen(path->c_str(), "rb");
+        if (!file) {
+            lastError_ = "cannot open file";
+            ODLogf("Cannot open %s", path->c_str());
+            ok = false;
+        }
+    }
+    auto fail = [&] {
+        std::string detail;
+        if (depthExceeded_) {
+            detail = "elements nested deeper than " + std::to_string(kMaxDepth);
+        } else {
+            detail = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+                     XML_ErrorString(XML_GetErrorCode(parser));
+        }
+        reportSyntaxError(detail);
+        ok = false;
+    };
+    if (ok && file) {
+        // Read in blocks so a large file costs memory for what it holds, not for its bytes.
+        constexpr int kBlock = 64 * 1024;
+        for (;;) {
+            void* buf = XML_GetBuffer(parser, kBlock);
+            if (!buf) {
+                fail();
+                break;
+            }
+            const std::size_t n = std::fread(buf, 1, kBlock, file);
+            const bool last = n < static_cast<std::size_t>(kBlock);
+            if (last && std::ferror(file)) {
+                lastError_ = "read error";
+                ok = false;
+                break;
+            }
+            if (XML_ParseBuffer(parser, static_cast<int>(n), last) != XML_STATUS_OK) {
+                fail();
+                break;
+            }
+            if (last) break;
+        }
+    } else if (ok) {
+        // expat takes an int length; feed large buffers in pieces.
+        constexpr std::size_t kPiece = 1u << 30;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(kPiece, data.size() - at);
+            const bool last = at + n == data.size();
+            if (XML_Parse(parser, data.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) {
+                fail();
+                break;
+            }
+            at += n;
+        } while (at < data.size());
+    }
+    if (file) std::fclose(file);
+    XML_ParserFree(parser);
+    parser_ = nullptr;
+    stack_.clear();
+    pendingText_.clear();
+    parsing_ = false;
+    return ok;
+}
+
+namespace xmlalerts {
+std::string syntaxErrorMessage(std::string_view fileName) {
+    return std::string(fileName) + " contains XML errors";
+}
+std::string syntaxErrorInfo(std::string_view lastElement) {
+    return "Last element parsed before error: " + std::string(lastElement) +
+           "\r\rUse a text editor to fix this file";
+}
+} // namespace xmlalerts
+
+} // namespace ondrelle

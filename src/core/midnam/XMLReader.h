@@ -1,0 +1,179 @@
+#pragma once
+#include "midnam/MidnamElements.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ondrelle {
+
+class XMLReader;
+
+/// One element while it is open: its name, its attributes as the parser delivered them, and its
+/// text pieces (the runs of character data between its child tags, cleaned).
+class XMLElement {
+public:
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+    XMLElement(std::string name, int index)
+        : name_(std::move(name))
+        , index_(index) {}
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    /// The attributes in document order; empty when the element has none.
+    [[nodiscard]] const Attributes& attributes() const { return attributes_; }
+    [[nodiscard]] const std::vector<std::string>& textArr() const { return text_; }
+
+    /// The element's number in the reader's table, or kXMLNotFound.
+    [[nodiscard]] int index() const { return index_; }
+    /// The first text piece, or nothing.
+    [[nodiscard]] std::optional<std::string> text() const { return textAt(0); }
+    /// The n-th text piece (from 0), or nothing when there are not that many.
+    [[nodiscard]] std::optional<std::string> textAt(std::size_t n) const;
+
+    [[nodiscard]] bool hasField(std::string_view attribute) const { return raw(attribute) != nullptr; }
+    /// The value with entities contracted, or nothing when absent.
+    [[nodiscard]] std::optional<std::string> sField(std::string_view attribute) const;
+    /// The value as a decimal integer ("%d"-style: blanks, sign, digits); 0 without digits.
+    [[nodiscard]] int iField(std::string_view attribute) const;
+    /// True exactly for "TRUE", "true", "YES" and "yes".
+    [[nodiscard]] bool bField(std::string_view attribute) const;
+    /// The raw value as the parser delivered it, or nullptr.
+    [[nodiscard]] const std::string* raw(std::string_view attribute) const;
+
+    /// "Name: (attr="value", ...)", used in the parse-error alert.
+    [[nodiscard]] std::string description() const;
+
+    /// Appends a piece after contracting its entities.
+    void addText(std::string_view piece);
+    void setAttributes(Attributes a) { attributes_ = std::move(a); }
+
+private:
+    std::string name_;
+    int index_;
+    Attributes attributes_;
+    std::vector<std::string> text_;
+};
+
+/// Receives the elements it is registered for. Both calls default to doing nothing, so an
+/// object answers only what it reads. The reader is passed so a handler can register the
+/// handlers of its children.
+class XMLHandler {
+public:
+    virtual ~XMLHandler() = default;
+    virtual void startingElem(XMLElement& element, XMLReader& reader);
+    virtual void endingElem(XMLElement& element, XMLReader& reader);
+};
+
+/// A registration by function instead of by handler object. `method` gets the element and, at
+/// the start, the reader (nullptr at the end).
+class ODXMLCallback {
+public:
+    using Method = std::function<void(XMLElement&, XMLReader*)>;
+
+    /// A new record (method, caller, tag, open, close).
+    [[nodiscard]] static std::shared_ptr<ODXMLCallback> mCTOC(Method method, std::shared_ptr<void> caller,
+                                                              int tag, bool open, bool close);
+
+    [[nodiscard]] const Method& method() const { return method_; }
+    /// The object the method acts on; kept alive while the callback is registered.
+    [[nodiscard]] const std::shared_ptr<void>& caller() const { return caller_; }
+    [[nodiscard]] int tag() const { return tag_; }
+    [[nodiscard]] bool open() const { return open_; }
+    [[nodiscard]] bool close() const { return close_; }
+
+private:
+    Method method_;
+    std::shared_ptr<void> caller_;
+    int tag_ = kXMLNotFound;
+    bool open_ = false;
+    bool close_ = false;
+};
+
+/// Event-driven XML reading on expat. Objects register as the handler of an element number
+/// of the reader's table; each matching element is handed to them as it starts and ends.
+///
+/// Safety: no external entity or external DTD is ever loaded; expat's entity-amplification
+/// limits stay on; element nesting deeper than kMaxDepth ends the read as a syntax error.
+/// Parse errors show the "contains XML errors" alert through the UserInterface port of the
+/// current context and make the read return false; what handlers built stays.
+class XMLReader {
+public:
+    static constexpr int kMaxDepth = 256;
+
+    /// A reader numbering elements by the given table (ODXMLRead() or ODmiddevRead()).
+    explicit XMLReader(const XMLElementTable& table);
+    /// A reader for the table of that name; nullptr for an unknown name.
+    [[nodiscard]] static std::unique_ptr<XMLReader> initFromPlist(std::string_view tableName);
+    ~XMLReader();
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    /// Registers a handler the caller keeps alive for the whole read. A new registration for an
+    /// element replaces the old one. Numbers outside the table are ignored.
+    void setHandlerForElement(XMLHandler& handler, int element);
+    /// Registers a shared handler; the reader keeps it alive while it is registered.
+    void setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element);
+    void removeHandlerForElement(int element);
+    void setCallbackCallerForElementOpenClose(ODXMLCallback::Method method, std::shared_ptr<void> caller,
+                                              int element, bool open, bool close);
+    /// Whether something is registered for the element number.
+    [[nodiscard]] bool hasHandlerForElement(int element) const;
+
+    /// Parses the file at the path; the alert names its last path component. False when the file
+    /// cannot be read (no alert: the caller reports that) or on a parse error.
+    [[nodiscard]] bool readFile(const std::filesystem::path& path);
+    /// Parses bytes held in memory; the file name shown in an error alert stays as set.
+    [[nodiscard]] bool readData(std::string_view data);
+
+    /// The name the error alert shows (set by readFile; defaults to "The document").
+    void setFileName(std::string name) { fileName_ = std::move(name); }
+    [[nodiscard]] const std::string& fileName() const { return fileName_; }
+    [[nodiscard]] const XMLElementTable& table() const { return *table_; }
+    /// The open elements, innermost last (valid during a read).
+    [[nodiscard]] const std::vector<XMLElement>& elementStack() const { return stack_; }
+    /// When set (the default), parse errors show the alert; the fuzz target turns it off.
+    void setShowsAlerts(bool on) { showsAlerts_ = on; }
+    /// The text of the last parse error ("line 3: mismatched tag"), empty after a good read.
+    [[nodiscard]] const std::string& lastError() const { return lastError_; }
+
+    /// Releases the stack and the registrations (also done when the reader is destroyed).
+    void finishedReading();
+
+    struct Impl; // the expat callbacks reach the reader's state through it
+
+private:
+    using Handler = std::variant<std::monostate, XMLHandler*, std::shared_ptr<XMLHandler>,
+                                 std::shared_ptr<ODXMLCallback>>;
+
+    bool parse(std::string_view data, const std::filesystem::path* path);
+    void startElement(const char* name, const char** atts);
+    void endElement();
+    void flushText();
+    void reportSyntaxError(std::string_view detail);
+
+    const XMLElementTable* table_;
+    std::vector<Handler> handlers_; ///< by element number (element name = table key)
+    std::vector<XMLElement> stack_;
+    std::string pendingText_; ///< one run of character data, joined across expat's events
+    std::string fileName_ = "The document";
+    std::string lastError_;
+    bool showsAlerts_ = true;
+    bool parsing_ = false;
+    bool depthExceeded_ = false;
+    void* parser_ = nullptr; ///< the XML_Parser of the parse in progress
+};
+
+/// The alert texts of a failed read (the informative text is shown literally).
+namespace xmlalerts {
+[[nodiscard]] std::string syntaxErrorMessage(std::string_view fileName);
+[[nodiscard]] std::string syntaxErrorInfo(std::string_view lastElement);
+} // namespace xmlalerts
+
+} // namespace ondrelle

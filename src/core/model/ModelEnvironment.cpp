@@ -1,0 +1,67 @@
+#include "model/ModelEnvironment.h"
+
+#include "midi/GlobalPrefs.h"
+#include "midi/RMIDIEndpoint.h"
+#include "midi/RMIDIMsg.h"
+#include "midi/SynthPrefs.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+
+namespace ondrelle::model_env {
+
+ODSynth* activeSynth() {
+    if (!Context::hasCurrent()) return nullptr;
+    return dynamic_cast<ODSynth*>(GlobalPrefs::sharedInstance().activeSynth());
+}
+
+bool activeSynthStartingUp() {
+    ODSynth* synth = activeSynth();
+    return synth && synth->startingUp();
+}
+
+void setActiveSynthDirty() {
+    if (!Context::hasCurrent()) return;
+    if (SynthPrefs* prefs = GlobalPrefs::sharedInstance().synthPrefs()) prefs->setSynthDirty(true);
+}
+
+void markEdited() {
+    if (activeSynthStartingUp()) return;
+    setActiveSynthDirty();
+}
+
+std::optional<std::int64_t> synthPortDeviceID(const ODSynth& synth) {
+    const auto& port = synth.prefs().synthPort();
+    if (!port) return std::nullopt;
+    return port->deviceID();
+}
+
+bool midiOn() {
+    return Context::hasCurrent() && Context::current().settings().boolForKey("OD_midiOn");
+}
+
+namespace {
+void send(const RMIDIMsg& msg) {
+    if (!midiOn()) return;
+    SynthPrefs* prefs = GlobalPrefs::sharedInstance().synthPrefs();
+    if (!prefs || !prefs->synthPort()) return;
+    prefs->synthPort()->sendMIDI(msg);
+}
+} // namespace
+
+void sendControl(int controller, int value) {
+    send(RMIDIMsg::controlValue(controller & 0xFF, value & 0xFF));
+}
+
+void sendProgram(int program) {
+    send(RMIDIMsg::programChange(program & 0xFF));
+}
+
+void post(std::string_view name, const void* object) {
+    if (Context::hasCurrent()) Context::current().notifications().post(name, object);
+}
+
+void alert1(const std::string& message, const std::string& info) {
+    if (Context::hasCurrent()) Context::current().ui().alert1(message, info);
+}
+
+} // namespace ondrelle::model_env

@@ -1,0 +1,191 @@
+#include "model/ODBank.h"
+
+#include "model/MIDIBlock.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "util/Log.h"
+#include "util/Unicode.h"
+
+namespace ondrelle {
+
+namespace {
+// caseFold with a fast path: plain ASCII folds to its lower case, which is what caseFold gives
+// for it. Searching every patch of a large device stays cheap that way.
+std::string foldForSearch(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return caseFold(text);
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+} // namespace
+
+ODBank::ODBank()
+    : midiInitialization_(std::make_unique<MIDIBlock>()) {}
+
+ODBank::~ODBank() {
+    // The list outlives its banks only as long as someone else holds it; it must not keep
+    // counting a bank that is gone as an owner.
+    if (patchList_) patchList_->removeOwner(this);
+}
+
+void ODBank::setName(const std::string& name) {
+    if (name == name_) return;
+    if (patchList_ && !patchList_->isShared()) {
+        // A bank read with an embedded named list has no patch list name: its list is registered
+        // under the list's own name, so that entry is the one that follows the bank's name.
+        const std::string from = patchListName_ ? *patchListName_ : patchList_->name();
+        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(from, name);
+        setPatchListName(name);
+    }
+    name_ = name;
+    model_env::markEdited();
+}
+
+void ODBank::setPatchListName(const std::optional<std::string>& name) {
+    if (name == patchListName_) return;
+    patchListName_ = name;
+    model_env::markEdited();
+    ODLog("\tbank " + name_ + " setting pln to: " + (name ? *name : std::string("(null)")));
+}
+
+void ODBank::setPatchList(const ODPatchListPtr& list) {
+    if (list == patchList_) return;
+    if (patchList_) patchList_->removeOwner(this);
+    patchList_ = list;
+    if (list) {
+        list->setOwner(shared_from_this());
+        if (user()) setPatchListName(list->name());
+    } else {
+        setPatchListName(std::nullopt);
+    }
+    model_env::markEdited();
+}
+
+void ODBank::setPatches(const ODPatchArray& patches) {
+    if (!patchList_) {
+        ODPatchListPtr list;
+        if (ODSynth* synth = model_env::activeSynth()) {
+            auto self = shared_from_this();
+            list = synth->newPatchNameListForBank(self);
+            // When the bank's patch list name differs from its name, the new list is registered
+            // under the patch list name and the lookup by bank name finds none: take that one, so
+            // the patches are never dropped.
+            if (!list && patchListName_) list = synth->patchListNamed(*patchListName_);
+            if (!list) list = patchList_;
+        }
+        if (!list) {
+            // No device to register with: the bank still keeps its patches in a list of its own.
+            list = ODPatchList::create();
+            list->setName(patchListName_ ? *patchListName_ : name_);
+        }
+        setPatchList(list);
+    }
+    patchList_->setPatches(patches);
+    model_env::markEdited();
+}
+
+const ODPatchArray& ODBank::patches() const {
+    static const ODPatchArray none;
+    return patchList_ ? patchList_->patches() : none;
+}
+
+std::unordered_map<std::string, ODPatchPtr> ODBank::patchDictionary() const {
+    return patchList_ ? patchList_->patchDictionary() : std::unordered_map<std::string, ODPatchPtr>{};
+}
+
+void ODBank::deletePatchNumber(std::int32_t n) {
+    if (patchList_) patchList_->deletePatchNumber(n);
+}
+
+ODPatchArray ODBank::patchesContaining(const std::string& text) const {
+    ODPatchArray found;
+    if (!patchList_ || text.empty()) return found;
+    const std::string needle = foldForSearch(text);
+    for (const auto& p : patchList_->patches())
+        if (foldForSearch(p->name()).find(needle) != std::string::npos) found.push_back(p);
+    return found;
+}
+
+bool ODBank::sharesPatchlist() const {
+    return patchList_ && patchList_->isShared();
+}
+
+bool ODBank::isCollection() const {
+    return patchList_ && patchList_->isCollection();
+}
+
+void ODBank::setMIDIInitialization(const std::string& text) {
+    midiInitialization_->setGUI(text);
+    model_env::markEdited();
+}
+
+void ODBank::setMidiBlock(const MIDIBlock* block) {
+    if (!block || block == midiInitialization_.get()) return;
+    *midiInitialization_ = block->copy();
+    model_env::markEdited();
+}
+
+std::string ODBank::sysex() const {
+    return midiInitialization_->hasMsgs() ? midiInitialization_->blockGui() : std::string();
+}
+
+void ODBank::setBankSelect(const ODBankSelect& bs) {
+    if (bs == bankSelect_) return;
+    bankSelect_.setBankSelect(bs);
+    model_env::markEdited();
+}
+
+void ODBank::setBankSelectWithOption(const ODBankSelect& bs, int option) {
+    bankSelect_.setBankSelect(bs);
+    if (patchList_) {
+        switch (option) {
+        case 0:
+            patchList_->setAllPatchBankSelectsTo(bs);
+            setCollection(0);
+            break;
+        case 1:
+            patchList_->setAllEmptyPatchBankSelectsTo(bs);
+            break;
+        case 2:
+            patchList_->setNonEmptyPatchBankSelectsTo(bs);
+            break;
+        default:
+            break;
+        }
+    } else if (option == 0) {
+        setCollection(0);
+    }
+    model_env::post("BanksUpdate", this);
+    if (patchList_) patchList_->refresh();
+    model_env::markEdited();
+}
+
+void ODBank::transmit() const {
+    if (!model_env::midiOn()) return;
+    midiInitialization_->transmit();
+    bankSelect_.transmit();
+}
+
+std::string ODBank::description() const {
+    return name_ + " (" + std::to_string(patchList_ ? patchList_->count() : 0) + " patches)";
+}
+
+ODBankPtr ODBank::copy() const {
+    auto bank = ODBank::create();
+    ODPatchListPtr list = patchList_ ? patchList_->copy() : nullptr;
+    bank->name_ = name_;
+    bank->setUser(user());
+    bank->bankSelect_ = bankSelect_;
+    *bank->midiInitialization_ = midiInitialization_->copy();
+    if (!list) return bank; // a bank without a list copies as one without a list
+    bank->setPatchList(list);
+    if (ODSynth* dest = ODDragDictionary::currentDestSynth()) dest->addPatchList(list);
+    return bank;
+}
+
+} // namespace ondrelle

@@ -1,0 +1,99 @@
+#include "model/ODChannelSet.h"
+
+#include "model/ModelEnvironment.h"
+#include "model/ODBank.h"
+#include "model/ODSynth.h"
+#include "util/ArrayHelpers.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+ODChannelSet::ODChannelSet() {
+    setDefaultMidiChannel();
+}
+
+ODChannelSet::ODChannelSet(const ODIndexSet& channels) {
+    onChannels_.setFromIndexSet(channels);
+    setDefaultMidiChannel();
+}
+
+ODChannelSet::~ODChannelSet() = default;
+
+const std::string& ODChannelSet::name() {
+    if (name_.empty()) {
+        if (ODSynth* synth = model_env::activeSynth())
+            setName("OD ChannelSet " + std::to_string(synth->cSetSeqNum().nextIndex()));
+    }
+    return name_;
+}
+
+void ODChannelSet::setName(const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    model_env::markEdited();
+}
+
+void ODChannelSet::setNameFromInt(std::int32_t n) {
+    name_ = "Name Set " + std::to_string(n);
+    setNum_ = n;
+}
+
+void ODChannelSet::setAvailableForChannel(bool flag, int c) {
+    if (flag)
+        onChannels_.setOn(c);
+    else
+        onChannels_.setOff(c);
+    setDefaultMidiChannel();
+}
+
+void ODChannelSet::setChannels(std::string_view text) {
+    onChannels_.setFromString(text);
+    setDefaultMidiChannel();
+}
+
+void ODChannelSet::setDefaultMidiChannel() {
+    midiChannel_ = std::int32_t(kODNotFound);
+    for (int c = 1; c <= 16; ++c)
+        if (onChannels_.isOn(c)) {
+            midiChannel_ = c;
+            return;
+        }
+}
+
+void ODChannelSet::setMidiChannel(std::int32_t c) {
+    if (c >= 1 && c <= 16 && onChannels_.isOn(c)) midiChannel_ = c;
+}
+
+std::uint16_t ODChannelSet::bits() const {
+    std::uint16_t b = 0;
+    for (int c = 1; c <= 16; ++c)
+        if (onChannels_.isOn(c)) b = static_cast<std::uint16_t>(b | (1u << (c - 1)));
+    return b;
+}
+
+void ODChannelSet::addBank(const ODBankPtr& bank) {
+    if (bank) banks_.push_back(bank);
+}
+
+void ODChannelSet::removeBank(const ODBank* bank) {
+    std::erase_if(banks_, [bank](const ODBankPtr& b) { return b.get() == bank; });
+}
+
+bool ODChannelSet::containsBank(const ODBank* bank) const {
+    return std::any_of(banks_.begin(), banks_.end(), [bank](const ODBankPtr& b) { return b.get() == bank; });
+}
+
+void ODChannelSet::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
+    // A bank of another set is not pulled in: it would then be held by two sets.
+    moveObjectToIndex(banks_, bank, index);
+}
+
+std::string ODChannelSet::description() const {
+    std::string s = "\r" + name_ + " (" + channelsString() + ")\r";
+    for (const auto& b : banks_)
+        s += "\t" + b->name() + "\r";
+    return s;
+}
+
+} // namespace ondrelle

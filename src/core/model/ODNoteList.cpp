@@ -1,0 +1,178 @@
+#include "model/ODNoteList.h"
+
+#include "model/ModelEnvironment.h"
+#include "model/Note.h"
+#include "model/NoteGroup.h"
+#include "ui/Context.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ondrelle {
+
+NoteWindowPort& NoteWindowPort::sharedInstance() {
+    return Context::current().instance<NoteWindowPort>();
+}
+
+void ODNoteList::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    model_env::markEdited();
+    if (auto w = nw_.lock(); w && openWindow_) {
+        w->setTitle(name_);
+        w->redraw();
+    }
+}
+
+void ODNoteList::addNote(const std::shared_ptr<Note>& note) {
+    if (!note) return;
+    notes_.push_back(note);
+    model_env::markEdited();
+}
+
+void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
+    if (!note) return;
+    notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
+    // Groups are written with their notes: a note removed from the list must not stay in one.
+    if (auto g = note->group();
+        g && std::find(noteGroups_.begin(), noteGroups_.end(), g) != noteGroups_.end())
+        g->removeNote(note);
+    model_env::markEdited();
+}
+
+void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
+    for (const auto& n : notes)
+        if (n) notes_.push_back(n);
+    model_env::markEdited();
+}
+
+void ODNoteList::addNoteGroup(const std::shared_ptr<NoteGroup>& group) {
+    if (!group) return;
+    noteGroups_.push_back(group);
+    model_env::markEdited();
+}
+
+void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
+    if (!group) return;
+    const auto it = std::find(noteGroups_.begin(), noteGroups_.end(), group);
+    if (it == noteGroups_.end()) return;
+    noteGroups_.erase(it);
+    // Its notes stay in the list as ungrouped notes; were they left pointing at the removed group,
+    // the writers (groups first, then the ungrouped notes) would leave them out.
+    const auto members = group->notes();
+    for (const auto& n : members)
+        group->removeNote(n);
+    model_env::markEdited();
+}
+
+std::shared_ptr<NoteGroup> ODNoteList::newNoteGroup() {
+    auto g = std::make_shared<NoteGroup>();
+    noteGroups_.push_back(g);
+    model_env::markEdited();
+    return g;
+}
+
+std::string ODNoteList::groupNameForNote(const Note& note) const {
+    return note.groupName();
+}
+
+std::vector<std::shared_ptr<ODNoteListSubscriber>> ODNoteList::subscribers() const {
+    std::vector<std::shared_ptr<ODNoteListSubscriber>> out;
+    for (const auto& s : subscribers_)
+        if (auto p = s.ref.lock()) out.push_back(std::move(p));
+    return out;
+}
+
+std::size_t ODNoteList::subscriberCount() const {
+    return static_cast<std::size_t>(std::count_if(subscribers_.begin(), subscribers_.end(),
+                                                  [](const auto& s) { return !s.ref.expired(); }));
+}
+
+void ODNoteList::addSubscriber(const std::weak_ptr<ODNoteListSubscriber>& subscriber) {
+    const auto p = subscriber.lock();
+    if (!p) return;
+    std::erase_if(subscribers_, [](const Subscriber& s) { return s.ref.expired(); });
+    for (const auto& s : subscribers_)
+        if (s.key == p.get()) return;
+    subscribers_.push_back({p.get(), subscriber});
+}
+
+void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
+    std::erase_if(subscribers_, [&](const Subscriber& s) { return s.key == subscriber; });
+}
+
+void ODNoteList::notifySubscribers(Operation op) {
+    if (!op) return;
+    notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) { (s.*op)(list); });
+}
+
+void ODNoteList::notifyEach(Task task) {
+    if (!task) return;
+    // The task keeps the list alive: a list being deleted is still there for the patches to
+    // compare with their own on the next turn.
+    auto self = weak_from_this().lock();
+    if (!self) {
+        ODLog("note list not held by a shared pointer: subscribers not told");
+        return;
+    }
+    auto shared = std::make_shared<Task>(std::move(task));
+    auto& loop = Context::current().eventLoop();
+    for (const auto& s : subscribers_) {
+        if (s.ref.expired()) continue;
+        loop.post([ref = s.ref, self, shared] {
+            if (auto sub = ref.lock()) (*shared)(*sub, self.get());
+        });
+    }
+}
+
+void ODNoteList::transmit() {
+    if (model_env::midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
+}
+
+void ODNoteList::showWindowWithChannel(int channel) {
+    auto w = nw_.lock();
+    if (!openWindow_ || !w) {
+        NoteWindowFactory* factory = NoteWindowPort::sharedInstance().factory();
+        auto self = weak_from_this().lock();
+        if (!factory || !self) {
+            ODLog("notelist: " + name_ + " has no window to open");
+            return;
+        }
+        w = factory->makeNoteWindow(self, channel);
+        if (!w) return;
+        nw_ = w;
+        openWindow_ = true;
+        w->setNotes(notes_);
+    }
+    w->makeKeyAndOrderFront();
+}
+
+void ODNoteList::moveWindowToFront() {
+    if (auto w = nw_.lock(); w && w->isVisible()) w->orderFront();
+}
+
+void ODNoteList::closingWindow() {
+    nw_.reset();
+    openWindow_ = false;
+}
+
+std::shared_ptr<ODNoteList> ODNoteList::copy() const {
+    auto list = std::make_shared<ODNoteList>(name_);
+    std::map<const NoteGroup*, std::shared_ptr<NoteGroup>> groupCopies;
+    for (const auto& g : noteGroups_) {
+        auto c = std::make_shared<NoteGroup>(g->name());
+        groupCopies.emplace(g.get(), c);
+        list->noteGroups_.push_back(std::move(c));
+    }
+    for (const auto& n : notes_) {
+        auto c = n->copy();
+        if (auto g = n->group()) {
+            if (auto it = groupCopies.find(g.get()); it != groupCopies.end()) it->second->addNote(c);
+        }
+        list->notes_.push_back(std::move(c));
+    }
+    return list;
+}
+
+} // namespace ondrelle

@@ -1,0 +1,111 @@
+#include "model/ODPatch.h"
+
+#include "model/ModelEnvironment.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+ODPatch::~ODPatch() {
+    // A list that still counts this patch among its subscribers forgets it.
+    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+}
+
+void ODPatch::setName(const std::string& name) {
+    if (name == " " || name == name_) return;
+    name_ = name;
+    model_env::markEdited();
+}
+
+const std::string& ODPatch::displayID() const {
+    static const std::string none;
+    return displayID_ ? *displayID_ : none;
+}
+
+void ODPatch::setDisplayID(const std::string& id) {
+    if (id == " " || id == displayID()) return;
+    displayID_ = id;
+    model_env::markEdited();
+}
+
+void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
+    if (oldKey == keyAsInt() && oldBankSelectKey == bankSelect_.bankSelectKey()) return;
+    for (ODPatchList* list : keyIndexes_)
+        list->patchKeyChanged(oldKey, keyAsInt(), oldBankSelectKey, bankSelect_.bankSelectKey());
+}
+
+void ODPatch::setPatchNum(std::int32_t n) {
+    if (n == patchNum_) return;
+    const std::int32_t old = keyAsInt();
+    patchNum_ = n;
+    keyChanged(old, bankSelect_.bankSelectKey());
+    model_env::markEdited();
+}
+
+void ODPatch::setBankSelect(const ODBankSelect& bs) {
+    const std::int32_t old = keyAsInt(), oldBankSelectKey = bankSelect_.bankSelectKey();
+    bankSelect_.setBankSelect(bs);
+    keyChanged(old, oldBankSelectKey);
+}
+
+void ODPatch::setNoteList(const ODNoteListPtr& list) {
+    if (auto old = noteList_.lock()) old->removeSubscriber(this);
+    noteList_ = list;
+    if (list) list->addSubscriber(std::weak_ptr<ODNoteListSubscriber>(weak_from_this()));
+}
+
+void ODPatch::unsubscribeFromNoteList() {
+    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+}
+
+void ODPatch::removeNoteList(ODNoteList* list) {
+    auto mine = noteList_.lock();
+    if (list == nullptr || list == mine.get()) noteList_.reset();
+}
+
+std::uint32_t ODPatch::noteListIndex() const {
+    auto mine = noteList_.lock();
+    ODSynth* synth = model_env::activeSynth();
+    if (!mine || !synth) return kODNotFound;
+    return synth->indexOfNoteList(mine.get());
+}
+
+void ODPatch::sendPatchChange(ODNoteList*) {
+    if (!model_env::midiOn()) return;
+    bankSelect_.transmit();
+    model_env::sendProgram(patchNum_);
+}
+
+ODPatchPtr ODPatch::copy() const {
+    auto p = ODPatch::create();
+    p->name_ = name_;
+    p->displayID_ = displayID_;
+    p->patchNum_ = patchNum_;
+    p->bankSelect_ = bankSelect_;
+    if (auto list = noteList_.lock()) {
+        // The copy's note list belongs to the receiving device: reuse its list of that name, or
+        // give it a copy of ours. Without a receiving device the copy keeps our list.
+        ODSynth* dest = ODDragDictionary::currentDestSynth();
+        if (!dest) {
+            p->setNoteList(list);
+        } else if (auto existing = dest->noteListWithName(list->name())) {
+            p->setNoteList(existing);
+        } else {
+            auto copied = list->copy();
+            dest->addNoteList(copied);
+            p->setNoteList(copied);
+        }
+    }
+    return p;
+}
+
+std::string ODPatch::description() const {
+    auto list = noteList_.lock();
+    return name_ + " noteList: " + (list ? list->name() : std::string("(null)"));
+}
+
+} // namespace ondrelle

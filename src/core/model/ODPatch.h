@@ -1,0 +1,79 @@
+#pragma once
+#include "model/ModelTypes.h"
+#include "model/ODBankSelect.h"
+#include "model/ODNoteList.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ondrelle {
+
+/// One patch: a name, a free-text display number, a program number, its own bank select and
+/// optionally the note name list it uses. Patches are always held by shared_ptr (lists share
+/// them, note lists keep weak references to their subscribers).
+class ODPatch : public ODNoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
+public:
+    ODPatch() = default;
+    [[nodiscard]] static ODPatchPtr create() { return std::make_shared<ODPatch>(); }
+    ~ODPatch() override;
+    ODPatch(const ODPatch&) = delete;
+    ODPatch& operator=(const ODPatch&) = delete;
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    /// Ignores " " and an equal name; marks the device edited.
+    void setName(const std::string& name);
+    /// The display number, or "" when none.
+    [[nodiscard]] const std::string& displayID() const;
+    [[nodiscard]] bool hasDisplayID() const { return displayID_.has_value(); }
+    /// Same rules as setName.
+    void setDisplayID(const std::string& id);
+    [[nodiscard]] std::int32_t patchNum() const { return patchNum_; }
+    /// Ignores an equal value; marks the device edited.
+    void setPatchNum(std::int32_t n);
+    [[nodiscard]] const ODBankSelect& bankSelect() const { return bankSelect_; }
+    /// Copies the two values; does not mark edits.
+    void setBankSelect(const ODBankSelect& bs);
+
+    /// Bank select key * 256 + program number.
+    [[nodiscard]] std::int32_t keyAsInt() const { return bankSelect_.bankSelectKey() * 256 + patchNum_; }
+    [[nodiscard]] std::string key() const { return std::to_string(keyAsInt()); }
+
+    /// The note name list the patch uses (null when none or when it is gone).
+    [[nodiscard]] ODNoteListPtr noteList() const { return noteList_.lock(); }
+    /// Unsubscribes from the old list, subscribes to the new one. Does not mark edits.
+    void setNoteList(const ODNoteListPtr& list);
+    /// Sent by a note list that is being deleted: with null or the patch's own list, the patch
+    /// forgets its list (the subscription is left alone); any other list changes nothing.
+    void removeNoteList(ODNoteList* list) override;
+    /// Index of the patch's note list among the active device's note lists; kODNotFound when none.
+    [[nodiscard]] std::uint32_t noteListIndex() const;
+
+    /// With MIDI output on: the bank select (controller 0, then 32, the values that are set), then
+    /// the program change, to the routed synth port. The argument is ignored.
+    void sendPatchChange(ODNoteList* ignored = nullptr) override;
+
+    /// A new patch with the same values; its note list is looked up by name in the drag record's
+    /// "destSynth", or copied into that device when it has none of that name.
+    [[nodiscard]] ODPatchPtr copy() const;
+    /// "%@ noteList: %@" with the name and the note list's name.
+    [[nodiscard]] std::string description() const;
+
+private:
+    friend class ODPatchList;
+    void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
+    /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).
+    void unsubscribeFromNoteList();
+
+    std::string name_;
+    std::optional<std::string> displayID_;
+    ODBankSelect bankSelect_;
+    std::int32_t patchNum_ = 0;
+    std::weak_ptr<ODNoteList> noteList_;
+    // The lists that hold this patch (once per occurrence), so their key index follows key changes.
+    std::vector<ODPatchList*> keyIndexes_;
+};
+
+} // namespace ondrelle

@@ -1,0 +1,573 @@
+#include "model/ODSynth.h"
+
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "model/MIDIBlock.h"
+#include "model/ModelEnvironment.h"
+#include "model/ModelPorts.h"
+#include "model/ODAssociationArray.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODControllerList.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODMode.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "ui/Context.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+namespace {
+
+// The indexed-collection family shared by modes, channel name sets, note lists and control name
+// lists. Out-of-range indexes do nothing (an insertion past the end appends).
+template <class T> std::shared_ptr<T> objectAt(const std::vector<std::shared_ptr<T>>& v, std::size_t i) {
+    return i < v.size() ? v[i] : nullptr;
+}
+template <class T> std::uint32_t indexOf(const std::vector<std::shared_ptr<T>>& v, const T* x) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == x) return std::uint32_t(i);
+    return kODNotFound;
+}
+template <class T>
+void insertAt(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x, std::size_t i) {
+    if (x) v.insert(v.begin() + std::ptrdiff_t(std::min(i, v.size())), x);
+}
+template <class T> void append(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x) {
+    if (x) v.push_back(x);
+}
+template <class T> void removeAll(std::vector<std::shared_ptr<T>>& v, const T* x) {
+    std::erase_if(v, [x](const std::shared_ptr<T>& e) { return e.get() == x; });
+}
+template <class T> void removeAt(std::vector<std::shared_ptr<T>>& v, std::size_t i) {
+    if (i < v.size()) v.erase(v.begin() + std::ptrdiff_t(i));
+}
+template <class T>
+void replaceAt(std::vector<std::shared_ptr<T>>& v, std::size_t i, const std::shared_ptr<T>& x) {
+    if (i < v.size() && x) v[i] = x;
+}
+template <class T>
+void setAll(std::vector<std::shared_ptr<T>>& v, const std::vector<std::shared_ptr<T>>& from) {
+    if (&v == &from) return;
+    v.clear();
+    for (const auto& x : from)
+        if (x) v.push_back(x);
+}
+
+} // namespace
+
+// --- creation and destruction ----------------------------------------------------------------
+
+ODSynth::ODSynth() {
+    startingUp_ = true;
+    setMidnamFlavor(2);
+    prefs_ = std::make_unique<SynthPrefs>(*this);
+    modeSeqNum_ = ODReusableIndex(prefs_->modeSeq(), 10);
+    cSetSeqNum_ = ODReusableIndex(prefs_->cSetSeq(), 20);
+    if (Context::hasCurrent()) ODDragDictionary::sharedInstance().reset();
+}
+
+ODSynth::~ODSynth() {
+    prefs_->setModeSeq(modeSeqNum_.nextIndex());
+    prefs_->setCSetSeq(cSetSeqNum_.nextIndex());
+    GlobalPrefs* global = Context::hasCurrent() ? &GlobalPrefs::sharedInstance() : nullptr;
+    if (global) global->setActiveSynth(this);
+
+    // Parts that outlive the device (held by an editor, a copy in progress) must not point back.
+    for (const auto& set : channelSets_)
+        set->setSynth(nullptr);
+    for (const auto& list : noteLists_)
+        list->setSynth(nullptr);
+    modes_.clear();
+    channelSets_.clear();
+    allBanks_.clear();
+    patchLists_.clear();
+    tempPatchLists_.clear();
+    noteLists_.clear();
+    controllerLists_.clear();
+    noteReferences_.reset();
+
+    if (Context::hasCurrent()) {
+        ODDragDictionary::sharedInstance().forgetSynth(this);
+        if (global && global->activeSynth() == this) global->setActiveSynth(nullptr);
+    }
+    // The settings go last, saved under the model name while it can still be asked for; the
+    // active device's settings must never outlive their device's turn as the active one.
+    if (Context::hasCurrent()) prefs_->releaseSettings();
+    prefs_.reset();
+}
+
+// --- identity --------------------------------------------------------------------------------
+
+void ODSynth::setManufacturer(const std::string& m) {
+    if (m == manufacturer_) return;
+    manufacturer_ = m;
+}
+
+void ODSynth::setModel(const std::string& m) {
+    if (m == model_) return;
+    model_ = m;
+    if (std::find(models_.begin(), models_.end(), m) == models_.end()) models_.push_back(m);
+}
+
+std::uint8_t ODSynth::sysexID() const {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(userSysexID_ - std::int32_t(idBase_)) & 0xFF);
+}
+
+void ODSynth::cnfgCheck() {
+    if (auto id = model_env::synthPortDeviceID(*this)) cnfgID_ = static_cast<std::uint8_t>(*id & 0xFF);
+    if (cnfgID_ == 0) cnfgID_ = 255;
+}
+
+void ODSynth::readSysexID() {
+    if (cnfgID_ == 255) cnfgCheck();
+    userSysexID_ = cnfgID_ == 255 ? defaultID_ : cnfgID_;
+    if (gui_) gui_->refresh();
+}
+
+// --- indexed collections ---------------------------------------------------------------------
+
+ODModePtr ODSynth::objectInModesAtIndex(std::size_t i) const {
+    return objectAt(modes_, i);
+}
+std::uint32_t ODSynth::indexOfMode(const ODMode* m) const {
+    return indexOf(modes_, m);
+}
+void ODSynth::insertObjectInModesAtIndex(const ODModePtr& m, std::size_t i) {
+    insertAt(modes_, m, i);
+}
+void ODSynth::addObjectToModes(const ODModePtr& m) {
+    append(modes_, m);
+}
+void ODSynth::removeObjectFromModes(const ODMode* m) {
+    removeAll(modes_, m);
+}
+void ODSynth::removeObjectFromModesAtIndex(std::size_t i) {
+    removeAt(modes_, i);
+}
+void ODSynth::replaceObjectInModesAtIndexWithObject(std::size_t i, const ODModePtr& m) {
+    replaceAt(modes_, i, m);
+}
+void ODSynth::setModes(const std::vector<ODModePtr>& modes) {
+    setAll(modes_, modes);
+}
+
+ODChannelSetPtr ODSynth::objectInChannelSetsAtIndex(std::size_t i) const {
+    return objectAt(channelSets_, i);
+}
+std::uint32_t ODSynth::indexOfChannelSet(const ODChannelSet* s) const {
+    return indexOf(channelSets_, s);
+}
+void ODSynth::insertObjectInChannelSetsAtIndex(const ODChannelSetPtr& s, std::size_t i) {
+    insertAt(channelSets_, s, i);
+}
+void ODSynth::addObjectToChannelSets(const ODChannelSetPtr& s) {
+    append(channelSets_, s);
+}
+void ODSynth::removeObjectFromChannelSets(const ODChannelSet* s) {
+    removeAll(channelSets_, s);
+}
+void ODSynth::removeObjectFromChannelSetsAtIndex(std::size_t i) {
+    removeAt(channelSets_, i);
+}
+void ODSynth::replaceObjectInChannelSetsAtIndexWithObject(std::size_t i, const ODChannelSetPtr& s) {
+    replaceAt(channelSets_, i, s);
+}
+void ODSynth::setChannelSets(const std::vector<ODChannelSetPtr>& sets) {
+    setAll(channelSets_, sets);
+}
+
+ODNoteListPtr ODSynth::objectInNoteListsAtIndex(std::size_t i) const {
+    return objectAt(noteLists_, i);
+}
+std::uint32_t ODSynth::indexOfNoteList(const ODNoteList* l) const {
+    return indexOf(noteLists_, l);
+}
+void ODSynth::insertObjectInNoteListsAtIndex(const ODNoteListPtr& l, std::size_t i) {
+    insertAt(noteLists_, l, i);
+}
+void ODSynth::addObjectToNoteLists(const ODNoteListPtr& l) {
+    append(noteLists_, l);
+}
+void ODSynth::removeObjectFromNoteLists(const ODNoteList* l) {
+    removeAll(noteLists_, l);
+}
+void ODSynth::removeObjectFromNoteListsAtIndex(std::size_t i) {
+    removeAt(noteLists_, i);
+}
+void ODSynth::replaceObjectInNoteListsAtIndexWithObject(std::size_t i, const ODNoteListPtr& l) {
+    replaceAt(noteLists_, i, l);
+}
+void ODSynth::setNoteLists(const std::vector<ODNoteListPtr>& lists) {
+    setAll(noteLists_, lists);
+}
+
+ODControllerListPtr ODSynth::objectInControllerListsAtIndex(std::size_t i) const {
+    return objectAt(controllerLists_, i);
+}
+std::uint32_t ODSynth::indexOfControllerList(const ODControllerList* l) const {
+    return indexOf(controllerLists_, l);
+}
+void ODSynth::insertObjectInControllerListsAtIndex(const ODControllerListPtr& l, std::size_t i) {
+    insertAt(controllerLists_, l, i);
+}
+void ODSynth::addObjectToControllerLists(const ODControllerListPtr& l) {
+    append(controllerLists_, l);
+}
+void ODSynth::removeObjectFromControllerLists(const ODControllerList* l) {
+    removeAll(controllerLists_, l);
+}
+void ODSynth::removeObjectFromControllerListsAtIndex(std::size_t i) {
+    removeAt(controllerLists_, i);
+}
+void ODSynth::replaceObjectInControllerListsAtIndexWithObject(std::size_t i, const ODControllerListPtr& l) {
+    replaceAt(controllerLists_, i, l);
+}
+void ODSynth::setControllerLists(const std::vector<ODControllerListPtr>& lists) {
+    setAll(controllerLists_, lists);
+}
+
+// --- banks -----------------------------------------------------------------------------------
+
+void ODSynth::addPatchBank(const ODBankPtr& bank) {
+    if (!bank) return;
+    auto set = currentChannelSet();
+    if (!set) {
+        model_env::alert1("\rNo channel set to put the new bankinto", bank->name());
+        return;
+    }
+    set->addBank(bank);
+    updateAllBanks();
+}
+
+void ODSynth::deletePatchBank(const ODBankPtr& bank) {
+    if (!bank) return;
+    std::erase(allBanks_, bank);
+    if (!bank->sharesPatchlist()) deletePatchNameList(bank->name());
+    if (auto set = channelSetForBank(bank.get())) set->removeBank(bank.get());
+}
+
+ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
+    auto list = ODPatchList::create();
+    auto bank = newDefaultPatchBank();
+    bank->setName(name);
+    bank->setUser(1);
+    addPatchBank(bank);
+    list->setName(name);
+    addPatchList(list);
+    bank->setPatchList(list);
+    updateAllBanks();
+    model_env::post("UpdateBanks", this);
+    return bank;
+}
+
+ODBankPtr ODSynth::newBankNamedFromPatchArray(const std::string& name, const ODPatchArray& patches) {
+    auto bank = newUserBankNamed(name);
+    bank->setPatches(patches);
+    if (gui_) gui_->refresh();
+    return bank;
+}
+
+ODBankPtr ODSynth::newDefaultPatchBank() {
+    return ODBank::create();
+}
+
+bool ODSynth::bankNameIsUnique(const std::string& name) const {
+    return std::none_of(allBanks_.begin(), allBanks_.end(),
+                        [&](const ODBankPtr& b) { return b->name() == name; });
+}
+
+ODBankArray ODSynth::standardBanks() const {
+    ODBankArray out;
+    for (const auto& b : allBanks_)
+        if (!b->isCollection() && !b->patches().empty()) out.push_back(b);
+    return out;
+}
+
+std::vector<std::string> ODSynth::standardBankNames() const {
+    std::vector<std::string> out;
+    for (const auto& b : standardBanks())
+        out.push_back(b->name());
+    return out;
+}
+
+ODBankArray ODSynth::customBanks() const {
+    ODBankArray out;
+    for (const auto& b : allBanks_)
+        if (b->isCollection() && !b->patches().empty()) out.push_back(b);
+    return out;
+}
+
+void ODSynth::updateAllBanks() {
+    allBanks_.clear();
+    std::size_t total = 0;
+    for (const auto& set : channelSets_)
+        total += set->banks().size();
+    allBanks_.reserve(total);
+    for (const auto& set : channelSets_) {
+        const auto& banks = set->banks();
+        set->setRange({std::uint32_t(allBanks_.size()), std::uint32_t(banks.size())});
+        allBanks_.insert(allBanks_.end(), banks.begin(), banks.end());
+    }
+    model_env::post("BanksUpdate", this);
+}
+
+void ODSynth::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
+    if (auto set = currentChannelSet()) set->moveBankToIndex(bank, index);
+    updateAllBanks();
+}
+
+void ODSynth::moveBankToChannelSet(const ODBankPtr& bank, std::size_t channelSetIndex) {
+    if (!bank) return;
+    auto dest = objectInChannelSetsAtIndex(channelSetIndex);
+    if (!dest) return;
+    auto source = channelSetForBank(bank.get());
+    if (!source) return;
+    // Appending to its own set and then removing it from the source would lose the bank.
+    if (source != dest) {
+        dest->addBank(bank);
+        source->removeBank(bank.get());
+    }
+    updateAllBanks();
+}
+
+// --- channel name sets -----------------------------------------------------------------------
+
+void ODSynth::addChannelNameSet() {
+    addChannelNameSet(std::make_shared<ODChannelSet>());
+    model_env::post("ChannelSetUpdate", this);
+}
+
+void ODSynth::addChannelNameSet(const ODChannelSetPtr& set) {
+    if (!set) return;
+    set->setSynth(this);
+    channelSets_.push_back(set);
+    setCurrentChannelSet(set);
+}
+
+void ODSynth::removeChannelNameSet(const ODChannelSetPtr& set) {
+    if (!set) return;
+    if (auto mode = set->mode()) {
+        for (std::size_t c = 1; c <= 16; ++c)
+            if (slotChannelSet(mode->objectInChNameSetAssignsAtIndex(c)) == set)
+                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, ODEmptyPlaceholder{});
+    }
+    removeObjectFromChannelSets(set.get());
+    currentChannelSet_.reset();
+    model_env::post("ChannelSetUpdate", this);
+}
+
+void ODSynth::setCurrentChannelSet(const ODChannelSetPtr& set) {
+    currentChannelSet_ = set;
+    currentMode_ = set ? set->mode() : nullptr;
+}
+
+bool ODSynth::setCurrentChannelSetFromSet(const ODIndexSet& channels) {
+    currentChannelSet_.reset();
+    currentMode_.reset();
+    for (const auto& set : channelSets_)
+        if (set->containsSetOfChannels(channels)) {
+            setCurrentChannelSet(set);
+            return true;
+        }
+    return false;
+}
+
+void ODSynth::setCurrentChannelSetToIndex(std::size_t index) {
+    if (auto set = objectInChannelSetsAtIndex(index)) setCurrentChannelSet(set);
+}
+
+bool ODSynth::setCurrentChannelSetFromBank(const ODBankPtr& bank) {
+    auto set = channelSetForBank(bank.get());
+    if (!set) return false;
+    setCurrentChannelSet(set);
+    return true;
+}
+
+ODModePtr ODSynth::currentMode() {
+    auto mode = currentMode_.lock();
+    if (!mode) {
+        mode = objectInModesAtIndex(0);
+        currentMode_ = mode;
+    }
+    return mode;
+}
+
+std::vector<std::string> ODSynth::channelSetNames() const {
+    std::vector<std::string> out;
+    for (const auto& set : channelSets_)
+        out.push_back(set->name());
+    return out;
+}
+
+std::vector<std::string> ODSynth::channelSetStrings() const {
+    std::vector<std::string> out;
+    for (const auto& set : channelSets_)
+        out.push_back(set->channelsString());
+    return out;
+}
+
+ODChannelSetPtr ODSynth::channelSetForBank(const ODBank* bank) {
+    std::int32_t i = channelSetIndexFoBank(bank);
+    return i < 0 ? nullptr : channelSets_[std::size_t(i)];
+}
+
+std::int32_t ODSynth::channelSetIndexFoBank(const ODBank* bank) {
+    for (std::size_t i = 0; i < channelSets_.size(); ++i)
+        if (channelSets_[i]->containsBank(bank)) return std::int32_t(i);
+    model_env::alert1("Could not find a channel set for bank:", bank ? bank->name() : std::string());
+    return -1;
+}
+
+void ODSynth::transmitModeInitialization() {
+    if (auto mode = currentMode()) mode->transmit();
+}
+
+// --- patch list registry ---------------------------------------------------------------------
+
+std::vector<std::string> ODSynth::patchListNames() const {
+    std::vector<std::string> out;
+    out.reserve(patchLists_.size());
+    for (const auto& [name, list] : patchLists_)
+        out.push_back(name);
+    return out;
+}
+
+ODPatchListPtr ODSynth::patchListNamed(std::string_view name) const {
+    auto it = patchLists_.find(name);
+    return it == patchLists_.end() ? nullptr : it->second;
+}
+
+void ODSynth::addPatchList(const ODPatchListPtr& list) {
+    if (!list) return;
+    patchLists_.insert_or_assign(list->name(), list);
+    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+}
+
+void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const std::string& newName) {
+    if (!oldName || *oldName == newName) return;
+    auto it = patchLists_.find(*oldName);
+    if (it == patchLists_.end()) return;
+    ODPatchListPtr list = it->second;
+    list->setName(newName);
+    patchLists_.erase(it);
+    patchLists_.insert_or_assign(newName, list);
+    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+}
+
+void ODSynth::deletePatchNameList(const std::string& name) {
+    auto it = patchLists_.find(name);
+    if (it != patchLists_.end()) patchLists_.erase(it);
+    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+}
+
+ODPatchListPtr ODSynth::newPatchNameListForBank(const ODBankPtr& bank) {
+    if (!bank) return nullptr;
+    if (!patchListNamed(bank->name())) {
+        auto list = ODPatchList::create();
+        list->setName(bank->patchListName() ? *bank->patchListName() : bank->name());
+        addPatchList(list);
+        bank->setPatchList(list);
+    }
+    return patchListNamed(bank->name());
+}
+
+// --- note name lists -------------------------------------------------------------------------
+
+void ODSynth::addNoteList(const ODNoteListPtr& list) {
+    if (!list) return;
+    noteLists_.push_back(list);
+    list->setSynth(this);
+    if (!reading_) model_env::post("noteListUpdate", this);
+}
+
+void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
+    if (!list) return;
+    list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
+    removeObjectFromNoteLists(list.get());
+}
+
+ODNoteListPtr ODSynth::newNoteNameList() {
+    addNoteList(std::make_shared<ODNoteList>());
+    return noteLists_.back();
+}
+
+ODNoteListPtr ODSynth::noteListWithName(const std::string& name) const {
+    for (const auto& l : noteLists_)
+        if (l->name() == name) return l;
+    return nullptr;
+}
+
+ODAssociationArray& ODSynth::noteReferences() {
+    if (!noteReferences_) noteReferences_ = std::make_unique<ODAssociationArray>();
+    return *noteReferences_;
+}
+
+void ODSynth::discardNoteReferences() {
+    noteReferences_.reset();
+}
+
+// --- whole device ----------------------------------------------------------------------------
+
+void ODSynth::initNewWithData(const Value& data) {
+    startingUp_ = true;
+    auto mode = std::make_shared<ODMode>();
+    mode->setName("Mode 1");
+    mode->setModeNum(1);
+    if (const Value* v = data.find("model"); v && v->isString()) setModel(v->toString());
+    if (const Value* v = data.find("mfg"); v && v->isString()) setManufacturer(v->toString());
+    ODChannelSetPtr first;
+    if (const Value* sets = data.find("chSets"); sets && sets->isArray()) {
+        for (const Value& entry : sets->asArray()) {
+            if (!entry.isDict()) continue;
+            auto set = std::make_shared<ODChannelSet>();
+            if (const Value* ch = entry.find("channels")) set->setChannels(ch->toString());
+            if (const Value* nm = entry.find("name")) set->setName(nm->toString());
+            set->setMode(mode);
+            mode->addChannelsFromSet(set);
+            addChannelNameSet(set);
+            if (!first) first = set;
+        }
+    }
+    addObjectToModes(mode);
+    currentMode_ = mode;
+    currentChannelSet_ = first;
+    startingUp_ = false;
+    model_env::setActiveSynthDirty();
+}
+
+void ODSynth::setNewSynthData(const Value& data) {
+    if (const Value* v = data.find("mfg"); v && v->isString()) setManufacturer(v->toString());
+    if (const Value* v = data.find("model"); v && v->isString()) setModel(v->toString());
+    model_env::markEdited();
+}
+
+ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
+    ODPatchArray found;
+    if (text.empty()) return found;
+    for (const auto& bank : allBanks_) {
+        auto part = bank->patchesContaining(text);
+        found.insert(found.end(), part.begin(), part.end());
+    }
+    return found;
+}
+
+void ODSynth::showFinder() {
+    ODWindowFactory* factory = ModelPorts::currentWindowFactory();
+    if (!factory) return;
+    auto window = factory->makeFinderWindow(*this);
+    if (!window) return;
+    fwc_ = window;
+    window->setTitle("ODPatch Finder");
+    window->makeKeyAndOrderFront();
+}
+
+bool ODSynth::containsProblems() {
+    ODConsistencyChecker* checker = ModelPorts::currentChecker();
+    return checker ? checker->containsProblems(*this) : false;
+}
+
+} // namespace ondrelle

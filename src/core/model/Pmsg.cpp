@@ -1,0 +1,44 @@
+#include "model/Pmsg.h"
+
+#include "model/ModelEnvironment.h"
+
+#include <cstdio>
+
+namespace ondrelle {
+
+midimsg::ReadResult Pmsg::readGUI(std::string_view text) {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return {};
+    // The number must stand inside the brackets: "[]" is skipped, never filled from a later record.
+    std::size_t pos = text.find_first_of("0123456789");
+    if (pos == std::string_view::npos || pos > close) return {close + 1, false};
+    setNum(static_cast<std::int32_t>(midimsg::readDecimal(text, pos)));
+    return {close + 1, true};
+}
+
+std::size_t Pmsg::readFreeMIDI(std::string_view text) {
+    if (text.size() < 5) return 0;
+    setNum(getByte(text[3], text[4]));
+    return 5;
+}
+
+void Pmsg::transmit() const {
+    if (!model_env::midiOn() || num_ == -1) return;
+    model_env::sendProgram(static_cast<std::uint8_t>(num_ & 0xFF));
+}
+
+std::string Pmsg::msgGUI() const {
+    return "[" + std::to_string(num_) + "]";
+}
+
+std::string Pmsg::msgFreeMIDI() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "C0 %02X", static_cast<unsigned>(num_ & 0xFF));
+    return buf;
+}
+
+std::string Pmsg::msgXML() const {
+    return "<ProgramChange Number=\"" + std::to_string(num_) + "\" />";
+}
+
+} // namespace ondrelle

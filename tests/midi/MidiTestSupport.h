@@ -1,0 +1,30 @@
+#pragma once
+#include "TestEnvironment.h"
+#include "midi/RMIDI.h"
+#include "midi/virtual/VirtualMIDIStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ondrelle::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes bytesOf(std::span<const std::uint8_t> s) {
+    return Bytes(s.begin(), s.end());
+}
+
+/// A fresh context on the virtual backend; endpoints are added to `studio()` before `midi()`
+/// is first asked for, or followed by `settle()` to let the setup change arrive.
+class VirtualMidiTest : public ::testing::Test {
+protected:
+    VirtualMidiTest() { ctx.settings().setOverride("OD_midiBackend", Value("virtual")); }
+    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    RMIDI& midi() { return RMIDI::sharedInstance(); }
+    void settle() { ctx.loop().drain(); }
+    fakes::TestContext ctx;
+};
+
+} // namespace ondrelle::test

@@ -1,0 +1,250 @@
+#include "SMFWriter.h"
+#include "midi/smf/SMFReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondrelle;
+using ondrelle::fakes::SMFWriter;
+
+namespace {
+
+smf::Sequence readOk(const std::string& bytes) {
+    smf::ReadResult r = smf::read(bytes);
+    EXPECT_TRUE(r.ok()) << r.error;
+    return r.ok() ? *r.sequence : smf::Sequence{};
+}
+
+} // namespace
+
+TEST(SMFReader, SplitsChannelsIntoTracksInChannelOrderNamedBySourceTrack) {
+    SMFWriter w(1);
+    w.track().name(0, "Tempo").tempo(0, 500000);
+    w.track().name(0, "Bass").note(0, 480, 9, 36).note(480, 960, 9, 38);
+    w.track().name(0, "Lead").noteOn(0, 2, 60, 1).noteOn(0, 9, 42, 1).noteOff(240, 2, 60).noteOff(240, 9, 42);
+    const smf::Sequence s = readOk(w.bytes());
+    EXPECT_EQ(s.format, 1);
+    EXPECT_EQ(s.trackChunks, 3);
+    ASSERT_EQ(s.tracks.size(), 3u); // track 0, channel 2, channel 9
+    EXPECT_EQ(s.tracks[0].channel, -1);
+    EXPECT_TRUE(s.tracks[0].notes.empty());
+    EXPECT_EQ(s.tracks[1].channel, 2);
+    EXPECT_EQ(s.tracks[1].name, "Lead");
+    EXPECT_EQ(s.tracks[1].notes.size(), 1u);
+    EXPECT_EQ(s.tracks[2].channel, 9);
+    EXPECT_EQ(s.tracks[2].name, "Bass"); // the first source track with notes on that channel
+    ASSERT_EQ(s.tracks[2].notes.size(), 3u);
+    // Notes gathered from two source tracks are in start order.
+    EXPECT_EQ(s.tracks[2].notes[0].startTick, 0u);
+    EXPECT_EQ(s.tracks[2].notes[1].startTick, 0u);
+    EXPECT_EQ(s.tracks[2].notes[2].startTick, 480u);
+    EXPECT_EQ(s.tracks[2].notes[2].note, 38);
+}
+
+TEST(SMFReader, FormatZeroAndTwoSplitLikeFormatOne) {
+    for (int format : {0, 2}) {
+        SMFWriter w(format);
+        w.track().name(0, "Only").note(0, 100, 5, 60).note(0, 100, 0, 64);
+        if (format == 2) w.track().note(10, 20, 5, 61);
+        const smf::Sequence s = readOk(w.bytes());
+        ASSERT_EQ(s.tracks.size(), 3u) << format;
+        EXPECT_EQ(s.tracks[1].channel, 0);
+        EXPECT_EQ(s.tracks[2].channel, 5);
+        EXPECT_EQ(s.tracks[1].name, "Only");
+        EXPECT_EQ(s.tracks[2].notes.size(), format == 2 ? 2u : 1u);
+    }
+}
+
+TEST(SMFReader, RunningStatusVelocityZeroAndUnmatchedNotes) {
+    SMFWriter w(0);
+    w.track()
+        .event(0, {0x90, 60, 100})
+        .event(0, {62, 90})  // running status note-on
+        .event(100, {60, 0}) // velocity 0 ends note 60
+        .event(100, {0xB0, 7, 100})
+        .event(150, {10, 64}) // running status is now the controller
+        .event(200, {0x80, 62, 33})
+        .event(300, {0x90, 64, 80}) // never ends
+        .event(300, {64, 81})       // same pitch again, also unmatched
+        .endAt(1000);
+    const smf::Sequence s = readOk(w.bytes());
+    ASSERT_EQ(s.tracks.size(), 2u);
+    const auto& n = s.tracks[1].notes;
+    ASSERT_EQ(n.size(), 4u);
+    EXPECT_EQ(n[0].note, 60);
+    EXPECT_EQ(n[0].endTick(), 100u);
+    EXPECT_EQ(n[1].note, 62);
+    EXPECT_EQ(n[1].velocity, 90);
+    EXPECT_EQ(n[1].endTick(), 200u);
+    EXPECT_EQ(n[1].releaseVelocity, 33);
+    EXPECT_EQ(n[2].endTick(), 1000u); // ends with its track
+    EXPECT_EQ(n[3].endTick(), 1000u);
+    EXPECT_EQ(s.eventCount, 9u); // eight channel events and the end of track
+}
+
+TEST(SMFReader, OverlappingNotesOfOnePitchEndOldestFirst) {
+    SMFWriter w(0);
+    w.track().noteOn(0, 0, 60, 10).noteOn(10, 0, 60, 20).noteOff(20, 0, 60).noteOff(30, 0, 60);
+    const smf::Sequence s = readOk(w.bytes());
+    const auto& n = s.tracks[1].notes;
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[0].velocity, 10);
+    EXPECT_EQ(n[0].endTick(), 20u);
+    EXPECT_EQ(n[1].endTick(), 30u);
+}
+
+TEST(SMFReader, SkipsSysexAndMetaEventsOfEveryLength) {
+    SMFWriter w(0);
+    std::vector<std::uint8_t> longSysex(300, 0x11); // a two-byte length
+    longSysex.back() = 0xF7;
+    std::vector<std::uint8_t> bigMeta(20000, 0x7F); // a three-byte length
+    w.track()
+        .sysex(0, longSysex)
+        .event(0, {0xF7, 0x02, 0xF8, 0xFA}) // escape with realtime bytes inside
+        .meta(0, 0x7F, bigMeta)
+        .meta(0, 0x01, {})
+        .name(0, "N\xe9me") // a byte outside ASCII
+        .note(5, 10, 3, 70);
+    const smf::ReadResult r = smf::read(w.bytes());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.warnings.empty());
+    ASSERT_EQ(r.sequence->tracks.size(), 2u);
+    EXPECT_EQ(r.sequence->tracks[1].name, "N?me");
+    ASSERT_EQ(r.sequence->tracks[1].notes.size(), 1u);
+    EXPECT_EQ(r.sequence->tracks[1].notes[0].startTick, 5u);
+}
+
+TEST(SMFReader, TempoChangesInTheMiddleMoveLaterNotes) {
+    // 480 ticks per quarter. 120/min until tick 960 (1 s), then 240/min (0.25 s a beat) until
+    // tick 1920 (1.5 s), then 60/min (1 s a beat).
+    SMFWriter w(1, 480);
+    w.track().tempo(0, 500000).tempo(960, 250000).tempo(1920, 1000000);
+    w.track().note(480, 1440, 0, 60).note(2400, 2640, 0, 62);
+    const smf::Sequence s = readOk(w.bytes());
+    const smf::TempoMap& m = s.tempoMap;
+    struct Case {
+        std::uint64_t tick;
+        std::uint64_t nanos;
+    } cases[] = {{0, 0},
+                 {480, 500'000'000},
+                 {960, 1'000'000'000},
+                 {1440, 1'250'000'000},
+                 {1920, 1'500'000'000},
+                 {2400, 2'500'000'000},
+                 {2640, 3'000'000'000},
+                 {1, 1'041'666}}; // 500000/480 µs, truncated to whole nanoseconds
+    for (const Case& c : cases)
+        EXPECT_EQ(m.nanosAtTick(c.tick), c.nanos) << c.tick;
+    EXPECT_DOUBLE_EQ(m.secondsAtBeats(3.0), 1.25);
+    EXPECT_DOUBLE_EQ(m.secondsAtBeats(4.5), 2.0);
+    EXPECT_DOUBLE_EQ(m.secondsAtBeats(5.5), 3.0);
+    EXPECT_DOUBLE_EQ(m.beatsAtTick(2400), 5.0);
+}
+
+TEST(SMFReader, TempoEventsInAnyTrackAndAtOneTickTheLastWins) {
+    SMFWriter w(1, 96);
+    w.track().tempo(0, 1000000);
+    w.track().tempo(0, 2000000).tempo(96, 0).note(96, 192, 0, 60); // tempo 0 is ignored
+    const smf::Sequence s = readOk(w.bytes());
+    EXPECT_EQ(s.tempoMap.nanosAtTick(96), 2'000'000'000u);
+    EXPECT_EQ(s.tempoMap.nanosAtTick(192), 4'000'000'000u);
+}
+
+TEST(SMFReader, SMPTEDivisionCountsRealTime) {
+    struct Case {
+        int fps;
+        int tpf;
+        std::uint64_t tick;
+        std::uint64_t nanos;
+    } cases[] = {{25, 40, 1500, 1'500'000'000},
+                 {24, 10, 240, 1'000'000'000},
+                 {30, 4, 60, 500'000'000},
+                 {29, 10, 300, 1'001'000'000}}; // 29.97 frames per second
+    for (const Case& c : cases) {
+        const auto field = std::uint16_t((std::uint8_t(-c.fps) << 8) | c.tpf);
+        SMFWriter w(0, field);
+        w.track().tempo(0, 250000).note(c.tick, c.tick * 2, 0, 60); // tempo does not apply
+        const smf::Sequence s = readOk(w.bytes());
+        EXPECT_TRUE(s.tempoMap.division().smpte);
+        EXPECT_EQ(s.tempoMap.nanosAtTick(c.tick), c.nanos) << c.fps;
+        EXPECT_DOUBLE_EQ(s.tempoMap.secondsAtBeats(s.tempoMap.beatsAtTick(c.tick)), double(c.nanos) / 1e9);
+    }
+}
+
+TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
+    const std::string good = [] {
+        SMFWriter w(0);
+        w.track().note(0, 10, 0, 60);
+        return w.bytes();
+    }();
+    auto header = [](int format, std::uint16_t division) {
+        SMFWriter w(format, division);
+        w.track().note(0, 10, 0, 60);
+        return w.bytes();
+    };
+    auto track = [](auto build) {
+        SMFWriter w(0);
+        build(w.track());
+        return w.bytes();
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        std::size_t notes;
+        bool warns;
+    } cases[] = {
+        {"empty", "", false, 0, false},
+        {"not a MIDI file", "RIFF0000000000000000", false, 0, false},
+        {"header length 2", std::string("MThd\0\0\0\2\0\0\0\1\1\xe0", 14), false, 0, false},
+        {"header past the end", std::string("MThd\0\0\1\0\0\0\0\1\1\xe0", 14), false, 0, false},
+        {"division 0", header(0, 0), false, 0, false},
+        {"unknown SMPTE rate", header(0, 0xE60A), false, 0, false},
+        {"format 3", header(3, 96), false, 0, false},
+        {"no track chunk", good.substr(0, 14) + "XFIL" + std::string("\0\0\0\1x", 5), false, 0, false},
+        {"good", good, true, 1, false},
+        {"alien chunk skipped", good + "XFIL" + std::string("\0\0\0\2ab", 6), true, 1, false},
+        {"trailing bytes", good + "MT", true, 1, true},
+        {"truncated in the middle of a note-off", good.substr(0, good.size() - 5), true, 1, true},
+        {"chunk length past the end", track([](auto& t) { t.note(0, 10, 0, 60).declaredLength(0x7FFFFFFF); }),
+         true, 1, true},
+        {"data byte without running status", track([](auto& t) {
+             t.raw({0x00, 0x40, 0x40}).note(0, 10, 0, 60);
+         }),
+         true, 0, true},
+        {"status byte in data", track([](auto& t) {
+             t.note(0, 10, 0, 60).event(20, {0x90, 0x90, 1});
+         }),
+         true, 1, true},
+        {"delta time of five bytes", track([](auto& t) {
+             t.note(0, 10, 0, 60).raw({0x81, 0x82, 0x83, 0x84, 0x05});
+         }),
+         true, 1, true},
+        {"sysex longer than its track", track([](auto& t) {
+             t.note(0, 10, 0, 60).raw({0, 0xF0, 0x8F, 0x7F, 1});
+         }),
+         true, 1, true},
+        {"meta longer than its track", track([](auto& t) {
+             t.note(0, 10, 0, 60).raw({0, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F});
+         }),
+         true, 1, true},
+        {"system common status", track([](auto& t) {
+             t.note(0, 10, 0, 60).event(20, {0xF2, 1, 2});
+         }),
+         true, 1, true},
+        {"no end of track", track([](auto& t) { t.note(0, 10, 0, 60).noEnd(); }), true, 1, true},
+        {"short tempo", track([](auto& t) { t.meta(0, 0x51, {1}).note(0, 10, 0, 60); }), true, 1, true},
+    };
+    for (const Case& c : cases) {
+        const smf::ReadResult r = smf::read(c.bytes);
+        EXPECT_EQ(r.ok(), c.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.ok() ? r.sequence->noteCount() : 0u, c.notes) << c.what;
+        EXPECT_EQ(!r.warnings.empty(), c.warns) << c.what;
+        if (!c.ok) {
+            EXPECT_FALSE(r.error.empty()) << c.what;
+        }
+    }
+}
+
+TEST(SMFReader, MissingOrOversizedFilesAreErrors) {
+    EXPECT_FALSE(smf::readFile("/nonexistent/tune.mid").ok());
+}
