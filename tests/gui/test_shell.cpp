@@ -3,6 +3,7 @@
 #include "QtUserInterface.h"
 #include "TestEnvironment.h"
 #include "app/SettingsKeys.h"
+#include "util/FileUtil.h"
 #include "util/Log.h"
 
 #include <QApplication>
@@ -27,14 +28,14 @@ struct Shell {
     fakes::ScriptedUserInterface* ui = nullptr;
     std::unique_ptr<GuiShell> shell;
 
-    explicit Shell(std::vector<std::string> files = {}) {
+    explicit Shell(std::vector<std::string> files = {}, bool subsystems = false) {
         GuiShell::Options o;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         auto scripted = std::make_unique<fakes::ScriptedUserInterface>();
         ui = scripted.get();
         o.ports.ui = std::move(scripted);
-        o.hooks = {};
+        if (!subsystems) o.hooks = {};
         shell = std::make_unique<GuiShell>(std::move(o));
     }
 };
@@ -80,6 +81,26 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     s.shell->terminate();
     s.shell->terminate();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"applicationWillTerminate"}));
+}
+
+TEST(GuiShellTest, StartsWithEverySubsystemsStartupSteps) {
+    Shell s({}, true);
+    // The in-process MIDI backend: no system service is touched.
+    Value stored;
+    stored["OD_midiBackend"] = "virtual";
+    std::filesystem::create_directories(s.shell->context().settings().file().parent_path());
+    ASSERT_TRUE(writeFileAtomically(s.shell->context().settings().file(), plist::toXml(stored)));
+    LogCapture log;
+    s.shell->start();
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Ondrelle Starting Up - ODLogging:on");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "applicationDidFinishLaunching"), lines.end());
+    EXPECT_TRUE(s.ui->alerts.empty()) << s.ui->alerts.front().message;
+    EXPECT_TRUE(s.shell->window().isVisible());
+    log.clear();
+    s.shell->terminate();
+    EXPECT_TRUE(log.contains("applicationWillTerminate"));
 }
 
 TEST(GuiShellTest, PreferencesPanelEditsSettingsAndFollowsPresets) {
