@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -172,6 +173,40 @@ TEST(QtUserInterfaceTest, AlertsShowTheirTextsLiterallyAndAnswer) {
             if (b->text() == "Digidesign") b->click();
     });
     EXPECT_EQ(ui.choose("Both", "Pick", {"MOTU", "Digidesign"}), 1);
+}
+
+TEST(QtUserInterfaceTest, FolderPanelShowsItsTextsAndStartsInTheNearestFolder) {
+    fakes::TempHome home;
+    const auto chosen = home.path() / "Patches";
+    std::filesystem::create_directories(chosen);
+    QtUserInterface ui;
+    PanelOptions o;
+    o.title = "Select the MOTU patchfile folder";
+    o.message = "(The outer folder that contains all the MOTU patchfiles)";
+    o.prompt = "Choose";
+    o.directory = (home.path() / "Documents/Ondrelle/MIDNAM").string(); // not there yet
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), o.title);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.path().string());
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept).toStdString(), "Choose");
+        bool messageShown = false;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().toStdString() == o.message) messageShown = true;
+        EXPECT_TRUE(messageShown);
+        dialog->selectFile(QString::fromStdString(chosen.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto result = ui.folderPanel(o);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->paths.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(result->paths[0]), chosen);
+
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    EXPECT_FALSE(ui.folderPanel(o));
 }
 
 TEST(QtEventLoopTest, PostedTasksAndTimersRunInQtsLoop) {
