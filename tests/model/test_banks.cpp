@@ -114,6 +114,22 @@ TEST_F(ModelTest, RenamingABankRenamesItsUnsharedList) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(ModelTest, RenamingABankWithoutAListNameMovesItsListsEntry) {
+    // as a file with an embedded, named list leaves it: registered under the list's name
+    auto bank = ODBank::create();
+    bank->setName("Bank");
+    auto list = ODPatchList::create();
+    list->setName("Embedded");
+    bank->setPatchList(list);
+    synth->addPatchList(list);
+    ASSERT_FALSE(bank->patchListName());
+    bank->setName("Renamed");
+    EXPECT_EQ(list->name(), "Renamed");
+    EXPECT_EQ(bank->patchListName(), "Renamed");
+    EXPECT_EQ(synth->patchListNamed("Renamed"), list);
+    EXPECT_FALSE(synth->patchListNamed("Embedded"));
+}
+
 TEST_F(ModelTest, SetPatchListKeepsBothSidesInStep) {
     auto a = ODPatchList::create(), b = ODPatchList::create();
     a->setName("A");
