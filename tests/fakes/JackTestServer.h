@@ -242,4 +242,51 @@ private:
     std::atomic<bool> overflow_{false};
 };
 
+/// A JACK client with one MIDI output port that sends one fixed message per period while it is
+/// told to (`send(n)`), from its process callback.
+class JackTestSender {
+public:
+    JackTestSender(const std::string& server, const std::string& client, std::vector<std::uint8_t> message)
+        : message_(std::move(message)) {
+        jack_status_t st{};
+        client_ =
+            jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                             &st, server.c_str());
+        if (!client_) return;
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &JackTestSender::process, this);
+        if (!out_ || jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~JackTestSender() {
+        if (!client_) return;
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+    JackTestSender(const JackTestSender&) = delete;
+    JackTestSender& operator=(const JackTestSender&) = delete;
+
+    [[nodiscard]] bool ok() const { return client_ != nullptr; }
+    [[nodiscard]] std::string portName() const { return out_ ? jack_port_name(out_) : std::string(); }
+    void send(int n) { left_.fetch_add(n); }
+
+private:
+    static int process(jack_nframes_t nframes, void* arg) {
+        auto* self = static_cast<JackTestSender*>(arg);
+        void* buf = jack_port_get_buffer(self->out_, nframes);
+        jack_midi_clear_buffer(buf);
+        if (self->left_.load() > 0 &&
+            jack_midi_event_write(buf, 0, self->message_.data(), self->message_.size()) == 0)
+            self->left_.fetch_sub(1);
+        return 0;
+    }
+
+    std::vector<std::uint8_t> message_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::atomic<int> left_{0};
+};
+
 } // namespace ondrelle::fakes

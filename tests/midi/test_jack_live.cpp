@@ -154,4 +154,31 @@ TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
     EXPECT_EQ(jack->pendingEvents(), 0u);
 }
 
+TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
+    fakes::JackTestSender keys(server->name(), "Keys", {0x93, 64, 99});
+    ASSERT_TRUE(keys.ok());
+    std::string why;
+    auto backend = openJackMIDIBackend(*live->context, "RMIDIIn", {}, &why);
+    ASSERT_TRUE(backend) << why;
+    // Written on the JACK thread, read here only after `count` says so.
+    std::array<std::uint8_t, 3> last{};
+    std::atomic<int> count{0};
+    const RMIDIPortHandle in = backend->createInputPort("kbd", [&](RMIDIPacketList& packets) {
+        packets.forEachMutableData([&](std::span<std::uint8_t> data) {
+            if (data.size() == 3) std::copy(data.begin(), data.end(), last.begin());
+            count.fetch_add(1, std::memory_order_release);
+        });
+    });
+    ASSERT_GE(in, 0);
+    ASSERT_TRUE(backend->connectSource(in, keys.portName()));
+    keys.send(3);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (count.load(std::memory_order_acquire) < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(count.load(std::memory_order_acquire), 3);
+    EXPECT_EQ(last, (std::array<std::uint8_t, 3>{0x93, 64, 99}));
+    backend->disconnectSource(in, keys.portName());
+    backend->deletePort(in);
+}
+
 } // namespace

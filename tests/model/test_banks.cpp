@@ -197,6 +197,24 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
     }
 }
 
+TEST_F(ModelTest, BankInitializationBlock) {
+    auto bank = ODBank::create();
+    takeEdits();
+    bank->setMIDIInitialization("(0,3) [12]");
+    EXPECT_EQ(bank->sysex(), "(0,3) [12]");
+    EXPECT_EQ(takeEdits(), 1u);
+    bank->setMidiBlock(nullptr);
+    bank->setMidiBlock(&bank->midiInitialization());
+    EXPECT_EQ(takeEdits(), 0u);
+    MIDIBlock other;
+    other.setGUI("<F0 7E 7F 09 01 F7>");
+    bank->setMidiBlock(&other);
+    EXPECT_EQ(bank->sysex(), "<F0 7E 7F 09 01 F7>");
+    EXPECT_EQ(takeEdits(), 1u);
+    other.setGUI("[1]"); // a copy: the bank keeps its own records
+    EXPECT_EQ(bank->sysex(), "<F0 7E 7F 09 01 F7>");
+}
+
 TEST_F(ModelTest, PatchesContainingIgnoresCase) {
     auto bank = ODBank::create();
     auto list = ODPatchList::create();

@@ -406,7 +406,7 @@ private:
                       const auto fy = static_cast<std::int32_t>(y.frame - start);
                       return fx != fy ? fx < fy : x.seq < y.seq;
                   });
-        std::uint32_t late = maxLate_.load(std::memory_order_relaxed);
+        std::uint32_t late = 0;
         for (std::size_t k = 0; k < due; ++k) {
             const std::uint32_t i = due_[k];
             Pending& p = pool_[i];
@@ -421,7 +421,9 @@ private:
             release(i);
             delivered_.fetch_add(1, std::memory_order_relaxed);
         }
-        maxLate_.store(late, std::memory_order_relaxed);
+        for (std::uint32_t seen = maxLate_.load(std::memory_order_relaxed);
+             late > seen && !maxLate_.compare_exchange_weak(seen, late, std::memory_order_relaxed);) {
+        }
         pendingCount_.store(usedCount_, std::memory_order_relaxed);
         cycles_.fetch_add(1, std::memory_order_release);
     }
