@@ -408,3 +408,10 @@ TEST_F(MidnamTest, WriterIndentsAtMostSixteenTabs) {
     EXPECT_EQ(text.substr(text.size() - 16), "</MIDICommands>\n");
     EXPECT_EQ(w.depth(), 0u);
 }
+
+TEST_F(MidnamTest, TextPiecesKeepTheirUtf8Characters) {
+    ReadDevice d("<MIDINameDocument><MasterDeviceNames><Manufacturer>  Caf\xC3\xA9 \xE6\xA5\xBD\xE5\x99\xA8  "
+                 "</Manufacturer><Model>A &amp; B</Model></MasterDeviceNames></MIDINameDocument>");
+    EXPECT_EQ(d->manufacturer(), "Caf\xC3\xA9 \xE6\xA5\xBD\xE5\x99\xA8 ");
+    EXPECT_EQ(d->model(), "A & B");
+}

@@ -2,6 +2,7 @@
 
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/StringExtensions.h"
 
 #include <expat.h>
 
@@ -13,9 +14,12 @@ namespace ondrelle {
 
 namespace {
 
-// TODO(#2): switch to the shared string helpers (clean, contractAmps, boolValue) when they land.
-bool isPrintable(unsigned char c) {
-    return c >= 32 && c <= 126;
+// Character data is cleaned as the shared `clean` does (leading blanks dropped, runs of blanks
+// made one, control characters inside words dropped), except that bytes of multi-byte UTF-8
+// characters are kept: dropping them would leave a Manufacturer or Model text that is no longer
+// valid UTF-8.
+bool isKept(unsigned char c) {
+    return (c >= 32 && c <= 126) || c >= 0x80;
 }
 
 std::string cleanText(std::string_view s) {
@@ -28,51 +32,12 @@ std::string cleanText(std::string_view s) {
             if (c == ' ') continue;
             out.push_back(ch);
             inWord = true;
-        } else if (isPrintable(c)) {
+        } else if (isKept(c)) {
             out.push_back(ch);
             if (c == ' ') inWord = false;
         }
     }
     return out;
-}
-
-bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view entity) {
-    if (s.size() - at < entity.size()) return false;
-    for (std::size_t i = 0; i < entity.size(); ++i) {
-        char a = s[at + i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != entity[i]) return false;
-    }
-    return true;
-}
-
-std::string replaceAll(std::string_view s, std::string_view entity, char by, bool anyCase) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] == '&' &&
-            (anyCase ? startsWithNoCase(s, i, entity) : s.substr(i, entity.size()) == entity)) {
-            out.push_back(by);
-            i += entity.size();
-        } else {
-            out.push_back(s[i++]);
-        }
-    }
-    return out;
-}
-
-std::string contractAmpsText(std::string_view s) {
-    if (s.find('&') == std::string_view::npos) return std::string(s);
-    std::string t = replaceAll(s, "&amp;", '&', true);
-    t = replaceAll(t, "&#38;", '&', false);
-    t = replaceAll(t, "&gt;", '>', true);
-    t = replaceAll(t, "&lt;", '<', true);
-    t = replaceAll(t, "&apos;", '\'', true);
-    return replaceAll(t, "&quot;", '"', true);
-}
-
-bool boolText(std::string_view s) {
-    return s == "TRUE" || s == "true" || s == "YES" || s == "yes";
 }
 
 } // namespace
@@ -93,7 +58,7 @@ const std::string* XMLElement::raw(std::string_view attribute) const {
 std::optional<std::string> XMLElement::sField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
     if (!v) return std::nullopt;
-    return contractAmpsText(*v);
+    return contractAmps(*v);
 }
 
 int XMLElement::iField(std::string_view attribute) const {
@@ -117,7 +82,7 @@ int XMLElement::iField(std::string_view attribute) const {
 
 bool XMLElement::bField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
-    return v && boolText(*v);
+    return v && boolValue(*v);
 }
 
 std::string XMLElement::description() const {
@@ -136,7 +101,7 @@ std::string XMLElement::description() const {
 }
 
 void XMLElement::addText(std::string_view piece) {
-    text_.push_back(contractAmpsText(piece));
+    text_.push_back(contractAmps(piece));
 }
 
 // ---- handlers ----
