@@ -1,9 +1,9 @@
 #include "devicedb/ODDeviceDB.h"
 
-#include "devicedb/TextCompare.h"
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 #include <fstream>
@@ -67,7 +67,7 @@ std::vector<std::string> sortedNoCase(std::vector<std::string> v) {
     std::vector<std::pair<std::string, std::string>> folded;
     folded.reserve(v.size());
     for (auto& s : v)
-        folded.emplace_back(devicedb::caseFold(s), std::move(s));
+        folded.emplace_back(caseFold(s), std::move(s));
     std::stable_sort(folded.begin(), folded.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     v.clear();
@@ -144,6 +144,7 @@ std::optional<std::string> ODDeviceDB::middevPath() {
 void ODDeviceDB::scanForMiddevFiles() {
     const auto folder = middevPath();
     models_.clear();
+    modelSets_.clear();
     files_.clear();
     duplicates_.clear();
     currentUserFile_.reset();
@@ -191,7 +192,7 @@ void ODDeviceDB::createDB() {
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
         if (line.empty()) continue;
-        if (!prefix.empty() && devicedb::hasPrefixNoCase(line, prefix)) continue;
+        if (!prefix.empty() && caseFold(line).starts_with(caseFold(prefix))) continue;
         (void)ODDeviceFile::initFromPathDb(fs::path(std::string(line)), this);
     }
     makingDB_ = false;
@@ -199,8 +200,7 @@ void ODDeviceDB::createDB() {
 
 void ODDeviceDB::registerModelForMfgInFile(const std::string& model, const std::string& mfg,
                                            const std::shared_ptr<ODDeviceFile>& file) {
-    auto& list = models_[mfg];
-    if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(model);
+    if (modelSets_[mfg].insert(model).second) models_[mfg].push_back(model);
     files_[mfg + model] = file;
     if (!makingDB_) post(std::pair{mfg, model});
 }
@@ -265,6 +265,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
     auto pos = std::find(list.begin(), list.end(), model);
     const std::size_t at = static_cast<std::size_t>(pos - list.begin());
     if (pos != list.end()) list.erase(pos);
+    modelSets_[mfg].erase(model);
     files_.erase(files_.find(key));
 
     std::optional<std::pair<std::string, std::string>> next;
@@ -272,6 +273,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
         if (!list.empty()) next = std::pair{mfg, at < list.size() ? list[at] : list.back()};
     } else {
         models_.erase(mfg);
+        modelSets_.erase(mfg);
         currentUserFile_.reset();
         std::error_code ec;
         const fs::path folder = file->path().parent_path();
