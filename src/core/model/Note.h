@@ -36,6 +36,9 @@ public:
     /// Plays the note on the active device: note-on velocity 127, note-off 10 ms later.
     void sendNoteMIDI() const;
 
+    /// Writes the Note element (defined in midnam/).
+    void XMLdescription() const;
+
     /// A new note with the same name and number, without group.
     [[nodiscard]] std::shared_ptr<Note> copy() const;
 

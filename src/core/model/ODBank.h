@@ -74,6 +74,9 @@ public:
     [[nodiscard]] bool usesNamedPatchlist() const { return flags_ & kUsesNamed; }
     void setUsesNamedPatchlist(int v) { setFlag(kUsesNamed, v); }
 
+    /// Writes the PatchBank element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
+
     /// "%@ (%d patches)".
     [[nodiscard]] std::string description() const;
     /// A new bank with a deep copy of the list, registered with the drag record's "destSynth".

@@ -66,6 +66,11 @@ public:
     /// Removes the bank and inserts it at the index; nothing when the index is not below the count.
     void moveBankToIndex(const ODBankPtr& bank, std::size_t index);
 
+    /// Writes the ChannelNameSet element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription();
+    /// Writes a bank of more than 128 patches as sub-banks of at most 128 (defined in midnam/).
+    void writeSubBanksFor(const ODBankPtr& bank);
+
     /// Debug text: the name and channel string, then one line per bank.
     [[nodiscard]] std::string description() const;
 

@@ -105,6 +105,9 @@ public:
     [[nodiscard]] bool openWindow() const { return openWindow_; }
     [[nodiscard]] std::shared_ptr<NoteWindow> window() const { return nw_.lock(); }
 
+    /// Writes the NoteNameList element, groups first (defined in midnam/).
+    void XMLdescription() const;
+
     /// A new list with the same name, groups and notes (copies), group membership kept; no
     /// subscribers, no window, no device.
     [[nodiscard]] std::shared_ptr<ODNoteList> copy() const;

@@ -55,6 +55,10 @@ public:
     /// the program change, to the routed synth port. The argument is ignored.
     void sendPatchChange(ODNoteList* ignored = nullptr) override;
 
+    /// Writes the Patch element; a patch of a collection list carries its own MIDI commands
+    /// (defined in midnam/).
+    void XMLdescription(bool collection) const;
+
     /// A new patch with the same values; its note list is looked up by name in the drag record's
     /// "destSynth", or copied into that device when it has none of that name.
     [[nodiscard]] ODPatchPtr copy() const;

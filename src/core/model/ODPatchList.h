@@ -115,6 +115,11 @@ public:
     /// Forgets the editor and posts "ReloadBanks" with the list.
     void closingWindow();
 
+    /// The named PatchNameList element / the embedded one (nothing for an empty list), through
+    /// the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
+    void XMLdescriptionEmbedded() const;
+
     /// A list of the same name holding copies of the patches; no owners, not registered.
     [[nodiscard]] ODPatchListPtr copy() const;
 
