@@ -1,5 +1,5 @@
 #include "devicedb/ODDeviceFile.h"
-#include "devicedb/TextCompare.h"
+#include "util/Unicode.h"
 #include "midnam/XMLReader.h"
 
 #include "DeviceDbTestSupport.h"
@@ -244,11 +244,11 @@ struct Reference {
 
     void insert(const std::string& key, const std::string& text) {
         // In front of the first record whose key sorts after it, without regard to case.
-        const std::string folded = devicedb::caseFold(key);
+        const std::string folded = caseFold(key);
         std::optional<std::size_t> before;
         std::string best;
         for (std::size_t i = 0; i < recs.size(); ++i) {
-            const std::string f = devicedb::caseFold(recs[i].key);
+            const std::string f = caseFold(recs[i].key);
             if (f > folded && (!before || f < best)) {
                 before = i;
                 best = f;
@@ -314,7 +314,7 @@ TEST_P(DeviceFileModel, RandomEditsMatchTheReferenceAfterEveryStep) {
     std::vector<std::string> startKeys = {"BoltC", "AcmeA", "ZedZ", "AcmeX1"};
     if (layout.sorted)
         std::sort(startKeys.begin(), startKeys.end(),
-                  [](auto& a, auto& b) { return devicedb::caseFold(a) < devicedb::caseFold(b); });
+                  [](auto& a, auto& b) { return caseFold(a) < caseFold(b); });
     for (std::size_t i = 0; i < startKeys.size(); ++i) {
         const std::string& k = startKeys[i];
         const std::string mfg = k.starts_with("Acme") ? "Acme" : k.starts_with("Bolt") ? "Bolt" : "Zed";
@@ -395,7 +395,7 @@ TEST(DeviceFileCorpus, RealMiddevFilesSurviveAnInsertAndADelete) {
         std::uint32_t firstPos = 0;
         std::string lowest;
         for (const auto& k : f->keys())
-            if (lowest.empty() || devicedb::caseFold(k) < devicedb::caseFold(lowest)) lowest = k;
+            if (lowest.empty() || caseFold(k) < caseFold(lowest)) lowest = k;
         firstPos = *f->positionForKey(lowest);
         const std::string mfg = first->manufacturer();
         auto parsed = f->middevEntryForKey(mfg + first->model());

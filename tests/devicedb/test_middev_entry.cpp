@@ -140,7 +140,7 @@ TEST(ODMiddevEntry, KeysConcatenateWithoutSeparatorAndBrokenTextAlerts) {
 }
 
 TEST(MiddevText, AttributeTextEscapesAndDecodes) {
-    EXPECT_EQ(middevtext::escapeAttribute("A&B <\"'>"), "A&amp;B &lt;&quot;&apos;&gt;");
+    EXPECT_EQ(middevtext::escapeAttribute("A&B <\"'>\n\t"), "A&amp;B &lt;&quot;&apos;&gt;&#10;&#9;");
     struct Case {
         const char* raw;
         const char* decoded;

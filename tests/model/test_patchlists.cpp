@@ -106,6 +106,22 @@ TEST_F(ModelTest, UpdateKeepsTheOwnerInStepWithItsPatches) {
     EXPECT_FALSE(lonely->updateBankSelectState());
 }
 
+TEST_F(ModelTest, StateFollowsBankSelectsChangedOnThePatches) {
+    auto bank = ODBank::create();
+    auto list = ODPatchList::create();
+    bank->setPatchList(list);
+    list->setPatches({patch("a", 0, 1, 0), patch("b", 0, 1, 1)});
+    ASSERT_EQ(list->bankSelectState(), 1);
+    list->patches()[1]->setBankSelect(ODBankSelect(0, 2)); // changed behind the list's back
+    EXPECT_TRUE(list->updateBankSelectState());
+    EXPECT_EQ(list->bankSelectState(), 2);
+    EXPECT_TRUE(bank->collection());
+    list->setAllPatchBankSelectsTo(ODBankSelect(255, 255));
+    EXPECT_TRUE(list->updateBankSelectState());
+    EXPECT_EQ(list->bankSelectState(), 0);
+    EXPECT_FALSE(bank->collection());
+}
+
 TEST_F(ModelTest, InsertPatchArrayAfterPatch) {
     const struct {
         const char* what;

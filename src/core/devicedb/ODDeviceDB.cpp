@@ -1,9 +1,9 @@
 #include "devicedb/ODDeviceDB.h"
 
-#include "devicedb/TextCompare.h"
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 #include <fstream>
@@ -67,7 +67,7 @@ std::vector<std::string> sortedNoCase(std::vector<std::string> v) {
     std::vector<std::pair<std::string, std::string>> folded;
     folded.reserve(v.size());
     for (auto& s : v)
-        folded.emplace_back(devicedb::caseFold(s), std::move(s));
+        folded.emplace_back(caseFold(s), std::move(s));
     std::stable_sort(folded.begin(), folded.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     v.clear();
@@ -191,7 +191,7 @@ void ODDeviceDB::createDB() {
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
         if (line.empty()) continue;
-        if (!prefix.empty() && devicedb::hasPrefixNoCase(line, prefix)) continue;
+        if (!prefix.empty() && caseFold(line).starts_with(caseFold(prefix))) continue;
         (void)ODDeviceFile::initFromPathDb(fs::path(std::string(line)), this);
     }
     makingDB_ = false;

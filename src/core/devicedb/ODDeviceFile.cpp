@@ -1,9 +1,9 @@
 #include "devicedb/ODDeviceFile.h"
 
 #include "devicedb/ODDeviceDB.h"
-#include "devicedb/TextCompare.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 #include <limits>
@@ -271,10 +271,10 @@ bool ODDeviceFile::insertEntryForKey(const ODMiddevEntry& entry, const std::stri
     std::vector<std::pair<std::string, std::string>> folded; // (folded key, key)
     folded.reserve(index_.size());
     for (const auto& [k, record] : index_)
-        folded.emplace_back(devicedb::caseFold(k), k);
+        folded.emplace_back(caseFold(k), k);
     std::stable_sort(folded.begin(), folded.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::string foldedKey = devicedb::caseFold(key);
+    const std::string foldedKey = caseFold(key);
     std::shared_ptr<ODDeviceEntry> next;
     for (const auto& [f, k] : folded)
         if (f > foldedKey) {

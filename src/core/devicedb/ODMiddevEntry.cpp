@@ -1,6 +1,8 @@
 #include "devicedb/ODMiddevEntry.h"
 
 #include "midnam/XMLReader.h"
+#include "util/StringExtensions.h"
+#include "util/Unicode.h"
 
 #include <cstdint>
 
@@ -44,52 +46,24 @@ bool filled(const std::optional<std::string>& s) {
     return s && !s->empty();
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 } // namespace
 
 namespace middevtext {
 
 std::string escapeAttribute(std::string_view s) {
-    // TODO(#2): use the shared expandAmps when it lands.
     std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
+    const std::string amps = expandAmps(s);
+    out.reserve(amps.size());
+    for (char c : amps) {
+        // Line breaks and tabs would be normalised to blanks by any XML reader.
+        if (c == '\n')
+            out += "&#10;";
+        else if (c == '\r')
+            out += "&#13;";
+        else if (c == '\t')
+            out += "&#9;";
+        else
             out += c;
-        }
     }
     return out;
 }
@@ -137,7 +111,7 @@ std::string decodeAttribute(std::string_view s) {
                 cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
             }
             if (done && (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) done = false;
-            if (done) appendUtf8(out, cp);
+            if (done) appendUtf8(out, static_cast<char32_t>(cp));
         } else {
             done = false;
         }

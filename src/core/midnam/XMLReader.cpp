@@ -2,80 +2,14 @@
 
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/StringExtensions.h"
 
 #include <expat.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 namespace ondrelle {
-
-namespace {
-
-// TODO(#2): switch to the shared string helpers (clean, contractAmps, boolValue) when they land.
-bool isPrintable(unsigned char c) {
-    return c >= 32 && c <= 126;
-}
-
-std::string cleanText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    bool inWord = false;
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (!inWord) {
-            if (c == ' ') continue;
-            out.push_back(ch);
-            inWord = true;
-        } else if (isPrintable(c)) {
-            out.push_back(ch);
-            if (c == ' ') inWord = false;
-        }
-    }
-    return out;
-}
-
-bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view entity) {
-    if (s.size() - at < entity.size()) return false;
-    for (std::size_t i = 0; i < entity.size(); ++i) {
-        char a = s[at + i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != entity[i]) return false;
-    }
-    return true;
-}
-
-std::string replaceAll(std::string_view s, std::string_view entity, char by, bool anyCase) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] == '&' &&
-            (anyCase ? startsWithNoCase(s, i, entity) : s.substr(i, entity.size()) == entity)) {
-            out.push_back(by);
-            i += entity.size();
-        } else {
-            out.push_back(s[i++]);
-        }
-    }
-    return out;
-}
-
-std::string contractAmpsText(std::string_view s) {
-    if (s.find('&') == std::string_view::npos) return std::string(s);
-    std::string t = replaceAll(s, "&amp;", '&', true);
-    t = replaceAll(t, "&#38;", '&', false);
-    t = replaceAll(t, "&gt;", '>', true);
-    t = replaceAll(t, "&lt;", '<', true);
-    t = replaceAll(t, "&apos;", '\'', true);
-    return replaceAll(t, "&quot;", '"', true);
-}
-
-bool boolText(std::string_view s) {
-    return s == "TRUE" || s == "true" || s == "YES" || s == "yes";
-}
-
-} // namespace
 
 // ---- XMLElement ----
 
@@ -93,31 +27,17 @@ const std::string* XMLElement::raw(std::string_view attribute) const {
 std::optional<std::string> XMLElement::sField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
     if (!v) return std::nullopt;
-    return contractAmpsText(*v);
+    return contractAmps(*v);
 }
 
 int XMLElement::iField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
-    if (!v) return 0;
-    std::size_t i = 0;
-    const std::string& s = *v;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long long value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX; // out-of-range values saturate instead of wrapping
-    return static_cast<int>(value);
+    return v ? intValue(*v) : 0;
 }
 
 bool XMLElement::bField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
-    return v && boolText(*v);
+    return v && boolValue(*v);
 }
 
 std::string XMLElement::description() const {
@@ -136,7 +56,7 @@ std::string XMLElement::description() const {
 }
 
 void XMLElement::addText(std::string_view piece) {
-    text_.push_back(contractAmpsText(piece));
+    text_.push_back(contractAmps(piece));
 }
 
 // ---- handlers ----
@@ -225,7 +145,7 @@ void XMLReader::finishedReading() {
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
     if (!stack_.empty()) {
-        std::string cleaned = cleanText(pendingText_);
+        std::string cleaned = clean(pendingText_);
         if (!cleaned.empty()) stack_.back().addText(cleaned);
     }
     pendingText_.clear();

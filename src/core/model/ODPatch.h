@@ -74,7 +74,7 @@ public:
 
 private:
     friend class ODPatchList;
-    void keyWillChange(std::int32_t oldKey, std::int32_t newKey);
+    void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).
     void unsubscribeFromNoteList();
 

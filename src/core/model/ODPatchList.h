@@ -134,7 +134,8 @@ private:
     void indexPatch(ODPatch& p);
     void unindexPatch(ODPatch& p);
     void unindexAll();
-    void patchKeyChanged(std::int32_t oldKey, std::int32_t newKey);
+    void patchKeyChanged(std::int32_t oldKey, std::int32_t newKey, std::int32_t oldBankSelectKey,
+                         std::int32_t newBankSelectKey);
 
     ODPatchArray patches_;
     std::string name_;
@@ -144,8 +145,10 @@ private:
     std::weak_ptr<ODBank> bankOwner_;
     std::int32_t bankSelectState_ = kNotComputed;
     bool assigned_ = false;
-    // Key -> number of patches of the list with that key (addPatch's duplicate check).
+    // Key -> number of patches of the list with that key (addPatch's duplicate check), and bank
+    // select key -> number of patches with it (the bank select state without a scan).
     std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
+    std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
 };
 
 } // namespace ondrelle

@@ -97,7 +97,7 @@ ODSynth::~ODSynth() {
     }
     // The settings go last, saved under the model name while it can still be asked for; the
     // active device's settings must never outlive their device's turn as the active one.
-    prefs_->releaseSettings();
+    if (Context::hasCurrent()) prefs_->releaseSettings();
     prefs_.reset();
 }
 

@@ -1,9 +1,14 @@
 #include "app/StartupHooks.h"
 
+#include "devicedb/ODDeviceDB.h"
+#include "ui/Context.h"
+
 namespace ondrelle {
 
-// The subsystem's start-up steps; the device database (issue 7) sets initDeviceDatabase and
-// rebuildDeviceDatabase here. Until it does, its hooks stay empty and AppDelegate skips them.
-void addDeviceDatabaseStartup(StartupHooks&) {}
+// Every start builds the device database afresh; the update command re-reads the cached list.
+void addDeviceDatabaseStartup(StartupHooks& hooks) {
+    hooks.initDeviceDatabase = [](Context& c) { c.instance<ODDeviceDB>().scanForMiddevFiles(); };
+    hooks.rebuildDeviceDatabase = [](Context& c) { c.instance<ODDeviceDB>().createDB(); };
+}
 
 } // namespace ondrelle
