@@ -46,6 +46,9 @@ public:
     /// Reads one note line into this note; false when the data ends before its name.
     bool readFreeMIDIGroups(FileReader& reader, const std::map<int, std::shared_ptr<NoteGroup>>& groups);
 
+    /// Writes the Note element (defined in midnam/).
+    void XMLdescription() const;
+
     /// A new note with the same name and number, without group.
     [[nodiscard]] std::shared_ptr<Note> copy() const;
 

@@ -85,6 +85,9 @@ public:
     /// device and reads its patch lines.
     bool readFreeMIDI(FileReader& reader, ODSynth& synth);
 
+    /// Writes the PatchBank element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
+
     /// "%@ (%d patches)".
     [[nodiscard]] std::string description() const;
     /// A new bank with a deep copy of the list, registered with the drag record's "destSynth".

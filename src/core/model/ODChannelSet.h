@@ -75,6 +75,11 @@ public:
     /// The FreeMIDI entries of the set's banks (with their patch lines).
     [[nodiscard]] std::string freeMIDIdescription(const std::vector<const ODNoteList*>& writtenNoteLists);
 
+    /// Writes the ChannelNameSet element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription();
+    /// Writes a bank of more than 128 patches as sub-banks of at most 128 (defined in midnam/).
+    void writeSubBanksFor(const ODBankPtr& bank);
+
     /// Debug text: the name and channel string, then one line per bank.
     [[nodiscard]] std::string description() const;
 

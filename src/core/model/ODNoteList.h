@@ -112,6 +112,9 @@ public:
     /// Reads a note list entry at the reader's marker (on its opening quote).
     bool readFreeMIDI(FileReader& reader);
 
+    /// Writes the NoteNameList element, groups first (defined in midnam/).
+    void XMLdescription() const;
+
     /// A new list with the same name, groups and notes (copies), group membership kept; no
     /// subscribers, no window, no device.
     [[nodiscard]] std::shared_ptr<ODNoteList> copy() const;

@@ -66,6 +66,10 @@ public:
     /// Reads one patch line for the bank; false when the data ends before its name.
     bool readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMIDIPatchState& state, ODSynth& synth);
 
+    /// Writes the Patch element; a patch of a collection list carries its own MIDI commands
+    /// (defined in midnam/).
+    void XMLdescription(bool collection) const;
+
     /// A new patch with the same values; its note list is looked up by name in the drag record's
     /// "destSynth", or copied into that device when it has none of that name.
     [[nodiscard]] ODPatchPtr copy() const;

@@ -126,6 +126,11 @@ public:
     /// data ends first (the patches read so far stay). Answers how many were read.
     std::size_t readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth);
 
+    /// The named PatchNameList element / the embedded one (nothing for an empty list), through
+    /// the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
+    void XMLdescriptionEmbedded() const;
+
     /// A list of the same name holding copies of the patches; no owners, not registered.
     [[nodiscard]] ODPatchListPtr copy() const;
 
