@@ -400,16 +400,8 @@ bool ODSynth::readFreeMIDI(FileReader& reader) {
     }
 
     updateAllBanks();
-    if (needToBindNoteLists && hasNoteReferences()) {
-        // Patches name their note list by its 1-based position in the file.
-        const auto& refs = noteReferences();
-        for (std::size_t i = 0; i < refs.associationCount(); ++i) {
-            const auto* a = refs.associationAtIndex(i);
-            const auto pos = a->objA().isInteger() ? a->objA().toInt() : 0;
-            if (pos >= 1 && static_cast<std::size_t>(pos) <= noteLists_.size())
-                a->objB()->setNoteList(noteLists_[std::size_t(pos - 1)]);
-        }
-    }
+    // Patches name their note list by its 1-based position in the file.
+    if (needToBindNoteLists) bindNoteLists(false);
     discardNoteReferences();
     return true;
 }
