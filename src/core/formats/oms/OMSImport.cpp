@@ -107,6 +107,8 @@ bool readOMSData(ODSynth& synth, OMSParser& parser, const std::string& fileName)
 
 bool readOMS(ODSynth& synth, const std::filesystem::path& path) {
     OMSParser parser(path);
+    // A file that cannot be read at all is a failure; a short one is not.
+    if (parser.exhausted()) return false;
     return readOMSData(synth, parser, path.filename().string());
 }
 
