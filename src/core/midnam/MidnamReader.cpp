@@ -31,6 +31,11 @@ bool isChannel(int c) {
 bool isDataByte(int v) {
     return v >= 0 && v <= 127;
 }
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
 } // namespace
 
 ODNoteListCounter& ODNoteListCounter::sharedInstance() {
@@ -70,9 +75,10 @@ struct MidnamReader::State {
         void endingElem(XMLElement& e, XMLReader& r) override {
             if (e.index() != kSysEx) return;
             if (msg) {
-                if (auto first = e.textAt(0)) msg->setSX1(*first);
+                // The blank before a device-ID element separates, it is no part of the bytes.
+                if (auto first = e.textAt(0)) msg->setSX1(trimmed(*first));
                 if (msg->offset() >= 0)
-                    if (auto second = e.textAt(1)) msg->setSX2(*second);
+                    if (auto second = e.textAt(1)) msg->setSX2(trimmed(*second));
                 if (target) target->addMsg(msg);
             }
             msg.reset();

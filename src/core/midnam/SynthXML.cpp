@@ -59,14 +59,20 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     } else {
         w.openBlockWithName(kPatchBank, name);
     }
-    if (init.hasMsgs() || bs.assigned()) {
+    // The MIDICommands element only when something goes into it: an empty one is not valid
+    // MIDNAM, and it would read back as a bank without initialization, so a second write of the
+    // file would differ from the first.
+    std::vector<std::string> lines;
+    for (const auto& m : init.messages()) {
+        if (m->msgKind() == MIDIMessage::SysEx && !o.writeBankSx) continue;
+        lines.push_back(m->msgXML());
+    }
+    if (auto line = bs.xmlBankSelectMsg(0)) lines.push_back(std::move(*line));
+    if (auto line = bs.xmlBankSelectMsg(32)) lines.push_back(std::move(*line));
+    if (!lines.empty()) {
         w.openBlock(kMIDICommands);
-        for (const auto& m : init.messages()) {
-            if (m->msgKind() == MIDIMessage::SysEx && !o.writeBankSx) continue;
-            w.write(m->msgXML());
-        }
-        if (auto line = bs.xmlBankSelectMsg(0)) w.write(*line);
-        if (auto line = bs.xmlBankSelectMsg(32)) w.write(*line);
+        for (const auto& line : lines)
+            w.write(line);
         w.closeBlock();
     }
     if (!list)
@@ -137,6 +143,7 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         std::stable_sort(lists.begin(), lists.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [folded, list] : lists) {
+            if (list->isOrphan()) continue; // no bank uses it: not saved (the checker says so)
             if (!list->hasPatches() && !o.emptyBanks) continue;
             if (isCollectionList(list) && !o.writePatchMidi) continue;
             if (o.patchLimit128 && list->count() > kSubBankSize) continue;
