@@ -197,9 +197,14 @@ public:
     [[nodiscard]] ODPatchListPtr patchListNamed(std::string_view name) const;
     /// Registers under the list's name (replacing); "PatchlistUpdate" unless starting up.
     void addPatchList(const ODPatchListPtr& list);
+    /// Renames the list registered under oldName and registers it under newName; nothing when
+    /// none is registered there or the names are equal. "PatchlistUpdate" unless starting up.
     void renamePatchList(const std::optional<std::string>& oldName, const std::string& newName);
+    /// Removes the entry (the list itself is untouched). "PatchlistUpdate" unless starting up.
     void deletePatchNameList(const std::string& name);
-    /// See the .cpp: makes and registers a list for a bank without one.
+    /// When no list is registered under the bank's name, makes one named after the bank's patch
+    /// list name (or its name), registers it and gives it to the bank. Returns the list registered
+    /// under the bank's name: null when the patch list name differs from it.
     ODPatchListPtr newPatchNameListForBank(const ODBankPtr& bank);
     void addTempPatchList(const ODPatchListPtr& list) { tempPatchLists_.push_back(list); }
     [[nodiscard]] const std::vector<ODPatchListPtr>& tempPatchLists() const { return tempPatchLists_; }
