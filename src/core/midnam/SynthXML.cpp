@@ -2,7 +2,7 @@
 // shared writer, whose options were read from the settings when the document was started.
 #include "midnam/MidnamWriter.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelText.h"
+#include "util/Unicode.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODBank.h"
@@ -139,7 +139,7 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         std::vector<std::pair<std::string, const ODPatchList*>> lists;
         lists.reserve(patchLists_.size());
         for (const auto& [name, list] : patchLists_)
-            lists.emplace_back(model_text::foldCase(name), list.get());
+            lists.emplace_back(caseFold(name), list.get());
         std::stable_sort(lists.begin(), lists.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [folded, list] : lists) {
