@@ -197,8 +197,13 @@ std::optional<std::string> ODDeviceDocument::saveName(int format) {
     if (!synth_) return std::nullopt;
     if (format == -1)
         format = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
-    std::string model = synth_->model();
-    std::string maker = synth_->manufacturer();
+    return saveNameOf(*synth_, format);
+}
+
+std::optional<std::string> ODDeviceDocument::saveNameOf(const ODSynth& synth, int format) {
+    // A slash in a name taken from a file would make the name a path.
+    std::string model = synth.model();
+    std::string maker = synth.manufacturer();
     replaceCharWithChar(model, '/', ':');
     replaceCharWithChar(maker, '/', ':');
     std::optional<std::string> name;
@@ -231,19 +236,23 @@ std::optional<std::string> ODDeviceDocument::savePath() const {
 
 std::optional<std::string> ODDeviceDocument::textForFormat(int format) {
     if (!synth_) return std::nullopt;
+    return textOf(*synth_, format);
+}
+
+std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) {
     std::string text;
     switch (format) {
     case 0:
     case 1:
-        text = synth_->XMLdescription(format);
+        text = synth.XMLdescription(format);
         ODLog("Save Format: XML");
         break;
     case 2:
-        text = ODCubaseModule::cubaseFileString(*synth_);
+        text = ODCubaseModule::cubaseFileString(synth);
         ODLog("Save Format: Cubase");
         break;
     case 3:
-        text = synth_->freeMIDIdescription();
+        text = synth.freeMIDIdescription();
         ODLog("Save Format: FreeMIDI");
         break;
     default:

@@ -68,11 +68,15 @@ public:
     /// The file name for a save format (-1: the setting OD_saveFormat), "/" written as ":";
     /// nothing for another format or without a device.
     [[nodiscard]] std::optional<std::string> saveName(int format);
+    /// The same for any device (-1 is not taken here: give the format).
+    [[nodiscard]] static std::optional<std::string> saveNameOf(const ODSynth& synth, int format);
     /// The folder of the document's file; nothing without one.
     [[nodiscard]] std::optional<std::string> savePath() const;
     /// The text of a save format (0 and 1 MIDNAM, 2 Cubase, 3 FreeMIDI); nothing for another
     /// format or when no text was produced.
     [[nodiscard]] std::optional<std::string> textForFormat(int format);
+    /// The same for any device.
+    [[nodiscard]] static std::optional<std::string> textOf(ODSynth& synth, int format);
     /// Every save asks for a location. True when the file was written.
     bool saveDocument();
     bool saveDocumentAs();
