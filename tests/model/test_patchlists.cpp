@@ -106,6 +106,22 @@ TEST_F(ModelTest, UpdateKeepsTheOwnerInStepWithItsPatches) {
     EXPECT_FALSE(lonely->updateBankSelectState());
 }
 
+TEST_F(ModelTest, StateFollowsBankSelectsChangedOnThePatches) {
+    auto bank = ODBank::create();
+    auto list = ODPatchList::create();
+    bank->setPatchList(list);
+    list->setPatches({patch("a", 0, 1, 0), patch("b", 0, 1, 1)});
+    ASSERT_EQ(list->bankSelectState(), 1);
+    list->patches()[1]->setBankSelect(ODBankSelect(0, 2)); // changed behind the list's back
+    EXPECT_TRUE(list->updateBankSelectState());
+    EXPECT_EQ(list->bankSelectState(), 2);
+    EXPECT_TRUE(bank->collection());
+    list->setAllPatchBankSelectsTo(ODBankSelect(255, 255));
+    EXPECT_TRUE(list->updateBankSelectState());
+    EXPECT_EQ(list->bankSelectState(), 0);
+    EXPECT_FALSE(bank->collection());
+}
+
 TEST_F(ModelTest, InsertPatchArrayAfterPatch) {
     const struct {
         const char* what;
@@ -342,6 +358,30 @@ TEST(ODDisplayStringGenerator, CountsOnFromATypedNumber) {
     ODDisplayStringGenerator huge;
     huge.set("99999999999999999999999999");
     EXPECT_EQ(huge.digits(), 26);
+}
+
+} // namespace
+} // namespace ondrelle
+
+namespace ondrelle {
+namespace {
+
+// Lists, banks and patches are plain data too: a tool may build them with no context current.
+TEST(ODPatchList, WorksWithoutAContext) {
+    ASSERT_FALSE(Context::hasCurrent());
+    LogCapture quiet;
+    auto bank = ODBank::create();
+    bank->setName("B");
+    bank->setPatches({test::patch("a", 0, 1, 0), test::patch("b", 0, 1, 1)});
+    ASSERT_TRUE(bank->patchList());
+    EXPECT_EQ(bank->patchList()->name(), "B");
+    EXPECT_EQ(bank->bankSelect(), ODBankSelect(0, 1));
+    auto copy = bank->copy();
+    EXPECT_EQ(copy->patches().size(), 2u);
+    bank->patchList()->showWindowForBankChannel(bank, 0);
+    bank->transmit();
+    bank->patches()[0]->sendPatchChange();
+    EXPECT_FALSE(bank->patchList()->openWindow());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
 #include "model/Pmsg.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,19 @@ TEST_F(Transmit, NoteSendsNoteOnAndTheNoteOffTenMillisecondsLater) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].bytes, (Bytes{0x80, 38, 0}));
     EXPECT_EQ(got[1].timeStamp, 1'010'000'000u);
+}
+
+TEST_F(Transmit, NoteListMakesItsPatchesSendTheirPatchChangeOnTheNextTurn) {
+    auto list = std::make_shared<ODNoteList>("Kit");
+    auto patch = ODPatch::create();
+    patch->setBankSelect(ODBankSelect(1, 5));
+    patch->setPatchNum(3);
+    patch->setNoteList(list);
+    RMIDIMsg::setChannel(9);
+    list->transmit();
+    EXPECT_TRUE(sent().empty());
+    ctx.loop().turn();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0xB9, 0, 1}, {0xB9, 32, 5}, {0xC9, 3}}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "midi/RMIDIBackend.h"
 
+#include "midi/alsa/AlsaMIDIBackend.h"
+#include "midi/jack/JackMIDIBackend.h"
 #include "midi/virtual/VirtualMIDIStudio.h"
 #include "ui/Context.h"
 #include "util/Log.h"
@@ -22,10 +24,22 @@ std::int32_t RMIDIUniqueIDFor(std::string_view clientName, std::string_view port
     return static_cast<std::int32_t>(h);
 }
 
-std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& /*clientName*/) {
-    const std::string wanted = context.settings().stringForKey("OD_midiBackend");
-    if (!wanted.empty() && wanted != "virtual" && wanted != "auto")
-        ODLog("MIDI backend \"" + wanted + "\" is not available; using the virtual backend");
+std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName) {
+    std::string wanted = context.settings().stringForKey("OD_midiBackend");
+    if (wanted.empty()) wanted = "auto";
+    std::string why;
+    if (wanted == "alsa" || (wanted == "auto" && alsaSequencerPresent())) {
+        if (auto b = openAlsaMIDIBackend(context, clientName, &why)) return b;
+        if (wanted == "alsa")
+            ODLog("MIDI backend alsa is not available (" + why + "); using the virtual backend");
+    }
+    if (wanted == "jack" || wanted == "auto") {
+        if (auto b = openJackMIDIBackend(context, clientName, {}, &why)) return b;
+        if (wanted == "jack")
+            ODLog("MIDI backend jack is not available (" + why + "); using the virtual backend");
+    }
+    if (wanted != "virtual" && wanted != "auto" && wanted != "alsa" && wanted != "jack")
+        ODLog("Unknown MIDI backend \"" + wanted + "\"; using the virtual backend");
     return openVirtualMIDIBackend(context);
 }
 

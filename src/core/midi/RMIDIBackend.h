@@ -67,6 +67,12 @@ public:
                       const RMIDIPacketList& packets) = 0;
     /// Drops the scheduled output to the destination that has not been delivered yet.
     virtual void flushOutput(const std::string& destinationKey) = 0;
+    /// Waits (at most `maxSeconds`) until what was sent has left the program, for callers that
+    /// close the client right after sending. True when nothing is left.
+    virtual bool waitUntilSent(double maxSeconds) {
+        (void)maxSeconds;
+        return true;
+    }
 
     /// The handler called (on the main thread) when the system's MIDI setup changed.
     void setSetupChangedHandler(std::function<void()> handler) { setupChanged_ = std::move(handler); }

@@ -1,6 +1,6 @@
 #include "model/Cmsg.h"
 
-#include "model/ActiveDevice.h"
+#include "model/ModelEnvironment.h"
 
 #include <cstdio>
 
@@ -31,9 +31,8 @@ std::size_t Cmsg::readFreeMIDI(std::string_view text) {
 }
 
 void Cmsg::transmit() const {
-    if (!activedevice::midiOn() || num_ == -1 || value_ == -1) return;
-    activedevice::sendControl(static_cast<std::uint8_t>(num_ & 0xFF),
-                              static_cast<std::uint8_t>(value_ & 0xFF));
+    if (!model_env::midiOn() || num_ == -1 || value_ == -1) return;
+    model_env::sendControl(static_cast<std::uint8_t>(num_ & 0xFF), static_cast<std::uint8_t>(value_ & 0xFF));
 }
 
 std::string Cmsg::msgGUI() const {

@@ -1,7 +1,7 @@
 #include "model/MIDIBlock.h"
 
-#include "model/ActiveDevice.h"
 #include "model/Cmsg.h"
+#include "model/ModelEnvironment.h"
 #include "model/Pmsg.h"
 #include "model/SXmsg.h"
 
@@ -116,7 +116,7 @@ void MIDIBlock::setBlock(const MIDIBlock* other) {
 }
 
 void MIDIBlock::transmit() const {
-    if (messages_.empty() || !activedevice::midiOn()) return;
+    if (messages_.empty() || !model_env::midiOn()) return;
     for (const auto& m : messages_)
         m->transmit();
 }

@@ -1,7 +1,9 @@
 #include "model/Note.h"
 
-#include "model/ActiveDevice.h"
+#include "midi/Audition.h"
+#include "model/ModelEnvironment.h"
 #include "model/NoteGroup.h"
+#include "ui/Context.h"
 
 #include <algorithm>
 
@@ -14,20 +16,20 @@ Note::Note(std::int32_t midiNote, std::string name)
 void Note::setName(std::string name) {
     if (name == name_) return;
     name_ = std::move(name);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void Note::setMidiNote(std::int32_t note) {
     note = std::clamp<std::int32_t>(note, 0, 127);
     if (note == midiNote_) return;
     midiNote_ = note;
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void Note::setGroup(const std::shared_ptr<NoteGroup>& group) {
     if (group == group_.lock()) return;
     group_ = group;
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 std::string Note::groupName() const {
@@ -45,7 +47,7 @@ std::string Note::groupDisplay() const {
 }
 
 void Note::sendNoteMIDI() const {
-    activedevice::sendNote(static_cast<std::uint8_t>(midiNote_), 127, 10);
+    if (Context::hasCurrent()) Audition::sendNote(midiNote_);
 }
 
 std::shared_ptr<Note> Note::copy() const {

@@ -1,6 +1,6 @@
 #include "model/NoteGroup.h"
 
-#include "model/ActiveDevice.h"
+#include "model/ModelEnvironment.h"
 #include "model/Note.h"
 
 #include <algorithm>
@@ -16,12 +16,12 @@ bool NoteGroup::containsNote(const Note* note) const {
 void NoteGroup::setName(std::string name) {
     if (name == name_) return;
     name_ = std::move(name);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void NoteGroup::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
-    activedevice::markEdited();
+    model_env::markEdited();
     if (containsNote(note.get())) {
         note->setGroup(weak_from_this().lock());
         return;
@@ -37,7 +37,7 @@ void NoteGroup::removeNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     if (note->group().get() == this) note->setGroup(nullptr);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 std::shared_ptr<NoteGroup> NoteGroup::copy() const {

@@ -1,6 +1,6 @@
 #include "model/ODNoteList.h"
 
-#include "model/ActiveDevice.h"
+#include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "ui/Context.h"
@@ -18,7 +18,7 @@ NoteWindowPort& NoteWindowPort::sharedInstance() {
 void ODNoteList::setName(std::string name) {
     if (name == name_) return;
     name_ = std::move(name);
-    activedevice::markEdited();
+    model_env::markEdited();
     if (auto w = nw_.lock(); w && openWindow_) {
         w->setTitle(name_);
         w->redraw();
@@ -28,7 +28,7 @@ void ODNoteList::setName(std::string name) {
 void ODNoteList::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
     notes_.push_back(note);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
@@ -38,19 +38,19 @@ void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
     if (auto g = note->group();
         g && std::find(noteGroups_.begin(), noteGroups_.end(), g) != noteGroups_.end())
         g->removeNote(note);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
     for (const auto& n : notes)
         if (n) notes_.push_back(n);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void ODNoteList::addNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (!group) return;
     noteGroups_.push_back(group);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
@@ -63,13 +63,13 @@ void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     const auto members = group->notes();
     for (const auto& n : members)
         group->removeNote(n);
-    activedevice::markEdited();
+    model_env::markEdited();
 }
 
 std::shared_ptr<NoteGroup> ODNoteList::newNoteGroup() {
     auto g = std::make_shared<NoteGroup>();
     noteGroups_.push_back(g);
-    activedevice::markEdited();
+    model_env::markEdited();
     return g;
 }
 
@@ -127,7 +127,7 @@ void ODNoteList::notifyEach(Task task) {
 }
 
 void ODNoteList::transmit() {
-    if (activedevice::midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
+    if (model_env::midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
 }
 
 void ODNoteList::showWindowWithChannel(int channel) {

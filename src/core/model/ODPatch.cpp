@@ -32,24 +32,24 @@ void ODPatch::setDisplayID(const std::string& id) {
     model_env::markEdited();
 }
 
-void ODPatch::keyWillChange(std::int32_t oldKey, std::int32_t newKey) {
-    if (oldKey == newKey) return;
+void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
+    if (oldKey == keyAsInt() && oldBankSelectKey == bankSelect_.bankSelectKey()) return;
     for (ODPatchList* list : keyIndexes_)
-        list->patchKeyChanged(oldKey, newKey);
+        list->patchKeyChanged(oldKey, keyAsInt(), oldBankSelectKey, bankSelect_.bankSelectKey());
 }
 
 void ODPatch::setPatchNum(std::int32_t n) {
     if (n == patchNum_) return;
-    std::int32_t old = keyAsInt();
+    const std::int32_t old = keyAsInt();
     patchNum_ = n;
-    keyWillChange(old, keyAsInt());
+    keyChanged(old, bankSelect_.bankSelectKey());
     model_env::markEdited();
 }
 
 void ODPatch::setBankSelect(const ODBankSelect& bs) {
-    std::int32_t old = keyAsInt();
+    const std::int32_t old = keyAsInt(), oldBankSelectKey = bankSelect_.bankSelectKey();
     bankSelect_.setBankSelect(bs);
-    keyWillChange(old, keyAsInt());
+    keyChanged(old, oldBankSelectKey);
 }
 
 void ODPatch::setNoteList(const ODNoteListPtr& list) {
@@ -89,7 +89,7 @@ ODPatchPtr ODPatch::copy() const {
     if (auto list = noteList_.lock()) {
         // The copy's note list belongs to the receiving device: reuse its list of that name, or
         // give it a copy of ours. Without a receiving device the copy keeps our list.
-        ODSynth* dest = ODDragDictionary::sharedInstance().destSynth();
+        ODSynth* dest = ODDragDictionary::currentDestSynth();
         if (!dest) {
             p->setNoteList(list);
         } else if (auto existing = dest->noteListWithName(list->name())) {

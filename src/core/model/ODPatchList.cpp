@@ -18,14 +18,22 @@ ODPatchList::~ODPatchList() {
 
 // --- key index -------------------------------------------------------------------------------
 
+namespace {
+void decrement(std::unordered_map<std::int32_t, std::uint32_t>& counts, std::int32_t key) {
+    auto it = counts.find(key);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
+}
+} // namespace
+
 void ODPatchList::indexPatch(ODPatch& p) {
     ++keyCounts_[p.keyAsInt()];
+    ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
     p.keyIndexes_.push_back(this);
 }
 
 void ODPatchList::unindexPatch(ODPatch& p) {
-    auto it = keyCounts_.find(p.keyAsInt());
-    if (it != keyCounts_.end() && --it->second == 0) keyCounts_.erase(it);
+    decrement(keyCounts_, p.keyAsInt());
+    decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
     auto mine = std::find(p.keyIndexes_.begin(), p.keyIndexes_.end(), this);
     if (mine != p.keyIndexes_.end()) p.keyIndexes_.erase(mine);
 }
@@ -34,12 +42,15 @@ void ODPatchList::unindexAll() {
     for (const auto& p : patches_)
         std::erase(p->keyIndexes_, this);
     keyCounts_.clear();
+    bankSelectKeyCounts_.clear();
 }
 
-void ODPatchList::patchKeyChanged(std::int32_t oldKey, std::int32_t newKey) {
-    auto it = keyCounts_.find(oldKey);
-    if (it != keyCounts_.end() && --it->second == 0) keyCounts_.erase(it);
+void ODPatchList::patchKeyChanged(std::int32_t oldKey, std::int32_t newKey, std::int32_t oldBankSelectKey,
+                                  std::int32_t newBankSelectKey) {
+    decrement(keyCounts_, oldKey);
     ++keyCounts_[newKey];
+    decrement(bankSelectKeyCounts_, oldBankSelectKey);
+    ++bankSelectKeyCounts_[newBankSelectKey];
 }
 
 bool ODPatchList::containsKey(std::int32_t key) const {
@@ -116,7 +127,6 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
         if (p) incoming.push_back(p);
     unindexAll();
     patches_ = std::move(incoming);
-    keyCounts_.reserve(patches_.size());
     for (const auto& p : patches_)
         indexPatch(*p);
     update();
@@ -248,13 +258,9 @@ bool ODPatchList::updateBankSelectState() {
     std::int32_t key = ODBankSelect::kNoKey;
     std::int32_t state = bankSelectState_;
     if (!patches_.empty()) {
+        // One bank select key among all patches, or several: the index answers without a scan.
         key = patches_.front()->bankSelect().bankSelectKey();
-        state = kOneBankSelect;
-        for (std::size_t i = 1; i < patches_.size(); ++i)
-            if (patches_[i]->bankSelect().bankSelectKey() != key) {
-                state = kCollection;
-                break;
-            }
+        state = bankSelectKeyCounts_.size() == 1 ? kOneBankSelect : kCollection;
     }
     if (state == kOneBankSelect && key == ODBankSelect::kNoKey) state = kNoBankSelects;
     bankSelectState_ = state;
@@ -306,7 +312,7 @@ void ODPatchList::sendUpdateNotification() {
 
 void ODPatchList::showWindowForBankChannel(const ODBankPtr& bank, int channel) {
     if (!openWindow_ || pw_.expired()) {
-        ODWindowFactory* factory = ModelPorts::sharedInstance().windowFactory();
+        ODWindowFactory* factory = ModelPorts::currentWindowFactory();
         if (!factory) {
             ODLog("patchlist: " + name_ + " has no window to open");
             return;

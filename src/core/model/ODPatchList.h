@@ -11,6 +11,11 @@
 
 namespace ondrelle {
 
+class FileReader;
+struct FreeMIDIBankInfo;
+struct FreeMIDIBankEntry;
+struct FreeMIDIPatchState;
+
 class ODPatchListWindow;
 
 /// A patch name list: the patches one or more banks use. It knows its owner banks (weakly) and
@@ -115,6 +120,17 @@ public:
     /// Forgets the editor and posts "ReloadBanks" with the list.
     void closingWindow();
 
+    /// The FreeMIDI patch lines; bank selects are written only for a collection.
+    [[nodiscard]] std::string freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
+    /// Reads up to `count` patch lines for its owning bank; "Unexpected End Of File" when the
+    /// data ends first (the patches read so far stay). Answers how many were read.
+    std::size_t readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth);
+
+    /// The named PatchNameList element / the embedded one (nothing for an empty list), through
+    /// the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
+    void XMLdescriptionEmbedded() const;
+
     /// A list of the same name holding copies of the patches; no owners, not registered.
     [[nodiscard]] ODPatchListPtr copy() const;
 
@@ -123,7 +139,8 @@ private:
     void indexPatch(ODPatch& p);
     void unindexPatch(ODPatch& p);
     void unindexAll();
-    void patchKeyChanged(std::int32_t oldKey, std::int32_t newKey);
+    void patchKeyChanged(std::int32_t oldKey, std::int32_t newKey, std::int32_t oldBankSelectKey,
+                         std::int32_t newBankSelectKey);
 
     ODPatchArray patches_;
     std::string name_;
@@ -133,8 +150,10 @@ private:
     std::weak_ptr<ODBank> bankOwner_;
     std::int32_t bankSelectState_ = kNotComputed;
     bool assigned_ = false;
-    // Key -> number of patches of the list with that key (addPatch's duplicate check).
+    // Key -> number of patches of the list with that key (addPatch's duplicate check), and bank
+    // select key -> number of patches with it (the bank select state without a scan).
     std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
+    std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
 };
 
 } // namespace ondrelle

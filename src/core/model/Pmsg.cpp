@@ -1,6 +1,6 @@
 #include "model/Pmsg.h"
 
-#include "model/ActiveDevice.h"
+#include "model/ModelEnvironment.h"
 
 #include <cstdio>
 
@@ -23,8 +23,8 @@ std::size_t Pmsg::readFreeMIDI(std::string_view text) {
 }
 
 void Pmsg::transmit() const {
-    if (!activedevice::midiOn() || num_ == -1) return;
-    activedevice::sendProgramChange(static_cast<std::uint8_t>(num_ & 0xFF));
+    if (!model_env::midiOn() || num_ == -1) return;
+    model_env::sendProgram(static_cast<std::uint8_t>(num_ & 0xFF));
 }
 
 std::string Pmsg::msgGUI() const {

@@ -1,31 +1,15 @@
 #include "model/SXmsg.h"
 
-#include "model/ActiveDevice.h"
+#include "midi/Audition.h"
+#include "midi/RMIDIMsg.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODSynth.h"
+#include "util/StringExtensions.h"
 
 #include <cstdio>
 
 namespace ondrelle {
 namespace {
-
-// Leading blanks go, runs of blanks become one, control characters inside words go; a control
-// character at the start or right after a blank stays. (The string extensions' `clean` rule.)
-std::string cleaned(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    bool inWord = false;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (!inWord) {
-            if (c == ' ') continue;
-            out += ch;
-            inWord = true;
-        } else if (c >= 32 && c <= 126) {
-            out += ch;
-            if (c == ' ') inWord = false;
-        }
-    }
-    return out;
-}
 
 bool isIDLetter(char c) {
     return c == 'I' || c == 'i';
@@ -41,12 +25,12 @@ SXmsg::SXmsg(std::string_view before, std::int32_t offset, std::string_view afte
 
 void SXmsg::setSX1(std::string_view text) {
     if (text == sx1_) return;
-    sx1_ = cleaned(text);
+    sx1_ = clean(text);
 }
 
 void SXmsg::setSX2(std::string_view text) {
     if (text == sx2_) return;
-    sx2_ = cleaned(text);
+    sx2_ = clean(text);
 }
 
 midimsg::ReadResult SXmsg::readGUI(std::string_view text) {
@@ -138,12 +122,14 @@ std::vector<std::uint8_t> SXmsg::hexBytes(std::uint8_t deviceID) const {
 }
 
 std::vector<std::uint8_t> SXmsg::hexBytes() const {
-    return hexBytes(activedevice::sysexID());
+    const ODSynth* synth = model_env::activeSynth();
+    return hexBytes(synth ? synth->sysexID() : 0);
 }
 
 void SXmsg::transmit() const {
-    if (!activedevice::midiOn()) return;
-    activedevice::sendRaw(hexBytes());
+    if (!model_env::midiOn()) return;
+    const auto bytes = hexBytes();
+    if (!bytes.empty()) Audition::send(RMIDIMsg::rawData(bytes));
 }
 
 std::string SXmsg::msgFreeMIDI() const {

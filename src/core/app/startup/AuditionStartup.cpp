@@ -1,9 +1,14 @@
 #include "app/StartupHooks.h"
 
+#include "midi/MIDIFilePlayer.h"
+#include "ui/Context.h"
+
 namespace ondrelle {
 
-// The subsystem's start-up steps; the audition player (issue 8) sets startAuditionPlayer here.
-// Until it does, its hooks stay empty and AppDelegate skips them.
-void addAuditionStartup(StartupHooks&) {}
+// The audition player is made here: it lists the audition folder (making it when missing),
+// activates the stored audition file and starts observing "PlayMIDIFile" and "StopPlay".
+void addAuditionStartup(StartupHooks& hooks) {
+    hooks.startAuditionPlayer = [](Context& c) { c.instance<MIDIFilePlayer>().startup(); };
+}
 
 } // namespace ondrelle

@@ -12,7 +12,6 @@ namespace ondrelle::smf {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint64_t kOpen = std::numeric_limits<std::uint64_t>::max();
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -24,7 +23,9 @@ std::uint16_t be16(const unsigned char* p) {
 /// What one track chunk gave.
 struct SourceTrack {
     std::optional<std::string> name;
-    std::vector<Note> notes; // in note-on order, so by start tick
+    std::vector<Note> notes;       // in note-on order, so by start tick
+    std::uint16_t channelMask = 0; // the channels of its notes
+    std::array<std::size_t, 16> perChannel{};
 };
 
 class TrackParser {
@@ -40,12 +41,17 @@ public:
         , eventCount_(eventCount) {
         head_.fill(kNone);
         tail_.fill(kNone);
+        // A note takes at least six bytes (two events under running status); reserving for that
+        // saves the regrowth of long tracks and never exceeds the chunk's share of the file.
+        const auto guess = static_cast<std::size_t>(end - begin) / 6 + 1;
+        track_.notes.reserve(guess);
     }
 
     SourceTrack parse() {
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
         bool ended = false;
+        std::uint64_t events = 0;
         while (p_ < end_) {
             std::uint32_t delta = 0;
             if (!readVarLen(delta, "delta time")) break;
@@ -63,7 +69,7 @@ public:
                 warn("data byte without a running status; rest of the track skipped");
                 break;
             }
-            ++eventCount_;
+            ++events;
             if (status < 0xF0) {
                 running = status;
                 const int need = (status & 0xE0) == 0xC0 ? 1 : 2; // program change, channel pressure
@@ -108,27 +114,41 @@ public:
         }
         if (!ended && !damaged_) warn("track has no end-of-track event");
         // A note still sounding at the end of its track ends there.
-        for (Note& n : track_.notes)
-            if (n.endTick == kOpen) n.endTick = tick;
+        for (std::uint32_t idx : head_)
+            while (idx != kNone) {
+                Note& n = track_.notes[idx];
+                idx = n.length;
+                end(n, tick);
+            }
+        eventCount_ += events;
         return std::move(track_);
     }
 
 private:
     bool readVarLen(std::uint32_t& out, const char* what) {
+        // At most four bytes (28 bits); longer numbers and numbers cut off by the end are damage.
+        const std::size_t avail = static_cast<std::size_t>(end_ - p_);
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (p_ >= end_) {
-                warn("track ends inside an event");
-                return false;
-            }
-            const std::uint8_t b = *p_++;
+        for (std::size_t i = 0; i < 4 && i < avail; ++i) {
+            const std::uint8_t b = p_[i];
             v = (v << 7) | (b & 0x7F);
-            if (!(b & 0x80)) {
+            if (!(b & 0x80)) [[likely]] {
+                p_ += i + 1;
                 out = v;
                 return true;
             }
         }
-        warn(std::string(what) + " longer than four bytes; rest of the track skipped");
+        return badVarLen(avail, what);
+    }
+
+    [[gnu::noinline, gnu::cold]] bool badVarLen(std::size_t avail, const char* what) {
+        if (avail < 4) {
+            p_ = end_;
+            warn("track ends inside an event");
+        } else {
+            p_ += 4;
+            warn(std::string(what) + " longer than four bytes; rest of the track skipped");
+        }
         return false;
     }
 
@@ -146,22 +166,24 @@ private:
         const std::uint8_t ch = status & 0x0F;
         if (kind == 0x90 && d2 > 0) {
             const auto idx = static_cast<std::uint32_t>(track_.notes.size());
-            track_.notes.push_back({tick, kOpen, ch, d1, d2, 0});
-            next_.push_back(kNone);
+            track_.notes.push_back({tick, kNone, ch, d1, d2, 0});
+            track_.channelMask |= std::uint16_t(1u << ch);
+            ++track_.perChannel[ch];
             const std::size_t key = ch * 128u + d1;
             if (tail_[key] == kNone)
                 head_[key] = idx;
             else
-                next_[tail_[key]] = idx;
+                track_.notes[tail_[key]].length = idx;
             tail_[key] = idx;
         } else if (kind == 0x80 || kind == 0x90) {
             // A note-off (or a note-on with velocity 0) ends the oldest sounding note of that pitch.
             const std::size_t key = ch * 128u + d1;
             const std::uint32_t idx = head_[key];
             if (idx == kNone) return;
-            track_.notes[idx].endTick = tick;
+            const std::uint32_t next = track_.notes[idx].length;
+            end(track_.notes[idx], tick);
             track_.notes[idx].releaseVelocity = kind == 0x80 ? d2 : 0;
-            head_[key] = next_[idx];
+            head_[key] = next;
             if (head_[key] == kNone) tail_[key] = kNone;
         }
     }
@@ -198,10 +220,15 @@ private:
     std::uint64_t& eventCount_;
     bool damaged_ = false;
     SourceTrack track_;
-    // Sounding notes per channel and pitch, oldest first: a list threaded through `next_`.
+    static void end(Note& n, std::uint64_t tick) {
+        const std::uint64_t len = tick - n.startTick;
+        n.length = len > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(len);
+    }
+
+    // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,
+    // which hold the index of the next sounding note of the pitch until the note ends.
     std::array<std::uint32_t, 16 * 128> head_;
     std::array<std::uint32_t, 16 * 128> tail_;
-    std::vector<std::uint32_t> next_;
 };
 
 ReadResult fail(ReadResult r, std::string error, std::size_t offset) {
@@ -224,6 +251,7 @@ ReadResult read(std::string_view bytes) {
     ReadResult result;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
+    if (size > kMaxFileSize) return fail(std::move(result), "file too large for an audition tune", 0);
     if (size < 14 || bytes.substr(0, 4) != "MThd")
         return fail(std::move(result), "not a standard MIDI file", 0);
     const std::uint32_t headerLen = be32(data + 4);
@@ -268,31 +296,46 @@ ReadResult read(std::string_view bytes) {
 
     // The channel split: track 0, then one track per channel used.
     std::array<std::size_t, 16> perChannel{};
-    for (const SourceTrack& s : sources)
-        for (const Note& n : s.notes)
-            ++perChannel[n.channel];
+    std::array<int, 16> contributors{};
+    std::array<int, 16> firstSource{};
+    firstSource.fill(-1);
+    for (std::size_t si = 0; si < sources.size(); ++si) {
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!(sources[si].channelMask & (1u << ch))) continue;
+            if (contributors[ch]++ == 0) firstSource[ch] = static_cast<int>(si);
+        }
+        for (int ch = 0; ch < 16; ++ch)
+            perChannel[ch] += sources[si].perChannel[ch];
+    }
     seq.tracks.emplace_back();
+    std::array<int, 16> trackOf{};
+    trackOf.fill(-1);
     for (int ch = 0; ch < 16; ++ch) {
         if (perChannel[ch] == 0) continue;
         Track t;
         t.channel = ch;
-        t.notes.reserve(perChannel[ch]);
-        int contributors = 0;
-        for (std::size_t si = 0; si < sources.size(); ++si) {
-            const std::size_t before = t.notes.size();
-            for (const Note& n : sources[si].notes)
-                if (n.channel == ch) t.notes.push_back(n);
-            if (t.notes.size() == before) continue;
-            if (contributors++ == 0) {
-                t.sourceTrack = static_cast<int>(si);
-                t.name = sources[si].name;
-            }
-        }
-        if (contributors > 1)
-            std::stable_sort(t.notes.begin(), t.notes.end(),
-                             [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
+        t.sourceTrack = firstSource[ch];
+        t.name = sources[static_cast<std::size_t>(firstSource[ch])].name;
+        SourceTrack& only = sources[static_cast<std::size_t>(firstSource[ch])];
+        // A source track that alone holds one channel hands its notes over without a copy.
+        if (contributors[ch] == 1 && only.channelMask == (1u << ch))
+            t.notes = std::move(only.notes);
+        else
+            t.notes.reserve(perChannel[ch]);
+        trackOf[ch] = static_cast<int>(seq.tracks.size());
         seq.tracks.push_back(std::move(t));
     }
+    for (SourceTrack& s : sources) {
+        if (s.notes.empty()) continue; // handed over above
+        for (const Note& n : s.notes)
+            seq.tracks[static_cast<std::size_t>(trackOf[n.channel])].notes.push_back(n);
+    }
+    for (int ch = 0; ch < 16; ++ch)
+        if (contributors[ch] > 1) {
+            auto& notes = seq.tracks[static_cast<std::size_t>(trackOf[ch])].notes;
+            std::stable_sort(notes.begin(), notes.end(),
+                             [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
+        }
     result.sequence = std::move(seq);
     return result;
 }

@@ -1,0 +1,194 @@
+// Model operations editors run on large devices: 1,024 banks of 128 patches (131,072 patches).
+// Each is reported as a ratio to copying every bank's patch array once, measured in the same run
+// (medians of the repetitions).
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "util/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace ondrelle;
+
+namespace {
+
+constexpr int kBanks = 1024;
+constexpr int kPatches = 128;
+
+struct World {
+    World()
+        : context({}, std::filesystem::temp_directory_path() / "ondrelle-bench-model.plist")
+        , scope(context) {
+        context.settings().setReadOnly(true);
+        context.settings().setOverride("OD_midiBackend", Value("virtual"));
+        synth = std::make_unique<ODSynth>();
+        auto set = std::make_shared<ODChannelSet>(ODIndexSet{1});
+        set->setName("All");
+        synth->addChannelNameSet(set);
+        static const char* kinds[] = {"Grand Piano", "Strings", "Brass", "Organ",
+                                      "Pad",         "Bass",    "Lead",  "Drums"};
+        for (int b = 0; b < kBanks; ++b) {
+            auto bank = ODBank::create();
+            bank->setName("Bank " + std::to_string(b));
+            auto list = ODPatchList::create();
+            list->setName(bank->name());
+            bank->setPatchList(list);
+            ODPatchArray patches;
+            patches.reserve(kPatches);
+            for (int p = 0; p < kPatches; ++p) {
+                auto patch = ODPatch::create();
+                patch->setName(std::string(kinds[(p + b) % 8]) + " " + std::to_string(p));
+                patch->setBankSelect(ODBankSelect(std::uint8_t(b / 128), std::uint8_t(b % 128)));
+                patch->setPatchNum(p);
+                patches.push_back(patch);
+            }
+            list->setPatches(patches);
+            set->addBank(bank);
+            synth->addPatchList(list);
+        }
+        synth->updateAllBanks();
+        synth->setStartingUp(false);
+    }
+    LogCapture quiet; // the model's diagnostic lines are not part of the measurement
+    Context context;
+    Context::Scope scope;
+    std::unique_ptr<ODSynth> synth;
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void BM_Baseline_CopyPatchArrays(benchmark::State& state) {
+    auto& s = *world().synth;
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto& bank : s.allBanks()) {
+            ODPatchArray copy = bank->patches();
+            n += copy.size();
+            benchmark::DoNotOptimize(copy.data());
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_UpdateAllBanks(benchmark::State& state) {
+    auto& s = *world().synth;
+    for (auto _ : state) {
+        s.updateAllBanks();
+        benchmark::DoNotOptimize(s.allBanks().data());
+    }
+}
+
+void BM_PatchDictionary(benchmark::State& state) {
+    auto& s = *world().synth;
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto& bank : s.allBanks())
+            n += bank->patchDictionary().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_FindAllPatchesContaining(benchmark::State& state) {
+    auto& s = *world().synth;
+    for (auto _ : state) {
+        auto found = s.findAllPatchesContaining("piano");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+void BM_PatchesContaining(benchmark::State& state) {
+    auto& s = *world().synth;
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto& bank : s.allBanks())
+            n += bank->patchesContaining("STRINGS 1").size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// Appending n patches one by one: the duplicate-key check must keep this linear.
+void BM_AddPatchAppend(benchmark::State& state) {
+    world();
+    const auto n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ODPatchArray patches;
+        patches.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            auto p = ODPatch::create();
+            p->setBankSelect(ODBankSelect(std::uint8_t(i >> 15), std::uint8_t((i >> 7) & 127)));
+            p->setPatchNum(i & 127);
+            patches.push_back(std::move(p));
+        }
+        auto list = ODPatchList::create();
+        auto owner = ODBank::create(); // with an owner every append recomputes the bank select state
+        owner->setPatchList(list);
+        state.ResumeTiming();
+        for (const auto& p : patches)
+            list->addPatch(p);
+        benchmark::DoNotOptimize(list->count());
+        state.PauseTiming();
+        owner.reset();
+        list.reset();
+        patches.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
+BENCHMARK(BM_Baseline_CopyPatchArrays)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_UpdateAllBanks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_PatchDictionary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FindAllPatchesContaining)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_PatchesContaining)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_AddPatchAppend)
+    ->RangeMultiplier(2)
+    ->Range(16384, 131072)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+/// Prints the usual table, then each operation's median as a multiple of the baseline's median.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto base = medians_.find("BM_Baseline_CopyPatchArrays");
+        if (base == medians_.end() || base->second <= 0) return;
+        std::printf("\nRatios to copying every bank's patch array once (medians, %d banks x %d patches):\n",
+                    kBanks, kPatches);
+        for (const auto& [name, t] : medians_)
+            if (name != base->first) std::printf("  %-30s %9.3fx\n", name.c_str(), t / base->second);
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

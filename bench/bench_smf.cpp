@@ -1,0 +1,208 @@
+// Reading a standard MIDI file of 1,000,000 notes, against a bare pass over the same bytes that
+// only decodes variable-length numbers and event lengths; and building the packet list against
+// reading. Prints the ratios of the medians at the end.
+#include "midi/ODMIDIFile.h"
+#include "midi/smf/SMFReader.h"
+#include "util/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+
+using namespace ondrelle;
+
+namespace {
+
+constexpr int kNotes = 1'000'000;
+
+void varLen(std::string& out, std::uint32_t v) {
+    char buf[5];
+    int n = 0;
+    buf[n++] = char(v & 0x7F);
+    while (v >>= 7)
+        buf[n++] = char(0x80 | (v & 0x7F));
+    while (n)
+        out.push_back(buf[--n]);
+}
+
+void be(std::string& out, std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+/// Format 1: a tempo track, then four tracks of chords and runs on four channels, with running
+/// status, occasional controllers and tempo changes, as a sequencer would write them.
+const std::string& tuneBytes() {
+    static const std::string bytes = [] {
+        std::mt19937 rng(7);
+        std::string file = "MThd";
+        be(file, 6, 4);
+        be(file, 1, 2);
+        be(file, 5, 2);
+        be(file, 480, 2);
+        auto chunk = [&](const std::string& body) {
+            file += "MTrk";
+            be(file, std::uint32_t(body.size()), 4);
+            file += body;
+        };
+        std::string tempo;
+        for (int i = 0; i < 200; ++i) {
+            varLen(tempo, i == 0 ? 0 : 9600);
+            tempo += "\xFF\x51\x03";
+            const std::uint32_t t = 400000 + std::uint32_t(rng() % 200000);
+            tempo += char(t >> 16);
+            tempo += char(t >> 8);
+            tempo += char(t);
+        }
+        tempo += std::string("\x00\xFF\x2F\x00", 4);
+        chunk(tempo);
+        for (int tr = 0; tr < 4; ++tr) {
+            std::string body;
+            varLen(body, 0);
+            body += "\xFF\x03\x05Track";
+            const char on = char(0x90 | tr);
+            int last = 0;
+            for (int n = 0; n < kNotes / 4; ++n) {
+                const int note = 36 + int(rng() % 60);
+                varLen(body, n % 3 == 0 ? std::uint32_t(rng() % 240) : 0);
+                if (last != on) body += on;
+                body += char(note);
+                body += char(1 + rng() % 127);
+                varLen(body, 60 + std::uint32_t(rng() % 400));
+                body += char(note); // running status: note-on with velocity 0
+                body += char(0);
+                last = on;
+                if (n % 1000 == 0) {
+                    varLen(body, 0);
+                    body += char(0xB0 | tr);
+                    body += "\x07\x64";
+                    last = 0xB0 | tr;
+                }
+            }
+            body += std::string("\x00\xFF\x2F\x00", 4);
+            chunk(body);
+        }
+        return file;
+    }();
+    return bytes;
+}
+
+std::uint32_t readVarLen(const unsigned char*& p, const unsigned char* end) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4 && p < end; ++i) {
+        const unsigned char b = *p++;
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+    }
+    return v;
+}
+
+/// The least any reader has to do: walk the chunks and events, decoding delta times and lengths.
+std::uint64_t barePass(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    p += 14;
+    std::uint64_t sum = 0;
+    while (end - p >= 8) {
+        const std::uint32_t len = (std::uint32_t(p[4]) << 24) | (p[5] << 16) | (p[6] << 8) | p[7];
+        p += 8;
+        const unsigned char* ce = len > std::size_t(end - p) ? end : p + len;
+        unsigned char running = 0;
+        while (p < ce) {
+            sum += readVarLen(p, ce);
+            if (p >= ce) break;
+            unsigned char s = *p;
+            if (s & 0x80)
+                ++p;
+            else
+                s = running;
+            if (s < 0xF0) {
+                running = s;
+                p += (s & 0xE0) == 0xC0 ? 1 : 2;
+            } else if (s == 0xFF) {
+                ++p;
+                p += readVarLen(p, ce);
+            } else {
+                p += readVarLen(p, ce);
+            }
+        }
+        p = ce;
+    }
+    return sum;
+}
+
+void BM_BarePass(benchmark::State& state) {
+    const std::string& b = tuneBytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(barePass(b));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.size()));
+}
+
+void BM_ReadSMF(benchmark::State& state) {
+    const std::string& b = tuneBytes();
+    for (auto _ : state) {
+        smf::ReadResult r = smf::read(b);
+        if (!r.ok() || r.sequence->noteCount() != std::size_t(kNotes)) state.SkipWithError("bad read");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.size()));
+}
+
+void BM_ReadODMIDIFile(benchmark::State& state) {
+    const std::string& b = tuneBytes();
+    for (auto _ : state) {
+        ODMIDIFile f;
+        if (!f.parseSMFBytes(b)) state.SkipWithError("bad read");
+        benchmark::DoNotOptimize(f.data().data());
+    }
+}
+
+void BM_PacketList(benchmark::State& state) {
+    ODMIDIFile f;
+    if (!f.parseSMFBytes(tuneBytes())) state.SkipWithError("bad read");
+    for (auto _ : state) {
+        f.toggleTrack(0); // each choice of tracks builds its list afresh
+        benchmark::DoNotOptimize(f.midiPacketList().data());
+    }
+}
+
+BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadODMIDIFile)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_PacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+/// Keeps the median of every benchmark for the ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medians;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setLogSink([](std::string_view) {});
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& m = reporter.medians;
+    std::printf("\nfile: %zu bytes, %d notes\n", tuneBytes().size(), kNotes);
+    if (m.count("BM_BarePass") && m.count("BM_ReadSMF"))
+        std::printf("reading / bare pass:             %.2f (goal <= 3)\n",
+                    m["BM_ReadSMF"] / m["BM_BarePass"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile"))
+        std::printf("records (read + sort) / bare:    %.2f\n", m["BM_ReadODMIDIFile"] / m["BM_BarePass"]);
+    if (m.count("BM_ReadSMF") && m.count("BM_PacketList"))
+        std::printf("packet list / reading:           %.2f\n", m["BM_PacketList"] / m["BM_ReadSMF"]);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#include "midi/MIDIFilePlayerUI.h"
+
+#include "midi/MIDIFilePlayer.h"
+#include "ui/Context.h"
+
+namespace ondrelle {
+
+MIDIFilePlayerUI::MIDIFilePlayerUI(MIDIFilePlayer& player, Context& context)
+    : player_(player)
+    , context_(context) {
+    fileNames_ = player_.midiFileNames();
+    updateObserver_ = context_.notifications().addObserver("midiFileUpdate",
+                                                           [this](const Notification&) { midiFileUpdate(); });
+}
+
+void MIDIFilePlayerUI::reload(Reload what) {
+    if (reload_) reload_(what);
+}
+
+void MIDIFilePlayerUI::takeState() {
+    fileNames_ = player_.midiFileNames();
+    trackArray_ = player_.activeTrackArray();
+}
+
+void MIDIFilePlayerUI::show() {
+    if (showHandler_) showHandler_();
+    fileNames_ = player_.midiFileNames();
+    reload(Reload::Files);
+    if (!fileNames_.empty()) selectFileRow(0);
+    trackArray_ = player_.activeTrackArray();
+    reload(Reload::Tracks);
+}
+
+std::string MIDIFilePlayerUI::fileNameAtRow(std::size_t row) const {
+    return row < fileNames_.size() ? fileNames_[row] : std::string();
+}
+
+void MIDIFilePlayerUI::selectFileRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= fileNames_.size()) {
+        activeRow_ = -1;
+        delButtonEnabled_ = false;
+        return;
+    }
+    if (row == activeRow_) return;
+    activeRow_ = row;
+    player_.userSelectedFileAtIndex(static_cast<std::size_t>(row));
+    trackArray_ = player_.activeTrackArray();
+    reload(Reload::Tracks);
+    delButtonEnabled_ = true;
+}
+
+bool MIDIFilePlayerUI::setFileNameAtRow(std::size_t row, const std::string& name) {
+    if (row >= fileNames_.size()) return false;
+    // The edited row is the selected one: the table selects a row before editing it.
+    selectFileRow(static_cast<int>(row));
+    const bool ok = player_.userRenamedFileTo(name);
+    takeState();
+    reload(Reload::Files);
+    return ok;
+}
+
+Value MIDIFilePlayerUI::trackValue(std::size_t row, const std::string& column) const {
+    if (row >= trackArray_.size()) return {};
+    if (column == "name") return Value(trackArray_[row].name);
+    if (column == "active") return Value(trackArray_[row].active);
+    return {};
+}
+
+void MIDIFilePlayerUI::setTrackValue(std::size_t row, const std::string& column, const Value& value) {
+    (void)column;
+    (void)value; // the switch flips whatever the view sent
+    if (row >= trackArray_.size()) return;
+    player_.userSwitchedTrackAtIndex(row);
+    trackArray_ = player_.activeTrackArray();
+    reload(Reload::Tracks);
+}
+
+void MIDIFilePlayerUI::addFile() {
+    PanelOptions options;
+    // An empty entry stands for files without an extension.
+    options.fileTypes = {"mid", "MID", ""};
+    const auto chosen = context_.ui().openPanel(options);
+    if (!chosen || chosen->paths.empty()) return;
+    player_.userAddedNewFile(chosen->paths.front());
+    takeState();
+    reload(Reload::Both);
+}
+
+void MIDIFilePlayerUI::deleteFile() {
+    player_.userDeletedFile();
+    takeState();
+    reload(Reload::Both);
+}
+
+void MIDIFilePlayerUI::midiFileUpdate() {
+    fileNames_ = player_.midiFileNames();
+    const std::size_t index = player_.activeFileNameIndex();
+    if (index != MIDIFilePlayer::kNotFound) {
+        activeRow_ = static_cast<int>(index);
+        delButtonEnabled_ = true;
+    } else {
+        activeRow_ = -1;
+        delButtonEnabled_ = false;
+    }
+    trackArray_ = player_.activeTrackArray();
+    reload(Reload::Both);
+}
+
+} // namespace ondrelle

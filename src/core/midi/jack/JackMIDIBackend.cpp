@@ -1,0 +1,484 @@
+#include "midi/jack/JackMIDIBackend.h"
+
+#include "ui/Context.h"
+#include "util/Log.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace ondrelle {
+namespace {
+
+constexpr std::size_t kMaxPorts = 16;
+// Longer packets travel as several consecutive events of one frame; a port buffer holds about
+// four bytes per frame of the period, so whole large dumps could not be one event anyway.
+constexpr std::size_t kEventData = 256;
+constexpr std::size_t kInputListBytes = 16384;
+
+// kNow: a packet stamped "at once"; its time is when it was sent, so it keeps its place among
+// packets of the same list stamped in the (near) past, and it does not count as late.
+enum : std::uint8_t { kData = 0, kFlush = 1, kNow = 2 };
+
+/// One record of the main thread -> process thread queue; `len` data bytes follow it.
+struct Record {
+    std::uint64_t usecs; ///< JACK time to deliver at
+    std::uint32_t dest;  ///< destination id (for flushing)
+    std::uint16_t len;
+    std::uint8_t kind;
+    std::uint8_t port;
+};
+static_assert(sizeof(Record) == 16);
+
+struct Pending {
+    std::uint64_t usecs = 0;
+    std::uint64_t seq = 0;
+    std::uint32_t dest = 0;
+    std::uint32_t frame = 0;
+    std::uint16_t len = 0;
+    std::uint8_t port = 0;
+    bool used = false;
+    bool immediate = false;
+    std::array<std::uint8_t, kEventData> data{};
+};
+
+struct PortSlot {
+    std::atomic<jack_port_t*> live{nullptr}; ///< what the process thread sees
+    jack_port_t* owned = nullptr;            ///< the main thread's registration
+    bool output = false;
+    RMIDIReadProc readProc;
+    std::string name;
+};
+
+void quiet(const char*) {}
+
+class JackBackend final : public JackMIDIBackend {
+public:
+    JackBackend(Context& context, jack_client_t* client, const JackMIDIConfig& config)
+        : context_(context)
+        , client_(client)
+        , pool_(std::max<std::size_t>(config.pendingSlots, 16)) {
+        ring_ = jack_ringbuffer_create(std::max<std::size_t>(config.ringBytes, 4096));
+        if (ring_) jack_ringbuffer_mlock(ring_);
+        free_.resize(pool_.size());
+        for (std::size_t i = 0; i < pool_.size(); ++i)
+            free_[i] = static_cast<std::uint32_t>(pool_.size() - 1 - i);
+        freeCount_ = pool_.size();
+        due_.resize(pool_.size());
+        inList_.reserve(kInputListBytes);
+        period_ = jack_get_buffer_size(client_);
+        rate_ = jack_get_sample_rate(client_);
+    }
+
+    bool start() {
+        if (!ring_) return false;
+        jack_set_process_callback(client_, &JackBackend::processThunk, this);
+        jack_set_port_registration_callback(client_, &JackBackend::portRegistered, this);
+        jack_set_port_connect_callback(client_, &JackBackend::portConnected, this);
+        jack_set_buffer_size_callback(client_, &JackBackend::bufferSizeChanged, this);
+        jack_on_shutdown(client_, &JackBackend::shutdown, this);
+        if (jack_activate(client_) != 0) return false;
+        active_ = true;
+        // Setup changes arrive on a JACK thread; the main loop picks them up from here.
+        timer_ = context_.eventLoop().repeatingTimer(0.05, [this] {
+            if (setupDirty_.exchange(false)) setupChanged();
+        });
+        return true;
+    }
+
+    ~JackBackend() override {
+        if (timer_) context_.eventLoop().cancelTimer(timer_);
+        if (active_ && !dead_) jack_deactivate(client_);
+        active_ = false;
+        for (auto& s : slots_)
+            if (s.owned && !dead_) jack_port_unregister(client_, s.owned);
+        jack_client_close(client_);
+        if (ring_) jack_ringbuffer_free(ring_);
+    }
+
+    std::string_view kind() const override { return "jack"; }
+    std::string clientName() const override { return jack_get_client_name(client_); }
+
+    JackMIDIStats stats() const override {
+        JackMIDIStats s;
+        s.delivered = delivered_.load();
+        s.dropped = dropped_.load();
+        s.maxLatenessFrames = maxLate_.load();
+        s.periodFrames = period_.load();
+        s.sampleRate = rate_;
+        return s;
+    }
+    void resetStats() override {
+        delivered_ = 0;
+        dropped_ = 0;
+        maxLate_ = 0;
+    }
+    std::size_t pendingEvents() const override {
+        return pendingCount_.load() + (ring_ ? jack_ringbuffer_read_space(ring_) / sizeof(Record) : 0);
+    }
+
+    std::vector<RMIDIEndpointInfo> sources() override { return list(JackPortIsOutput); }
+    std::vector<RMIDIEndpointInfo> destinations() override { return list(JackPortIsInput); }
+
+    RMIDIPortHandle createOutputPort(const std::string& name) override { return makePort(name, true, {}); }
+    RMIDIPortHandle createInputPort(const std::string& name, RMIDIReadProc readProc) override {
+        return makePort(name, false, std::move(readProc));
+    }
+
+    void deletePort(RMIDIPortHandle port) override {
+        PortSlot* s = slot(port);
+        if (!s) return;
+        s->live.store(nullptr, std::memory_order_release);
+        waitCycles(2); // the process thread no longer touches it (or its read procedure)
+        if (!dead_) jack_port_unregister(client_, s->owned);
+        s->owned = nullptr;
+        s->readProc = {};
+        s->name.clear();
+    }
+
+    bool connectSource(RMIDIPortHandle inputPort, const std::string& sourceKey) override {
+        PortSlot* s = slot(inputPort);
+        if (!s || s->output || dead_) return false;
+        const int r = jack_connect(client_, sourceKey.c_str(), jack_port_name(s->owned));
+        return r == 0 || r == EEXIST;
+    }
+    void disconnectSource(RMIDIPortHandle inputPort, const std::string& sourceKey) override {
+        PortSlot* s = slot(inputPort);
+        if (!s || s->output || dead_) return;
+        if (jack_port_connected_to(s->owned, sourceKey.c_str()))
+            jack_disconnect(client_, sourceKey.c_str(), jack_port_name(s->owned));
+    }
+    bool connectDestination(RMIDIPortHandle outputPort, const std::string& key) override {
+        PortSlot* s = slot(outputPort);
+        if (!s || !s->output || dead_) return false;
+        const int r = jack_connect(client_, jack_port_name(s->owned), key.c_str());
+        return r == 0 || r == EEXIST;
+    }
+    void disconnectDestination(RMIDIPortHandle outputPort, const std::string& key) override {
+        PortSlot* s = slot(outputPort);
+        if (!s || !s->output || dead_) return;
+        if (jack_port_connected_to(s->owned, key.c_str()))
+            jack_disconnect(client_, jack_port_name(s->owned), key.c_str());
+    }
+
+    bool send(RMIDIPortHandle outputPort, const std::string& destinationKey,
+              const RMIDIPacketList& packets) override {
+        PortSlot* s = slot(outputPort);
+        if (!s || !s->output || dead_) return false;
+        // What the port carries reaches its connections: send only to a destination it reaches.
+        if (!jack_port_connected_to(s->owned, destinationKey.c_str())) return false;
+        std::size_t need = 0;
+        packets.forEach([&](const RMIDIPacketList::Packet& p) {
+            const std::size_t chunks =
+                std::max<std::size_t>(1, (p.data.size() + kEventData - 1) / kEventData);
+            need += chunks * sizeof(Record) + p.data.size();
+        });
+        if (jack_ringbuffer_write_space(ring_) < need) {
+            ODLog("MIDI output queue is full; a message was not sent");
+            return false;
+        }
+        const std::uint32_t dest = destId(destinationKey);
+        const std::uint64_t hostNow = context_.clock().nowNanos();
+        const jack_time_t jackNow = jack_get_time();
+        packets.forEach([&](const RMIDIPacketList::Packet& p) {
+            const bool now = p.timeStamp == 0;
+            std::uint64_t usecs = jackNow;
+            if (p.timeStamp > hostNow)
+                usecs += (p.timeStamp - hostNow) / 1000;
+            else if (!now)
+                usecs -= std::min<std::uint64_t>(usecs, (hostNow - p.timeStamp) / 1000);
+            auto data = p.data;
+            do {
+                const std::size_t len = std::min(data.size(), kEventData);
+                const Record r{usecs, dest, static_cast<std::uint16_t>(len), now ? kNow : kData,
+                               static_cast<std::uint8_t>(outputPort)};
+                jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
+                if (len) jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(data.data()), len);
+                data = data.subspan(len);
+            } while (!data.empty());
+        });
+        return true;
+    }
+
+    void flushOutput(const std::string& destinationKey) override {
+        auto it = destIds_.find(destinationKey);
+        if (it == destIds_.end() || !ring_) return;
+        const Record r{0, it->second, 0, kFlush, 0};
+        for (int tries = 0; tries < 200; ++tries) {
+            if (jack_ringbuffer_write_space(ring_) >= sizeof r) {
+                jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
+                return;
+            }
+            if (dead_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ODLog("MIDI output queue is full; pending output could not be dropped");
+    }
+
+    bool waitUntilSent(double maxSeconds) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+        while (pendingEvents() > 0 && !dead_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool empty = pendingEvents() == 0;
+        waitCycles(1); // the last period's buffer has been handed on
+        return empty;
+    }
+
+private:
+    // ---- main thread -------------------------------------------------------------------------
+    PortSlot* slot(RMIDIPortHandle h) {
+        if (h < 0 || static_cast<std::size_t>(h) >= kMaxPorts || !slots_[h].owned) return nullptr;
+        return &slots_[h];
+    }
+
+    RMIDIPortHandle makePort(const std::string& name, bool output, RMIDIReadProc proc) {
+        if (dead_) return -1;
+        for (std::size_t i = 0; i < kMaxPorts; ++i) {
+            PortSlot& s = slots_[i];
+            if (s.owned) continue;
+            jack_port_t* p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                                output ? JackPortIsOutput : JackPortIsInput, 0);
+            if (!p) return -1;
+            s.owned = p;
+            s.output = output;
+            s.readProc = std::move(proc);
+            s.name = name;
+            s.live.store(p, std::memory_order_release);
+            return static_cast<RMIDIPortHandle>(i);
+        }
+        return -1;
+    }
+
+    std::uint32_t destId(const std::string& key) {
+        auto [it, inserted] = destIds_.emplace(key, static_cast<std::uint32_t>(destIds_.size() + 1));
+        return it->second;
+    }
+
+    void waitCycles(std::uint64_t n) {
+        if (!active_ || dead_) return;
+        const std::uint64_t target = cycles_.load() + n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (cycles_.load() < target && !dead_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::vector<RMIDIEndpointInfo> list(unsigned long flags) {
+        std::vector<RMIDIEndpointInfo> out;
+        if (dead_) return out;
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        if (!names) return out;
+        const std::string own = std::string(jack_get_client_name(client_)) + ":";
+        for (const char** n = names; *n; ++n) {
+            std::string full = *n;
+            if (full.rfind(own, 0) == 0) continue; // our own ports are not endpoints
+            const auto colon = full.find(':');
+            RMIDIEndpointInfo info;
+            info.key = full;
+            info.clientName = colon == std::string::npos ? std::string() : full.substr(0, colon);
+            info.portName = colon == std::string::npos ? full : full.substr(colon + 1);
+            info.name = full;
+            info.model = info.clientName;
+            info.uniqueID = RMIDIUniqueIDFor(info.clientName, info.portName);
+            out.push_back(std::move(info));
+        }
+        jack_free(names);
+        return out;
+    }
+
+    // ---- JACK threads --------------------------------------------------------------------------
+    static int processThunk(jack_nframes_t nframes, void* arg) {
+        static_cast<JackBackend*>(arg)->process(nframes);
+        return 0;
+    }
+    static void portRegistered(jack_port_id_t, int, void* arg) {
+        static_cast<JackBackend*>(arg)->setupDirty_ = true;
+    }
+    static void portConnected(jack_port_id_t, jack_port_id_t, int, void* arg) {
+        static_cast<JackBackend*>(arg)->setupDirty_ = true;
+    }
+    static int bufferSizeChanged(jack_nframes_t n, void* arg) {
+        static_cast<JackBackend*>(arg)->period_ = n;
+        return 0;
+    }
+    static void shutdown(void* arg) {
+        auto* self = static_cast<JackBackend*>(arg);
+        self->dead_ = true;
+        self->setupDirty_ = true;
+    }
+
+    void release(std::uint32_t i) {
+        pool_[i].used = false;
+        free_[freeCount_++] = i;
+        --usedCount_;
+    }
+
+    /// The process callback: no locks, no allocation, no system calls besides JACK's own.
+    void process(jack_nframes_t nframes) {
+        const jack_nframes_t start = jack_last_frame_time(client_);
+        const jack_nframes_t end = start + nframes;
+        std::array<void*, kMaxPorts> bufs{};
+        std::array<bool, kMaxPorts> full{};
+
+        for (std::size_t i = 0; i < kMaxPorts; ++i) {
+            jack_port_t* p = slots_[i].live.load(std::memory_order_acquire);
+            if (!p) continue;
+            bufs[i] = jack_port_get_buffer(p, nframes);
+            if (slots_[i].output) {
+                jack_midi_clear_buffer(bufs[i]);
+                continue;
+            }
+            const jack_nframes_t n = jack_midi_get_event_count(bufs[i]);
+            if (n == 0 || !slots_[i].readProc) continue;
+            inList_.clear();
+            for (jack_nframes_t e = 0; e < n; ++e) {
+                jack_midi_event_t ev;
+                if (jack_midi_event_get(&ev, bufs[i], e) != 0) continue;
+                if (inList_.usedSize() + RMIDIPacketList::kPacketHeaderSize + ev.size >
+                    inList_.bytes().size())
+                    break;
+                const std::uint64_t t =
+                    static_cast<std::uint64_t>(jack_frames_to_time(client_, start + ev.time)) * 1000;
+                inList_.add(t, std::span<const std::uint8_t>(ev.buffer, ev.size));
+            }
+            slots_[i].readProc(inList_);
+        }
+
+        // Take in what the main thread queued, in order.
+        while (true) {
+            const std::size_t avail = jack_ringbuffer_read_space(ring_);
+            if (avail < sizeof(Record)) break;
+            Record r;
+            jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&r), sizeof r);
+            if (r.kind == kFlush) {
+                jack_ringbuffer_read_advance(ring_, sizeof r);
+                for (std::uint32_t i = 0; i < pool_.size(); ++i)
+                    if (pool_[i].used && pool_[i].dest == r.dest) {
+                        release(i);
+                        dropped_.fetch_add(1, std::memory_order_relaxed);
+                    }
+                continue;
+            }
+            if (avail < sizeof r + r.len || freeCount_ == 0) break;
+            jack_ringbuffer_read_advance(ring_, sizeof r);
+            const std::uint32_t idx = free_[--freeCount_];
+            Pending& p = pool_[idx];
+            p.usecs = r.usecs;
+            p.dest = r.dest;
+            p.len = r.len;
+            p.port = r.port;
+            p.seq = seq_++;
+            // Turned into a frame once, on arrival: the period loop below only compares.
+            p.frame = jack_time_to_frames(client_, r.usecs);
+            p.immediate = r.kind == kNow;
+            p.used = true;
+            ++usedCount_;
+            if (r.len) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.data.data()), r.len);
+        }
+
+        // Write what is due in this period, in time order.
+        std::size_t due = 0;
+        if (usedCount_ > 0) {
+            for (std::uint32_t i = 0; i < pool_.size(); ++i) {
+                Pending& p = pool_[i];
+                if (!p.used) continue;
+                if (p.port >= kMaxPorts || !bufs[p.port] || !slots_[p.port].output) {
+                    release(i); // its port went away
+                    dropped_.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
+                if (static_cast<std::int32_t>(p.frame - end) < 0) due_[due++] = i;
+            }
+        }
+        std::sort(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(due),
+                  [this, start](std::uint32_t a, std::uint32_t b) {
+                      const Pending& x = pool_[a];
+                      const Pending& y = pool_[b];
+                      const auto fx = static_cast<std::int32_t>(x.frame - start);
+                      const auto fy = static_cast<std::int32_t>(y.frame - start);
+                      return fx != fy ? fx < fy : x.seq < y.seq;
+                  });
+        std::uint32_t late = 0;
+        for (std::size_t k = 0; k < due; ++k) {
+            const std::uint32_t i = due_[k];
+            Pending& p = pool_[i];
+            if (full[p.port]) continue; // keep the port's order: the rest waits for the next period
+            const auto rel = static_cast<std::int32_t>(p.frame - start);
+            const jack_nframes_t offset = rel < 0 ? 0 : static_cast<jack_nframes_t>(rel);
+            if (jack_midi_event_write(bufs[p.port], offset, p.data.data(), p.len) != 0) {
+                full[p.port] = true;
+                continue;
+            }
+            if (!p.immediate && rel < 0) late = std::max(late, static_cast<std::uint32_t>(-rel));
+            release(i);
+            delivered_.fetch_add(1, std::memory_order_relaxed);
+        }
+        for (std::uint32_t seen = maxLate_.load(std::memory_order_relaxed);
+             late > seen && !maxLate_.compare_exchange_weak(seen, late, std::memory_order_relaxed);) {
+        }
+        pendingCount_.store(usedCount_, std::memory_order_relaxed);
+        cycles_.fetch_add(1, std::memory_order_release);
+    }
+
+    Context& context_;
+    jack_client_t* client_;
+    jack_ringbuffer_t* ring_ = nullptr;
+    std::array<PortSlot, kMaxPorts> slots_;
+    std::map<std::string, std::uint32_t> destIds_;
+    EventLoop::TimerId timer_ = 0;
+    bool active_ = false;
+    std::atomic<bool> dead_{false};
+    std::atomic<bool> setupDirty_{false};
+    std::atomic<std::uint64_t> cycles_{0};
+    std::atomic<std::uint64_t> delivered_{0};
+    std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint32_t> maxLate_{0};
+    std::atomic<std::uint32_t> period_{0};
+    std::atomic<std::size_t> pendingCount_{0};
+    std::uint32_t rate_ = 0;
+    // Process thread only.
+    std::vector<Pending> pool_;
+    std::vector<std::uint32_t> free_;
+    std::size_t freeCount_ = 0;
+    std::size_t usedCount_ = 0;
+    std::vector<std::uint32_t> due_;
+    std::uint64_t seq_ = 0;
+    RMIDIPacketList inList_;
+};
+
+} // namespace
+
+std::unique_ptr<JackMIDIBackend> openJackMIDIBackend(Context& context, const std::string& clientName,
+                                                     const JackMIDIConfig& config, std::string* whyNot) {
+    // libjack prints to stderr when no server runs, which is a normal state here.
+    jack_set_error_function(&quiet);
+    jack_set_info_function(&quiet);
+    int options = JackNoStartServer;
+    if (!config.serverName.empty()) options |= JackServerName;
+    jack_status_t status{};
+    jack_client_t* client =
+        config.serverName.empty()
+            ? jack_client_open(clientName.c_str(), static_cast<jack_options_t>(options), &status)
+            : jack_client_open(clientName.c_str(), static_cast<jack_options_t>(options), &status,
+                               config.serverName.c_str());
+    if (!client) {
+        if (whyNot) *whyNot = "no JACK server answers";
+        return nullptr;
+    }
+    auto backend = std::make_unique<JackBackend>(context, client, config);
+    if (!backend->start()) {
+        if (whyNot) *whyNot = "the JACK client could not be activated";
+        return nullptr;
+    }
+    return backend;
+}
+
+} // namespace ondrelle

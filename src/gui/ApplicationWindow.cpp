@@ -1,0 +1,81 @@
+#include "ApplicationWindow.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QVBoxLayout>
+
+namespace ondrelle::gui {
+namespace {
+// Edit commands go to the widget with the keyboard focus when it has the slot (text fields do).
+void forwardToFocus(const char* slot) {
+    if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+}
+} // namespace
+
+ApplicationWindow::ApplicationWindow(QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("ApplicationWindow"));
+    setWindowTitle(QStringLiteral("Ondrelle"));
+
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    new_ = fileMenu_->addAction(tr("New"));
+    new_->setShortcut(QKeySequence::New);
+    open_ = fileMenu_->addAction(tr("Open..."));
+    open_->setShortcut(QKeySequence::Open);
+    fileMenu_->addSeparator();
+    close_ = fileMenu_->addAction(tr("Close"));
+    close_->setShortcut(QKeySequence::Close);
+    save_ = fileMenu_->addAction(tr("Save"));
+    save_->setShortcut(QKeySequence::Save);
+    fileMenu_->addSeparator();
+    quit_ = fileMenu_->addAction(tr("Quit"));
+    quit_->setShortcut(QKeySequence::Quit);
+    quit_->setMenuRole(QAction::QuitRole);
+    for (QAction* a : {new_, open_, close_, save_})
+        a->setEnabled(false);
+
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    const std::pair<QString, const char*> edits[] = {
+        {tr("Cut"), "cut"}, {tr("Copy"), "copy"}, {tr("Paste"), "paste"}, {tr("Select All"), "selectAll"}};
+    const QKeySequence::StandardKey keys[] = {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                              QKeySequence::SelectAll};
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        QAction* a = editMenu_->addAction(edits[i].first);
+        a->setShortcut(keys[i]);
+        connect(a, &QAction::triggered, this, [slot = edits[i].second] { forwardToFocus(slot); });
+    }
+    editMenu_->addSeparator();
+    preferences_ = editMenu_->addAction(tr("Preferences..."));
+    preferences_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    preferences_->setMenuRole(QAction::PreferencesRole);
+
+    windowMenu_ = menuBar()->addMenu(tr("&Window"));
+    QAction* minimize = windowMenu_->addAction(tr("Minimize"));
+    minimize->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    connect(minimize, &QAction::triggered, this, [] {
+        if (QWidget* w = QApplication::activeWindow()) w->showMinimized();
+    });
+
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
+    about_ = helpMenu_->addAction(tr("About Ondrelle"));
+    about_->setMenuRole(QAction::AboutRole);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    status_ = new QLabel(central);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+    setCentralWidget(central);
+    setStatusText(tr("No device document is open."));
+    resize(480, 200);
+}
+
+void ApplicationWindow::setStatusText(const QString& text) {
+    status_->setText(text);
+}
+
+} // namespace ondrelle::gui

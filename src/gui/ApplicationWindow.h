@@ -1,0 +1,48 @@
+#pragma once
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+
+namespace ondrelle::gui {
+
+/// The application's own window: it carries the menu bar while no document is open (Linux has no
+/// menu bar without a window) and says what to do next. It is not a document window.
+class ApplicationWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ApplicationWindow(QWidget* parent = nullptr);
+
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* editMenu() const { return editMenu_; }
+    QMenu* windowMenu() const { return windowMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
+
+    // File and application commands; the document controller connects New, Open..., Close and
+    // Save and enables them.
+    QAction* newAction() const { return new_; }
+    QAction* openAction() const { return open_; }
+    QAction* closeAction() const { return close_; }
+    QAction* saveAction() const { return save_; }
+    QAction* quitAction() const { return quit_; }
+    QAction* preferencesAction() const { return preferences_; }
+    QAction* aboutAction() const { return about_; }
+
+    void setStatusText(const QString& text);
+
+private:
+    QMenu* fileMenu_;
+    QMenu* editMenu_;
+    QMenu* windowMenu_;
+    QMenu* helpMenu_;
+    QAction* new_;
+    QAction* open_;
+    QAction* close_;
+    QAction* save_;
+    QAction* quit_;
+    QAction* preferences_;
+    QAction* about_;
+    QLabel* status_;
+};
+
+} // namespace ondrelle::gui

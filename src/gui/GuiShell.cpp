@@ -1,0 +1,72 @@
+#include "GuiShell.h"
+
+#include "QtEventLoop.h"
+#include "QtUserInterface.h"
+#include "util/Defaults.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ondrelle::gui {
+
+GuiShell::GuiShell(Options options) {
+    Context::Ports ports = std::move(options.ports);
+    if (!ports.ui) {
+        auto ui = std::make_unique<QtUserInterface>();
+        qtUi_ = ui.get();
+        ports.ui = std::move(ui);
+    }
+    if (!ports.eventLoop) ports.eventLoop = std::make_unique<QtEventLoop>();
+    context_ = std::make_unique<Context>(std::move(ports), options.settingsFile);
+    scope_ = std::make_unique<Context::Scope>(*context_);
+    delegate_ = std::make_unique<AppDelegate>(*context_, std::move(options.hooks));
+    delegate_->setLaunchFiles(std::move(options.files));
+    window_ = std::make_unique<ApplicationWindow>();
+    connect(window_->quitAction(), &QAction::triggered, this, [] { QApplication::quit(); });
+    connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
+    connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
+}
+
+GuiShell::~GuiShell() {
+    terminate();
+    prefsPanel_.reset();
+    prefsPresenter_.reset();
+    window_.reset();
+    delegate_.reset();
+    scope_.reset();
+    context_.reset();
+}
+
+void GuiShell::start() {
+    Settings& settings = context_->settings();
+    registerApplicationDefaults(settings);
+    settings.load();
+    delegate_->init();
+    window_->show();
+    delegate_->applicationDidFinishLaunching();
+    (void)delegate_->applicationShouldOpenUntitledFile();
+}
+
+void GuiShell::terminate() {
+    if (terminated_ || !delegate_ || !delegate_->started()) return;
+    terminated_ = true;
+    delegate_->applicationWillTerminate();
+}
+
+PreferencesPanel& GuiShell::showPrefs() {
+    if (!prefsPanel_) {
+        prefsPresenter_ = std::make_unique<PreferencesPresenter>(*context_, *delegate_);
+        prefsPanel_ = std::make_unique<PreferencesPanel>(*prefsPresenter_, window_.get());
+    }
+    prefsPanel_->showPrefs();
+    return *prefsPanel_;
+}
+
+void GuiShell::showAbout() {
+    QMessageBox::about(window_.get(), tr("About Ondrelle"),
+                       tr("Ondrelle %1\n\nAn editor for the patch names of MIDI instruments.")
+                           .arg(QStringLiteral(OD_VERSION)));
+}
+
+} // namespace ondrelle::gui

@@ -1,0 +1,63 @@
+#pragma once
+#include "ApplicationWindow.h"
+#include "PreferencesPanel.h"
+#include "app/AppDelegate.h"
+#include "app/PreferencesPresenter.h"
+#include "ui/Context.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrelle::gui {
+
+class QtUserInterface;
+
+/// The running application: the context with the Qt ports, the application delegate's start-up
+/// sequence, the application window with its menus, and the preferences panel.
+class GuiShell final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::filesystem::path settingsFile = defaultSettingsFile();
+        /// Files named on the command line (remembered for the document controller).
+        std::vector<std::string> files;
+        /// Ports to use instead of Qt's (tests); empty members get the Qt ones.
+        Context::Ports ports;
+        StartupHooks hooks = standardStartupHooks();
+    };
+
+    explicit GuiShell(Options options);
+    ~GuiShell() override;
+
+    /// Registers the defaults, loads the settings, runs the start-up sequence and shows the
+    /// application window.
+    void start();
+    /// The end of the run: the delegate's termination steps (connected to aboutToQuit).
+    void terminate();
+
+    Context& context() { return *context_; }
+    AppDelegate& delegate() { return *delegate_; }
+    ApplicationWindow& window() { return *window_; }
+    /// The Qt user interface, or nullptr when a test gave its own.
+    QtUserInterface* qtUserInterface() const { return qtUi_; }
+    /// Shows the preferences panel (made on first use).
+    PreferencesPanel& showPrefs();
+    PreferencesPanel* preferencesPanel() const { return prefsPanel_.get(); }
+    void showAbout();
+
+private:
+    std::unique_ptr<Context> context_;
+    std::unique_ptr<Context::Scope> scope_;
+    QtUserInterface* qtUi_ = nullptr;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<ApplicationWindow> window_;
+    std::unique_ptr<PreferencesPresenter> prefsPresenter_;
+    std::unique_ptr<PreferencesPanel> prefsPanel_;
+    bool terminated_ = false;
+};
+
+} // namespace ondrelle::gui

@@ -1,0 +1,162 @@
+#include "QtUserInterface.h"
+
+#include "util/Log.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace ondrelle::gui {
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QWidget* parentWindow() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
+// Message and informative text are shown literally, never as rich text.
+void prepare(QMessageBox& box, const std::string& message, const std::string& info) {
+    box.setWindowTitle(QStringLiteral("Ondrelle"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(q(message));
+    box.setInformativeText(q(info));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+// The panel's message sits under the file view (the dialog has no place of its own for it).
+void addRow(QFileDialog& dialog, QWidget* widget) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(widget, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QStringList nameFilters(const std::vector<std::string>& types) {
+    if (types.empty()) return {};
+    QStringList patterns;
+    for (const auto& t : types)
+        patterns << QStringLiteral("*.") + q(t);
+    return {QStringLiteral("Files (") + patterns.join(' ') + ')', QStringLiteral("All files (*)")};
+}
+
+// A default folder may not exist yet (a first start): open in the nearest folder above it.
+QString nearestFolder(const std::string& path) {
+    std::filesystem::path p(path);
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::is_directory(p, ec)) {
+        const auto parent = p.parent_path();
+        if (parent == p) break;
+        p = parent;
+    }
+    return q(p.string());
+}
+
+std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o, QComboBox* choices) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(o.title.empty() ? QStringLiteral("Ondrelle") : q(o.title));
+    if (!o.directory.empty()) dialog.setDirectory(nearestFolder(o.directory));
+    if (!o.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, q(o.prompt));
+    if (!o.message.empty()) {
+        auto* label = new QLabel(q(o.message), &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        addRow(dialog, label);
+    }
+    if (choices) addRow(dialog, choices);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PanelResult r;
+    for (const QString& f : dialog.selectedFiles())
+        r.paths.push_back(f.toStdString());
+    if (r.paths.empty()) return std::nullopt;
+    if (choices) r.choice = choices->currentIndex();
+    return r;
+}
+
+} // namespace
+
+void QtUserInterface::alert1(const std::string& message, const std::string& info) {
+    QMessageBox box(parentWindow());
+    prepare(box, message, info);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool QtUserInterface::alert(const std::string& message, const std::string& info) {
+    QMessageBox box(parentWindow());
+    prepare(box, message, info);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+int QtUserInterface::choose(const std::string& message, const std::string& info,
+                            const std::vector<std::string>& buttons) {
+    QMessageBox box(parentWindow());
+    prepare(box, message, info);
+    std::vector<QPushButton*> added;
+    for (const auto& b : buttons)
+        added.push_back(box.addButton(q(b), QMessageBox::ActionRole));
+    if (added.empty()) added.push_back(box.addButton(QMessageBox::Ok));
+    box.setDefaultButton(added.front());
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return 0;
+}
+
+std::optional<PanelResult> QtUserInterface::openPanel(const PanelOptions& o) {
+    QFileDialog dialog(parentWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
+    return runDialog(dialog, o, nullptr);
+}
+
+std::optional<PanelResult> QtUserInterface::savePanel(const PanelOptions& o) {
+    QFileDialog dialog(parentWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!o.fileName.empty()) dialog.selectFile(q(o.fileName));
+    if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
+    QComboBox* choices = nullptr;
+    if (!o.choices.empty()) {
+        choices = new QComboBox(&dialog);
+        for (const auto& c : o.choices)
+            choices->addItem(q(c));
+        choices->setCurrentIndex(o.choice >= 0 && o.choice < choices->count() ? o.choice : 0);
+    }
+    return runDialog(dialog, o, choices);
+}
+
+std::optional<PanelResult> QtUserInterface::folderPanel(const PanelOptions& o) {
+    QFileDialog dialog(parentWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runDialog(dialog, o, nullptr);
+}
+
+bool QtUserInterface::runSheet(SheetPresenter& sheet) {
+    const auto it = sheetViews_.find(sheet.sheetKind());
+    if (it == sheetViews_.end()) {
+        ODLog("No view for sheet " + sheet.sheetKind());
+        return false;
+    }
+    return it->second(sheet, parentWindow());
+}
+
+void QtUserInterface::registerSheetView(const std::string& kind, SheetView view) {
+    sheetViews_[kind] = std::move(view);
+}
+
+} // namespace ondrelle::gui

@@ -1,0 +1,93 @@
+// ondrelle-cli midi list / send, against the virtual backend and a private JACK server.
+#include "CliMain.h"
+#include "JackTestServer.h"
+#include "TestEnvironment.h"
+#include "midi/RMIDIBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace ondrelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MidiRun {
+    int code;
+    std::string out, err;
+};
+MidiRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = cli::runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(CliMidi, BadUsageAndMissingDestinationsAreReported) {
+    fakes::TempHome home;
+    const std::string virt = "OD_midiBackend=virtual";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--set", virt, "midi"}, 2, "usage: midi list | midi send --to NAME_OR_ID HEX..."},
+        {{"--set", virt, "midi", "play"}, 2, "unknown midi command \"play\""},
+        {{"--set", virt, "midi", "list", "x"}, 2, "list takes no arguments"},
+        {{"--set", virt, "midi", "send", "C0", "05"}, 2, "send needs --to NAME_OR_ID"},
+        {{"--set", virt, "midi", "send", "--to", "X"}, 2, "send needs the bytes to send, in hexadecimal"},
+        {{"--set", virt, "midi", "send", "--to", "X", "C0", "5"},
+         2,
+         "\"5\" is not a list of two-digit hexadecimal bytes"},
+        {{"--set", virt, "midi", "send", "--to", "X", "G0"},
+         2,
+         "\"G0\" is not a list of two-digit hexadecimal bytes"},
+        {{"--set", virt, "midi", "send", "--to", "X", "C0 05"},
+         1,
+         "no MIDI destination named or numbered \"X\""},
+        {{"--set", virt, "--set", "OD_midiOn=false", "midi", "send", "--to", "X", "C0"},
+         1,
+         "MIDI output is switched off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const MidiRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    const MidiRun empty = cli({"--set", virt, "midi", "list"});
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.out, "");
+}
+
+TEST(CliMidi, ListsAndSendsThroughJack) {
+    if (fakes::JackTestServer::jackdPath().empty())
+        GTEST_SKIP() << "jackd is not installed: live JACK test skipped";
+    fakes::TempHome home;
+    fakes::JackTestServer server(48000, 256, true);
+    ASSERT_TRUE(server.running()) << server.whyNot();
+    fakes::JackTestReceiver receiver(server.name(), "X1", "midi_in");
+    ASSERT_TRUE(receiver.ok());
+    const std::string uid = std::to_string(RMIDIUniqueIDFor("X1", "midi_in"));
+
+    const MidiRun list = cli({"--set", "OD_midiBackend=jack", "midi", "list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("destination\tjack\t" + uid + "\tX1:midi_in\n"), std::string::npos) << list.out;
+
+    const MidiRun byName =
+        cli({"--set", "OD_midiBackend=jack", "midi", "send", "--to", "X1:midi_in", "C0", "05"});
+    EXPECT_EQ(byName.code, 0) << byName.err;
+    const MidiRun byID =
+        cli({"--set", "OD_midiBackend=jack", "midi", "send", "--to=" + uid, "F0 7E 7F 06 01 F7"});
+    EXPECT_EQ(byID.code, 0) << byID.err;
+    ASSERT_TRUE(receiver.waitFor(2, 2s));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(receiver.event(0).bytes, receiver.event(0).bytes + receiver.event(0).size),
+        (std::vector<std::uint8_t>{0xC0, 0x05}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(receiver.event(1).bytes, receiver.event(1).bytes + receiver.event(1).size),
+        (std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+}
+
+} // namespace

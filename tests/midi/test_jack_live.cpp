@@ -1,0 +1,184 @@
+// Live test of the JACK backend against a private dummy-driver server.
+#include "JackTestServer.h"
+#include "TestEnvironment.h"
+#include "midi/RMIDI.h"
+#include "midi/jack/JackMIDIBackend.h"
+#include "util/Defaults.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondrelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A context on the real clock, so JACK times and host times agree.
+struct LiveContext {
+    LiveContext() {
+        auto clock = std::make_unique<SteadyClock>();
+        auto loop = std::make_unique<QueueEventLoop>(*clock);
+        auto ui = std::make_unique<fakes::ScriptedUserInterface>();
+        loopRef = loop.get();
+        uiRef = ui.get();
+        Context::Ports ports;
+        ports.clock = std::move(clock);
+        ports.eventLoop = std::move(loop);
+        ports.ui = std::move(ui);
+        context = std::make_unique<Context>(std::move(ports), home.path() / "settings.plist");
+        scope = std::make_unique<Context::Scope>(*context);
+        registerApplicationDefaults(context->settings());
+        context->settings().setOverride("OD_midiBackend", Value("jack"));
+    }
+    ~LiveContext() {
+        scope.reset();
+        context.reset();
+    }
+    bool turnUntil(const std::function<bool()>& done, double seconds) {
+        return loopRef->runUntil(done, seconds);
+    }
+
+    fakes::TempHome home;
+    QueueEventLoop* loopRef = nullptr;
+    fakes::ScriptedUserInterface* uiRef = nullptr;
+    std::unique_ptr<Context> context;
+    std::unique_ptr<Context::Scope> scope;
+};
+
+std::shared_ptr<RMIDIEndpoint> destinationNamed(RMIDI& m, const std::string& name) {
+    for (const auto& d : m.destinations())
+        if (d->name() == name) return d;
+    return nullptr;
+}
+
+class JackLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (fakes::JackTestServer::jackdPath().empty())
+            GTEST_SKIP() << "jackd is not installed: live JACK test skipped";
+        // Synchronous, so a test client that runs late on a loaded machine delays the period
+        // rather than missing it.
+        server = std::make_unique<fakes::JackTestServer>(48000, 256, true);
+        ASSERT_TRUE(server->running()) << server->whyNot();
+        receiver = std::make_unique<fakes::JackTestReceiver>(server->name(), "X1", "midi_in");
+        ASSERT_TRUE(receiver->ok());
+        live = std::make_unique<LiveContext>();
+    }
+    void TearDown() override {
+        live.reset(); // our client goes before the receiver and the server
+        receiver.reset();
+        server.reset();
+    }
+    std::unique_ptr<fakes::JackTestServer> server;
+    std::unique_ptr<fakes::JackTestReceiver> receiver;
+    std::unique_ptr<LiveContext> live;
+};
+
+TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
+    RMIDI& midi = RMIDI::sharedInstance();
+    ASSERT_EQ(midi.clientRef(), "jack");
+    auto dest = destinationNamed(midi, "X1:midi_in");
+    ASSERT_TRUE(dest);
+    EXPECT_EQ(dest->model(), "X1");
+    EXPECT_EQ(dest->uid(), RMIDIUniqueIDFor("X1", "midi_in"));
+    dest->useOutPort("synth");
+    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    ASSERT_TRUE(jack);
+    EXPECT_TRUE(receiver->connectedTo(jack->clientName() + ":synth"));
+
+    RMIDIMsg::setChannel(2);
+    Bytes longSysex(700, 0x55);
+    longSysex.front() = 0xF0;
+    longSysex.back() = 0xF7;
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(5)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(7, 100)));
+    const jack_time_t built = jack_get_time();
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 10)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(longSysex)));
+    // program change, control, note-on, short sysex, the long one in 3 events, note-off
+    ASSERT_TRUE(receiver->waitFor(8, 3s)) << receiver->count();
+    auto bytes = [&](std::size_t i) {
+        const auto& e = receiver->event(i);
+        return Bytes(e.bytes, e.bytes + std::min<std::size_t>(e.size, sizeof e.bytes));
+    };
+    EXPECT_EQ(bytes(0), (Bytes{0xC2, 5}));
+    EXPECT_EQ(bytes(1), (Bytes{0xB2, 7, 100}));
+    EXPECT_EQ(bytes(2), (Bytes{0x92, 60, 100}));
+    EXPECT_EQ(bytes(3), (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}));
+    EXPECT_EQ(receiver->event(4).size + receiver->event(5).size + receiver->event(6).size, 700);
+    EXPECT_EQ(receiver->event(4).bytes[0], 0xF0);
+    EXPECT_EQ(bytes(7), (Bytes{0x82, 60, 0}));
+    // The note-off arrives at the frame 10 ms after the note was built (within a millisecond).
+    // The note-on goes out at once: never before it was sent, so at most 480 frames before the
+    // note-off (one period less when the next period starts after the send; a period late on a
+    // loaded machine brings them closer, but never out of order).
+    const auto expectedOff = jack_time_to_frames(receiver->client(), built + 10'000);
+    EXPECT_LE(std::abs(static_cast<std::int32_t>(receiver->event(7).frame - expectedOff)), 48);
+    const auto spacing = static_cast<std::int32_t>(receiver->event(7).frame - receiver->event(2).frame);
+    EXPECT_GT(spacing, 0);
+    EXPECT_LE(spacing, 480 + 48);
+    EXPECT_EQ(receiver->totalBytes(), 2u + 3 + 3 + 6 + 700 + 3);
+
+    // Another client's new port is a setup change, delivered on the main loop.
+    int changes = 0;
+    auto sub = live->context->notifications().addObserver("RMIDISetupChanged",
+                                                          [&](const Notification&) { ++changes; });
+    ASSERT_TRUE(jack_port_register(receiver->client(), "extra", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+    EXPECT_TRUE(
+        live->turnUntil([&] { return changes > 0 && destinationNamed(midi, "X1:extra") != nullptr; }, 3.0));
+}
+
+TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
+    RMIDI& midi = RMIDI::sharedInstance();
+    auto dest = destinationNamed(midi, "X1:midi_in");
+    ASSERT_TRUE(dest);
+    dest->useOutPort("synth");
+    RMIDIMsg::setChannel(0);
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(61, 90, 300)));
+    ASSERT_TRUE(receiver->waitFor(1, 2s));
+    midi.flushOutput(*dest);
+    std::this_thread::sleep_for(450ms);
+    EXPECT_EQ(receiver->count(), 1u); // the note-off was dropped
+
+    // A destination that goes while output is pending: nothing is sent to it, nothing breaks.
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(62, 90, 200)));
+    ASSERT_TRUE(receiver->waitFor(2, 2s));
+    receiver.reset();
+    EXPECT_TRUE(live->turnUntil([&] { return destinationNamed(midi, "X1:midi_in") == nullptr; }, 3.0));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1)));
+    std::this_thread::sleep_for(300ms);
+    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    ASSERT_TRUE(jack);
+    EXPECT_EQ(jack->pendingEvents(), 0u);
+}
+
+TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
+    fakes::JackTestSender keys(server->name(), "Keys", {0x93, 64, 99});
+    ASSERT_TRUE(keys.ok());
+    std::string why;
+    auto backend = openJackMIDIBackend(*live->context, "RMIDIIn", {}, &why);
+    ASSERT_TRUE(backend) << why;
+    // Written on the JACK thread, read here only after `count` says so.
+    std::array<std::uint8_t, 3> last{};
+    std::atomic<int> count{0};
+    const RMIDIPortHandle in = backend->createInputPort("kbd", [&](RMIDIPacketList& packets) {
+        packets.forEachMutableData([&](std::span<std::uint8_t> data) {
+            if (data.size() == 3) std::copy(data.begin(), data.end(), last.begin());
+            count.fetch_add(1, std::memory_order_release);
+        });
+    });
+    ASSERT_GE(in, 0);
+    ASSERT_TRUE(backend->connectSource(in, keys.portName()));
+    keys.send(3);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (count.load(std::memory_order_acquire) < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(count.load(std::memory_order_acquire), 3);
+    EXPECT_EQ(last, (std::array<std::uint8_t, 3>{0x93, 64, 99}));
+    backend->disconnectSource(in, keys.portName());
+    backend->deletePort(in);
+}
+
+} // namespace
