@@ -1,5 +1,6 @@
 #include "app/OpenDevice.h"
 
+#include "devicedb/ODMultiModelSheet.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
@@ -37,6 +38,16 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
     return {};
 }
 
+MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
+    MidnamReader::Options o;
+    o.preferredModel = model;
+    o.chooseModel = [](const std::vector<std::string>& models) {
+        if (!Context::hasCurrent()) return models.front();
+        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
+    };
+    return o;
+}
+
 OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
     OpenedDevice result;
     std::error_code ec;
@@ -61,9 +72,7 @@ OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceO
     ODSynth& synth = *result.synth;
     if (Context::hasCurrent()) GlobalPrefs::sharedInstance().setActiveSynth(&synth);
 
-    MidnamReader::Options readOptions;
-    readOptions.preferredModel = options.model;
-    MidnamReader reader(synth, readOptions);
+    MidnamReader reader(synth, midnamReadOptions(options.model));
     synth.setReading(true);
     result.ok = reader.readFile(path);
     if (result.ok) {

@@ -1,7 +1,6 @@
 #include "midnam/MidnamReader.h"
 
 #include "midi/SynthPrefs.h"
-#include "midnam/ODMultiModelSheet.h"
 #include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
@@ -19,6 +18,8 @@
 #include "model/Pmsg.h"
 #include "model/SXmsg.h"
 #include "ui/Context.h"
+
+#include <algorithm>
 
 namespace ondrelle {
 
@@ -467,11 +468,10 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
         if (options_.preferredModel &&
             std::find(names.begin(), names.end(), *options_.preferredModel) != names.end()) {
             chosen = *options_.preferredModel;
-        } else {
-            ODMultiModelSheet sheet(names);
-            if (Context::hasCurrent()) (void)Context::current().ui().runSheet(sheet);
-            chosen = sheet.chosenModel();
+        } else if (options_.chooseModel) {
+            chosen = options_.chooseModel(names);
         }
+        if (std::find(names.begin(), names.end(), chosen) == names.end()) chosen = names.front();
         synth_.setModel(chosen);
         synth_.setMultiModel(true);
     }
