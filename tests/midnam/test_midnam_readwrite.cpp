@@ -417,3 +417,27 @@ TEST_F(MidnamTest, TextPiecesKeepTheirUtf8Characters) {
     EXPECT_EQ(d->manufacturer(), "Caf\xC3\xA9 \xE6\xA5\xBD\xE5\x99\xA8 ");
     EXPECT_EQ(d->model(), "A & B");
 }
+
+TEST_F(MidnamTest, EmbeddedListsOfOneNameAreAllKept) {
+    const auto list = [](const char* name, const char* patch) {
+        return std::string("<PatchNameList Name=\"") + name + "\"><Patch Number=\"1\" Name=\"" + patch +
+               "\" ProgramChange=\"0\"/></PatchNameList>";
+    };
+    ReadDevice d(
+        oneSetDocument("<PatchBank Name=\"A\">" + list("Same", "a") + "</PatchBank><PatchBank Name=\"B\">" +
+                           list("Same", "b") + "</PatchBank><PatchBank Name=\"C\">" + list("Dev", "c") +
+                           "</PatchBank><PatchBank Name=\"D\"><UsesPatchNameList Name=\"Dev\"/></PatchBank>",
+                       list("Dev", "d")));
+    ASSERT_EQ(d->countOfAllBanks(), 4u);
+    EXPECT_EQ(d->allBanks()[0]->patches()[0]->name(), "a");
+    EXPECT_EQ(d->allBanks()[1]->patches()[0]->name(), "b");
+    EXPECT_EQ(d->allBanks()[2]->patches()[0]->name(), "c");
+    EXPECT_EQ(d->allBanks()[3]->patches()[0]->name(), "d"); // the list listed under that name
+    EXPECT_EQ(d->patchListNames(), (std::vector<std::string>{"Dev", "Dev.1", "Same", "Same.1"}));
+    for (const auto& [name, l] : d->patchLists())
+        EXPECT_FALSE(l->isOrphan()) << name;
+    // Written and read again, every bank keeps its patches.
+    ReadDevice again(d->XMLdescription(0));
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(again->allBanks()[i]->patches()[0]->name(), d->allBanks()[i]->patches()[0]->name());
+}
