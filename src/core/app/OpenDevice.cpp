@@ -1,6 +1,6 @@
 #include "app/OpenDevice.h"
 
-#include "devicedb/ODMultiModelSheet.h"
+#include "app/MidnamReadOptions.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
@@ -36,16 +36,6 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
     if (lowerExtension(path) == ".midnam") return "midnam";
     if (head(path, 64 * 1024).find("<MIDINameDocument") != std::string::npos) return "midnam";
     return {};
-}
-
-MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
-    MidnamReader::Options o;
-    o.preferredModel = model;
-    o.chooseModel = [](const std::vector<std::string>& models) {
-        if (!Context::hasCurrent()) return models.front();
-        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
-    };
-    return o;
 }
 
 OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
