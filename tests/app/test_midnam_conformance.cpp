@@ -124,7 +124,9 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         if (isFlavour2) {
             const Value after = kept(deviceInfo(*back.synth, back.format, true));
             const Value expected = kept(before);
-            if (!(after == expected)) EXPECT_EQ(toJson(after), toJson(expected)); // the JSON shows where
+            if (!(after == expected)) {
+                EXPECT_EQ(toJson(after), toJson(expected)); // the JSON shows where
+            }
         }
         back.synth.reset();
 
