@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "midi/RMIDIBackend.h"
 #include "util/FileUtil.h"
+#include "util/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,17 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     // 100 ms at tempo 0.5: 2400 frames from note to note.
     const auto step = static_cast<std::int64_t>(receiver.event(5).frame - receiver.event(3).frame);
     EXPECT_NEAR(step, 2400, 256 + 48);
+
+    // Without --to the route stored for the model is taken.
+    Value settings;
+    settings["Synths"]["X1"]["port"] = Value(RMIDIUniqueIDFor("X1", "midi_in"));
+    std::filesystem::create_directories(home.path() / ".config/Ondrelle");
+    ASSERT_TRUE(writeFileAtomically(home.path() / ".config/Ondrelle/Ondrelle.plist", plist::toXml(settings)));
+    const AuditionRun routed =
+        cli({"--set", "OD_midiBackend=jack", "audition", doc, "--bank", "Pianos", "--patch", "0"});
+    ASSERT_EQ(routed.code, 0) << routed.err;
+    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128 + 3, 2s)) << receiver.count();
+    EXPECT_EQ(bytes(3 + 4 + 128 + 2), (Bytes{0xC0, 0}));
 }
 
 } // namespace
