@@ -1,10 +1,12 @@
-# Front door of the build. `make test` is what CI runs.
+# Front door of the build. `make test` is what CI runs (.ci/run).
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
-JOBS       ?= $(shell nproc)
+# At most 6 jobs: the machine is often shared.
+JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
+EXAMPLE    ?= examples/Acme Tonewheel X1.midnam
 
 .PHONY: all deps configure build test run sanitize fuzz bench screenshots format clean
 
@@ -22,8 +24,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Opens the example device when it is there, else the empty application.
 run: build
-	@$(BUILD)/src/gui/ondrelle examples/Acme\ Tonewheel\ X1.midnam
+	@if [ -f "$(EXAMPLE)" ]; then exec $(BUILD)/src/gui/ondrelle "$(EXAMPLE)"; else exec $(BUILD)/src/gui/ondrelle; fi
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOD_SANITIZE=ON -DOD_BUILD_GUI=OFF $(CMAKE_FLAGS) >/dev/null
@@ -34,13 +37,17 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DOD_BUILD_GUI=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
 	  name=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$${name#fuzz_} || exit 1; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$${name#fuzz_} || exit 1; \
 	done
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@found=0; for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; found=1; echo "== $$(basename $$b)"; "$$b" || exit 1; \
+	done; [ $$found = 1 ] || echo "no benchmarks built"
 
 screenshots: build
 	@cmake --build $(BUILD) --target screenshots

@@ -113,6 +113,14 @@ TEST(CliTest, SetOverridesAreTypedAndNeverWritten) {
     EXPECT_EQ(*gSeenValue, Value(true));
     EXPECT_EQ(*readFileBytes(file), stored);
 
+    // A save format given with --set brings its preset for the run; options given with --set win.
+    EXPECT_EQ(run({"--set", "OD_saveFormat=1", "settings", "OD_writeModeSx", "OD_ptDefaults"}).out,
+              "OD_writeModeSx = false\nOD_ptDefaults = true\n");
+    EXPECT_EQ(
+        run({"--set", "OD_writeModeSx=true", "--set", "OD_saveFormat=1", "settings", "OD_writeModeSx"}).out,
+        "OD_writeModeSx = true\n");
+    EXPECT_EQ(*readFileBytes(file), stored);
+
     // Without an override the user's value holds.
     EXPECT_EQ(run({"settings", "OD_midiOn"}).out, "OD_midiOn = false\n");
 }

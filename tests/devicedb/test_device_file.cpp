@@ -1,6 +1,6 @@
 #include "devicedb/ODDeviceFile.h"
-#include "util/Unicode.h"
 #include "midnam/XMLReader.h"
+#include "util/Unicode.h"
 
 #include "DeviceDbTestSupport.h"
 #include "TestEnvironment.h"

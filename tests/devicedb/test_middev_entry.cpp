@@ -140,7 +140,8 @@ TEST(ODMiddevEntry, KeysConcatenateWithoutSeparatorAndBrokenTextAlerts) {
 }
 
 TEST(MiddevText, AttributeTextEscapesAndDecodes) {
-    EXPECT_EQ(middevtext::escapeAttribute("A&B <\"'>\n\t"), "A&amp;B &lt;&quot;&apos;&gt;&#10;&#9;");
+    EXPECT_EQ(middevtext::escapeAttribute("A&B <\"'>\n\t\x01\x1f\r"),
+              "A&amp;B &lt;&quot;&apos;&gt;&#10;&#9;&#13;");
     struct Case {
         const char* raw;
         const char* decoded;

@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -47,62 +48,21 @@ public:
     explicit JackTestServer(unsigned rate = 48000, unsigned period = 256, bool synchronous = false)
         : rate_(rate)
         , period_(period) {
-        static std::atomic<int> counter{0};
-        name_ = "ondrelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const std::string jackd = jackdPath();
         if (jackd.empty()) {
             why_ = "jackd is not installed";
             return;
         }
-        const std::string r = std::to_string(rate), p = std::to_string(period);
-        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_};
-        if (synchronous) args.push_back("-S");
-        for (const char* a : {"-d", "dummy", "-r"})
-            args.emplace_back(a);
-        args.push_back(r);
-        args.emplace_back("-p");
-        args.push_back(p);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            pid_ = -1;
-            why_ = "jackd could not be started";
-            return;
-        }
         // Probing a server that is still starting makes libjack complain on stderr.
         jack_set_error_function(+[](const char*) {});
         jack_set_info_function(+[](const char*) {});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                why_ = "jackd exited at once";
-                return;
-            }
-            jack_status_t st{};
-            if (jack_client_t* probe =
-                    jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                     &st, name_.c_str())) {
-                jack_client_close(probe);
-                const char* old = std::getenv("JACK_DEFAULT_SERVER");
-                hadOld_ = old != nullptr;
-                if (old) oldServer_ = old;
-                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-                running_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // JACK allows only a few servers per machine; when others' tests hold them all, a new
+        // server exits at once ("Too many servers already active"): wait for a free one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+            if (tryStart(jackd, synchronous) || why_ != "jackd exited at once") return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 + 97 * (attempt % 7)));
         }
-        why_ = "jackd did not answer";
     }
 
     ~JackTestServer() {
@@ -133,6 +93,59 @@ public:
     [[nodiscard]] unsigned period() const { return period_; }
 
 private:
+    bool tryStart(const std::string& jackd, bool synchronous) {
+        static std::atomic<int> counter{0};
+        name_ = "ondrelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string r = std::to_string(rate_), p = std::to_string(period_);
+        std::vector<std::string> args{jackd, "--no-realtime", "-n", name_};
+        if (synchronous) args.push_back("-S");
+        for (const char* a : {"-d", "dummy", "-r"})
+            args.emplace_back(a);
+        args.push_back(r);
+        args.emplace_back("-p");
+        args.push_back(p);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            pid_ = -1;
+            why_ = "jackd could not be started";
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                why_ = "jackd exited at once";
+                return false;
+            }
+            jack_status_t st{};
+            if (jack_client_t* probe =
+                    jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                     &st, name_.c_str())) {
+                jack_client_close(probe);
+                const char* old = std::getenv("JACK_DEFAULT_SERVER");
+                hadOld_ = old != nullptr;
+                if (old) oldServer_ = old;
+                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+                running_ = true;
+                why_.clear();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        why_ = "jackd did not answer";
+        return false;
+    }
+
     unsigned rate_, period_;
     std::string name_;
     pid_t pid_ = -1;
@@ -227,6 +240,53 @@ private:
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> totalBytes_{0};
     std::atomic<bool> overflow_{false};
+};
+
+/// A JACK client with one MIDI output port that sends one fixed message per period while it is
+/// told to (`send(n)`), from its process callback.
+class JackTestSender {
+public:
+    JackTestSender(const std::string& server, const std::string& client, std::vector<std::uint8_t> message)
+        : message_(std::move(message)) {
+        jack_status_t st{};
+        client_ =
+            jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                             &st, server.c_str());
+        if (!client_) return;
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &JackTestSender::process, this);
+        if (!out_ || jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~JackTestSender() {
+        if (!client_) return;
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+    JackTestSender(const JackTestSender&) = delete;
+    JackTestSender& operator=(const JackTestSender&) = delete;
+
+    [[nodiscard]] bool ok() const { return client_ != nullptr; }
+    [[nodiscard]] std::string portName() const { return out_ ? jack_port_name(out_) : std::string(); }
+    void send(int n) { left_.fetch_add(n); }
+
+private:
+    static int process(jack_nframes_t nframes, void* arg) {
+        auto* self = static_cast<JackTestSender*>(arg);
+        void* buf = jack_port_get_buffer(self->out_, nframes);
+        jack_midi_clear_buffer(buf);
+        if (self->left_.load() > 0 &&
+            jack_midi_event_write(buf, 0, self->message_.data(), self->message_.size()) == 0)
+            self->left_.fetch_sub(1);
+        return 0;
+    }
+
+    std::vector<std::uint8_t> message_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::atomic<int> left_{0};
 };
 
 } // namespace ondrelle::fakes

@@ -93,6 +93,7 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     longSysex.back() = 0xF7;
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(5)));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(7, 100)));
+    const jack_time_t built = jack_get_time();
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 10)));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(longSysex)));
@@ -109,10 +110,14 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     EXPECT_EQ(receiver->event(4).size + receiver->event(5).size + receiver->event(6).size, 700);
     EXPECT_EQ(receiver->event(4).bytes[0], 0xF0);
     EXPECT_EQ(bytes(7), (Bytes{0x82, 60, 0}));
-    // The note-on goes out with the next period; the note-off exactly 10 ms (480 frames) after
-    // the note was built, so their distance lies within one period below 480.
-    const auto spacing = static_cast<std::int64_t>(receiver->event(7).frame - receiver->event(2).frame);
-    EXPECT_GE(spacing, 480 - 256 - 48);
+    // The note-off arrives at the frame 10 ms after the note was built (within a millisecond).
+    // The note-on goes out at once: never before it was sent, so at most 480 frames before the
+    // note-off (one period less when the next period starts after the send; a period late on a
+    // loaded machine brings them closer, but never out of order).
+    const auto expectedOff = jack_time_to_frames(receiver->client(), built + 10'000);
+    EXPECT_LE(std::abs(static_cast<std::int32_t>(receiver->event(7).frame - expectedOff)), 48);
+    const auto spacing = static_cast<std::int32_t>(receiver->event(7).frame - receiver->event(2).frame);
+    EXPECT_GT(spacing, 0);
     EXPECT_LE(spacing, 480 + 48);
     EXPECT_EQ(receiver->totalBytes(), 2u + 3 + 3 + 6 + 700 + 3);
 
@@ -147,6 +152,33 @@ TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
     auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
     ASSERT_TRUE(jack);
     EXPECT_EQ(jack->pendingEvents(), 0u);
+}
+
+TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
+    fakes::JackTestSender keys(server->name(), "Keys", {0x93, 64, 99});
+    ASSERT_TRUE(keys.ok());
+    std::string why;
+    auto backend = openJackMIDIBackend(*live->context, "RMIDIIn", {}, &why);
+    ASSERT_TRUE(backend) << why;
+    // Written on the JACK thread, read here only after `count` says so.
+    std::array<std::uint8_t, 3> last{};
+    std::atomic<int> count{0};
+    const RMIDIPortHandle in = backend->createInputPort("kbd", [&](RMIDIPacketList& packets) {
+        packets.forEachMutableData([&](std::span<std::uint8_t> data) {
+            if (data.size() == 3) std::copy(data.begin(), data.end(), last.begin());
+            count.fetch_add(1, std::memory_order_release);
+        });
+    });
+    ASSERT_GE(in, 0);
+    ASSERT_TRUE(backend->connectSource(in, keys.portName()));
+    keys.send(3);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (count.load(std::memory_order_acquire) < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(count.load(std::memory_order_acquire), 3);
+    EXPECT_EQ(last, (std::array<std::uint8_t, 3>{0x93, 64, 99}));
+    backend->disconnectSource(in, keys.portName());
+    backend->deletePort(in);
 }
 
 } // namespace

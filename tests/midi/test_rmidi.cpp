@@ -189,6 +189,27 @@ TEST_F(RMIDITest, IncomingChannelMessagesMoveToTheClassChannelOnlyWhileASynthPor
     EXPECT_EQ(studio().received()[1].packets, want);
 }
 
+TEST_F(RMIDITest, PortsThatCannotBeMadeAlertOnceEachAndCarryNothing) {
+    studio().addDestination("Synth");
+    studio().setRefusePorts(true);
+    RMIDISendPort& out = midi().portOut("synth");
+    RMIDIReceivePort& in = midi().portIn("kbd");
+    EXPECT_FALSE(out.isValid());
+    EXPECT_FALSE(in.isValid());
+    (void)midi().portOut("synth"); // the same port: no second alert
+    ASSERT_EQ(ctx.ui().alerts.size(), 2u);
+    EXPECT_EQ(ctx.ui().alerts[0].kind, "alert1");
+    EXPECT_EQ(ctx.ui().alerts[0].message, "Could not connect to CorMIDI");
+    EXPECT_EQ(ctx.ui().alerts[0].info, "Check AudioMIDI Setup");
+    EXPECT_EQ(ctx.ui().alerts[1].message, "Could not connect to CoreMIDI");
+    EXPECT_EQ(ctx.ui().alerts[1].info, "Check AudioMIDI Setup");
+    auto dest = midi().destinations()[0];
+    dest->useOutPort("synth");
+    EXPECT_TRUE(dest->isConnected());
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1)));
+    EXPECT_TRUE(studio().delivered("Synth").empty());
+}
+
 TEST_F(RMIDITest, NoServiceAtAllStillGivesAWorkingClientWithEmptyLists) {
     ctx.settings().setOverride("OD_midiBackend", Value("no-such-backend"));
     EXPECT_TRUE(midi().destinations().empty());

@@ -71,13 +71,13 @@ TEST(SMFReader, RunningStatusVelocityZeroAndUnmatchedNotes) {
     const auto& n = s.tracks[1].notes;
     ASSERT_EQ(n.size(), 4u);
     EXPECT_EQ(n[0].note, 60);
-    EXPECT_EQ(n[0].endTick, 100u);
+    EXPECT_EQ(n[0].endTick(), 100u);
     EXPECT_EQ(n[1].note, 62);
     EXPECT_EQ(n[1].velocity, 90);
-    EXPECT_EQ(n[1].endTick, 200u);
+    EXPECT_EQ(n[1].endTick(), 200u);
     EXPECT_EQ(n[1].releaseVelocity, 33);
-    EXPECT_EQ(n[2].endTick, 1000u); // ends with its track
-    EXPECT_EQ(n[3].endTick, 1000u);
+    EXPECT_EQ(n[2].endTick(), 1000u); // ends with its track
+    EXPECT_EQ(n[3].endTick(), 1000u);
     EXPECT_EQ(s.eventCount, 9u); // eight channel events and the end of track
 }
 
@@ -88,8 +88,8 @@ TEST(SMFReader, OverlappingNotesOfOnePitchEndOldestFirst) {
     const auto& n = s.tracks[1].notes;
     ASSERT_EQ(n.size(), 2u);
     EXPECT_EQ(n[0].velocity, 10);
-    EXPECT_EQ(n[0].endTick, 20u);
-    EXPECT_EQ(n[1].endTick, 30u);
+    EXPECT_EQ(n[0].endTick(), 20u);
+    EXPECT_EQ(n[1].endTick(), 30u);
 }
 
 TEST(SMFReader, SkipsSysexAndMetaEventsOfEveryLength) {

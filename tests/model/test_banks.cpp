@@ -114,6 +114,22 @@ TEST_F(ModelTest, RenamingABankRenamesItsUnsharedList) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(ModelTest, RenamingABankWithoutAListNameMovesItsListsEntry) {
+    // as a file with an embedded, named list leaves it: registered under the list's name
+    auto bank = ODBank::create();
+    bank->setName("Bank");
+    auto list = ODPatchList::create();
+    list->setName("Embedded");
+    bank->setPatchList(list);
+    synth->addPatchList(list);
+    ASSERT_FALSE(bank->patchListName());
+    bank->setName("Renamed");
+    EXPECT_EQ(list->name(), "Renamed");
+    EXPECT_EQ(bank->patchListName(), "Renamed");
+    EXPECT_EQ(synth->patchListNamed("Renamed"), list);
+    EXPECT_FALSE(synth->patchListNamed("Embedded"));
+}
+
 TEST_F(ModelTest, SetPatchListKeepsBothSidesInStep) {
     auto a = ODPatchList::create(), b = ODPatchList::create();
     a->setName("A");
@@ -179,6 +195,24 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
         EXPECT_EQ(posts.count("BanksUpdate", bank.get()), 1u);
         EXPECT_GE(takeEdits(), 1u);
     }
+}
+
+TEST_F(ModelTest, BankInitializationBlock) {
+    auto bank = ODBank::create();
+    takeEdits();
+    bank->setMIDIInitialization("(0,3) [12]");
+    EXPECT_EQ(bank->sysex(), "(0,3) [12]");
+    EXPECT_EQ(takeEdits(), 1u);
+    bank->setMidiBlock(nullptr);
+    bank->setMidiBlock(&bank->midiInitialization());
+    EXPECT_EQ(takeEdits(), 0u);
+    MIDIBlock other;
+    other.setGUI("<F0 7E 7F 09 01 F7>");
+    bank->setMidiBlock(&other);
+    EXPECT_EQ(bank->sysex(), "<F0 7E 7F 09 01 F7>");
+    EXPECT_EQ(takeEdits(), 1u);
+    other.setGUI("[1]"); // a copy: the bank keeps its own records
+    EXPECT_EQ(bank->sysex(), "<F0 7E 7F 09 01 F7>");
 }
 
 TEST_F(ModelTest, PatchesContainingIgnoresCase) {

@@ -362,3 +362,27 @@ TEST(ODDisplayStringGenerator, CountsOnFromATypedNumber) {
 
 } // namespace
 } // namespace ondrelle
+
+namespace ondrelle {
+namespace {
+
+// Lists, banks and patches are plain data too: a tool may build them with no context current.
+TEST(ODPatchList, WorksWithoutAContext) {
+    ASSERT_FALSE(Context::hasCurrent());
+    LogCapture quiet;
+    auto bank = ODBank::create();
+    bank->setName("B");
+    bank->setPatches({test::patch("a", 0, 1, 0), test::patch("b", 0, 1, 1)});
+    ASSERT_TRUE(bank->patchList());
+    EXPECT_EQ(bank->patchList()->name(), "B");
+    EXPECT_EQ(bank->bankSelect(), ODBankSelect(0, 1));
+    auto copy = bank->copy();
+    EXPECT_EQ(copy->patches().size(), 2u);
+    bank->patchList()->showWindowForBankChannel(bank, 0);
+    bank->transmit();
+    bank->patches()[0]->sendPatchChange();
+    EXPECT_FALSE(bank->patchList()->openWindow());
+}
+
+} // namespace
+} // namespace ondrelle

@@ -144,6 +144,7 @@ std::optional<std::string> ODDeviceDB::middevPath() {
 void ODDeviceDB::scanForMiddevFiles() {
     const auto folder = middevPath();
     models_.clear();
+    modelSets_.clear();
     files_.clear();
     duplicates_.clear();
     currentUserFile_.reset();
@@ -199,8 +200,7 @@ void ODDeviceDB::createDB() {
 
 void ODDeviceDB::registerModelForMfgInFile(const std::string& model, const std::string& mfg,
                                            const std::shared_ptr<ODDeviceFile>& file) {
-    auto& list = models_[mfg];
-    if (std::find(list.begin(), list.end(), model) == list.end()) list.push_back(model);
+    if (modelSets_[mfg].insert(model).second) models_[mfg].push_back(model);
     files_[mfg + model] = file;
     if (!makingDB_) post(std::pair{mfg, model});
 }
@@ -265,6 +265,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
     auto pos = std::find(list.begin(), list.end(), model);
     const std::size_t at = static_cast<std::size_t>(pos - list.begin());
     if (pos != list.end()) list.erase(pos);
+    modelSets_[mfg].erase(model);
     files_.erase(files_.find(key));
 
     std::optional<std::pair<std::string, std::string>> next;
@@ -272,6 +273,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
         if (!list.empty()) next = std::pair{mfg, at < list.size() ? list[at] : list.back()};
     } else {
         models_.erase(mfg);
+        modelSets_.erase(mfg);
         currentUserFile_.reset();
         std::error_code ec;
         const fs::path folder = file->path().parent_path();

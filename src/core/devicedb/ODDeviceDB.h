@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ondrelle {
@@ -101,6 +102,8 @@ private:
 
     Context& context_;
     std::map<std::string, std::vector<std::string>, std::less<>> models_;
+    /// The same models as sets, so registering tens of thousands stays linear.
+    std::map<std::string, std::unordered_set<std::string>, std::less<>> modelSets_;
     std::map<std::string, std::shared_ptr<ODDeviceFile>, std::less<>> files_;
     std::vector<ODDuplicate> duplicates_;
     bool makingDB_ = false;

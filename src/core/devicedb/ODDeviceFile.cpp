@@ -106,32 +106,20 @@ std::shared_ptr<ODDeviceFile> ODDeviceFile::initFromPathDb(const std::filesystem
     return file;
 }
 
-void ODDeviceFile::read() {
-    entries_.clear();
-    index_.clear();
-    haveDuplicates_ = false;
-    listStart_.reset();
-    size_ = 0;
-    auto bytes = readFileBytes(path_);
-    if (!bytes) return;
-    if (bytes->size() > kMaxFileSize) {
-        ODLogf("middev file too large to index: %s", path_.c_str());
-        return;
-    }
-    size_ = bytes->size();
-    const std::string_view text(*bytes);
+ODDeviceFile::Scan ODDeviceFile::scan(std::string_view text) {
+    Scan result;
     if (text.find("\r\n") != std::string_view::npos)
-        newline_ = "\r\n";
+        result.newline = "\r\n";
     else if (text.find('\n') != std::string_view::npos)
-        newline_ = "\n";
+        result.newline = "\n";
     else
-        newline_ = "\r";
+        result.newline = "\r";
+    if (text.size() > kMaxFileSize) return result;
 
     std::size_t at = text.find(kListOpen);
-    if (at == std::string_view::npos) return;
+    if (at == std::string_view::npos) return result;
     at += kListOpen.size();
-    listStart_ = static_cast<std::uint32_t>(at);
-    auto self = shared_from_this();
+    result.listStart = static_cast<std::uint32_t>(at);
     while (at < text.size()) {
         std::size_t start = text.find(kRecordOpen, at);
         if (start == std::string_view::npos) break;
@@ -149,24 +137,46 @@ void ODDeviceFile::read() {
             if (close == std::string_view::npos) break;
             end = close + kRecordClose.size();
         }
-
         // Names are decoded so they compare equal to the same names read through the XML
         // reader (a document's "Allen &amp; Heath" is the manufacturer Allen & Heath).
-        std::string mfg = middevtext::decodeAttribute(*tag.manufacturer);
-        std::string model = middevtext::decodeAttribute(*tag.model);
-        auto record = std::make_shared<ODDeviceEntry>(static_cast<std::uint32_t>(start),
-                                                      static_cast<std::uint32_t>(end - start));
-        record->setNames(mfg, model);
-        entries_.push_back(record);
-        std::string key = mfg + model;
+        result.records.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start),
+                                  middevtext::decodeAttribute(*tag.manufacturer),
+                                  middevtext::decodeAttribute(*tag.model)});
+        at = end;
+    }
+    return result;
+}
+
+void ODDeviceFile::read() {
+    entries_.clear();
+    index_.clear();
+    haveDuplicates_ = false;
+    listStart_.reset();
+    size_ = 0;
+    auto bytes = readFileBytes(path_);
+    if (!bytes) return;
+    if (bytes->size() > kMaxFileSize) {
+        ODLogf("middev file too large to index: %s", path_.c_str());
+        return;
+    }
+    size_ = bytes->size();
+    Scan found = scan(*bytes);
+    newline_ = found.newline;
+    listStart_ = found.listStart;
+    auto self = shared_from_this();
+    entries_.reserve(found.records.size());
+    for (auto& r : found.records) {
+        auto record = std::make_shared<ODDeviceEntry>(r.start, r.length);
+        std::string key = r.manufacturer + r.model;
         if (index_.count(key)) {
-            ODLogf("Duplicate: %s:  %s -> %s", path_.c_str(), mfg.c_str(), model.c_str());
-            if (db_) db_->addDuplicate({path_.string(), mfg, model});
+            ODLogf("Duplicate: %s:  %s -> %s", path_.c_str(), r.manufacturer.c_str(), r.model.c_str());
+            if (db_) db_->addDuplicate({path_.string(), r.manufacturer, r.model});
             haveDuplicates_ = true;
         }
         index_[key] = record;
-        if (db_) db_->registerModelForMfgInFile(model, mfg, self);
-        at = end;
+        if (db_) db_->registerModelForMfgInFile(r.model, r.manufacturer, self);
+        record->setNames(std::move(r.manufacturer), std::move(r.model));
+        entries_.push_back(std::move(record));
     }
 }
 

@@ -76,6 +76,20 @@ public:
         return initFromPathDb(path, nullptr);
     }
 
+    /// What a scan of a file's text finds: its line break, the offset after "<MIDIDeviceTypes>"
+    /// and the records with their names (attribute text with entities decoded).
+    struct ScannedRecord {
+        std::uint32_t start, length;
+        std::string manufacturer, model;
+    };
+    struct Scan {
+        std::string newline;
+        std::optional<std::uint32_t> listStart;
+        std::vector<ScannedRecord> records;
+    };
+    /// Scans a file's text for its records; stops where a marker is missing.
+    [[nodiscard]] static Scan scan(std::string_view text);
+
     /// Builds the records, the index and the line break from the file on disk.
     void read();
 

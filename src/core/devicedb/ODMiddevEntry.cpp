@@ -55,14 +55,15 @@ std::string escapeAttribute(std::string_view s) {
     const std::string amps = expandAmps(s);
     out.reserve(amps.size());
     for (char c : amps) {
-        // Line breaks and tabs would be normalised to blanks by any XML reader.
+        // Line breaks and tabs would be normalised to blanks by any XML reader; the other
+        // control characters cannot appear in an XML document at all and are left out.
         if (c == '\n')
             out += "&#10;";
         else if (c == '\r')
             out += "&#13;";
         else if (c == '\t')
             out += "&#9;";
-        else
+        else if (static_cast<unsigned char>(c) >= 0x20)
             out += c;
     }
     return out;

@@ -124,7 +124,8 @@ private:
 namespace middevtext {
 /// Attribute text as written into a middev file: the five XML special characters become
 /// entities, so a name such as "Allen & Heath" keeps the file well-formed; line breaks and tabs
-/// become character references so they read back exactly.
+/// become character references so they read back exactly; other control characters, which no
+/// XML document may hold, are left out.
 [[nodiscard]] std::string escapeAttribute(std::string_view s);
 /// Raw attribute text as found in a file, with the predefined entities and character
 /// references decoded (the inverse of escapeAttribute; unknown references stay as they are).

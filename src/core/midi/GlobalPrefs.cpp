@@ -39,7 +39,7 @@ void GlobalPrefs::read() {
         if (auto a = static_cast<int>(od.integerForKey("auditionSwitch")); a != 0) auditionSwitch_ = a;
         if (std::int32_t kbd = od.SInt32ForKey("kbd"); kbd != 0) {
             kbdUID_ = kbd;
-            keyboardPort_ = RMIDI::sharedInstance().sourceForUID(kbd);
+            keyboardPort_ = context_.instance<RMIDI>().sourceForUID(kbd);
         }
         if (const Value* e = od.find("exportPrefs"); e && e->isData() && e->asData().size() == export_.size())
             std::copy(e->asData().begin(), e->asData().end(), export_.begin());

@@ -227,32 +227,24 @@ bool MIDIFilePlayer::transposeNote(int note, int semitones, std::uint8_t& out) {
     return true;
 }
 
-void MIDIFilePlayer::playMIDIFile() {
-    GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
-    RMIDI& midi = RMIDI::sharedInstance();
-    const std::shared_ptr<RMIDIEndpoint> port = Audition::activeSynthPort();
-    const std::vector<std::uint8_t>& list = activeFile_->midiPacketList();
-    const float tempoSetting = prefs.tempo();
-    // A tempo of 0 or less (or not a number) would put every note at once; it plays at 1.
-    const double tempo = std::isfinite(tempoSetting) && tempoSetting > 0 ? tempoSetting : 1.0;
-    const int semitones = prefs.transposition() * 12;
-    const int channel = RMIDIMsg::channel() & 0x0F;
+std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std::uint8_t>& list,
+                                                          const std::shared_ptr<RMIDIEndpoint>& port,
+                                                          const PlaybackOptions& options) {
     const std::uint32_t count = ODMIDIFile::packetCount(list);
-    if (count == 0) return;
-
-    const std::uint64_t t0 = ODMIDIFile::packetAt(list, 0).timestamp;
-    if (stopClock_) {
-        context_.eventLoop().cancelTimer(stopClock_);
-        stopClock_ = 0;
-    }
+    if (count == 0) return std::nullopt;
+    // A tempo of 0 or less (or not a number) would put every note at once; it plays at 1.
+    const double tempo = std::isfinite(options.tempo) && options.tempo > 0 ? options.tempo : 1.0;
+    const auto channel = static_cast<std::uint8_t>(options.channel & 0x0F);
     const bool canSend = canSendTo(port.get());
+    RMIDI& midi = RMIDI::sharedInstance();
+    const std::uint64_t t0 = ODMIDIFile::packetAt(list, 0).timestamp;
     const std::uint64_t now = ODConvertHostTimeToNanos(ODGetCurrentHostTime());
     RMIDIPacketList one;
-    std::uint64_t last = now;
+    std::uint64_t last = ODConvertNanosToHostTime(now);
     for (std::uint32_t i = 0; i < count; ++i) {
         const ODMIDIFile::Packet p = ODMIDIFile::packetAt(list, i);
         std::uint8_t note = 0;
-        if (!transposeNote(p.note, semitones, note)) continue;
+        if (!transposeNote(p.note, options.semitones, note)) continue;
         // The tune starts at its first packet, 50 ms (scaled by the tempo) after now.
         const double offset = static_cast<double>(p.timestamp - t0 + kLeadNanos) * tempo;
         // Clamped so that absurd tempos cannot overflow the host time.
@@ -266,8 +258,39 @@ void MIDIFilePlayer::playMIDIFile() {
         // Straight to the service: the MIDI switch was checked when playing began.
         midi.backend().send(port->attachedPort()->port(), port->endpoint(), one);
     }
-    timeToStop_ = last;
-    playChannel_ = channel;
+    return last;
+}
+
+void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel) {
+    if (!canSendTo(port.get())) return;
+    RMIDI& midi = RMIDI::sharedInstance();
+    midi.flushOutput(*port);
+    // These silence what playback started, so they go out even when the MIDI switch was just
+    // turned off (that is one of the ways playback stops).
+    RMIDIPacketList one;
+    for (int n = 0; n < 128; ++n) {
+        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(0x80 | (channel & 0x0F)),
+                                       static_cast<std::uint8_t>(n), 0};
+        one.clear();
+        one.add(0, bytes);
+        midi.backend().send(port->attachedPort()->port(), port->endpoint(), one);
+    }
+}
+
+void MIDIFilePlayer::playMIDIFile() {
+    const GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
+    PlaybackOptions options;
+    options.tempo = prefs.tempo();
+    options.semitones = prefs.transposition() * 12;
+    options.channel = RMIDIMsg::channel();
+    if (ODMIDIFile::packetCount(activeFile_->midiPacketList()) == 0) return;
+    if (stopClock_) {
+        context_.eventLoop().cancelTimer(stopClock_);
+        stopClock_ = 0;
+    }
+    const auto last = scheduleTune(activeFile_->midiPacketList(), Audition::activeSynthPort(), options);
+    timeToStop_ = last.value_or(0);
+    playChannel_ = options.channel & 0x0F;
     isPlaying_ = true;
     stopClock_ = context_.eventLoop().repeatingTimer(kStopCheckSeconds, [this] { stopCheck(); });
 }
@@ -281,30 +304,13 @@ void MIDIFilePlayer::stopCheck() {
     context_.notifications().post("StopPlay", this);
 }
 
-void MIDIFilePlayer::sendAllNotesOff(int channel) {
-    const std::shared_ptr<RMIDIEndpoint> port = Audition::activeSynthPort();
-    if (!canSendTo(port.get())) return;
-    RMIDI& midi = RMIDI::sharedInstance();
-    midi.flushOutput(*port);
-    // These silence what playback started, so they go out even when the MIDI switch was just
-    // turned off (that is one of the ways playback stops).
-    RMIDIPacketList one;
-    for (int n = 0; n < 128; ++n) {
-        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(0x80 | channel),
-                                       static_cast<std::uint8_t>(n), 0};
-        one.clear();
-        one.add(0, bytes);
-        midi.backend().send(port->attachedPort()->port(), port->endpoint(), one);
-    }
-}
-
 void MIDIFilePlayer::stop() {
     if (!isPlaying_) return;
     if (stopClock_) {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    sendAllNotesOff(playChannel_);
+    silence(Audition::activeSynthPort(), playChannel_);
     isPlaying_ = false;
     // Gives the note-offs time to go out before anything new is scheduled.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

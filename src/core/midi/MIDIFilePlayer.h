@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace ondrelle {
 
 class Context;
 class MIDIFilePlayerUI;
+class RMIDIEndpoint;
 
 /// The library of audition tunes (archived `ODMIDIFile`s in the audition folder), the active
 /// tune and its playback through the active device's synth port. Playback is scheduled in full
@@ -84,12 +86,27 @@ public:
     /// Whether a name can be an audition file's name: not empty, no "/", not starting with ".".
     [[nodiscard]] static bool isUsableName(const std::string& name);
 
+    /// How a tune is played: the time scale, the shift in semitones and the channel (0-15).
+    struct PlaybackOptions {
+        double tempo = 1.0;
+        int semitones = 0;
+        int channel = 0;
+    };
+    /// Hands every packet of the list to the port's destination, stamped with its time: now plus
+    /// (its time from the first packet + 50 ms) x tempo; the note moved by the semitones, the
+    /// status on the channel. Returns the host time of the last packet, or nothing for an empty
+    /// list. Without a usable port nothing is sent but the times are still worked out.
+    static std::optional<std::uint64_t> scheduleTune(const std::vector<std::uint8_t>& packetList,
+                                                     const std::shared_ptr<RMIDIEndpoint>& port,
+                                                     const PlaybackOptions& options);
+    /// Drops the port's pending output and sends a note-off for every note on the channel.
+    static void silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel);
+
     /// How transposition treats notes it moves outside 0-127: such notes are not played.
     [[nodiscard]] static bool transposeNote(int note, int semitones, std::uint8_t& out);
 
 private:
     [[nodiscard]] std::filesystem::path pathFor(const std::string& name) const;
-    void sendAllNotesOff(int channel);
 
     Context& context_;
     std::unique_ptr<MIDIFilePlayerUI> ui_;

@@ -66,7 +66,7 @@ void ODMIDIFile::parseSequence(const smf::Sequence& seq) {
         const auto number = static_cast<std::uint8_t>(ti);
         for (const smf::Note& n : t.notes) {
             records.push_back({seq.tempoMap.nanosAtTick(n.startTick), n.note, n.velocity, number});
-            records.push_back({seq.tempoMap.nanosAtTick(n.endTick), n.note, 0, number});
+            records.push_back({seq.tempoMap.nanosAtTick(n.endTick()), n.note, 0, number});
         }
         shift = std::min(shift, seq.tempoMap.nanosAtTick(t.notes.front().startTick));
         tracks.push_back({t.name ? *t.name : "Track " + std::to_string(ti), 1, static_cast<int>(ti)});

@@ -57,6 +57,17 @@ public:
         }
     }
 
+    /// Calls fn(std::span<std::uint8_t>) with each packet's data, to be changed in place.
+    template <class F> void forEachMutableData(F&& fn) {
+        std::size_t off = kCountSize;
+        const std::uint32_t n = count();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::size_t len = at(off).data.size();
+            fn(std::span<std::uint8_t>(buffer_.data() + off + kPacketHeaderSize, len));
+            off += kPacketHeaderSize + len;
+        }
+    }
+
 private:
     [[nodiscard]] std::size_t offsetOf(std::size_t index) const;
     [[nodiscard]] Packet at(std::size_t offset) const;

@@ -51,8 +51,7 @@ RMIDISendPort::~RMIDISendPort() {
 bool RMIDISendPort::route(RMIDIEndpoint& endpoint) {
     if (endpoint.kind() != RMIDIEndpoint::Kind::Destination) return false;
     // A port that could not be made still records its endpoint; it just carries nothing.
-    if (port_ >= 0) client_.backend().connectDestination(port_, endpoint.endpoint());
-    return true;
+    return port_ < 0 || client_.backend().connectDestination(port_, endpoint.endpoint());
 }
 
 void RMIDISendPort::unroute(RMIDIEndpoint& endpoint) {
@@ -66,10 +65,10 @@ RMIDIReceivePort::RMIDIReceivePort(RMIDI& client, std::string name)
     port_ = client_.backend().createInputPort(name_, [state](RMIDIPacketList& packets) {
         if (!state->synthPortChosen.load(std::memory_order_relaxed)) return;
         const auto ch = static_cast<std::uint8_t>(state->channel.load(std::memory_order_relaxed) & 0x0F);
-        const std::uint32_t n = packets.count();
-        for (std::uint32_t i = 0; i < n; ++i)
-            for (std::uint8_t& b : packets.mutableData(i))
+        packets.forEachMutableData([ch](std::span<std::uint8_t> data) {
+            for (std::uint8_t& b : data)
                 if (b >= 0x80 && b <= 0xEF) b = static_cast<std::uint8_t>((b & 0xF0) | ch);
+        });
     });
     if (port_ < 0) client_.context().ui().alert1("Could not connect to CoreMIDI", "Check AudioMIDI Setup");
 }
@@ -81,8 +80,7 @@ RMIDIReceivePort::~RMIDIReceivePort() {
 
 bool RMIDIReceivePort::route(RMIDIEndpoint& endpoint) {
     if (endpoint.kind() != RMIDIEndpoint::Kind::Source) return false;
-    if (port_ >= 0) client_.backend().connectSource(port_, endpoint.endpoint());
-    return true;
+    return port_ < 0 || client_.backend().connectSource(port_, endpoint.endpoint());
 }
 
 void RMIDIReceivePort::unroute(RMIDIEndpoint& endpoint) {

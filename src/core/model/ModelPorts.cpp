@@ -8,4 +8,12 @@ ModelPorts& ModelPorts::sharedInstance() {
     return Context::current().instance<ModelPorts>();
 }
 
+ODWindowFactory* ModelPorts::currentWindowFactory() {
+    return Context::hasCurrent() ? sharedInstance().windowFactory() : nullptr;
+}
+
+ODConsistencyChecker* ModelPorts::currentChecker() {
+    return Context::hasCurrent() ? sharedInstance().consistencyChecker() : nullptr;
+}
+
 } // namespace ondrelle

@@ -61,6 +61,9 @@ class ModelPorts {
 public:
     explicit ModelPorts(Context&) {}
     [[nodiscard]] static ModelPorts& sharedInstance();
+    /// The installed factory / checker of the current context; null without a context or port.
+    [[nodiscard]] static ODWindowFactory* currentWindowFactory();
+    [[nodiscard]] static ODConsistencyChecker* currentChecker();
 
     void setWindowFactory(std::unique_ptr<ODWindowFactory> f) { windowFactory_ = std::move(f); }
     void setConsistencyChecker(std::unique_ptr<ODConsistencyChecker> c) { checker_ = std::move(c); }

@@ -2,14 +2,27 @@
 
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
-#include "model/ModelText.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/Log.h"
+#include "util/Unicode.h"
 
 namespace ondrelle {
+
+namespace {
+// caseFold with a fast path: plain ASCII folds to its lower case, which is what caseFold gives
+// for it. Searching every patch of a large device stays cheap that way.
+std::string foldForSearch(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return caseFold(text);
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+} // namespace
 
 ODBank::ODBank()
     : midiInitialization_(std::make_unique<MIDIBlock>()) {}
@@ -23,7 +36,10 @@ ODBank::~ODBank() {
 void ODBank::setName(const std::string& name) {
     if (name == name_) return;
     if (patchList_ && !patchList_->isShared()) {
-        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(patchListName_, name);
+        // A bank read with an embedded named list has no patch list name: its list is registered
+        // under the list's own name, so that entry is the one that follows the bank's name.
+        const std::string from = patchListName_ ? *patchListName_ : patchList_->name();
+        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(from, name);
         setPatchListName(name);
     }
     name_ = name;
@@ -89,9 +105,9 @@ void ODBank::deletePatchNumber(std::int32_t n) {
 ODPatchArray ODBank::patchesContaining(const std::string& text) const {
     ODPatchArray found;
     if (!patchList_ || text.empty()) return found;
-    const std::string needle = model_text::foldCase(text);
+    const std::string needle = foldForSearch(text);
     for (const auto& p : patchList_->patches())
-        if (model_text::containsFolded(p->name(), needle)) found.push_back(p);
+        if (foldForSearch(p->name()).find(needle) != std::string::npos) found.push_back(p);
     return found;
 }
 
@@ -168,7 +184,7 @@ ODBankPtr ODBank::copy() const {
     *bank->midiInitialization_ = midiInitialization_->copy();
     if (!list) return bank; // a bank without a list copies as one without a list
     bank->setPatchList(list);
-    if (ODSynth* dest = ODDragDictionary::sharedInstance().destSynth()) dest->addPatchList(list);
+    if (ODSynth* dest = ODDragDictionary::currentDestSynth()) dest->addPatchList(list);
     return bank;
 }
 

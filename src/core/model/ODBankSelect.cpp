@@ -1,8 +1,7 @@
 #include "model/ODBankSelect.h"
 
 #include "model/ModelEnvironment.h"
-
-#include <cctype>
+#include "util/StringExtensions.h"
 
 namespace ondrelle {
 
@@ -18,15 +17,7 @@ void ODBankSelect::setBankSelectFromString(int controller, std::string_view text
         setBankSelectFromInt(controller, kUnset);
         return;
     }
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long v = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        v = (v * 10 + (text[i] - '0')) & 0xFFFFFF; // only the low 8 bits survive anyway
-    setBankSelectFromInt(controller, static_cast<int>(negative ? -v : v));
+    setBankSelectFromInt(controller, intValue(text));
 }
 
 void ODBankSelect::setKey(std::int32_t key) {
@@ -34,14 +25,14 @@ void ODBankSelect::setKey(std::int32_t key) {
     bs32_ = static_cast<std::uint8_t>(key % 256);
 }
 
-unsigned ODBankSelect::bankSelectFor(int controller) const {
+unsigned ODBankSelect::bankSelect(int controller) const {
     if (controller == 0) return bs0_;
     if (controller == 32) return bs32_;
     return kUnset;
 }
 
 std::string ODBankSelect::bankSelectString(int controller) const {
-    unsigned v = bankSelectFor(controller);
+    unsigned v = bankSelect(controller);
     return v == kUnset ? std::string("-") : std::to_string(v);
 }
 
@@ -52,7 +43,7 @@ std::string ODBankSelect::description() const {
 std::optional<std::string> ODBankSelect::xmlBankSelectMsg(int controller) const {
     if (!bankSelectIsSet(controller)) return std::nullopt;
     return "<ControlChange Control=\"" + std::to_string(controller) + "\" Value=\"" +
-           std::to_string(bankSelectFor(controller)) + "\" />";
+           std::to_string(bankSelect(controller)) + "\" />";
 }
 
 void ODBankSelect::transmit() const {

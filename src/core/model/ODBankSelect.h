@@ -32,8 +32,8 @@ public:
     [[nodiscard]] std::uint8_t bs0() const { return bs0_; }
     [[nodiscard]] std::uint8_t bs32() const { return bs32_; }
     /// The value of controller 0 or 32; 255 for any other controller.
-    [[nodiscard]] unsigned bankSelectFor(int controller) const;
-    [[nodiscard]] bool bankSelectIsSet(int controller) const { return bankSelectFor(controller) != kUnset; }
+    [[nodiscard]] unsigned bankSelect(int controller) const;
+    [[nodiscard]] bool bankSelectIsSet(int controller) const { return bankSelect(controller) != kUnset; }
     /// Either value set.
     [[nodiscard]] bool assigned() const { return bs0_ != kUnset || bs32_ != kUnset; }
     [[nodiscard]] std::int32_t bankSelectKey() const { return std::int32_t(bs0_) * 256 + bs32_; }

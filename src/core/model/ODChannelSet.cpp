@@ -3,6 +3,7 @@
 #include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
+#include "util/ArrayHelpers.h"
 
 #include <algorithm>
 
@@ -84,12 +85,8 @@ bool ODChannelSet::containsBank(const ODBank* bank) const {
 }
 
 void ODChannelSet::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
-    if (!bank || index >= banks_.size()) return;
-    auto it = std::find(banks_.begin(), banks_.end(), bank);
-    if (it == banks_.end()) return;
-    ODBankPtr keep = bank;
-    banks_.erase(it);
-    banks_.insert(banks_.begin() + std::ptrdiff_t(std::min(index, banks_.size())), keep);
+    // A bank of another set is not pulled in: it would then be held by two sets.
+    moveObjectToIndex(banks_, bank, index);
 }
 
 std::string ODChannelSet::description() const {

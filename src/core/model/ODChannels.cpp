@@ -1,32 +1,13 @@
 #include "model/ODChannels.h"
 
-#include <cctype>
-#include <climits>
+#include "util/StringExtensions.h"
 
 namespace ondrelle {
 
 namespace {
-
-// The integer at the start of the text, leading white space skipped (0 without digits), as the
-// channel string grammar reads each piece. Large values saturate so they stay out of range.
-long leadingInteger(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    long v = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > 1000000) v = 1000000;
-    }
-    return negative ? -v : v;
-}
-
 bool isChannel(long c) {
     return c >= 1 && c <= 16;
 }
-
 } // namespace
 
 ODChannels ODChannels::channelsFromString(std::string_view text) {
@@ -54,12 +35,12 @@ void ODChannels::setFromString(std::string_view text) {
             text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         std::size_t hyphen = piece.find('-');
         if (hyphen != std::string_view::npos) {
-            long from = leadingInteger(piece.substr(0, hyphen));
-            long to = leadingInteger(piece.substr(hyphen + 1));
+            long from = intValue(piece.substr(0, hyphen));
+            long to = intValue(piece.substr(hyphen + 1));
             for (long c = from < 1 ? 1 : from; c <= to && c <= 16; ++c)
                 channelsIndexSet_.insert(int(c));
         } else {
-            long c = leadingInteger(piece);
+            long c = intValue(piece);
             if (isChannel(c)) channelsIndexSet_.insert(int(c));
         }
         if (comma == std::string_view::npos) break;

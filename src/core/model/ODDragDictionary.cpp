@@ -8,6 +8,10 @@ ODDragDictionary& ODDragDictionary::sharedInstance() {
     return Context::current().instance<ODDragDictionary>();
 }
 
+ODSynth* ODDragDictionary::currentDestSynth() {
+    return Context::hasCurrent() ? sharedInstance().destSynth() : nullptr;
+}
+
 void ODDragDictionary::remove(std::string_view key) {
     auto it = dd_.find(key);
     if (it != dd_.end()) dd_.erase(it);

@@ -41,6 +41,8 @@ public:
         return it == dd_.end() ? nullptr : std::any_cast<T>(&it->second);
     }
 
+    /// The current context's "destSynth", or nullptr (also without a context).
+    [[nodiscard]] static ODSynth* currentDestSynth();
     /// The device under "destSynth", or nullptr.
     [[nodiscard]] ODSynth* destSynth() const;
     void setDestSynth(ODSynth* synth) { set("destSynth", synth); }

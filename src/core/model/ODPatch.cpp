@@ -89,7 +89,7 @@ ODPatchPtr ODPatch::copy() const {
     if (auto list = noteList_.lock()) {
         // The copy's note list belongs to the receiving device: reuse its list of that name, or
         // give it a copy of ours. Without a receiving device the copy keeps our list.
-        ODSynth* dest = ODDragDictionary::sharedInstance().destSynth();
+        ODSynth* dest = ODDragDictionary::currentDestSynth();
         if (!dest) {
             p->setNoteList(list);
         } else if (auto existing = dest->noteListWithName(list->name())) {

@@ -312,7 +312,7 @@ void ODPatchList::sendUpdateNotification() {
 
 void ODPatchList::showWindowForBankChannel(const ODBankPtr& bank, int channel) {
     if (!openWindow_ || pw_.expired()) {
-        ODWindowFactory* factory = ModelPorts::sharedInstance().windowFactory();
+        ODWindowFactory* factory = ModelPorts::currentWindowFactory();
         if (!factory) {
             ODLog("patchlist: " + name_ + " has no window to open");
             return;

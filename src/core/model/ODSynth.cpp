@@ -5,7 +5,6 @@
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
 #include "model/ModelPorts.h"
-#include "model/ModelText.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -557,7 +556,7 @@ ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
 }
 
 void ODSynth::showFinder() {
-    ODWindowFactory* factory = ModelPorts::sharedInstance().windowFactory();
+    ODWindowFactory* factory = ModelPorts::currentWindowFactory();
     if (!factory) return;
     auto window = factory->makeFinderWindow(*this);
     if (!window) return;
@@ -567,7 +566,7 @@ void ODSynth::showFinder() {
 }
 
 bool ODSynth::containsProblems() {
-    ODConsistencyChecker* checker = ModelPorts::sharedInstance().consistencyChecker();
+    ODConsistencyChecker* checker = ModelPorts::currentChecker();
     return checker ? checker->containsProblems(*this) : false;
 }
 

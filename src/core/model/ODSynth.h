@@ -1,11 +1,13 @@
 #pragma once
 #include "midi/MidiDevice.h"
 #include "model/ModelTypes.h"
+#include "model/ODAssociation.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODReusableIndex.h"
 #include "util/Value.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,11 @@
 #include <vector>
 
 namespace ondrelle {
+
+class FileReader;
+struct FreeMIDIBankInfo;
+struct FreeMIDIBankEntry;
+struct FreeMIDIPatchState;
 
 class SynthPrefs;
 class ODSynthView;
@@ -190,9 +197,14 @@ public:
     [[nodiscard]] ODPatchListPtr patchListNamed(std::string_view name) const;
     /// Registers under the list's name (replacing); "PatchlistUpdate" unless starting up.
     void addPatchList(const ODPatchListPtr& list);
+    /// Renames the list registered under oldName and registers it under newName; nothing when
+    /// none is registered there or the names are equal. "PatchlistUpdate" unless starting up.
     void renamePatchList(const std::optional<std::string>& oldName, const std::string& newName);
+    /// Removes the entry (the list itself is untouched). "PatchlistUpdate" unless starting up.
     void deletePatchNameList(const std::string& name);
-    /// See the .cpp: makes and registers a list for a bank without one.
+    /// When no list is registered under the bank's name, makes one named after the bank's patch
+    /// list name (or its name), registers it and gives it to the bank. Returns the list registered
+    /// under the bank's name: null when the patch list name differs from it.
     ODPatchListPtr newPatchNameListForBank(const ODBankPtr& bank);
     void addTempPatchList(const ODPatchListPtr& list) { tempPatchLists_.push_back(list); }
     [[nodiscard]] const std::vector<ODPatchListPtr>& tempPatchLists() const { return tempPatchLists_; }
@@ -224,6 +236,44 @@ public:
     void showFinder();
     /// Runs the consistency checker; true when the user chose to stop and fix.
     bool containsProblems();
+
+    // FreeMIDI device files (written and read in formats/freemidi).
+    /// The whole FreeMIDI text. A stored header without the generator line gets it appended first.
+    [[nodiscard]] std::string freeMIDIdescription();
+    /// Manufacturer from the file's folder, model from its name (":" read as "/"), then the
+    /// entries. Always true.
+    bool readFreeMIDI(const std::filesystem::path& path);
+    /// The entries of the reader's data (the header and every bank and note list entry).
+    bool readFreeMIDI(FileReader& reader);
+    /// readFreeMIDI, then updateAllBanks and the stored settings.
+    bool parseFreeMIDI(const std::filesystem::path& path);
+    /// Puts a bank read from a FreeMIDI file into the mode of its number and the first of that
+    /// mode's channel name sets holding its channels, making either when missing.
+    void addFreeMIDIBank(const FreeMIDIBankEntry& entry);
+
+    // MIDNAM documents (defined in midnam/).
+    /// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
+    /// written with the write options of the current settings.
+    [[nodiscard]] std::string XMLdescription(int saveFormat);
+    /// Reads a MIDNAM file into this device (`reading` set meanwhile), then the system-exclusive
+    /// ID and the device's stored settings. False when the file could not be read or parsed;
+    /// what was read before a parse error stays (and `reading` stays set).
+    bool parseXML(const std::string& path);
+    /// The read proper; false on a parse error.
+    bool readXML(const std::string& path);
+    /// Banks take the registered lists named by their patch list names.
+    void bindPatchLists();
+    /// Patches take the note lists their references name (by name, or by 1-based position).
+    void bindNoteLists(bool byName);
+    void addNoteReference(const ODAssociation& association);
+
+    // Consistency after reading (ODSynthConsistency.cpp).
+    /// Connects modes and channel name sets (MIDNAM files only) and moves an initialization that
+    /// a whole mode shares into the mode.
+    void postProcessFile(bool readingXML);
+    /// Turns the set names in the modes' slots into channel name sets; makes the missing sets
+    /// and modes, with alerts.
+    void connectModesToChSets();
 
     [[nodiscard]] ODReusableIndex& modeSeqNum() { return modeSeqNum_; }
     [[nodiscard]] ODReusableIndex& cSetSeqNum() { return cSetSeqNum_; }

@@ -33,7 +33,14 @@ std::int64_t Value::toInt() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
     case Type::Integer: return std::get<std::int64_t>(v_);
-    case Type::Real: return static_cast<std::int64_t>(std::get<double>(v_));
+    case Type::Real: {
+        // Out of range (or NaN) the cast would be undefined; a file may hold any real.
+        const double d = std::get<double>(v_);
+        if (!(d == d)) return 0;
+        if (d >= 9223372036854775807.0) return INT64_MAX;
+        if (d <= -9223372036854775808.0) return INT64_MIN;
+        return static_cast<std::int64_t>(d);
+    }
     case Type::String: return std::atoll(std::get<std::string>(v_).c_str());
     default: return 0;
     }
@@ -128,11 +135,11 @@ Value fromNode(plist_t node, int depth) {
         return Value(d);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        Value v(std::string(s ? s : ""));
-        std::free(s);
-        return v;
+        // Not plist_get_string_val: it asserts (and aborts) on a string holding a NUL byte, which
+        // a damaged binary file can.
+        std::uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return Value(s ? std::string(s, static_cast<std::size_t>(len)) : std::string());
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -214,6 +221,17 @@ std::optional<Value> parse(std::string_view bytes) {
     const auto n = static_cast<std::uint32_t>(bytes.size());
     if (plist_is_binary(bytes.data(), n)) {
         plist_from_bin(bytes.data(), n, &root);
+        // A damaged binary file can hold keys with a NUL byte inside, on which libplist's key
+        // accessors assert and abort. Its XML form cannot hold them, so the tree is read from that.
+        if (root) {
+            char* xml = nullptr;
+            std::uint32_t len = 0;
+            plist_to_xml(root, &xml, &len);
+            plist_free(root);
+            root = nullptr;
+            if (xml) plist_from_xml(xml, len, &root);
+            plist_to_xml_free(xml);
+        }
     } else {
         // Only accept text that looks like an XML property list: libplist's generic reader also
         // takes OpenStep and JSON text, which no file of ours is.

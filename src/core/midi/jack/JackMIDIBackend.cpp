@@ -25,11 +25,13 @@ constexpr std::size_t kMaxPorts = 16;
 constexpr std::size_t kEventData = 256;
 constexpr std::size_t kInputListBytes = 16384;
 
-enum : std::uint8_t { kData = 0, kFlush = 1 };
+// kNow: a packet stamped "at once"; its time is when it was sent, so it keeps its place among
+// packets of the same list stamped in the (near) past, and it does not count as late.
+enum : std::uint8_t { kData = 0, kFlush = 1, kNow = 2 };
 
 /// One record of the main thread -> process thread queue; `len` data bytes follow it.
 struct Record {
-    std::uint64_t usecs; ///< JACK time to deliver at; 0 = at once
+    std::uint64_t usecs; ///< JACK time to deliver at
     std::uint32_t dest;  ///< destination id (for flushing)
     std::uint16_t len;
     std::uint8_t kind;
@@ -45,6 +47,7 @@ struct Pending {
     std::uint16_t len = 0;
     std::uint8_t port = 0;
     bool used = false;
+    bool immediate = false;
     std::array<std::uint8_t, kEventData> data{};
 };
 
@@ -187,12 +190,16 @@ public:
         const std::uint64_t hostNow = context_.clock().nowNanos();
         const jack_time_t jackNow = jack_get_time();
         packets.forEach([&](const RMIDIPacketList::Packet& p) {
-            std::uint64_t usecs = 0;
-            if (p.timeStamp > hostNow) usecs = jackNow + (p.timeStamp - hostNow) / 1000;
+            const bool now = p.timeStamp == 0;
+            std::uint64_t usecs = jackNow;
+            if (p.timeStamp > hostNow)
+                usecs += (p.timeStamp - hostNow) / 1000;
+            else if (!now)
+                usecs -= std::min<std::uint64_t>(usecs, (hostNow - p.timeStamp) / 1000);
             auto data = p.data;
             do {
                 const std::size_t len = std::min(data.size(), kEventData);
-                const Record r{usecs, dest, static_cast<std::uint16_t>(len), kData,
+                const Record r{usecs, dest, static_cast<std::uint16_t>(len), now ? kNow : kData,
                                static_cast<std::uint8_t>(outputPort)};
                 jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
                 if (len) jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(data.data()), len);
@@ -370,7 +377,8 @@ private:
             p.port = r.port;
             p.seq = seq_++;
             // Turned into a frame once, on arrival: the period loop below only compares.
-            p.frame = r.usecs == 0 ? start : jack_time_to_frames(client_, r.usecs);
+            p.frame = jack_time_to_frames(client_, r.usecs);
+            p.immediate = r.kind == kNow;
             p.used = true;
             ++usedCount_;
             if (r.len) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.data.data()), r.len);
@@ -398,7 +406,7 @@ private:
                       const auto fy = static_cast<std::int32_t>(y.frame - start);
                       return fx != fy ? fx < fy : x.seq < y.seq;
                   });
-        std::uint32_t late = maxLate_.load(std::memory_order_relaxed);
+        std::uint32_t late = 0;
         for (std::size_t k = 0; k < due; ++k) {
             const std::uint32_t i = due_[k];
             Pending& p = pool_[i];
@@ -409,11 +417,13 @@ private:
                 full[p.port] = true;
                 continue;
             }
-            if (p.usecs != 0 && rel < 0) late = std::max(late, static_cast<std::uint32_t>(-rel));
+            if (!p.immediate && rel < 0) late = std::max(late, static_cast<std::uint32_t>(-rel));
             release(i);
             delivered_.fetch_add(1, std::memory_order_relaxed);
         }
-        maxLate_.store(late, std::memory_order_relaxed);
+        for (std::uint32_t seen = maxLate_.load(std::memory_order_relaxed);
+             late > seen && !maxLate_.compare_exchange_weak(seen, late, std::memory_order_relaxed);) {
+        }
         pendingCount_.store(usedCount_, std::memory_order_relaxed);
         cycles_.fetch_add(1, std::memory_order_release);
     }

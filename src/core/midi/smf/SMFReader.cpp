@@ -12,10 +12,6 @@ namespace ondrelle::smf {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-// While a note sounds, its end tick holds this flag and the index of the next sounding note of
-// its pitch. Ticks never reach the flag: a file of at most 2^28 bytes adds at most 2^28 deltas
-// of at most 2^28 ticks.
-constexpr std::uint64_t kOpen = 1ull << 63;
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -121,8 +117,8 @@ public:
         for (std::uint32_t idx : head_)
             while (idx != kNone) {
                 Note& n = track_.notes[idx];
-                idx = nextOf(n);
-                n.endTick = tick;
+                idx = n.length;
+                end(n, tick);
             }
         eventCount_ += events;
         return std::move(track_);
@@ -170,22 +166,22 @@ private:
         const std::uint8_t ch = status & 0x0F;
         if (kind == 0x90 && d2 > 0) {
             const auto idx = static_cast<std::uint32_t>(track_.notes.size());
-            track_.notes.push_back({tick, kOpen | kNone, ch, d1, d2, 0});
+            track_.notes.push_back({tick, kNone, ch, d1, d2, 0});
             track_.channelMask |= std::uint16_t(1u << ch);
             ++track_.perChannel[ch];
             const std::size_t key = ch * 128u + d1;
             if (tail_[key] == kNone)
                 head_[key] = idx;
             else
-                track_.notes[tail_[key]].endTick = kOpen | idx;
+                track_.notes[tail_[key]].length = idx;
             tail_[key] = idx;
         } else if (kind == 0x80 || kind == 0x90) {
             // A note-off (or a note-on with velocity 0) ends the oldest sounding note of that pitch.
             const std::size_t key = ch * 128u + d1;
             const std::uint32_t idx = head_[key];
             if (idx == kNone) return;
-            const std::uint32_t next = nextOf(track_.notes[idx]);
-            track_.notes[idx].endTick = tick;
+            const std::uint32_t next = track_.notes[idx].length;
+            end(track_.notes[idx], tick);
             track_.notes[idx].releaseVelocity = kind == 0x80 ? d2 : 0;
             head_[key] = next;
             if (head_[key] == kNone) tail_[key] = kNone;
@@ -224,9 +220,13 @@ private:
     std::uint64_t& eventCount_;
     bool damaged_ = false;
     SourceTrack track_;
-    static std::uint32_t nextOf(const Note& n) { return static_cast<std::uint32_t>(n.endTick); }
+    static void end(Note& n, std::uint64_t tick) {
+        const std::uint64_t len = tick - n.startTick;
+        n.length = len > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(len);
+    }
 
-    // Sounding notes per channel and pitch, oldest first: a list threaded through their end ticks.
+    // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,
+    // which hold the index of the next sounding note of the pitch until the note ends.
     std::array<std::uint32_t, 16 * 128> head_;
     std::array<std::uint32_t, 16 * 128> tail_;
 };

@@ -11,14 +11,19 @@
 
 namespace ondrelle::smf {
 
-/// One note: a note-on and the note-off that ends it, in ticks.
+/// One note: a note-on and the note-off that ends it, in ticks. Sixteen bytes, since a long
+/// tune has a great many of them.
 struct Note {
     std::uint64_t startTick = 0;
-    std::uint64_t endTick = 0;
+    /// Ticks until the note-off; a note longer than 2^32 - 1 ticks (52 days at 480 ticks a
+    /// quarter and 120 a minute) ends there.
+    std::uint32_t length = 0;
     std::uint8_t channel = 0; ///< 0-15
     std::uint8_t note = 0;
     std::uint8_t velocity = 0;
     std::uint8_t releaseVelocity = 0;
+
+    [[nodiscard]] std::uint64_t endTick() const { return startTick + length; }
 };
 
 /// A track of the sequence after the channel split.

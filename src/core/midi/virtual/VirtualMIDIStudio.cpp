@@ -224,11 +224,13 @@ public:
     std::vector<RMIDIEndpointInfo> destinations() override { return studio_.destinations(); }
 
     RMIDIPortHandle createOutputPort(const std::string& name) override {
+        if (studio_.refusesPorts()) return -1;
         const int h = next_++;
         ports_[h] = Port{name, true, nullptr, {}};
         return h;
     }
     RMIDIPortHandle createInputPort(const std::string& name, RMIDIReadProc readProc) override {
+        if (studio_.refusesPorts()) return -1;
         const int h = next_++;
         ports_[h] = Port{name, false, std::make_unique<RMIDIReadProc>(std::move(readProc)), {}};
         return h;

@@ -62,6 +62,10 @@ public:
     /// What the input ports received, after their read procedures ran.
     [[nodiscard]] const std::vector<Reception>& received() const { return received_; }
 
+    /// While set, the backend cannot make ports (as a service that refuses them).
+    void setRefusePorts(bool refuse) { refusePorts_ = refuse; }
+    [[nodiscard]] bool refusesPorts() const { return refusePorts_; }
+
     // The backend's side.
     using Listener = std::function<void()>;
     int addListener(Listener l);
@@ -91,6 +95,7 @@ private:
     std::map<int, Listener> listeners_;
     int nextListener_ = 1;
     std::vector<Reception> received_;
+    bool refusePorts_ = false;
 };
 
 /// The backend over the context's `VirtualMIDIStudio`.

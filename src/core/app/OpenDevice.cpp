@@ -1,0 +1,40 @@
+#include "app/OpenDevice.h"
+
+#include "app/ODDeviceDocument.h"
+#include "util/FileUtil.h"
+
+#include <fstream>
+
+namespace ondrelle {
+
+std::string deviceFileFormat(const std::filesystem::path& path) {
+    if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
+    const auto bytes = readFileBytes(path);
+    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+}
+
+OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
+    OpenedDevice result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error = "cannot read the file";
+        return result;
+    }
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe) {
+            result.error = "cannot read the file";
+            return result;
+        }
+    }
+    // The document chooses the reader and repairs the device, exactly as when a window opens it.
+    auto document = ODDeviceDocument::initWithContentsOfFileOfType(path, "", options.model);
+    result.format = document->readerUsed();
+    result.ok = document->readerSucceeded();
+    if (!result.ok) result.error = document->readerError();
+    result.synth = document->takeSynth();
+    if (result.synth) result.synth->setStartingUp(false);
+    return result;
+}
+
+} // namespace ondrelle

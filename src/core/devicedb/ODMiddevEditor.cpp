@@ -1,0 +1,204 @@
+#include "devicedb/ODMiddevEditor.h"
+
+#include "devicedb/ODDeviceDB.h"
+#include "ui/Context.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+namespace {
+using E = ODMiddevEntry;
+constexpr E::MIDIDeviceType::Flag kDeviceFlags[] = {
+    E::MIDIDeviceType::supportsGeneralMIDI, E::MIDIDeviceType::supportsMMCock, E::MIDIDeviceType::canRoute,
+    E::MIDIDeviceType::isSampler,           E::MIDIDeviceType::isDrumMachine,  E::MIDIDeviceType::isMixer,
+    E::MIDIDeviceType::isEffectUnit};
+// Transmits and Receives share their first six bits (MTC, Clock, Notes, ProgramChanges, MSB,
+// LSB); Receives adds PanDisruptsStereo.
+constexpr std::uint32_t bit(int row) {
+    return 1u << row;
+}
+
+bool anyFilled(std::initializer_list<const std::string*> fields) {
+    return std::any_of(fields.begin(), fields.end(), [](const std::string* s) { return !s->empty(); });
+}
+} // namespace
+
+ODMiddevEditor::ODMiddevEditor(Context& context, std::string synthManufacturer, std::string synthModel)
+    : context_(context)
+    , middevUtils_(context.instance<ODDeviceDB>())
+    , synthManufacturer_(std::move(synthManufacturer))
+    , synthModel_(std::move(synthModel)) {
+    updates_ =
+        context_.notifications().addObserver(ODDeviceDB::kUpdateMiddevs, [this](const Notification& n) {
+            buildPopups(n.payload.isDict() ? &n.payload : nullptr);
+        });
+}
+
+void ODMiddevEditor::windowDidLoad() {
+    buildPopups(nullptr);
+    selectModel(synthModel_);
+    if (auto e = middevUtils_.entryForKey(selectedMfg_ + selectedModel_)) setFieldsFromEntry(*e);
+    saveEnabled_ = false;
+    pasteEnabled_ = false;
+    undoVisible_ = false;
+}
+
+void ODMiddevEditor::selectMfg(const std::string& m) {
+    // A pop-up selects nothing for a title it does not hold.
+    selectedMfg_ = std::find(mfgItems_.begin(), mfgItems_.end(), m) != mfgItems_.end() ? m : std::string();
+}
+
+void ODMiddevEditor::selectModel(const std::string& m) {
+    selectedModel_ =
+        std::find(modelItems_.begin(), modelItems_.end(), m) != modelItems_.end() ? m : std::string();
+}
+
+void ODMiddevEditor::buildPopups(const Value* notification) {
+    wipeFields();
+    mfgItems_ = middevUtils_.manufacturers();
+    const Value* mfg = notification ? notification->find("mfg") : nullptr;
+    selectMfg(mfg ? mfg->toString() : synthManufacturer_);
+    buildModelPopup(notification);
+}
+
+void ODMiddevEditor::buildModelPopup(const Value* notification) {
+    modelItems_ = middevUtils_.modelsForMfg(selectedMfg_).value_or(std::vector<std::string>{});
+    selectedModel_ = modelItems_.empty() ? std::string() : modelItems_.front();
+    if (const Value* model = notification ? notification->find("model") : nullptr) {
+        selectModel(model->toString());
+        setModel(selectedModel_);
+    }
+}
+
+void ODMiddevEditor::fetchAndShow() {
+    // Without an entry the fields keep what they showed, so saving writes them for this model.
+    if (auto e = middevUtils_.entryForKey(selectedMfg_ + selectedModel_)) setFieldsFromEntry(*e);
+}
+
+void ODMiddevEditor::setMfg(const std::string& manufacturer) {
+    selectMfg(manufacturer);
+    buildModelPopup(nullptr);
+    title_ = selectedMfg_;
+    fetchAndShow();
+    undoVisible_ = false;
+}
+
+void ODMiddevEditor::setModel(const std::string& model) {
+    selectModel(model);
+    fetchAndShow();
+    undoVisible_ = false;
+}
+
+void ODMiddevEditor::setField(Field f, const std::string& text) {
+    if (f < 0 || f >= kFieldCount) return;
+    fields_[f] = text;
+    setDirty();
+}
+
+void ODMiddevEditor::setDeviceFlag(int row, bool on) {
+    if (row < 0 || row >= kDeviceRows) return;
+    device_[static_cast<std::size_t>(row)] = on;
+    setDirty();
+}
+
+void ODMiddevEditor::setTransmitFlag(int row, bool on) {
+    if (row < 0 || row >= kTransmitRows) return;
+    transmit_[static_cast<std::size_t>(row)] = on;
+    setDirty();
+}
+
+void ODMiddevEditor::setReceiveFlag(int row, bool on) {
+    if (row < 0 || row >= kReceiveRows) return;
+    receive_[static_cast<std::size_t>(row)] = on;
+    setDirty();
+}
+
+void ODMiddevEditor::wipeFields() {
+    for (auto& f : fields_)
+        f.clear();
+    device_.fill(false);
+    transmit_.fill(false);
+    receive_.fill(false);
+}
+
+void ODMiddevEditor::setFieldsFromEntry(const ODMiddevEntry& e) {
+    wipeFields();
+    for (int r = 0; r < kDeviceRows; ++r)
+        device_[static_cast<std::size_t>(r)] = e.midiDeviceType().has(kDeviceFlags[r]);
+    for (int r = 0; r < kTransmitRows; ++r)
+        transmit_[static_cast<std::size_t>(r)] = (e.transmits().flags & bit(r)) != 0;
+    for (int r = 0; r < kReceiveRows; ++r)
+        receive_[static_cast<std::size_t>(r)] = (e.receives().flags & bit(r)) != 0;
+    currentKey_ = e.key();
+    auto fill = [&](Field f, const std::optional<std::string>& v) {
+        if (v) fields_[f] = *v;
+    };
+    fill(kMfgInq, e.enquiryResponse().manufacturer);
+    fill(kFamInq, e.enquiryResponse().family);
+    fill(kMemberInq, e.enquiryResponse().member);
+    fill(kRcvCh, e.receives().maxChannels);
+    fill(kTransmitCh, e.transmits().maxChannels);
+    fill(kIdMax, e.deviceID().maxVal);
+    fill(kIdMin, e.deviceID().minVal);
+    fill(kIdDefault, e.deviceID().defaultVal);
+    fill(kIdBase, e.deviceID().baseVal);
+}
+
+ODMiddevEntry ODMiddevEditor::entryFromFields() const {
+    ODMiddevEntry e;
+    e.midiDeviceType().manufacturer = selectedMfg_;
+    e.midiDeviceType().model = selectedModel_;
+    for (int r = 0; r < kDeviceRows; ++r)
+        e.midiDeviceType().set(kDeviceFlags[r], device_[static_cast<std::size_t>(r)]);
+    for (int r = 0; r < kTransmitRows; ++r)
+        if (transmit_[static_cast<std::size_t>(r)]) e.transmits().flags |= bit(r);
+    for (int r = 0; r < kReceiveRows; ++r)
+        if (receive_[static_cast<std::size_t>(r)]) e.receives().flags |= bit(r);
+    if (anyFilled({&fields_[kMfgInq], &fields_[kFamInq], &fields_[kMemberInq]}))
+        e.enquiryResponse() = {fields_[kMfgInq], fields_[kFamInq], fields_[kMemberInq]};
+    if (anyFilled({&fields_[kIdMin], &fields_[kIdMax], &fields_[kIdDefault], &fields_[kIdBase]}))
+        e.deviceID() = {fields_[kIdMin], fields_[kIdMax], fields_[kIdDefault], fields_[kIdBase]};
+    e.receives().maxChannels = fields_[kRcvCh];
+    e.transmits().maxChannels = fields_[kTransmitCh];
+    return e;
+}
+
+void ODMiddevEditor::save() {
+    // A failed write of a new file is reported by the database.
+    (void)middevUtils_.setEntryForManufacturerModel(entryFromFields(), selectedMfg_, selectedModel_);
+    saveEnabled_ = false;
+}
+
+void ODMiddevEditor::addEntry() {
+    ODSetupWizard wizard(context_, ODSetupWizard::kAddEntry, selectedMfg_, selectedModel_);
+    wizard.setCaller(this);
+    (void)context_.ui().runSheet(wizard);
+}
+
+void ODMiddevEditor::deleteEntry() {
+    (void)middevUtils_.deleteEntryForKey(selectedMfg_ + selectedModel_);
+}
+
+void ODMiddevEditor::copySettings() {
+    copySettings_ = entryFromFields();
+    pasteEnabled_ = true;
+    pasteSource_ = "(" + selectedModel_ + ")";
+}
+
+void ODMiddevEditor::pasteSettings() {
+    if (!copySettings_) return;
+    undoSettings_ = entryFromFields();
+    copySettings_->midiDeviceType().manufacturer = selectedMfg_;
+    copySettings_->midiDeviceType().model = selectedModel_;
+    setFieldsFromEntry(*copySettings_);
+    undoVisible_ = true;
+    saveEnabled_ = true;
+}
+
+void ODMiddevEditor::undoSettings() {
+    if (undoSettings_) setFieldsFromEntry(*undoSettings_);
+    undoVisible_ = false;
+}
+
+} // namespace ondrelle

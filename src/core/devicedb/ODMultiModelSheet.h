@@ -1,0 +1,44 @@
+#pragma once
+#include "ui/UserInterface.h"
+
+#include <string>
+#include <vector>
+
+namespace ondrelle {
+
+/// The sheet in which the user picks one model when a MIDNAM file names several. Run it with
+/// `UserInterface::runSheet`; it has only an OK button, so the selection counts even when a
+/// front end that cannot show it cancels (the first model then).
+class ODMultiModelSheet final : public SheetPresenter {
+public:
+    explicit ODMultiModelSheet(std::vector<std::string> models)
+        : models_(std::move(models)) {}
+    [[nodiscard]] static ODMultiModelSheet initWithModels(std::vector<std::string> models) {
+        return ODMultiModelSheet(std::move(models));
+    }
+    [[nodiscard]] std::string sheetKind() const override { return "ODMultiModel"; }
+
+    /// The items of the model pop-up.
+    [[nodiscard]] const std::vector<std::string>& modelPopup() const { return models_; }
+    [[nodiscard]] int selectedIndex() const { return selected_; }
+    void selectItemAtIndex(int i) {
+        if (i >= 0 && i < static_cast<int>(models_.size())) selected_ = i;
+    }
+    /// Ends the sheet (the view closes it).
+    void ok() { ended_ = true; }
+    [[nodiscard]] bool ended() const { return ended_; }
+    /// The title of the selected item; empty when there are no models.
+    [[nodiscard]] std::string chosenModel() const {
+        return models_.empty() ? std::string() : models_[static_cast<std::size_t>(selected_)];
+    }
+
+    /// Runs the sheet through the port and answers the chosen model.
+    [[nodiscard]] static std::string chooseModel(UserInterface& ui, std::vector<std::string> models);
+
+private:
+    std::vector<std::string> models_;
+    int selected_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace ondrelle
