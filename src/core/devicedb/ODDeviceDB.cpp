@@ -189,6 +189,7 @@ std::optional<std::string> ODDeviceDB::middevPath() {
 void ODDeviceDB::scanForMiddevFiles() {
     const auto folder = middevPath();
     models_.clear();
+    lastModels_ = nullptr;
     files_.clear();
     duplicates_.clear();
     currentUserFile_.reset();
@@ -255,8 +256,12 @@ void ODDeviceDB::registerModelForMfgInFile(const std::string& model, const std::
 
 void ODDeviceDB::registerRecord(const std::string& model, const std::string& mfg, std::string key,
                                 const std::shared_ptr<ODDeviceFile>& file) {
-    Models& m = models_[mfg];
-    m.add(model);
+    // A file's records are mostly of one manufacturer: look it up once per run of them.
+    if (!lastModels_ || lastMfg_ != mfg) {
+        lastModels_ = &models_[mfg];
+        lastMfg_ = mfg;
+    }
+    lastModels_->add(model);
     files_.insert_or_assign(std::move(key), file);
     if (!makingDB_) post(std::pair{mfg, model});
 }
@@ -332,6 +337,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
     }
     if (file->countOfEntries() == 0) {
         models_.erase(mfg);
+        lastModels_ = nullptr;
         currentUserFile_.reset();
         std::error_code ec;
         const fs::path folder = file->path().parent_path();
