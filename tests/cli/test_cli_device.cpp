@@ -98,7 +98,7 @@ TEST_F(CliDeviceTest, BadUsageAndBadFiles) {
         int code;
     };
     for (const auto& c : std::vector<Case>{{{"convert", in}, 2},
-                                           {{"convert", in, "--to", "cubase"}, 2},
+                                           {{"convert", in, "--to", "gif"}, 2},
                                            {{"convert", "--to", "midnam"}, 2},
                                            {{"info", in, "--frob"}, 2},
                                            {{"info", in, "other"}, 2},

@@ -1,40 +1,16 @@
 #include "app/OpenDevice.h"
 
-#include "midi/GlobalPrefs.h"
-#include "midi/SynthPrefs.h"
-#include "midnam/MidnamReader.h"
-#include "ui/Context.h"
+#include "app/ODDeviceDocument.h"
+#include "util/FileUtil.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace ondrelle {
 
-namespace {
-
-std::string lowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
-// The start of the file, enough to recognise a format by its marks.
-std::string head(const std::filesystem::path& path, std::size_t size) {
-    std::ifstream in(path, std::ios::binary);
-    std::string s(size, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(size));
-    s.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return s;
-}
-
-} // namespace
-
 std::string deviceFileFormat(const std::filesystem::path& path) {
-    if (lowerExtension(path) == ".midnam") return "midnam";
-    if (head(path, 64 * 1024).find("<MIDINameDocument") != std::string::npos) return "midnam";
-    return {};
+    if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
+    const auto bytes = readFileBytes(path);
+    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
 }
 
 OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
@@ -51,30 +27,13 @@ OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceO
             return result;
         }
     }
-    result.format = deviceFileFormat(path);
-    if (result.format.empty()) {
-        result.error = "not a device file of a known format";
-        return result;
-    }
-
-    result.synth = std::make_unique<ODSynth>();
-    ODSynth& synth = *result.synth;
-    if (Context::hasCurrent()) GlobalPrefs::sharedInstance().setActiveSynth(&synth);
-
-    MidnamReader::Options readOptions;
-    readOptions.preferredModel = options.model;
-    MidnamReader reader(synth, readOptions);
-    synth.setReading(true);
-    result.ok = reader.readFile(path);
-    if (result.ok) {
-        synth.setReading(false);
-        synth.readSysexID();
-        synth.prefs().readPrefsFor(&synth);
-    } else {
-        result.error = reader.lastError().empty() ? std::string("cannot read the file") : reader.lastError();
-    }
-    synth.postProcessFile(result.format == "midnam");
-    synth.setStartingUp(false);
+    // The document chooses the reader and repairs the device, exactly as when a window opens it.
+    auto document = ODDeviceDocument::initWithContentsOfFileOfType(path, "", options.model);
+    result.format = document->readerUsed();
+    result.ok = document->readerSucceeded();
+    if (!result.ok) result.error = document->readerError();
+    result.synth = document->takeSynth();
+    if (result.synth) result.synth->setStartingUp(false);
     return result;
 }
 
