@@ -36,14 +36,14 @@ int readNumbersBefore(FileReader& reader, std::size_t stop, int* out, int max) {
     return count;
 }
 
-// The absolute offset of the first of the characters ahead of the marker, or the end of the data.
+// The absolute offset of the first of the characters ahead of the marker on its line (the line's
+// CR, or the end of the data, when none of them comes first).
 std::size_t nextOf(const FileReader& reader, std::string_view chars) {
-    std::size_t best = reader.length();
-    for (char c : chars) {
-        std::size_t off = 0;
-        if (reader.offsetToNextIs(c, off)) best = std::min(best, reader.marker() + off);
-    }
-    return best;
+    const std::string& data = reader.fileData();
+    std::size_t p = reader.marker();
+    while (p < data.size() && data[p] != '\r' && chars.find(data[p]) == std::string_view::npos)
+        ++p;
+    return p;
 }
 
 // Moves the marker past the next CR (to the end of the data when there is none).
@@ -65,7 +65,7 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
         switch (token) {
         case '(': {
             int n[2] = {};
-            const std::size_t close = nextOf(reader, ")\r");
+            const std::size_t close = nextOf(reader, ")");
             const int count = readNumbersBefore(reader, close, n, 2);
             if (count == 1) {
                 setMidiNote(n[0]);
@@ -170,7 +170,7 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
         state.first = false;
         setPatchNum(0);
     } else {
-        setPatchNum(state.program + 1);
+        setPatchNum(formats::programNumber(static_cast<long long>(state.program) + 1));
         if (state.sawDisplay) {
             std::string display = state.display;
             plusOne(display);
@@ -188,13 +188,13 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
             const int count = readNumbersBefore(reader, stop, n, 3);
             ODBankSelect bs = bankSelect_;
             if (count == 1) {
-                setPatchNum(n[0]);
+                setPatchNum(formats::programNumber(n[0]));
             } else if (count == 2) {
                 bs = ODBankSelect(lowByte(n[0]), bs.bs32());
-                setPatchNum(n[1]);
+                setPatchNum(formats::programNumber(n[1]));
             } else if (count == 3) {
                 bs = ODBankSelect(lowByte(n[0]), lowByte(n[1]));
-                setPatchNum(n[2]);
+                setPatchNum(formats::programNumber(n[2]));
             }
             setBankSelect(bs);
             reader.setMarker(stop);
