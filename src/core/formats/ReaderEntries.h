@@ -17,11 +17,6 @@ bool parseCubase(ODSynth& synth, const std::filesystem::path& path);
 bool parseOMS(ODSynth& synth, const std::filesystem::path& path);
 bool parseGiga(ODSynth& synth, const std::filesystem::path& path);
 
-/// A program number as it enters the model from a file: kept to 0-127.
-[[nodiscard]] inline std::int32_t programNumber(long long v) {
-    return static_cast<std::int32_t>(v < 0 ? 0 : v > 127 ? 127 : v);
-}
-
 /// The steps every reader's entry ends with: updateAllBanks, then the stored settings.
 void finishRead(ODSynth& synth);
 

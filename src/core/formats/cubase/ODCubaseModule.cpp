@@ -161,8 +161,8 @@ private:
         }
         auto patch = ODPatch::create();
         patch->setName(ODCubaseModule::lineName(line));
-        patch->setPatchNum(formats::programNumber(n[1]));
-        patch->setDisplayID(std::to_string(patch->patchNum() + 1));
+        patch->setPatchNum(n[1]);
+        patch->setDisplayID(std::to_string(static_cast<long long>(n[1]) + 1));
         patch->setBankSelect(
             ODBankSelect(static_cast<std::uint8_t>(msb & 0xFF), static_cast<std::uint8_t>(lsb & 0xFF)));
         patches_.push_back(patch);

@@ -18,6 +18,7 @@
 #include "util/StringExtensions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ondrelle {
 
@@ -82,8 +83,9 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
             break;
         }
         case '"': {
+            // Note names are taken as they stand (patch names are compacted).
             std::string name;
-            if (!reader.getZappedStringTerminatedByMoveMark(name, '"', true)) return false;
+            if (!reader.getStringTerminatedByMoveMark(name, '"', true)) return false;
             setName(name);
             return true;
         }
@@ -170,7 +172,7 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
         state.first = false;
         setPatchNum(0);
     } else {
-        setPatchNum(formats::programNumber(static_cast<long long>(state.program) + 1));
+        setPatchNum(state.program == INT32_MAX ? state.program : state.program + 1);
         if (state.sawDisplay) {
             std::string display = state.display;
             plusOne(display);
@@ -188,13 +190,13 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
             const int count = readNumbersBefore(reader, stop, n, 3);
             ODBankSelect bs = bankSelect_;
             if (count == 1) {
-                setPatchNum(formats::programNumber(n[0]));
+                setPatchNum(n[0]);
             } else if (count == 2) {
                 bs = ODBankSelect(lowByte(n[0]), bs.bs32());
-                setPatchNum(formats::programNumber(n[1]));
+                setPatchNum(n[1]);
             } else if (count == 3) {
                 bs = ODBankSelect(lowByte(n[0]), lowByte(n[1]));
-                setPatchNum(formats::programNumber(n[2]));
+                setPatchNum(n[2]);
             }
             setBankSelect(bs);
             reader.setMarker(stop);

@@ -71,7 +71,7 @@ bool ODGigastudio::readTextForSynth(std::string_view text, ODSynth& synth) {
         }
         auto patch = ODPatch::create();
         patch->setName(gigaNameAndNum(line, program));
-        patch->setPatchNum(formats::programNumber(program));
+        patch->setPatchNum(program);
         if (lsb >= 0) patch->setBankSelect(ODBankSelect(ODBankSelect::kUnset, std::uint8_t(lsb)));
         pending.push_back(patch);
     }

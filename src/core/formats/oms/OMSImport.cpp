@@ -45,7 +45,7 @@ void setOMSPatches(ODBank& bank, const std::vector<OMSPatch>& patches) {
         patch->setBankSelect(ODBankSelect(std::uint8_t(p.bs0 & 0xFF), std::uint8_t(p.bs32 & 0xFF)));
         patch->setName(p.name);
         patch->setDisplayID(p.numStr);
-        patch->setPatchNum(formats::programNumber(p.num));
+        patch->setPatchNum(p.num);
         out.push_back(patch);
     }
     bank.setPatches(out);
