@@ -2,7 +2,6 @@
 // shared writer, whose options were read from the settings when the document was started.
 #include "midnam/MidnamWriter.h"
 #include "model/MIDIBlock.h"
-#include "util/Unicode.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODBank.h"
@@ -13,6 +12,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 

@@ -6,7 +6,6 @@
 
 #include <expat.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,25 +13,20 @@ namespace ondrelle {
 
 namespace {
 
-// Character data is cleaned as the shared `clean` does (leading blanks dropped, runs of blanks
-// made one, control characters inside words dropped), except that bytes of multi-byte UTF-8
-// characters are kept: dropping them would leave a Manufacturer or Model text that is no longer
-// valid UTF-8.
-bool isKept(unsigned char c) {
-    return (c >= 32 && c <= 126) || c >= 0x80;
-}
-
+// Character data is cleaned as `clean` does (leading blanks dropped, runs of blanks made one,
+// control characters inside words dropped), except that characters outside ASCII are kept:
+// `clean` drops them inside words, which would cut letters out of a Manufacturer or Model text.
 std::string cleanText(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     bool inWord = false;
     for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+        const auto c = static_cast<unsigned char>(ch);
         if (!inWord) {
             if (c == ' ') continue;
             out.push_back(ch);
             inWord = true;
-        } else if (isKept(c)) {
+        } else if ((c >= 32 && c <= 126) || c >= 0x80) {
             out.push_back(ch);
             if (c == ' ') inWord = false;
         }
@@ -63,21 +57,7 @@ std::optional<std::string> XMLElement::sField(std::string_view attribute) const 
 
 int XMLElement::iField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
-    if (!v) return 0;
-    std::size_t i = 0;
-    const std::string& s = *v;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long long value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX; // out-of-range values saturate instead of wrapping
-    return static_cast<int>(value);
+    return v ? intValue(*v) : 0;
 }
 
 bool XMLElement::bField(std::string_view attribute) const {
