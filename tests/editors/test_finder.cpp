@@ -46,7 +46,8 @@ TEST_F(FinderTest, SearchListsMatchesInBankOrderAndNamesTheSearchInTheTitle) {
 }
 
 TEST_F(FinderTest, HeaderSortsUseTheFindersKeys) {
-    finder->setFindTarget("a"); // Grand Piano (65535), Organ (65535), PIANO 2 (9), Bass (10), Piano Pad (65535)
+    finder->setFindTarget(
+        "a"); // Grand Piano (65535), Organ (65535), PIANO 2 (9), Bass (10), Piano Pad (65535)
     finder->headerClicked("name", true);
     // "10bass" < "65535grand piano" < "65535organ" < "65535piano pad" < "9piano 2"
     EXPECT_EQ(found(), (std::vector<std::string>{"Bass", "Grand Piano", "Organ", "Piano Pad", "PIANO 2"}));
@@ -68,8 +69,10 @@ TEST_F(FinderTest, CreateBanksKeepsOnePatchOfEachExactName) {
     finder->setFindTarget("a");
     finder->createBanks();
     // Sorted without regard to case, then a patch goes when its name equals the last kept one exactly.
-    EXPECT_EQ(found(), (std::vector<std::string>{"Bass", "Grand Piano", "Organ", "Piano", "piano", "PIANO 2", "Piano Pad"}));
-    EXPECT_EQ(finder->ourPatches()[0], second->patchList()->patchAtIndex(1)) << "the first of equal names stays";
+    EXPECT_EQ(found(), (std::vector<std::string>{"Bass", "Grand Piano", "Organ", "Piano", "piano", "PIANO 2",
+                                                 "Piano Pad"}));
+    EXPECT_EQ(finder->ourPatches()[0], second->patchList()->patchAtIndex(1))
+        << "the first of equal names stays";
     EXPECT_EQ(finder->ourPatches()[3], third->patchList()->patchAtIndex(0));
     EXPECT_EQ(finder->counter(), "7");
     EXPECT_EQ(third->patchList()->count(), 4u);
@@ -120,7 +123,8 @@ TEST_F(FinderTest, MergeMakesABankOfTheListedPatchObjects) {
     });
     finder->merge();
     const auto banks = dev.synth->allBanks();
-    auto it = std::find_if(banks.begin(), banks.end(), [](const ODBankPtr& b) { return b->name() == "Pianos"; });
+    auto it =
+        std::find_if(banks.begin(), banks.end(), [](const ODBankPtr& b) { return b->name() == "Pianos"; });
     ASSERT_NE(it, banks.end());
     ASSERT_EQ((*it)->patches().size(), 3u);
     EXPECT_EQ((*it)->patches()[0], list->patchAtIndex(1));

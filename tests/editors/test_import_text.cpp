@@ -102,7 +102,8 @@ TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
         s.setAscii("A7"); // no leading number: counts as 0
     });
     e.importPatchesFromStringToIndex("Piano\r\n\r\n  Bass\r\n", 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"P0", "P1", "Piano", "  Bass", "P2", "P3", "P4", "P5", "P6"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"P0", "P1", "Piano", "  Bass", "P2", "P3", "P4", "P5", "P6"}));
     EXPECT_EQ(list->patchAtIndex(2)->displayID(), "000");
     EXPECT_EQ(list->patchAtIndex(3)->displayID(), "001");
     EXPECT_EQ(list->patchAtIndex(3)->patchNum(), 4);
@@ -204,7 +205,8 @@ TEST_F(PatchListTest, TheCopySheetEditsTheExportBytesInPlace) {
 
     sheet.ok();
     EXPECT_TRUE(sheet.isValid());
-    EXPECT_EQ((std::vector<int>{bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]}), (std::vector<int>{4, 1, 5, 3, 0}));
+    EXPECT_EQ((std::vector<int>{bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]}),
+              (std::vector<int>{4, 1, 5, 3, 0}));
     const Value stored = ctx.settings().dictionaryForKey("OD");
     ASSERT_TRUE(stored.isDict());
 

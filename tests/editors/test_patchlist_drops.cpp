@@ -75,7 +75,8 @@ TEST_F(PatchListTest, FromAnotherDeviceCopiesArriveAndTheSourceKeepsItsListAndEd
     auto drums = std::make_shared<ODNoteList>();
     drums->setName("Drums");
     far.synth->addNoteList(drums);
-    auto farList = far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
+    auto farList =
+        far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
     farList->patchAtIndex(0)->setNoteList(drums);
     far.synth->setStartingUp(false);
     auto& source = openEditor(farList, &far);
@@ -145,7 +146,8 @@ TEST_F(PatchListTest, DroppedTextFilesAndAddressesImportAtTheRow) {
     Editor::DropData url;
     url.urls = {"file://" + (dir / "My%20List.txt").string()};
     EXPECT_TRUE(e.acceptDrop(3, Pos::Above, url));
-    EXPECT_EQ(names(), (std::vector<std::string>{"P0", "P1", "P2", "Strings", "Brass", "P3", "P4", "P5", "P6"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"P0", "P1", "P2", "Strings", "Brass", "P3", "P4", "P5", "P6"}));
     EXPECT_EQ(list->patchAtIndex(3)->patchNum(), 5);
 
     Editor::DropData one;

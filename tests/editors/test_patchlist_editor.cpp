@@ -55,7 +55,8 @@ TEST_F(PatchListTest, SelectingOnePatchSendsItsBankSelectAndProgramOnTheWindowsC
     auto& e = openEditor(list, nullptr, 3);
     e.windowDidBecomeMain();
     std::vector<std::pair<std::string, const void*>> posts;
-    auto s1 = ctx.notifications().addObserver("PlayMIDIFile", [&](const Notification& n) { posts.emplace_back(n.name, n.object); });
+    auto s1 = ctx.notifications().addObserver(
+        "PlayMIDIFile", [&](const Notification& n) { posts.emplace_back(n.name, n.object); });
 
     e.selectionDidChange({3});
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xB3, 0, 1}, {0xB3, 32, 2}, {0xC3, 3}}));
@@ -87,8 +88,8 @@ TEST_F(PatchListTest, SelectingOnePatchSendsItsBankSelectAndProgramOnTheWindowsC
 }
 
 TEST_F(PatchListTest, HeaderClicksSortWithAndWithoutTheModifier) {
-    list->setPatches({makePatch("beta", 0, 10, 3), makePatch("Alpha", 0, 2, 9), makePatch("gamma", 255, 255, 1),
-                      makePatch("Delta", 0, 2, 4)});
+    list->setPatches({makePatch("beta", 0, 10, 3), makePatch("Alpha", 0, 2, 9),
+                      makePatch("gamma", 255, 255, 1), makePatch("Delta", 0, 2, 4)});
     auto& e = openEditor(list);
     struct Case {
         const char* column;
@@ -313,8 +314,10 @@ TEST_F(PatchListTest, AuditionControlsShareTheirValuesAcrossWindows) {
     auto& b = openEditor(otherBank->patchList());
     std::vector<std::pair<std::string, const void*>> posts;
     std::vector<NotificationCenter::Subscription> subs;
-    for (const char* n : {"PlayMIDIFile", "StopPlay", "gTempoChanged", "gTransposeChanged", "gAutoSwitchChanged"})
-        subs.push_back(ctx.notifications().addObserver(n, [&](const Notification& x) { posts.emplace_back(x.name, x.object); }));
+    for (const char* n :
+         {"PlayMIDIFile", "StopPlay", "gTempoChanged", "gTransposeChanged", "gAutoSwitchChanged"})
+        subs.push_back(ctx.notifications().addObserver(
+            n, [&](const Notification& x) { posts.emplace_back(x.name, x.object); }));
 
     a.audition().setTempo(0);
     EXPECT_TRUE(posts.empty());
@@ -332,7 +335,10 @@ TEST_F(PatchListTest, AuditionControlsShareTheirValuesAcrossWindows) {
     EXPECT_EQ(GlobalPrefs::sharedInstance().transposition(), -3);
     EXPECT_EQ(a.audition().transposeSlider(), -3);
     b.audition().setAuto(true);
-    EXPECT_EQ(posts, (Posts{{"PlayMIDIFile", &b}, {"gTransposeChanged", &b}, {"StopPlay", &b}, {"gAutoSwitchChanged", &b}}));
+    EXPECT_EQ(
+        posts,
+        (Posts{
+            {"PlayMIDIFile", &b}, {"gTransposeChanged", &b}, {"StopPlay", &b}, {"gAutoSwitchChanged", &b}}));
     EXPECT_TRUE(a.audition().autoBox());
     EXPECT_FALSE(a.audition().playOn());
 
@@ -369,7 +375,8 @@ TEST_F(PatchListTest, EndingACellEditPostsTableEditEnded) {
     int ended = 0, focus = 0;
     w.setView({[&] { ++ended; }, [&] { ++focus; }});
     std::vector<const void*> objects;
-    auto sub = ctx.notifications().addObserver("ODTableEditEnded", [&](const Notification& n) { objects.push_back(n.object); });
+    auto sub = ctx.notifications().addObserver("ODTableEditEnded",
+                                               [&](const Notification& n) { objects.push_back(n.object); });
     const int table = 0;
     EXPECT_FALSE(w.keyDown(ODKey::Return)) << "no edit in progress";
     for (ODKey k : {ODKey::Return, ODKey::Enter, ODKey::Tab}) {

@@ -169,7 +169,8 @@ protected:
     };
 
     /// The editor of the list, opened the way the bank tab opens it while `device` is active.
-    ODPatchListController& openEditor(const ODPatchListPtr& l, TestDevice* device = nullptr, int channel = 0) {
+    ODPatchListController& openEditor(const ODPatchListPtr& l, TestDevice* device = nullptr,
+                                      int channel = 0) {
         if (!factoryInstalled_) {
             ModelPorts::sharedInstance().setWindowFactory(std::make_unique<Factory>(*this));
             factoryInstalled_ = true;
