@@ -368,6 +368,14 @@ TEST_F(PatchListTest, ChangesMadeElsewhereWaitWhileTheWindowIsKey) {
     e.windowDidResignKey();
     EXPECT_EQ(viewOf(0).reloads, before + 1);
     EXPECT_EQ(e.cellText(0, "name"), "Renamed");
+
+    // The window's own commands always show their result, once.
+    e.windowDidBecomeKey();
+    e.headerClicked("name", false);
+    EXPECT_EQ(viewOf(0).reloads, before + 2);
+    EXPECT_EQ(e.cellText(0, "name"), "P1");
+    e.windowDidResignKey();
+    EXPECT_EQ(viewOf(0).reloads, before + 2);
 }
 
 TEST_F(PatchListTest, EndingACellEditPostsTableEditEnded) {

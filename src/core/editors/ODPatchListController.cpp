@@ -178,6 +178,7 @@ std::string ODPatchListController::cellText(int row, std::string_view column) co
 }
 
 void ODPatchListController::reloadTable() {
+    staleWhileKey_ = false;
     rowsDirty_ = true;
     fixSelection();
     pendingReload_ = true;
