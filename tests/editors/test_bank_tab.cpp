@@ -21,7 +21,8 @@ protected:
         a = dev.addSet(mode, "Set A", "1-8");
         a->setMidiChannel(3);
         b = dev.addSet(mode, "Set B", "9-16");
-        piano = dev.addBank(a, "Piano", {patch("Grand", 0, 0, 0), patch("Upright", 0, 0, 1)}, ODBankSelect(0, 0));
+        piano =
+            dev.addBank(a, "Piano", {patch("Grand", 0, 0, 0), patch("Upright", 0, 0, 1)}, ODBankSelect(0, 0));
         strings = dev.addBank(a, "Strings", {patch("Violin", 0, 1, 0)}, ODBankSelect(0, 1));
         brass = dev.addBank(a, "Brass", {patch("Trumpet", 0, 2, 0)}, ODBankSelect(0, 2));
         drums = dev.addBank(b, "Drums", {patch("Kit", 1, 0, 0)}, ODBankSelect(1, 0));
@@ -30,9 +31,15 @@ protected:
         tabWindows = &fakes::RecordingTabWindowFactory::install();
         vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
         PatchBankVC::View view;
-        view.reloadRows = [this] { ++reloads; };
+        view.reloadRows = [this] {
+            ++reloads;
+            events.push_back("reload " + std::to_string(vc->numberOfRows()));
+        };
         view.editCell = [this](int row, int col) { edits.emplace_back(row, col); };
-        view.scrollToRow = [this](int row) { scrolls.push_back(row); };
+        view.scrollToRow = [this](int row) {
+            scrolls.push_back(row);
+            events.push_back("scroll " + std::to_string(row));
+        };
         view.bringToFront = [this] { ++fronts; };
         vc->setView(view);
         vc->awakeFromNib();
@@ -40,8 +47,9 @@ protected:
     ~BankTabTest() override { vc.reset(); }
 
     /// Answers the next new bank or merge sheet.
-    template <class Sheet> void answerBankSheet(const std::string& name, int set, const char* bs0 = "-",
-                                                const char* bs32 = "-", bool replace = false) {
+    template <class Sheet>
+    void answerBankSheet(const std::string& name, int set, const char* bs0 = "-", const char* bs32 = "-",
+                         bool replace = false) {
         answerSheet<Sheet>([=](Sheet& s) {
             s.setNameText(name);
             s.setBs0Text(bs0);
@@ -62,6 +70,7 @@ protected:
     int fronts = 0;
     std::vector<std::pair<int, int>> edits;
     std::vector<int> scrolls;
+    std::vector<std::string> events;
 };
 
 TEST_F(BankTabTest, RowsShowEveryColumnAndTheNameColours) {
@@ -206,6 +215,9 @@ TEST_F(BankTabTest, AddMakesAUserBankInTheChosenSetSelectsItAndOpensItsEditor) {
     EXPECT_EQ(vc->currentBank(), organ);
     EXPECT_EQ(vc->selectedRows(), std::vector<int>{4});
     EXPECT_EQ(scrolls, std::vector<int>{4});
+    ASSERT_GE(events.size(), 2u); // the view has the new row before it scrolls to it
+    EXPECT_EQ(events[events.size() - 2], "reload 5");
+    EXPECT_EQ(events.back(), "scroll 4");
     ASSERT_EQ(windows->patchListRequests.size(), 1u);
     EXPECT_EQ(windows->patchListRequests[0].bank, organ.get());
     EXPECT_EQ(windows->patchListRequests[0].channel, 8); // Set B's MIDI channel 9, 0-based
@@ -412,7 +424,7 @@ TEST_F(CustomBankTest, CustomReverseBuildsOneBankPerSetAndBankSelectAndRunsOnlyO
     auto names = bankNames(*dev);
     // The custom bank lives in Set B: a bank per bank select of its patches, numbered from 0.
     EXPECT_EQ(names, (std::vector<std::string>{"Piano", "Strings", "Brass", "Other", "Drums", "Custom",
-                                                "OD Set B 0", "OD Set B 1"}));
+                                               "OD Set B 0", "OD Set B 1"}));
     auto b0 = dev->allBanks()[6];
     auto b1 = dev->allBanks()[7];
     EXPECT_EQ(b0->bankSelect(), ODBankSelect(1, 0));
@@ -587,7 +599,8 @@ TEST_F(TwoDevicesTest, ACopiedBankWhoseNameIsTakenGetsAFreeNameAndNoListIsLost) 
     auto ourPianoList = piano->patchList();
     ASSERT_TRUE(vc->acceptDrop(0, DropPos::On));
     // Both go into the current set, Set B.
-    EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Piano", "Strings", "Brass", "Drums", "Piano 2", "Pads"}));
+    EXPECT_EQ(bankNames(*dev),
+              (std::vector<std::string>{"Piano", "Strings", "Brass", "Drums", "Piano 2", "Pads"}));
     EXPECT_EQ(dev->patchListNamed("Piano"), ourPianoList);
     auto copy = dev->allBanks()[4];
     EXPECT_EQ(dev->patchListNamed("Piano 2"), copy->patchList());
