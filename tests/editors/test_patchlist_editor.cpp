@@ -378,6 +378,18 @@ TEST_F(PatchListTest, ChangesMadeElsewhereWaitWhileTheWindowIsKey) {
     EXPECT_EQ(viewOf(0).reloads, before + 2);
 }
 
+TEST_F(PatchListTest, ShowingAnotherListResetsTheCurrentPatch) {
+    auto& e = openEditor(list);
+    e.selectionDidChange({3});
+    auto other = dev.addBank("Bank B", numberedPatches(2, "Q"))->patchList();
+    e.setPatchList(other);
+    EXPECT_EQ(e.title(), "Bank B");
+    EXPECT_EQ(e.counter(), "2");
+    EXPECT_EQ(e.currentIndex(), -1);
+    EXPECT_TRUE(e.selectedRows().empty());
+    EXPECT_EQ(e.cellText(1, "name"), "Q1");
+}
+
 TEST_F(PatchListTest, EndingACellEditPostsTableEditEnded) {
     ODWindow w(ctx.context());
     int ended = 0, focus = 0;
