@@ -210,6 +210,11 @@ TEST_F(PatchListTest, DeleteRemovesTheSelectedPatchesAndForgetsTheCurrentOne) {
     auto& e = openEditor(list);
     e.selectionDidChange({1, 4}, 4);
     EXPECT_FALSE(e.keyDown(ODKey::Other));
+    const int cell = 0;
+    e.window().editingBegan(&cell);
+    EXPECT_FALSE(e.keyDown(ODKey::Delete)) << "the key belongs to the cell being edited";
+    EXPECT_EQ(list->count(), 7u);
+    EXPECT_TRUE(e.keyDown(ODKey::Tab));
     EXPECT_TRUE(e.keyDown(ODKey::Delete));
     EXPECT_EQ(names(), (std::vector<std::string>{"P0", "P2", "P3", "P5", "P6"}));
     EXPECT_EQ(e.currentIndex(), -1);
