@@ -44,7 +44,7 @@ function(od_core_tests name)
     OD_SOURCE_DIR="${OD_SOURCE_ROOT}" OD_CORPUS_DIR="${OD_SOURCE_ROOT}/../shared/corpus"
     OD_FIXTURES_DIR="${OD_SOURCE_ROOT}/tests/fixtures")
   add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "JACK_NO_START_SERVER=1")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${OD_TEST_ENVIRONMENT}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <filesystem>
+
 namespace ondrelle::gui {
 namespace {
 
@@ -46,10 +48,22 @@ QStringList nameFilters(const std::vector<std::string>& types) {
     return {QStringLiteral("Files (") + patterns.join(' ') + ')', QStringLiteral("All files (*)")};
 }
 
+// A default folder may not exist yet (a first start): open in the nearest folder above it.
+QString nearestFolder(const std::string& path) {
+    std::filesystem::path p(path);
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::is_directory(p, ec)) {
+        const auto parent = p.parent_path();
+        if (parent == p) break;
+        p = parent;
+    }
+    return q(p.string());
+}
+
 std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o, QComboBox* choices) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(o.title.empty() ? QStringLiteral("Ondrelle") : q(o.title));
-    if (!o.directory.empty()) dialog.setDirectory(q(o.directory));
+    if (!o.directory.empty()) dialog.setDirectory(nearestFolder(o.directory));
     if (!o.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, q(o.prompt));
     if (!o.message.empty()) {
         auto* label = new QLabel(q(o.message), &dialog);

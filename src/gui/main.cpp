@@ -1,4 +1,5 @@
 #include "GuiShell.h"
+#include "QuitOnSignals.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < args.size(); ++i)
         options.files.push_back(args[i].toStdString());
     ondrelle::gui::GuiShell shell(std::move(options));
+    ondrelle::gui::quitOnSignals(&app);
     shell.start();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "app/SaveFormatPresets.h"
 #include "app/SettingsKeys.h"
 #include "util/Defaults.h"
+#include "util/FileUtil.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
@@ -225,4 +226,24 @@ TEST(PreferencesPresenterTest, CheckBoxesEditSettingsAndFollowPresets) {
     EXPECT_EQ(prefs.folder(2), "/cubase");
     EXPECT_EQ(changed, (std::vector<std::string>{""}));
     EXPECT_EQ(prefs.folder(0), t.home().string() + "/Documents/Ondrelle/MIDNAM");
+}
+
+TEST(StartupTest, BrokenSettingsFileStartsOnDefaultsAndIsKeptAside) {
+    fakes::TestContext t;
+    const auto file = t.settings().file();
+    std::filesystem::create_directories(file.parent_path());
+    const std::string broken = "<?xml version=\"1.0\"?><plist><dict><key>OD_saveFormat</key><integer>1";
+    ASSERT_TRUE(writeFileAtomically(file, broken));
+    LogCapture log;
+    t.settings().load();
+    AppDelegate(t.context(), {}).init();
+    EXPECT_EQ(log.lines().size(), 3u); // the unreadable file, then the two start-up lines
+    EXPECT_EQ(t.settings().integerForKey(keys::saveFormat), 0);
+    auto copy = file;
+    copy += ".broken";
+    EXPECT_EQ(readFileBytes(copy), broken);
+    Settings again(file);
+    again.load();
+    EXPECT_FALSE(again.loadedBrokenFile());
+    EXPECT_EQ(storedPreset(file), kDP);
 }

@@ -3,10 +3,12 @@
 #include "QtUserInterface.h"
 #include "TestEnvironment.h"
 #include "app/SettingsKeys.h"
+#include "util/FileUtil.h"
 #include "util/Log.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,14 +29,14 @@ struct Shell {
     fakes::ScriptedUserInterface* ui = nullptr;
     std::unique_ptr<GuiShell> shell;
 
-    explicit Shell(std::vector<std::string> files = {}) {
+    explicit Shell(std::vector<std::string> files = {}, bool subsystems = false) {
         GuiShell::Options o;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         auto scripted = std::make_unique<fakes::ScriptedUserInterface>();
         ui = scripted.get();
         o.ports.ui = std::move(scripted);
-        o.hooks = {};
+        if (!subsystems) o.hooks = {};
         shell = std::make_unique<GuiShell>(std::move(o));
     }
 };
@@ -80,6 +82,26 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     s.shell->terminate();
     s.shell->terminate();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"applicationWillTerminate"}));
+}
+
+TEST(GuiShellTest, StartsWithEverySubsystemsStartupSteps) {
+    Shell s({}, true);
+    // The in-process MIDI backend: no system service is touched.
+    Value stored;
+    stored["OD_midiBackend"] = "virtual";
+    std::filesystem::create_directories(s.shell->context().settings().file().parent_path());
+    ASSERT_TRUE(writeFileAtomically(s.shell->context().settings().file(), plist::toXml(stored)));
+    LogCapture log;
+    s.shell->start();
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Ondrelle Starting Up - ODLogging:on");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "applicationDidFinishLaunching"), lines.end());
+    EXPECT_TRUE(s.ui->alerts.empty()) << s.ui->alerts.front().message;
+    EXPECT_TRUE(s.shell->window().isVisible());
+    log.clear();
+    s.shell->terminate();
+    EXPECT_TRUE(log.contains("applicationWillTerminate"));
 }
 
 TEST(GuiShellTest, PreferencesPanelEditsSettingsAndFollowsPresets) {
@@ -151,6 +173,40 @@ TEST(QtUserInterfaceTest, AlertsShowTheirTextsLiterallyAndAnswer) {
             if (b->text() == "Digidesign") b->click();
     });
     EXPECT_EQ(ui.choose("Both", "Pick", {"MOTU", "Digidesign"}), 1);
+}
+
+TEST(QtUserInterfaceTest, FolderPanelShowsItsTextsAndStartsInTheNearestFolder) {
+    fakes::TempHome home;
+    const auto chosen = home.path() / "Patches";
+    std::filesystem::create_directories(chosen);
+    QtUserInterface ui;
+    PanelOptions o;
+    o.title = "Select the MOTU patchfile folder";
+    o.message = "(The outer folder that contains all the MOTU patchfiles)";
+    o.prompt = "Choose";
+    o.directory = (home.path() / "Documents/Ondrelle/MIDNAM").string(); // not there yet
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), o.title);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.path().string());
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept).toStdString(), "Choose");
+        bool messageShown = false;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().toStdString() == o.message) messageShown = true;
+        EXPECT_TRUE(messageShown);
+        dialog->selectFile(QString::fromStdString(chosen.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto result = ui.folderPanel(o);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->paths.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(result->paths[0]), chosen);
+
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    EXPECT_FALSE(ui.folderPanel(o));
 }
 
 TEST(QtEventLoopTest, PostedTasksAndTimersRunInQtsLoop) {

@@ -65,11 +65,16 @@ TEST(SMFReader, RunningStatusVelocityZeroAndUnmatchedNotes) {
         .event(200, {0x80, 62, 33})
         .event(300, {0x90, 64, 80}) // never ends
         .event(300, {64, 81})       // same pitch again, also unmatched
+        .meta(400, 0x01, {'x'})
+        .event(400, {65, 70}) // running status carried over a meta event, as some writers do
+        .event(500, {65, 0})
         .endAt(1000);
     const smf::Sequence s = readOk(w.bytes());
     ASSERT_EQ(s.tracks.size(), 2u);
     const auto& n = s.tracks[1].notes;
-    ASSERT_EQ(n.size(), 4u);
+    ASSERT_EQ(n.size(), 5u);
+    EXPECT_EQ(n[4].note, 65);
+    EXPECT_EQ(n[4].endTick(), 500u);
     EXPECT_EQ(n[0].note, 60);
     EXPECT_EQ(n[0].endTick(), 100u);
     EXPECT_EQ(n[1].note, 62);
@@ -78,7 +83,7 @@ TEST(SMFReader, RunningStatusVelocityZeroAndUnmatchedNotes) {
     EXPECT_EQ(n[1].releaseVelocity, 33);
     EXPECT_EQ(n[2].endTick(), 1000u); // ends with its track
     EXPECT_EQ(n[3].endTick(), 1000u);
-    EXPECT_EQ(s.eventCount, 9u); // eight channel events and the end of track
+    EXPECT_EQ(s.eventCount, 12u); // ten channel events, a text event and the end of track
 }
 
 TEST(SMFReader, OverlappingNotesOfOnePitchEndOldestFirst) {

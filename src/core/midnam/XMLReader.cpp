@@ -11,6 +11,31 @@
 
 namespace ondrelle {
 
+namespace {
+
+// Character data is cleaned as `clean` does (leading blanks dropped, runs of blanks made one,
+// control characters inside words dropped), except that characters outside ASCII are kept:
+// `clean` drops them inside words, which would cut letters out of a Manufacturer or Model text.
+std::string cleanText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool inWord = false;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!inWord) {
+            if (c == ' ') continue;
+            out.push_back(ch);
+            inWord = true;
+        } else if ((c >= 32 && c <= 126) || c >= 0x80) {
+            out.push_back(ch);
+            if (c == ' ') inWord = false;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 // ---- XMLElement ----
 
 std::optional<std::string> XMLElement::textAt(std::size_t n) const {
@@ -145,7 +170,7 @@ void XMLReader::finishedReading() {
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
     if (!stack_.empty()) {
-        std::string cleaned = clean(pendingText_);
+        std::string cleaned = cleanText(pendingText_);
         if (!cleaned.empty()) stack_.back().addText(cleaned);
     }
     pendingText_.clear();

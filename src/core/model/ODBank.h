@@ -9,6 +9,11 @@
 
 namespace ondrelle {
 
+class FileReader;
+struct FreeMIDIBankInfo;
+struct FreeMIDIBankEntry;
+struct FreeMIDIPatchState;
+
 /// A patch bank: a named group of patches selected with one bank select (optionally after
 /// initialization messages). The patches live in a patch name list that several banks may share.
 /// Banks are always held by shared_ptr (their list refers back to them weakly).
@@ -73,6 +78,15 @@ public:
     void setCollection(int v) { setFlag(kCollectionFlag, v); }
     [[nodiscard]] bool usesNamedPatchlist() const { return flags_ & kUsesNamed; }
     void setUsesNamedPatchlist(int v) { setFlag(kUsesNamed, v); }
+
+    /// The FreeMIDI bank entry line, then the patch lines and an empty line when there are patches.
+    [[nodiscard]] std::string freeMIDIdescription(const FreeMIDIBankInfo& info) const;
+    /// Reads a bank entry at the reader's marker (on its opening quote), places the bank in the
+    /// device and reads its patch lines.
+    bool readFreeMIDI(FileReader& reader, ODSynth& synth);
+
+    /// Writes the PatchBank element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription() const;
 
     /// "%@ (%d patches)".
     [[nodiscard]] std::string description() const;

@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ondrelle {
+
+class FileReader;
+struct FreeMIDIBankInfo;
+struct FreeMIDIBankEntry;
+struct FreeMIDIPatchState;
 
 /// A channel name set: the names (banks) a device answers with on some of its MIDI channels in
 /// one mode. It owns its banks; its device and mode are back references.
@@ -65,6 +71,14 @@ public:
     [[nodiscard]] bool containsBank(const ODBank* bank) const;
     /// Removes the bank and inserts it at the index; nothing when the index is not below the count.
     void moveBankToIndex(const ODBankPtr& bank, std::size_t index);
+
+    /// The FreeMIDI entries of the set's banks (with their patch lines).
+    [[nodiscard]] std::string freeMIDIdescription(const std::vector<const ODNoteList*>& writtenNoteLists);
+
+    /// Writes the ChannelNameSet element through the MIDNAM writer (defined in midnam/).
+    void XMLdescription();
+    /// Writes a bank of more than 128 patches as sub-banks of at most 128 (defined in midnam/).
+    void writeSubBanksFor(const ODBankPtr& bank);
 
     /// Debug text: the name and channel string, then one line per bank.
     [[nodiscard]] std::string description() const;

@@ -1,11 +1,13 @@
 #pragma once
 #include "midi/MidiDevice.h"
 #include "model/ModelTypes.h"
+#include "model/ODAssociation.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODReusableIndex.h"
 #include "util/Value.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,11 @@
 #include <vector>
 
 namespace ondrelle {
+
+class FileReader;
+struct FreeMIDIBankInfo;
+struct FreeMIDIBankEntry;
+struct FreeMIDIPatchState;
 
 class SynthPrefs;
 class ODSynthView;
@@ -229,6 +236,44 @@ public:
     void showFinder();
     /// Runs the consistency checker; true when the user chose to stop and fix.
     bool containsProblems();
+
+    // FreeMIDI device files (written and read in formats/freemidi).
+    /// The whole FreeMIDI text. A stored header without the generator line gets it appended first.
+    [[nodiscard]] std::string freeMIDIdescription();
+    /// Manufacturer from the file's folder, model from its name (":" read as "/"), then the
+    /// entries. Always true.
+    bool readFreeMIDI(const std::filesystem::path& path);
+    /// The entries of the reader's data (the header and every bank and note list entry).
+    bool readFreeMIDI(FileReader& reader);
+    /// readFreeMIDI, then updateAllBanks and the stored settings.
+    bool parseFreeMIDI(const std::filesystem::path& path);
+    /// Puts a bank read from a FreeMIDI file into the mode of its number and the first of that
+    /// mode's channel name sets holding its channels, making either when missing.
+    void addFreeMIDIBank(const FreeMIDIBankEntry& entry);
+
+    // MIDNAM documents (defined in midnam/).
+    /// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
+    /// written with the write options of the current settings.
+    [[nodiscard]] std::string XMLdescription(int saveFormat);
+    /// Reads a MIDNAM file into this device (`reading` set meanwhile), then the system-exclusive
+    /// ID and the device's stored settings. False when the file could not be read or parsed;
+    /// what was read before a parse error stays (and `reading` stays set).
+    bool parseXML(const std::string& path);
+    /// The read proper; false on a parse error.
+    bool readXML(const std::string& path);
+    /// Banks take the registered lists named by their patch list names.
+    void bindPatchLists();
+    /// Patches take the note lists their references name (by name, or by 1-based position).
+    void bindNoteLists(bool byName);
+    void addNoteReference(const ODAssociation& association);
+
+    // Consistency after reading (ODSynthConsistency.cpp).
+    /// Connects modes and channel name sets (MIDNAM files only) and moves an initialization that
+    /// a whole mode shares into the mode.
+    void postProcessFile(bool readingXML);
+    /// Turns the set names in the modes' slots into channel name sets; makes the missing sets
+    /// and modes, with alerts.
+    void connectModesToChSets();
 
     [[nodiscard]] ODReusableIndex& modeSeqNum() { return modeSeqNum_; }
     [[nodiscard]] ODReusableIndex& cSetSeqNum() { return cSetSeqNum_; }

@@ -84,11 +84,11 @@ public:
                 channelEvent(tick, status, p_[0], need == 2 ? p_[1] : 0);
                 p_ += need;
             } else if (status == 0xF0 || status == 0xF7) {
-                running = 0; // system exclusive cancels running status
+                // Sysex and meta events end running status by the standard, but some writers
+                // continue it after them; a data byte there means nothing else, so it is read so.
                 std::uint32_t len = 0;
                 if (!readVarLen(len, "system exclusive length") || !skip(len)) break;
             } else if (status == 0xFF) {
-                running = 0;
                 if (p_ >= end_) {
                     warn("track ends inside an event");
                     break;

@@ -1,0 +1,63 @@
+// Bytes -> device -> MIDNAM text: the whole reader with its repair, then the writer, on
+// arbitrary input. One context serves every input; each input gets a fresh device.
+#include "midi/GlobalPrefs.h"
+#include "midnam/MidnamReader.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "util/Defaults.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+using namespace ondrelle;
+
+namespace {
+
+// Answers every question with its default and shows nothing.
+class SilentUserInterface final : public UserInterface {
+public:
+    void alert1(const std::string&, const std::string&) override {}
+    bool alert(const std::string&, const std::string&) override { return true; }
+    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
+    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
+    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
+    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
+    bool runSheet(SheetPresenter&) override { return false; }
+};
+
+Context& fuzzContext() {
+    static std::unique_ptr<Context> context = [] {
+        Context::Ports ports;
+        ports.ui = std::make_unique<SilentUserInterface>();
+        auto c = std::make_unique<Context>(std::move(ports), std::filesystem::temp_directory_path() /
+                                                                 "ondrelle-fuzz-settings.plist");
+        return c;
+    }();
+    static Context::Scope scope(*context);
+    static const bool registered = [] {
+        registerApplicationDefaults(context->settings());
+        context->settings().setReadOnly(true);
+        context->settings().setBool("OD_128PatchLimit", true); // the sub-bank path as well
+        return true;
+    }();
+    (void)registered;
+    return *context;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzContext();
+    auto synth = std::make_unique<ODSynth>();
+    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    MidnamReader::Options options;
+    options.showsAlerts = false;
+    (void)parseMidnamData(*synth, std::string_view(reinterpret_cast<const char*>(data), size), options);
+    synth->postProcessFile(true);
+    const std::string text = synth->XMLdescription(0);
+    if (text.empty()) __builtin_trap(); // the header is always there
+    return 0;
+}

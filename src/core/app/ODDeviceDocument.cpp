@@ -1,0 +1,380 @@
+#include "app/ODDeviceDocument.h"
+
+#include "app/ODDocumentPorts.h"
+#include "app/OpenDevice.h"
+#include "app/SettingsKeys.h"
+#include "devicedb/ODDeviceDB.h"
+#include "formats/ReaderEntries.h"
+#include "formats/cubase/ODCubaseModule.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "midnam/MidnamReader.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "ui/UserInterface.h"
+#include "util/FileUtil.h"
+#include "util/Log.h"
+#include "util/Settings.h"
+#include "util/StringExtensions.h"
+#include "util/Unicode.h"
+
+#include <utf8proc.h>
+
+namespace ondrelle {
+
+namespace {
+
+constexpr std::string_view kGigaMark = "\r\n============\r\n";
+
+std::string lowerCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();)
+        appendUtf8(out, char32_t(utf8proc_tolower(utf8proc_int32_t(nextCodepoint(text, pos)))));
+    return out;
+}
+
+ODDocumentPorts& ports() {
+    return ODDocumentPorts::sharedInstance();
+}
+
+} // namespace
+
+ODDocumentPorts& ODDocumentPorts::sharedInstance() {
+    return Context::current().instance<ODDocumentPorts>();
+}
+
+// --- creation and reading --------------------------------------------------------------------
+
+ODDeviceDocument::ODDeviceDocument() {
+    if (ports().readingFile)
+        makeDevice();
+    else
+        ports().useWizard = true;
+}
+
+ODDeviceDocument::~ODDeviceDocument() {
+    if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
+}
+
+void ODDeviceDocument::makeDevice() {
+    doingSave_ = false;
+    synth_ = std::make_unique<ODSynth>();
+    GlobalPrefs::sharedInstance().setActiveSynth(synth_.get());
+    synth_->setDocument(this);
+    readingXML_ = false;
+}
+
+std::unique_ptr<ODDeviceDocument>
+ODDeviceDocument::initWithContentsOfFileOfType(const std::filesystem::path& path, const std::string& type,
+                                               std::optional<std::string> preferredModel) {
+    ODLog("initWithContentsOfFile: " + path.string() + " type: " + type);
+    ports().readingFile = true;
+    ports().useWizard = false;
+    auto doc = std::make_unique<ODDeviceDocument>();
+    doc->preferredModel_ = std::move(preferredModel);
+    doc->readFromFileOfType(path, type);
+    doc->fileName_ = path.string();
+    GlobalPrefs::sharedInstance().setActiveSynth(doc->synth_.get());
+    doc->synth_->postProcessFile(doc->readingXML_);
+    return doc;
+}
+
+const char* ODDeviceDocument::readerForContent(std::string_view bytes, bool readable) {
+    // Binary data (OMS documents hold NUL bytes) cannot be read as text; text in any encoding is
+    // sniffed by its ASCII marks.
+    if (!readable || bytes.find('\0') != std::string_view::npos ||
+        bytes.find("omNP") != std::string_view::npos)
+        return kOMS;
+    if (bytes.find("[cubase parse file]") != std::string_view::npos) return kCubase;
+    if (bytes.find(kGigaMark) != std::string_view::npos) return kGiga;
+    return kFreeMIDI;
+}
+
+bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, const std::string& type) {
+    ODLog("Opening file: " + path.string() + " ofType:" + type);
+    readingXML_ = false;
+    readerError_.clear();
+    if (!synth_) makeDevice();
+    ODSynth& synth = *synth_;
+    if (path.extension() == ".midnam") {
+        readingXML_ = true;
+        readerUsed_ = kMidnam;
+        // The model choice of a file naming several models goes through the multi-model sheet.
+        MidnamReader::Options options = midnamReadOptions(preferredModel_);
+        // parseXML, keeping the reader's message for callers that report it.
+        synth.setReading(true);
+        MidnamReader reader(synth, options);
+        readerOk_ = reader.readFile(path);
+        if (readerOk_) {
+            synth.setReading(false);
+            synth.readSysexID();
+            synth.prefs().readPrefsFor(&synth);
+        } else {
+            readerError_ =
+                reader.lastError().empty() ? std::string("cannot read the file") : reader.lastError();
+        }
+        return true;
+    }
+    const auto bytes = readFileBytes(path);
+    readerUsed_ = readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+    if (readerUsed_ == kOMS)
+        readerOk_ = formats::parseOMS(synth, path);
+    else if (readerUsed_ == kCubase)
+        readerOk_ = formats::parseCubase(synth, path);
+    else if (readerUsed_ == kGiga)
+        readerOk_ = formats::parseGiga(synth, path);
+    else
+        readerOk_ = synth.parseFreeMIDI(path);
+    if (!readerOk_)
+        readerError_ = bytes ? "the file could not be read as " + readerUsed_ : "cannot read the file";
+    return true;
+}
+
+std::unique_ptr<ODSynth> ODDeviceDocument::takeSynth() {
+    if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
+    return std::move(synth_);
+}
+
+// --- windows ---------------------------------------------------------------------------------
+
+void ODDeviceDocument::makeWindowControllers() {
+    auto& p = ports();
+    auto* windows = p.windowFactory();
+    if (p.useWizard) {
+        if (windows) windows->showSetupAssistant(*this, "New Device Setup Assistant");
+        return;
+    }
+    if (!synth_) return;
+    if (ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model())) {
+        if (windows) windows->showMainWindow(*this);
+        p.readingFile = false;
+        p.useWizard = false;
+        synth_->setStartingUp(false);
+    } else if (synth_->midnamFlavor() == 2) {
+        if (windows)
+            windows->showMiddevLocater(*this, synth_->manufacturer(), synth_->model(), "Middev Locater");
+    } else {
+        setNewSynthData(nullptr);
+    }
+}
+
+void ODDeviceDocument::setNewSynthData(const Value* answers) {
+    auto& p = ports();
+    auto* windows = p.windowFactory();
+    const auto text = [answers](std::string_view key) {
+        const Value* v = answers ? answers->find(key) : nullptr;
+        return v ? v->toString() : std::string();
+    };
+    if (answers && text("useExisting") == "true") {
+        p.useWizard = false;
+        std::string path = text("path");
+        if (path.empty()) path = fileName_;
+        if (windows) windows->closeMainWindow();
+        if (auto* opener = p.opener()) opener->revertWithFileName(*this, path);
+        return;
+    }
+    if (answers) {
+        if (p.readingFile && synth_) {
+            synth_->setNewSynthData(*answers);
+        } else {
+            makeDevice();
+            synth_->initNewWithData(*answers);
+        }
+    }
+    if (!synth_) return;
+    if (windows) windows->showMainWindow(*this);
+    p.readingFile = false;
+    p.useWizard = false;
+    if (auto folder = savePath())
+        if (auto name = saveName(-1)) fileName_ = (std::filesystem::path(*folder) / *name).string();
+    synth_->prefs().setSynthDirty(true);
+    synth_->setStartingUp(false);
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+std::optional<std::string> ODDeviceDocument::saveName(int format) {
+    if (!synth_) return std::nullopt;
+    if (format == -1)
+        format = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
+    return saveNameOf(*synth_, format);
+}
+
+std::optional<std::string> ODDeviceDocument::saveNameOf(const ODSynth& synth, int format) {
+    // A slash in a name taken from a file would make the name a path.
+    std::string model = synth.model();
+    std::string maker = synth.manufacturer();
+    replaceCharWithChar(model, '/', ':');
+    replaceCharWithChar(maker, '/', ':');
+    std::optional<std::string> name;
+    switch (format) {
+    case 0:
+        name = model + ".midnam";
+        break;
+    case 1:
+        name = maker + " " + model + ".midnam";
+        break;
+    case 2:
+        name = lowerCase(maker + " " + model + ".txt");
+        break;
+    case 3:
+        name = model;
+        break;
+    default:
+        break;
+    }
+    ODLog("Setting Save Name to: " + name.value_or("(null)"));
+    return name;
+}
+
+std::optional<std::string> ODDeviceDocument::savePath() const {
+    std::optional<std::string> path;
+    if (!fileName_.empty()) path = std::filesystem::path(fileName_).parent_path().string();
+    ODLog("Intial save path: " + path.value_or("(null)"));
+    return path;
+}
+
+std::optional<std::string> ODDeviceDocument::textForFormat(int format) {
+    if (!synth_) return std::nullopt;
+    return textOf(*synth_, format);
+}
+
+std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) {
+    std::string text;
+    switch (format) {
+    case 0:
+    case 1:
+        text = synth.XMLdescription(format);
+        ODLog("Save Format: XML");
+        break;
+    case 2:
+        text = ODCubaseModule::cubaseFileString(synth);
+        ODLog("Save Format: Cubase");
+        break;
+    case 3:
+        text = synth.freeMIDIdescription();
+        ODLog("Save Format: FreeMIDI");
+        break;
+    default:
+        return std::nullopt;
+    }
+    // An empty text means the writer produced nothing (the user stopped to fix problems).
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+bool ODDeviceDocument::saveDocument() {
+    ODLog("Starting Save");
+    return saveDocumentAs();
+}
+
+bool ODDeviceDocument::saveDocumentAs() {
+    ODLog("Starting Save As...");
+    auto& p = ports();
+    p.saveFormat = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
+    ODLog("Putting up Save Sheet");
+    PanelOptions options;
+    options.directory = savePath().value_or(std::string());
+    options.fileName = saveName(-1).value_or(std::string());
+    options.choices = {"MIDNAM (Digital Performer)", "MIDNAM (Pro Tools)", "Cubase", "FreeMIDI"};
+    options.choice = p.saveFormat;
+    auto result = Context::current().ui().savePanel(options);
+    if (!result || result->paths.empty()) {
+        ODLog("Save Cancelled");
+        return false;
+    }
+    if (result->choice != p.saveFormat) (void)setSaveFormat(result->choice);
+    ODLog("Save button pushed");
+    return saveTheDocument(result->paths.front());
+}
+
+std::optional<std::string> ODDeviceDocument::setSaveFormat(int row) {
+    ports().saveFormat = row;
+    return saveName(row);
+}
+
+std::string ODDeviceDocument::setShortcut(int row) {
+    const Value::Array folders = Context::current().settings().arrayForKey(keys::defaultPatchFolders);
+    std::string folder;
+    if (row >= 0 && std::size_t(row) < folders.size())
+        folder = expandTilde(folders[std::size_t(row)].toString());
+    if (folder.empty()) return folder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+    if (synth_ && !synth_->manufacturer().empty()) {
+        std::string maker = synth_->manufacturer();
+        replaceCharWithChar(maker, '/', ':');
+        const auto sub = std::filesystem::path(folder) / maker;
+        if (maker != "." && maker != ".." && std::filesystem::is_directory(sub, ec)) return sub.string();
+    }
+    return folder;
+}
+
+bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
+    const auto text = textForFormat(ports().saveFormat);
+    if (!text) {
+        Context::current().ui().alert1("Could not generate the file", "Check the patchfile data");
+        ODLog("Could not generate the file");
+        return false;
+    }
+    // The text is UTF-8 already.
+    ODLogf("The data looks valid - contains: %d bytes", static_cast<int>(text->size()));
+    ODLog("SavingToPath = " + path.string());
+    const bool written = writeFileAtomically(path, *text);
+    if (written) {
+        if (synth_) synth_->prefs().setSynthDirty(false);
+        edited_ = false;
+        ODLog("No error during save");
+    } else {
+        Context::current().ui().alert1("Could not write the file", "Check your permissions");
+    }
+    if (auto* prefs = GlobalPrefs::sharedInstance().synthPrefs()) prefs->save();
+    return written;
+}
+
+// --- closing ---------------------------------------------------------------------------------
+
+bool ODDeviceDocument::canCloseDocument() {
+    if (!edited_) {
+        close();
+        return true;
+    }
+    const std::string name = saveName(-1).value_or(std::string());
+    const int answer = Context::current().ui().choose(
+        "Do you want to save the changes you made in the patch file \"" + name + "\"?",
+        "Your changes will be lost if you don't save them.", {"Save", "Don't Save", "Cancel"});
+    ODLogf("result:%d", answer);
+    switch (answer) {
+    case 0:
+        // Only a save that wrote the file lets the document close; otherwise the edits stay.
+        if (!saveDocument()) return false;
+        close();
+        return true;
+    case 1:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ODDeviceDocument::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (auto* windows = ports().windowFactory()) windows->documentClosed(*this);
+    if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
+    synth_.reset();
+}
+
+bool ODDeviceDocument::revertToSavedFromFileOfType(const std::string& path, const std::string&) {
+    if (auto* opener = ports().opener()) opener->revertWithFileName(*this, path);
+    return false;
+}
+
+std::optional<std::string> ODDeviceDocument::dataRepresentationOfType(const std::string& type) const {
+    ODLog("dataRepresentationOfType: " + type);
+    return std::nullopt;
+}
+
+} // namespace ondrelle

@@ -1,0 +1,119 @@
+#pragma once
+#include "midi/MidiDevice.h"
+#include "util/Value.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ondrelle {
+
+class ODSynth;
+
+/// One device description on disk: its device, how it was read, how it is saved, and whether it
+/// may close. Chooses the reader of a file (by its extension, else by the marks in its bytes),
+/// runs the repair after reading, decides which window opens, and writes the save formats.
+class ODDeviceDocument final : public MidiDeviceDocument {
+public:
+    /// The readers, as `readerUsed` names them.
+    static constexpr const char* kMidnam = "midnam";
+    static constexpr const char* kOMS = "oms";
+    static constexpr const char* kCubase = "cubase";
+    static constexpr const char* kGiga = "giga";
+    static constexpr const char* kFreeMIDI = "freemidi";
+
+    /// `init`: with a file being read, a new active device; otherwise no device and the setup
+    /// assistant is due.
+    ODDeviceDocument();
+    ~ODDeviceDocument() override;
+    ODDeviceDocument(const ODDeviceDocument&) = delete;
+    ODDeviceDocument& operator=(const ODDeviceDocument&) = delete;
+
+    /// A document read from the file, its device repaired (postProcessFile). `preferredModel`
+    /// answers the model choice of a MIDNAM file naming several models.
+    [[nodiscard]] static std::unique_ptr<ODDeviceDocument>
+    initWithContentsOfFileOfType(const std::filesystem::path& path, const std::string& type,
+                                 std::optional<std::string> preferredModel = std::nullopt);
+
+    /// Chooses the reader and reads the file into the device. Always true: a file that fails to
+    /// read gives a device with what the reader had filled in.
+    bool readFromFileOfType(const std::filesystem::path& path, const std::string& type);
+    /// Which reader the last read used ("midnam", "oms", "cubase", "giga", "freemidi").
+    [[nodiscard]] const std::string& readerUsed() const { return readerUsed_; }
+    /// Whether that reader got through the file.
+    [[nodiscard]] bool readerSucceeded() const { return readerOk_; }
+    /// Why not ("line 3: mismatched tag"); empty after a successful read.
+    [[nodiscard]] const std::string& readerError() const { return readerError_; }
+    /// The reader to use for the bytes of a file whose extension is not "midnam".
+    [[nodiscard]] static const char* readerForContent(std::string_view bytes, bool readable);
+
+    void makeWindowControllers();
+    /// The setup assistant's answers ("mfg", "model", "chSets", "useExisting", "path"), or null.
+    void setNewSynthData(const Value* answers);
+
+    [[nodiscard]] ODSynth* synth() const { return synth_.get(); }
+    /// Hands the device over (to a caller that keeps it without the document).
+    [[nodiscard]] std::unique_ptr<ODSynth> takeSynth();
+    [[nodiscard]] bool readingXML() const { return readingXML_; }
+
+    // The file.
+    [[nodiscard]] const std::string& fileName() const { return fileName_; }
+    void setFileName(const std::string& path) { fileName_ = path; }
+    [[nodiscard]] bool isDocumentEdited() const { return edited_; }
+    void synthDirtyChanged(bool dirty) override { edited_ = dirty; }
+    [[nodiscard]] bool closed() const { return closed_; }
+
+    // Saving.
+    /// The file name for a save format (-1: the setting OD_saveFormat), "/" written as ":";
+    /// nothing for another format or without a device.
+    [[nodiscard]] std::optional<std::string> saveName(int format);
+    /// The same for any device (-1 is not taken here: give the format).
+    [[nodiscard]] static std::optional<std::string> saveNameOf(const ODSynth& synth, int format);
+    /// The folder of the document's file; nothing without one.
+    [[nodiscard]] std::optional<std::string> savePath() const;
+    /// The text of a save format (0 and 1 MIDNAM, 2 Cubase, 3 FreeMIDI); nothing for another
+    /// format or when no text was produced.
+    [[nodiscard]] std::optional<std::string> textForFormat(int format);
+    /// The same for any device.
+    [[nodiscard]] static std::optional<std::string> textOf(ODSynth& synth, int format);
+    /// Every save asks for a location. True when the file was written.
+    bool saveDocument();
+    bool saveDocumentAs();
+    /// The format choice of the save panel changed: the format of this save and the name the
+    /// panel proposes (returned).
+    std::optional<std::string> setSaveFormat(int row);
+    /// The folder the save panel goes to for the shortcut row: the default patch folder of that
+    /// row (made when missing), or its subfolder named after the manufacturer when there is one.
+    [[nodiscard]] std::string setShortcut(int row);
+    /// Writes the text of the current save format to the path (UTF-8, atomically), with its log
+    /// lines and alerts; then saves the device's settings. True when the file was written.
+    bool saveTheDocument(const std::filesystem::path& path);
+
+    // Closing.
+    /// Asks about unsaved changes (Save, Don't Save, Cancel). True when the document closed. A
+    /// cancelled or failed save keeps it open with its edits.
+    bool canCloseDocument();
+    /// Closes the document and its windows; the device goes.
+    void close();
+    /// Asks the application to close this document and open the file again; false.
+    bool revertToSavedFromFileOfType(const std::string& path, const std::string& type);
+    /// The framework's own saving is not used.
+    [[nodiscard]] std::optional<std::string> dataRepresentationOfType(const std::string& type) const;
+
+private:
+    void makeDevice();
+
+    std::unique_ptr<ODSynth> synth_;
+    std::optional<std::string> preferredModel_;
+    std::string fileName_;
+    std::string readerUsed_;
+    std::string readerError_;
+    bool readerOk_ = false;
+    bool readingXML_ = false;
+    bool doingSave_ = false;
+    bool edited_ = false;
+    bool closed_ = false;
+};
+
+} // namespace ondrelle

@@ -1,0 +1,66 @@
+#pragma once
+#include "model/ModelPorts.h"
+#include "ui/UserInterface.h"
+
+#include <string>
+
+namespace ondrelle {
+
+class ODSynth;
+
+/// Examines a device for what makes a generated file wrong or incomplete: no channel name set
+/// (or sets without a mode), patch name lists no bank uses, banks repeating their mode's
+/// initialization, and modes without channel name sets. The report is one text, each line
+/// ended by a carriage return.
+class ODErrorChecker {
+public:
+    /// Runs the four checks. Unnamed channel name sets get their default names on the way.
+    explicit ODErrorChecker(ODSynth& synth);
+    [[nodiscard]] static ODErrorChecker initWithSynth(ODSynth& synth) { return ODErrorChecker(synth); }
+
+    [[nodiscard]] bool hasProblems() const { return hasProblems_; }
+    [[nodiscard]] const std::string& msgOut() const { return msgOut_; }
+
+private:
+    void cnsCheck();
+    void patchlistOrphans();
+    void sysexDups();
+    void orphanModes();
+
+    std::string msgOut_;
+    ODSynth* currentSynth_;
+    bool hasProblems_ = false;
+};
+
+/// The sheet showing the checker's report: the user stops to fix the device (cancel, the
+/// default) or goes on (ignore).
+class ODCheckSheet final : public SheetPresenter {
+public:
+    explicit ODCheckSheet(std::string msg)
+        : errMsg_(std::move(msg)) {}
+    [[nodiscard]] static ODCheckSheet initWithMsg(std::string msg) { return ODCheckSheet(std::move(msg)); }
+
+    [[nodiscard]] std::string sheetKind() const override { return "ODCheckSheet"; }
+    [[nodiscard]] const std::string& errMsg() const { return errMsg_; }
+    [[nodiscard]] bool stopAndFix() const { return stopAndFix_; }
+    /// Ends the sheet; the user stops to fix.
+    void cancel() { stopAndFix_ = true; }
+    /// Ends the sheet; the user goes on despite the problems.
+    void ignore() { stopAndFix_ = false; }
+
+private:
+    std::string errMsg_;
+    bool stopAndFix_ = true;
+};
+
+/// The model's checker port: runs the checker and, when it found problems, the sheet through
+/// the UserInterface port; answers whether the user chose to stop and fix.
+class ODErrorCheckerPort final : public ODConsistencyChecker {
+public:
+    bool containsProblems(ODSynth& synth) override;
+};
+
+/// Installs the checker into the current context's model ports (done once at start-up).
+void installErrorChecker();
+
+} // namespace ondrelle

@@ -1,0 +1,55 @@
+#include "app/OpenDevice.h"
+
+#include "app/ODDeviceDocument.h"
+#include "util/FileUtil.h"
+#include "devicedb/ODMultiModelSheet.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "midnam/MidnamReader.h"
+#include "ui/Context.h"
+
+#include <fstream>
+
+namespace ondrelle {
+
+std::string deviceFileFormat(const std::filesystem::path& path) {
+    if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
+    const auto bytes = readFileBytes(path);
+    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+}
+
+MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
+    MidnamReader::Options o;
+    o.preferredModel = model;
+    o.chooseModel = [](const std::vector<std::string>& models) {
+        if (!Context::hasCurrent()) return models.front();
+        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
+    };
+    return o;
+}
+
+OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
+    OpenedDevice result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error = "cannot read the file";
+        return result;
+    }
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe) {
+            result.error = "cannot read the file";
+            return result;
+        }
+    }
+    // The document chooses the reader and repairs the device, exactly as when a window opens it.
+    auto document = ODDeviceDocument::initWithContentsOfFileOfType(path, "", options.model);
+    result.format = document->readerUsed();
+    result.ok = document->readerSucceeded();
+    if (!result.ok) result.error = document->readerError();
+    result.synth = document->takeSynth();
+    if (result.synth) result.synth->setStartingUp(false);
+    return result;
+}
+
+} // namespace ondrelle

@@ -1,0 +1,21 @@
+#pragma once
+#include "editors/SheetControls.h"
+
+#include <string_view>
+
+namespace ondrelle {
+
+/// Checks a bank select field on every keystroke, so that it holds "-" (not set), nothing yet, or
+/// a number from 0 to 127.
+class ODBankSelectFormatter {
+public:
+    explicit ODBankSelectFormatter(ODSheetButton& okButton)
+        : okButton_(okButton) {}
+
+    [[nodiscard]] ODFormatterResult isPartialStringValid(std::string_view text) const;
+
+private:
+    ODSheetButton& okButton_;
+};
+
+} // namespace ondrelle

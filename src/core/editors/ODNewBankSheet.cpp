@@ -1,0 +1,72 @@
+#include "editors/ODNewBankSheet.h"
+
+#include "model/ODChannelSet.h"
+#include "model/ODSynth.h"
+
+namespace ondrelle {
+
+ODBankSelect bankSelectFromTexts(std::string_view bs0, std::string_view bs32) {
+    ODBankSelect bs;
+    bs.setBankSelectFromString(0, bs0);
+    bs.setBankSelectFromString(32, bs32);
+    return bs;
+}
+
+ODNewBankSheet::ODNewBankSheet(ODSynth& synth)
+    : nameFormatter_(&synth, nameOk_)
+    , bs0Formatter_(bs0Ok_)
+    , bs32Formatter_(bs32Ok_) {
+    chSetNames_ = synth.channelSetNames();
+    if (!chSetNames_.empty()) chSetIndex_ = 0;
+    if (auto current = synth.currentChannelSet()) {
+        const std::string& currentName = current->name();
+        for (std::size_t i = 0; i < chSetNames_.size(); ++i)
+            if (chSetNames_[i] == currentName) {
+                chSetIndex_ = int(i);
+                break;
+            }
+    }
+}
+
+void ODNewBankSheet::selectChSetAtIndex(int index) {
+    if (index >= 0 && std::size_t(index) < chSetNames_.size()) chSetIndex_ = index;
+}
+
+ODFormatterResult ODNewBankSheet::setNameText(std::string_view text) {
+    auto r = nameFormatter_.isPartialStringValid(text);
+    if (r.accepted) name_ = std::string(text);
+    return r;
+}
+
+ODFormatterResult ODNewBankSheet::setBs0Text(std::string_view text) {
+    auto r = bs0Formatter_.isPartialStringValid(text);
+    if (r.accepted) bs0_ = std::string(text);
+    return r;
+}
+
+ODFormatterResult ODNewBankSheet::setBs32Text(std::string_view text) {
+    auto r = bs32Formatter_.isPartialStringValid(text);
+    if (r.accepted) bs32_ = std::string(text);
+    return r;
+}
+
+ODSheetButton ODNewBankSheet::okButton() const {
+    return {nameOk_.enabled && bs0Ok_.enabled && bs32Ok_.enabled, nameOk_.isDefault};
+}
+
+bool ODNewBankSheet::ok() {
+    if (!okButton().enabled || chSetIndex_ < 0) return false;
+    valid_ = true;
+    return true;
+}
+
+ODBankSelect ODNewBankSheet::bankSelect() const {
+    return bankSelectFromTexts(bs0_, bs32_);
+}
+
+bool ODMergeSheet::okWithOption(bool optionHeld) {
+    if (optionHeld) replace_ = false;
+    return ok();
+}
+
+} // namespace ondrelle

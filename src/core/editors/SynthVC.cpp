@@ -1,0 +1,367 @@
+#include "editors/SynthVC.h"
+
+#include "devicedb/ODDeviceDB.h"
+#include "editors/ODCNSSheet.h"
+#include "editors/ODReassignCSSheet.h"
+#include "midi/SynthPrefs.h"
+#include "model/MIDIBlock.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "util/Log.h"
+#include "util/StringExtensions.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+SynthVC::SynthVC(Context& context, ODSynth& synth)
+    : context_(context)
+    , synth_(synth) {}
+
+SynthVC::~SynthVC() {
+    if (synth_.gui() == this) synth_.setGUI(nullptr);
+}
+
+void SynthVC::awakeFromNib() {
+    selectedMode_.reset();
+    selectedChannelSet_.reset();
+    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+        dupMsg_ = true;
+        middevTitle_ = kShowDuplicatesTitle;
+    }
+    // initGui
+    selectedMode_ = synth_.objectInModesAtIndex(0);
+    mfg_ = synth_.manufacturer();
+    model_ = synth_.model();
+    refresh();
+}
+
+void SynthVC::changed() {
+    if (view_.changed) view_.changed();
+}
+
+void SynthVC::markModified() {
+    if (!synth_.startingUp()) synth_.prefs().setSynthDirty(true);
+}
+
+std::vector<ODChannelSetPtr> SynthVC::setsOfMode(const ODModePtr& mode) const {
+    std::vector<ODChannelSetPtr> sets;
+    if (!mode) return sets;
+    sets = mode->channelNameSets();
+    // A set of the mode that lost its channels holds no slot, but it is still the mode's.
+    for (const auto& s : synth_.channelSets())
+        if (s->mode() == mode && std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
+    return sets;
+}
+
+int SynthVC::selectedModeRow() const {
+    auto m = selectedMode();
+    if (!m) return -1;
+    const auto i = synth_.indexOfMode(m.get());
+    return i == kODNotFound ? -1 : int(i);
+}
+
+int SynthVC::selectedChSetRow() const {
+    auto s = selectedChannelSet();
+    if (!s) return -1;
+    auto it = std::find(chSets_.begin(), chSets_.end(), s);
+    return it == chSets_.end() ? -1 : int(it - chSets_.begin());
+}
+
+void SynthVC::rebuildTables() {
+    modeNames_.clear();
+    for (const auto& m : synth_.modes())
+        modeNames_.push_back(m->name());
+    // A mode that is gone is never left selected.
+    if (auto m = selectedMode(); m && synth_.indexOfMode(m.get()) == kODNotFound) selectedMode_.reset();
+    chSets_ = setsOfMode(selectedMode());
+    chSetNames_.clear();
+    for (const auto& s : chSets_)
+        chSetNames_.push_back(s->name());
+}
+
+void SynthVC::modeStateChanged() {
+    auto m = selectedMode();
+    if (m) {
+        buttons_.deleteMode = synth_.countOfModes() > 1;
+        sysex_ = m->midiInitialization().blockGui();
+        buttons_.transmitBtn = !sysex_.empty();
+        buttons_.deleteChSet = chSets_.size() > 1 && selectedChannelSet();
+        // Without a free channel there is nothing a new set could be on.
+        addMsg_ = m->availableChannels().allOff();
+        buttons_.addChSet = !addMsg_;
+    } else {
+        buttons_.deleteMode = buttons_.transmitBtn = buttons_.deleteChSet = false;
+        sysex_.clear();
+        addMsg_ = false;
+        buttons_.addChSet = false;
+    }
+}
+
+void SynthVC::displayChannels() {
+    auto s = selectedChannelSet();
+    if (!s) {
+        activeChs_.clear();
+        midiChannel_.clear();
+        return;
+    }
+    activeChs_ = s->channels().onChannelString();
+    const auto c = s->midiChannel();
+    midiChannel_ = c >= 1 && c <= 16 ? std::to_string(c) : "";
+}
+
+void SynthVC::refresh() {
+    rebuildTables();
+    selectedChannelSet_ = chSets_.empty() ? nullptr : chSets_.front();
+    modeStateChanged();
+    displayChannels();
+    changed();
+}
+
+void SynthVC::selectModeRow(int row) {
+    auto mode = synth_.objectInModesAtIndex(row < 0 ? synth_.countOfModes() : std::size_t(row));
+    selectedMode_ = mode;
+    rebuildTables();
+    selectedChannelSet_ = chSets_.empty() ? nullptr : chSets_.front();
+    modeStateChanged();
+    displayChannels();
+    changed();
+}
+
+void SynthVC::selectChSetRow(int row) {
+    if (row >= 0 && std::size_t(row) < chSets_.size())
+        selectedChannelSet_ = chSets_[std::size_t(row)];
+    else
+        selectedChannelSet_.reset();
+    modeStateChanged();
+    displayChannels();
+    changed();
+}
+
+void SynthVC::renameMode(int row, const std::string& name) {
+    auto mode = synth_.objectInModesAtIndex(row < 0 ? synth_.countOfModes() : std::size_t(row));
+    if (!mode || name.empty() || mode->storedName() == name) return;
+    mode->setName(name);
+    markModified();
+    rebuildTables();
+    changed();
+    context_.notifications().post("ModesUpdated", &synth_);
+}
+
+void SynthVC::renameChSet(int row, const std::string& name) {
+    if (row < 0 || std::size_t(row) >= chSets_.size() || name.empty()) return;
+    auto set = chSets_[std::size_t(row)];
+    if (set->storedName() == name) return;
+    set->setName(name);
+    markModified();
+    rebuildTables();
+    changed();
+    context_.notifications().post("ModesUpdated", &synth_);
+}
+
+void SynthVC::addMode() {
+    auto taken = [this](const std::string& n, bool sets) {
+        if (sets) {
+            const auto& all = synth_.channelSets();
+            return std::any_of(all.begin(), all.end(),
+                               [&](const ODChannelSetPtr& s) { return s->storedName() == n; });
+        }
+        const auto& all = synth_.modes();
+        return std::any_of(all.begin(), all.end(), [&](const ODModePtr& m) { return m->storedName() == n; });
+    };
+    // Modes and sets are referred to by name in written files, so a second new one gets a number.
+    auto freeName = [&](const std::string& base, bool sets) {
+        std::string n = base;
+        for (int i = 2; taken(n, sets); ++i)
+            n = base + " " + std::to_string(i);
+        return n;
+    };
+    auto mode = std::make_shared<ODMode>();
+    mode->setName(freeName("New Mode", false));
+    auto set = std::make_shared<ODChannelSet>();
+    set->setChannels("1-16");
+    set->setName(freeName("New Channel Set", true));
+    set->setMode(mode);
+    mode->addChannelsFromSet(set);
+    synth_.addChannelNameSet(set);
+    synth_.addObjectToModes(mode);
+    context_.notifications().post("ChannelSetUpdate", &synth_);
+    markModified();
+    refresh();
+    selectModeRow(int(synth_.countOfModes()) - 1);
+    context_.notifications().post("ModesUpdated", &synth_);
+}
+
+void SynthVC::deleteMode() {
+    auto mode = selectedMode();
+    if (!mode || synth_.countOfModes() <= 1) return;
+    const auto sets = setsOfMode(mode);
+    ODBankArray banks;
+    for (const auto& s : sets)
+        banks.insert(banks.end(), s->banks().begin(), s->banks().end());
+    if (!banks.empty()) {
+        std::string msg, info;
+        if (banks.size() == 1) {
+            msg = "A Bank belongs to this mode - it will be deleted too.";
+            info = "To keep the bank, use the Bank editor to change its channel set to one belonging to a "
+                   "different mode.";
+        } else {
+            msg = std::to_string(banks.size()) + " Banks belong to this mode - They will be deleted too.";
+            info =
+                "To keep the banks, use the Bank editor to change their channel sets to those belonging to a "
+                "different mode.";
+        }
+        if (context_.ui().choose(msg, info, {"Cancel", "Delete All"}) != 1) return;
+    }
+    for (const auto& b : banks)
+        synth_.deletePatchBank(b);
+    for (const auto& s : sets)
+        synth_.removeChannelNameSet(s);
+    synth_.removeObjectFromModes(mode.get());
+    synth_.updateAllBanks();
+    selectedMode_.reset();
+    selectedChannelSet_.reset();
+    selectedMode_ = synth_.objectInModesAtIndex(0);
+    refresh();
+    markModified();
+    context_.notifications().post("ModesUpdated", &synth_);
+}
+
+void SynthVC::addChSet() {
+    auto mode = selectedMode();
+    if (!mode) return;
+    const ODChannels available = mode->availableChannels();
+    if (available.allOff()) return;
+    ODCNSSheet sheet(available);
+    if (!context_.ui().runSheet(sheet) || !sheet.isValid()) return;
+    auto set = std::make_shared<ODChannelSet>();
+    set->setName(sheet.name());
+    set->setChannels(sheet.channels());
+    set->setMode(mode);
+    mode->addChannelsFromSet(set);
+    synth_.addChannelNameSet(set);
+    context_.notifications().post("ChannelSetUpdate", &synth_);
+    markModified();
+    refresh();
+}
+
+void SynthVC::deleteChSet() {
+    auto set = selectedChannelSet();
+    auto mode = selectedMode();
+    if (!set || !mode || chSets_.size() <= 1) return;
+    const ODBankArray banks = set->banks();
+    if (!banks.empty()) {
+        const std::string msg = banks.size() == 1
+                                    ? std::string("This ChannelSet owns 1 bank")
+                                    : "This ChannelSet owns " + std::to_string(banks.size()) + " banks";
+        std::vector<ODChannelSetPtr> others;
+        for (const auto& s : chSets_)
+            if (s != set) others.push_back(s);
+        ODReassignCSSheet sheet(msg, others);
+        if (!context_.ui().runSheet(sheet) || !sheet.isValid()) return;
+        auto dest = sheet.selectedChSet();
+        const auto index = dest ? synth_.indexOfChannelSet(dest.get()) : kODNotFound;
+        if (index == kODNotFound) return;
+        for (const auto& b : banks)
+            synth_.moveBankToChannelSet(b, index);
+    }
+    synth_.removeChannelNameSet(set);
+    synth_.updateAllBanks();
+    markModified();
+    refresh();
+}
+
+void SynthVC::setActive(const std::string& text) {
+    auto set = selectedChannelSet();
+    auto mode = selectedMode();
+    if (!set || !mode) return;
+    const ODChannels named = ODChannels::channelsFromString(text);
+    // A set on no channel, or on a channel another set of the mode answers on, would drop out of
+    // the mode's assignments (a later set wins a shared channel): refuse such a text.
+    if (named.allOff()) {
+        context_.ui().alert1("A Channel Set must be on at least one MIDI channel",
+                             "\"" + text + "\" names no channel from 1 to 16");
+        displayChannels();
+        changed();
+        return;
+    }
+    for (int c : named.onChannels()) {
+        auto owner = slotChannelSet(mode->objectInChNameSetAssignsAtIndex(std::size_t(c)));
+        if (owner && owner != set) {
+            context_.ui().alert1("Channel " + std::to_string(c) + " belongs to another Channel Set",
+                                 "\"" + owner->name() + "\" is on that channel in this mode");
+            displayChannels();
+            changed();
+            return;
+        }
+    }
+    const bool differs = !(named == set->channels());
+    set->setChannels(text);
+    mode->updateChannelAssignments();
+    if (mode->availableChannels().allOff()) {
+        addMsg_ = true;
+        buttons_.addChSet = false;
+    } else {
+        addMsg_ = false;
+        buttons_.addChSet = true;
+    }
+    if (differs) markModified();
+    displayChannels();
+    changed();
+}
+
+void SynthVC::setMIDIChannel(const std::string& text) {
+    auto set = selectedChannelSet();
+    if (!set) return;
+    const auto before = set->midiChannel();
+    set->setMidiChannel(intValue(text));
+    if (set->midiChannel() != before) markModified();
+    displayChannels();
+    changed();
+}
+
+void SynthVC::setSysex(const std::string& text) {
+    auto mode = selectedMode();
+    if (!mode) return;
+    mode->setGuiMIDIInitialization(text);
+    sysex_ = mode->midiInitialization().blockGui();
+    buttons_.transmitBtn = !sysex_.empty();
+    markModified();
+    changed();
+}
+
+void SynthVC::transmit() {
+    if (auto mode = selectedMode()) mode->transmit();
+}
+
+void SynthVC::editMiddev() {
+    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    if (!factory) {
+        ODLog("device tab: no middev window to open");
+        return;
+    }
+    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+        auto window = dups_.lock();
+        if (!window) {
+            window = factory->makeDuplicatesWindow(synth_);
+            dups_ = window;
+        }
+        if (!window) return;
+        window->makeKeyAndOrderFront();
+        window->setTitle("Duplicate Middev Entries");
+        return;
+    }
+    auto window = factory->makeMiddevEditor(synth_);
+    if (!window) return;
+    window->makeKeyAndOrderFront();
+    window->setTitle(synth_.manufacturer() + ".middev");
+}
+
+void SynthVC::globalFinder() {
+    synth_.showFinder();
+}
+
+} // namespace ondrelle

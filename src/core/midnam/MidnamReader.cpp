@@ -1,0 +1,562 @@
+#include "midnam/MidnamReader.h"
+
+#include "midi/SynthPrefs.h"
+#include "model/Cmsg.h"
+#include "model/MIDIBlock.h"
+#include "model/Note.h"
+#include "model/NoteGroup.h"
+#include "model/ODAssociation.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODController.h"
+#include "model/ODControllerList.h"
+#include "model/ODMode.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "model/Pmsg.h"
+#include "model/SXmsg.h"
+#include "ui/Context.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+using namespace midnam;
+
+namespace {
+bool isChannel(int c) {
+    return c >= 1 && c <= 16;
+}
+bool isDataByte(int v) {
+    return v >= 0 && v <= 127;
+}
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+} // namespace
+
+ODNoteListCounter& ODNoteListCounter::sharedInstance() {
+    return Context::current().instance<ODNoteListCounter>();
+}
+
+// Each kind of object being read has one handler that acts on the most recent object of its
+// kind. That is the hand-over of the element table: the last object to register for an element
+// receives every later element of that name until another takes it over, so an element standing
+// where its usual owner does not listen reaches the last object of that kind read.
+struct MidnamReader::State {
+    ODSynth& synth;
+    XMLReader& reader;
+    bool needToBindNoteLists = false;
+    bool needToBindPatchLists = false;
+    std::vector<std::string> modelNames;
+
+    struct Role : XMLHandler {
+        State* s = nullptr;
+    };
+
+    struct SysExRole : Role {
+        std::shared_ptr<SXmsg> msg;
+        XMLHandler* owner = nullptr;
+        MIDIBlock* target = nullptr;
+        void begin(XMLHandler& ownerRole, MIDIBlock& block) {
+            msg = std::make_shared<SXmsg>();
+            owner = &ownerRole;
+            target = &block;
+            s->reader.setHandlerForElement(*this, kSysEx);
+            s->reader.setHandlerForElement(*this, kSysExDeviceID);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (e.index() == kSysExDeviceID && msg)
+                msg->setOffset(e.hasField("Offset") ? e.iField("Offset") : 0);
+        }
+        void endingElem(XMLElement& e, XMLReader& r) override {
+            if (e.index() != kSysEx) return;
+            if (msg) {
+                // The blank before a device-ID element separates, it is no part of the bytes.
+                if (auto first = e.textAt(0)) msg->setSX1(trimmed(*first));
+                if (msg->offset() >= 0)
+                    if (auto second = e.textAt(1)) msg->setSX2(trimmed(*second));
+                if (target) target->addMsg(msg);
+            }
+            msg.reset();
+            target = nullptr;
+            if (owner) r.setHandlerForElement(*owner, kSysEx);
+        }
+    } sysex;
+
+    struct BlockRole : Role {
+        MIDIBlock* block = nullptr;
+        ODModePtr holder; // keeps the block's mode alive while it is read into
+        void begin(const ODModePtr& mode) {
+            holder = mode;
+            block = &mode->midiInitialization();
+            block->setBlock(nullptr);
+            for (int el : {kSysEx, kControlChange, kProgramChange})
+                s->reader.setHandlerForElement(*this, el);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!block) return;
+            switch (e.index()) {
+            case kProgramChange:
+                block->addMsg(Pmsg::newProg(e.iField("Number")));
+                break;
+            case kControlChange:
+                block->addMsg(Cmsg::newCtlValue(e.iField("Control"), e.iField("Value")));
+                break;
+            case kSysEx:
+                s->sysex.begin(*this, *block);
+                break;
+            default:
+                break;
+            }
+        }
+    } block;
+
+    struct ModeRole : Role {
+        ODModePtr mode;
+        void begin(XMLElement& e) {
+            mode = std::make_shared<ODMode>();
+            if (auto n = e.sField("Name")) mode->setName(*n);
+            for (int el :
+                 {kChannelNameSetAssignments, kChannelNameSetAssign, kDeviceModeEnable, kMIDICommands})
+                s->reader.setHandlerForElement(*this, el);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!mode) return;
+            if (e.index() == kChannelNameSetAssign) {
+                const int c = e.iField("Channel");
+                auto set = e.sField("NameSet");
+                if (isChannel(c) && set && !set->empty() && *set != "(null)")
+                    mode->replaceObjectInChNameSetAssignsAtIndexWithObject(std::size_t(c), *set);
+            } else if (e.index() == kMIDICommands) {
+                s->block.begin(mode);
+            }
+        }
+    } mode;
+
+    struct PatchRole : Role {
+        ODPatchPtr patch;
+        void begin(XMLElement& e) {
+            patch = ODPatch::create();
+            if (auto n = e.sField("Name")) patch->setName(*n);
+            if (auto d = e.sField("Number")) patch->setDisplayID(*d);
+            patch->setPatchNum(e.iField("ProgramChange"));
+            for (int el : {kPatchMIDICommands, kControlChange, kProgramChange, kUsesNoteNameList})
+                s->reader.setHandlerForElement(*this, el);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!patch) return;
+            switch (e.index()) {
+            case kProgramChange:
+                patch->setPatchNum(e.iField("Number"));
+                break;
+            case kControlChange: {
+                const int control = e.iField("Control");
+                const int value = e.iField("Value");
+                if ((control == 0 || control == 32) && isDataByte(value)) {
+                    ODBankSelect bs = patch->bankSelect();
+                    bs.setBankSelectFromInt(control, value);
+                    patch->setBankSelect(bs);
+                }
+                break;
+            }
+            case kUsesNoteNameList:
+                if (auto n = e.sField("Name")) s->synth.addNoteReference(ODAssociation(Value(*n), patch));
+                break;
+            default:
+                break;
+            }
+        }
+    } patch;
+
+    // Patches are collected and handed to their list in one step when the list ends, so a long
+    // list is not re-examined after every patch (and patches sharing a key are all kept).
+    struct PatchListRole : Role {
+        ODPatchListPtr list;
+        ODPatchArray pending;
+        bool collecting = false;
+        void begin(XMLElement& e, const ODPatchListPtr& l) {
+            finish();
+            list = l;
+            collecting = true;
+            if (auto n = e.sField("Name")) list->setName(*n);
+            s->reader.setHandlerForElement(*this, kPatch);
+        }
+        void finish() {
+            if (!collecting) return;
+            collecting = false;
+            if (list && !pending.empty()) list->setPatches(pending);
+            pending.clear();
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!list || e.index() != kPatch) return;
+            s->patch.begin(e);
+            if (collecting)
+                pending.push_back(s->patch.patch);
+            else
+                list->insertPatchAtIndex(s->patch.patch, list->count());
+        }
+    } patchList;
+
+    struct BankRole : Role {
+        ODBankPtr bank;
+        void begin(XMLElement& e) {
+            bank = ODSynth::newDefaultPatchBank();
+            std::string name = e.sField("Name").value_or(std::string());
+            while (!s->synth.bankNameIsUnique(name))
+                name += ".1";
+            bank->setName(name);
+            if (e.hasField("ROM")) bank->setRom(e.bField("ROM"));
+            for (int el : {kMIDICommands, kSysEx, kControlChange, kUsesPatchNameList, kPatchNameList})
+                s->reader.setHandlerForElement(*this, el);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!bank) return;
+            switch (e.index()) {
+            case kControlChange: {
+                const int control = e.iField("Control");
+                const int value = e.iField("Value");
+                if (control == 0 || control == 32) {
+                    if (isDataByte(value)) {
+                        ODBankSelect bs = bank->bankSelect();
+                        bs.setBankSelectFromInt(control, value);
+                        bank->setBankSelect(bs);
+                    }
+                } else {
+                    bank->midiInitialization().addMsg(Cmsg::newCtlValue(control, value));
+                }
+                break;
+            }
+            case kSysEx:
+                s->sysex.begin(*this, bank->midiInitialization());
+                break;
+            case kUsesPatchNameList:
+                bank->setPatchListName(e.sField("Name"));
+                break;
+            case kPatchNameList: {
+                auto list = ODPatchList::create();
+                bank->setPatchList(list);
+                s->patchList.begin(e, list);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        void endingElem(XMLElement& e, XMLReader&) override {
+            if (!bank || e.index() != kPatchNameList) return;
+            s->patchList.finish();
+            ODPatchListPtr list = bank->patchList();
+            if (!list) return;
+            if (list->hasPatches()) {
+                if (list->name().empty()) {
+                    list->setName(bank->name());
+                    bank->setPatchListName(bank->name());
+                }
+                s->registerEmbedded(list);
+                list->update();
+            } else {
+                bank->setPatchList(nullptr);
+            }
+        }
+    } bank;
+
+    struct ChannelSetRole : Role {
+        ODChannelSetPtr set;
+        void begin(XMLElement& e) {
+            set = std::make_shared<ODChannelSet>();
+            s->synth.addChannelNameSet(set);
+            if (auto n = e.sField("Name")) set->setName(*n);
+            s->reader.setHandlerForElement(*this, kAvailableChannel);
+            s->reader.setHandlerForElement(*this, kPatchBank);
+        }
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!set) return;
+            if (e.index() == kAvailableChannel) {
+                const int c = e.iField("Channel");
+                if (isChannel(c) && e.bField("Available")) set->setAvailableForChannel(true, c);
+            } else if (e.index() == kPatchBank) {
+                s->bank.begin(e);
+                s->synth.addPatchBank(s->bank.bank);
+            }
+        }
+    } channelSet;
+
+    struct NoteGroupRole : Role {
+        std::shared_ptr<NoteGroup> group;
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (!group || e.index() != kNote) return;
+            if (auto note = makeNote(e)) group->addNote(note);
+        }
+    } noteGroup;
+
+    struct NoteListRole : Role {
+        ODNoteListPtr list;
+        void begin(XMLElement& e) {
+            list = s->synth.newNoteNameList();
+            if (auto n = e.sField("Name")) list->setName(*n);
+            list->setIndex(ODNoteListCounter::sharedInstance().next());
+            s->reader.setHandlerForElement(*this, kNoteGroup);
+            s->reader.setHandlerForElement(*this, kNote);
+        }
+        void startingElem(XMLElement& e, XMLReader& r) override {
+            if (!list) return;
+            if (e.index() == kNoteGroup) {
+                auto group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
+                list->addNoteGroup(group);
+                s->noteGroup.group = group;
+                r.setHandlerForElement(s->noteGroup, kNote);
+            } else if (e.index() == kNote) {
+                if (auto note = makeNote(e)) list->addNote(note);
+            }
+        }
+        void endingElem(XMLElement& e, XMLReader& r) override {
+            if (!list || e.index() != kNoteGroup) return;
+            r.setHandlerForElement(*this, kNote);
+            if (s->noteGroup.group) list->setNotes(s->noteGroup.group->notes());
+        }
+    } noteList;
+
+    struct ControlListRole : Role {
+        ODControllerListPtr list;
+        ODController readCtrl;
+        void startingElem(XMLElement& e, XMLReader&) override {
+            if (e.index() != kControl) return;
+            readCtrl =
+                ODController(e.sField("Number").value_or(std::string()),
+                             e.sField("Name").value_or(std::string()), e.sField("Type").value_or("7bit"));
+        }
+        void endingElem(XMLElement& e, XMLReader&) override {
+            if (!list || e.index() != kControl) return;
+            const int n = e.iField("Number");
+            ODController* c = isDataByte(n) ? list->objectInControllersAtIndex(std::size_t(n)) : nullptr;
+            if (!c) return;
+            c->setNumber(std::to_string(n));
+            c->setName(readCtrl.name());
+            c->setType(readCtrl.type());
+        }
+    } controlList;
+
+    struct SynthRole : Role {
+        void startingElem(XMLElement& e, XMLReader& r) override {
+            ODSynth& synth = s->synth;
+            switch (e.index()) {
+            case kExtendingDeviceNames:
+                synth.setMidnamFlavor(1);
+                break;
+            case kStandardDeviceMode:
+                synth.setMidnamFlavor(3);
+                break;
+            case kCustomDeviceMode:
+                s->mode.begin(e);
+                synth.setMidnamFlavor(2);
+                synth.addObjectToModes(s->mode.mode);
+                break;
+            case kChannelNameSet:
+                s->channelSet.begin(e);
+                break;
+            case kNoteNameList:
+                s->noteList.begin(e);
+                s->needToBindNoteLists = true;
+                break;
+            case kPatchNameList: {
+                auto list = ODPatchList::create();
+                s->patchList.begin(e, list);
+                // A list a bank embedded earlier under this name keeps its patches under a new one:
+                // the banks that name this list mean the one listed here.
+                if (auto taken = synth.patchListNamed(list->name());
+                    taken && taken != list && !taken->isOrphan()) {
+                    synth.deletePatchNameList(taken->name());
+                    s->registerEmbedded(taken, list->name());
+                }
+                synth.addPatchList(list);
+                s->needToBindPatchLists = true;
+                break;
+            }
+            case kControlNameList: {
+                auto list = std::make_shared<ODControllerList>();
+                synth.addObjectToControllerLists(list);
+                if (auto n = e.sField("Name")) list->setName(*n);
+                s->controlList.list = list;
+                r.setHandlerForElement(s->controlList, kControl);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        void endingElem(XMLElement& e, XMLReader& r) override {
+            switch (e.index()) {
+            case kManufacturer:
+                if (auto t = e.text()) s->synth.setManufacturer(*t);
+                break;
+            case kModel:
+                if (auto t = e.text()) s->modelNames.push_back(*t);
+                break;
+            case kChannelNameSet:
+                r.setHandlerForElement(*this, kPatchNameList);
+                break;
+            case kPatchNameList:
+                s->patchList.finish();
+                break;
+            default:
+                break;
+            }
+        }
+    } device;
+
+    // Registers a bank's own list under its name, made unique (".1") when another list holds that
+    // name already, so neither list is lost from the registry the writer walks.
+    void registerEmbedded(const ODPatchListPtr& list, const std::string& reserved = {}) {
+        std::string name = list->name();
+        auto isTaken = [&](const std::string& n) {
+            auto holder = synth.patchListNamed(n);
+            return (holder && holder != list) || (!reserved.empty() && n == reserved);
+        };
+        while (isTaken(name))
+            name += ".1";
+        if (name != list->name()) list->setName(name);
+        synth.addPatchList(list);
+    }
+
+    static std::shared_ptr<Note> makeNote(const XMLElement& e) {
+        const int number = e.iField("Number");
+        if (!isDataByte(number)) return nullptr;
+        return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
+    }
+
+    State(ODSynth& syn, XMLReader& r)
+        : synth(syn)
+        , reader(r) {
+        for (Role* role :
+             std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
+                                          &noteGroup, &noteList, &controlList, &device})
+            role->s = this;
+        for (int el : {kManufacturer, kModel, kCustomDeviceMode, kChannelNameSet, kMIDINameDocument,
+                       kStandardDeviceMode, kExtendingDeviceNames, kMasterDeviceNames, kNoteNameList,
+                       kPatchNameList, kControlNameList})
+            reader.setHandlerForElement(device, el);
+    }
+};
+
+MidnamReader::MidnamReader(ODSynth& synth)
+    : MidnamReader(synth, Options{}) {}
+
+MidnamReader::MidnamReader(ODSynth& synth, Options options)
+    : synth_(synth)
+    , options_(std::move(options)) {}
+
+MidnamReader::~MidnamReader() = default;
+
+bool MidnamReader::readFile(const std::filesystem::path& path) {
+    return run([&](XMLReader& r) { return r.readFile(path); });
+}
+
+bool MidnamReader::readData(std::string_view data, const std::string& fileName) {
+    return run([&](XMLReader& r) {
+        r.setFileName(fileName);
+        return r.readData(data);
+    });
+}
+
+bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
+    XMLReader reader(ODXMLRead());
+    reader.setShowsAlerts(options_.showsAlerts);
+    State state(synth_, reader);
+    synth_.setMidnamFlavor(0);
+
+    const bool ok = parse(reader);
+    lastError_ = reader.lastError();
+    state.patchList.finish(); // a list cut off by a parse error keeps what was read of it
+    reader.finishedReading();
+
+    synth_.updateAllBanks();
+    if (state.needToBindNoteLists) synth_.bindNoteLists(true);
+    if (state.needToBindPatchLists) synth_.bindPatchLists();
+
+    synth_.setMultiModel(false);
+    const auto& names = state.modelNames;
+    for (const auto& n : names)
+        synth_.setModel(n); // every name is kept in `models`, in file order
+    if (names.size() == 1) {
+        synth_.setModel(names.front());
+    } else if (names.size() > 1) {
+        std::string chosen;
+        if (options_.preferredModel &&
+            std::find(names.begin(), names.end(), *options_.preferredModel) != names.end()) {
+            chosen = *options_.preferredModel;
+        } else if (options_.chooseModel) {
+            chosen = options_.chooseModel(names);
+        }
+        if (std::find(names.begin(), names.end(), chosen) == names.end()) chosen = names.front();
+        synth_.setModel(chosen);
+        synth_.setMultiModel(true);
+    }
+    return ok;
+}
+
+// --- binding, on the device ------------------------------------------------------------------
+
+void ODSynth::addNoteReference(const ODAssociation& association) {
+    noteReferences().addAssociation(association);
+}
+
+void ODSynth::bindPatchLists() {
+    for (const auto& bank : allBanks_) {
+        const auto& name = bank->patchListName();
+        if (!name) continue;
+        if (auto list = patchListNamed(*name)) {
+            bank->setPatchList(list);
+            list->update();
+        }
+    }
+}
+
+void ODSynth::bindNoteLists(bool byName) {
+    if (!noteReferences_) return;
+    for (std::size_t i = 0; i < noteLists_.size(); ++i) {
+        const ODNoteListPtr& list = noteLists_[i];
+        const Value key = byName ? Value(list->name()) : Value(static_cast<long long>(i + 1));
+        for (const auto& p : noteReferences_->allBforA(key))
+            p->setNoteList(list);
+    }
+    discardNoteReferences();
+}
+
+bool ODSynth::readXML(const std::string& path) {
+    return MidnamReader(*this).readFile(path);
+}
+
+bool ODSynth::parseXML(const std::string& path) {
+    return parseMidnamFile(*this, path, MidnamReader::Options{});
+}
+
+namespace {
+bool finishParse(ODSynth& synth, bool ok) {
+    if (!ok) return false;
+    synth.setReading(false);
+    synth.readSysexID();
+    synth.prefs().readPrefsFor(&synth);
+    return true;
+}
+} // namespace
+
+bool parseMidnamFile(ODSynth& synth, const std::filesystem::path& path,
+                     const MidnamReader::Options& options) {
+    synth.setReading(true);
+    MidnamReader reader(synth, options);
+    return finishParse(synth, reader.readFile(path));
+}
+
+bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::Options& options,
+                     const std::string& fileName) {
+    synth.setReading(true);
+    MidnamReader reader(synth, options);
+    return finishParse(synth, reader.readData(data, fileName));
+}
+
+} // namespace ondrelle

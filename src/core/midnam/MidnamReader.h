@@ -1,0 +1,87 @@
+#pragma once
+#include "midnam/XMLReader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ondrelle {
+
+class Context;
+class ODSynth;
+
+/// The number given to each note name list read, counted across every file read while the
+/// program runs (one per context).
+class ODNoteListCounter {
+public:
+    explicit ODNoteListCounter(Context&) {}
+    [[nodiscard]] static ODNoteListCounter& sharedInstance();
+    /// The next number: 1, 2, 3, ...
+    std::int32_t next() { return ++count_; }
+
+private:
+    std::int32_t count_ = 0;
+};
+
+/// Reads a MIDNAM document into a device by handing elements over from object to object: the
+/// device takes the document-level elements, each object it makes registers for its own
+/// children. References by name (a bank's separately listed patches, a patch's note list) are
+/// bound once the whole file is read.
+///
+/// Values the model has no place for are ignored: channels outside 1-16, controls outside
+/// 0-127, notes outside 0-127, bank select values outside 0-127.
+class MidnamReader {
+public:
+    struct Options {
+        /// When the file names several models: the one to take without asking (when it is among
+        /// them).
+        std::optional<std::string> preferredModel;
+        /// Otherwise the user chooses: the application runs its model-choice sheet through the
+        /// UserInterface port here (app/OpenDevice.h, midnamReadOptions). An answer that is not
+        /// one of the models, or no chooser, takes the first model.
+        std::function<std::string(const std::vector<std::string>&)> chooseModel;
+        /// Whether a parse error shows the alert (the fuzz target turns it off).
+        bool showsAlerts = true;
+    };
+
+    explicit MidnamReader(ODSynth& synth);
+    MidnamReader(ODSynth& synth, Options options);
+    ~MidnamReader();
+    MidnamReader(const MidnamReader&) = delete;
+    MidnamReader& operator=(const MidnamReader&) = delete;
+
+    /// The read of a file (the steps of ODSynth::readXML); false on a parse error or when the
+    /// file cannot be opened.
+    bool readFile(const std::filesystem::path& path);
+    /// The same for bytes in memory; the error alert names `fileName`.
+    bool readData(std::string_view data, const std::string& fileName = "The document");
+
+    /// The parse error of the last read ("line 3: mismatched tag"), empty after a good one.
+    [[nodiscard]] const std::string& lastError() const { return lastError_; }
+
+    struct State; // the handlers and what they share
+
+private:
+    bool run(const std::function<bool(XMLReader&)>& parse);
+
+    ODSynth& synth_;
+    Options options_;
+    std::string lastError_;
+};
+
+} // namespace ondrelle
+
+namespace ondrelle {
+/// `parseXML:` with options: `reading` set during the read; after a good read it is cleared, the
+/// system-exclusive ID is read and the device's stored settings are loaded. False when the read
+/// failed (what was read stays, `reading` stays set).
+bool parseMidnamFile(ODSynth& synth, const std::filesystem::path& path, const MidnamReader::Options& options);
+/// The same over bytes in memory.
+bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::Options& options,
+                     const std::string& fileName = "The document");
+} // namespace ondrelle

@@ -1,0 +1,91 @@
+// Bringing a device read from a file into the shape the rest of the program relies on: every
+// mode has channel name sets, every set has a mode and is available exactly on its mode's
+// channels, and initialization a whole mode shares sits in the mode.
+#include "model/MIDIBlock.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "util/Settings.h"
+
+#include <set>
+
+namespace ondrelle {
+
+void ODSynth::postProcessFile(bool readingXML) {
+    const std::size_t modeCount = modes_.size();
+    if (readingXML) connectModesToChSets();
+    for (std::size_t i = 0; i < modeCount && i < modes_.size(); ++i) {
+        const ODModePtr mode = modes_[i];
+        std::set<std::string> texts;
+        texts.insert(mode->midiInitialization().blockGui());
+        const ODBankArray banks = mode->banks();
+        for (const auto& bank : banks)
+            texts.insert(bank->midiInitialization().blockGui());
+        texts.erase(std::string());
+        if (texts.size() != 1) continue;
+        mode->setGuiMIDIInitialization(*texts.begin());
+        for (const auto& bank : banks)
+            bank->setMIDIInitialization("");
+    }
+}
+
+void ODSynth::connectModesToChSets() {
+    const std::size_t modeCount = modes_.size();
+    const std::size_t setCount = channelSets_.size();
+    for (std::size_t i = 0; i < modeCount; ++i) {
+        const ODModePtr mode = modes_[i];
+        bool matched = false;
+        for (std::size_t c = 1; c <= 16; ++c) {
+            const ODChannelSlot slot = mode->objectInChNameSetAssignsAtIndex(c);
+            const std::string* wanted = std::get_if<std::string>(&slot);
+            const ODChannelSetPtr already = slotChannelSet(slot);
+            ODChannelSetPtr found;
+            for (const auto& set : channelSets_) {
+                const bool same = wanted ? set->storedName() == *wanted : (already && set == already);
+                if (!same) continue;
+                found = set; // with several sets of one name the last stays in the slot
+                set->setMode(mode);
+            }
+            if (found) {
+                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, found);
+                matched = true;
+            } else {
+                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, ODEmptyPlaceholder{});
+            }
+        }
+        if (!matched) {
+            auto set = std::make_shared<ODChannelSet>();
+            set->setName("Missing " + std::to_string(i));
+            set->setChannels("1-16");
+            set->setMode(mode);
+            mode->assignChannelsFromSet(set);
+            addChannelNameSet(set);
+            model_env::alert1("Mode: \"" + mode->name() + "\" has no ChannelSet",
+                              "Ondrelle will create a default set");
+        }
+    }
+    const bool ptDefaults =
+        Context::hasCurrent() && Context::current().settings().boolForKey("OD_ptDefaults");
+    for (std::size_t i = 0; i < setCount; ++i) {
+        const ODChannelSetPtr set = channelSets_[i];
+        ODModePtr mode = set->mode();
+        if (!mode) {
+            mode = std::make_shared<ODMode>();
+            const std::string modeName = mode->name();
+            if (!ptDefaults)
+                model_env::alert1("ChannelSet: \"" + set->name() + "\" does not belong to a mode",
+                                  "Ondrelle will assign it to a mode named \"" + modeName + "\"");
+            addObjectToModes(mode);
+            mode->addChannelsFromSet(set);
+            set->setMode(mode);
+        }
+        for (int c = 1; c <= 16; ++c)
+            set->setAvailableForChannel(
+                slotChannelSet(mode->objectInChNameSetAssignsAtIndex(std::size_t(c))) == set, c);
+    }
+}
+
+} // namespace ondrelle

@@ -1,0 +1,131 @@
+#pragma once
+#include "FakeMidiDevice.h"
+#include "FakeModelWindows.h"
+#include "FakeTabWindows.h"
+#include "TestEnvironment.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODMode.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrelle::test {
+
+/// A device with its document, built the way a reader leaves one: modes, channel name sets on
+/// channels, banks with registered lists.
+struct Device {
+    fakes::FakeMidiDocument document;
+    std::unique_ptr<ODSynth> synth;
+
+    explicit Device(const std::string& model = "X1") {
+        synth = std::make_unique<ODSynth>();
+        synth->setDocument(&document);
+        synth->setManufacturer("Acme");
+        synth->setModel(model);
+    }
+    ODSynth& operator*() { return *synth; }
+    ODSynth* operator->() { return synth.get(); }
+
+    ODModePtr addMode(const std::string& name) {
+        auto m = std::make_shared<ODMode>();
+        m->setName(name);
+        synth->addObjectToModes(m);
+        return m;
+    }
+    /// A set of the mode on the given channels.
+    ODChannelSetPtr addSet(const ODModePtr& mode, const std::string& name, const std::string& channels) {
+        auto s = std::make_shared<ODChannelSet>();
+        s->setChannels(channels);
+        s->setName(name);
+        s->setMode(mode);
+        mode->addChannelsFromSet(s);
+        synth->addChannelNameSet(s);
+        return s;
+    }
+    /// A bank in the set with its own registered list holding the patches.
+    ODBankPtr addBank(const ODChannelSetPtr& set, const std::string& name, ODPatchArray patches = {},
+                      ODBankSelect bs = {}) {
+        auto b = ODBank::create();
+        b->setName(name);
+        auto list = ODPatchList::create();
+        list->setName(name);
+        b->setPatchList(list);
+        b->setPatchListName(name);
+        list->setPatches(patches);
+        b->setBankSelect(bs);
+        set->addBank(b);
+        synth->addPatchList(list);
+        synth->updateAllBanks();
+        return b;
+    }
+    /// Marks of the document as edited; resets the record.
+    std::size_t takeEdits() {
+        std::size_t n = 0;
+        for (bool d : document.dirtyCalls)
+            n += d ? 1 : 0;
+        document.dirtyCalls.clear();
+        return n;
+    }
+};
+
+inline ODPatchPtr patch(const std::string& name, int msb, int lsb, int program) {
+    auto p = ODPatch::create();
+    p->setName(name);
+    p->setBankSelect(ODBankSelect(std::uint8_t(msb), std::uint8_t(lsb)));
+    p->setPatchNum(program);
+    return p;
+}
+
+inline std::vector<std::string> namesOf(const ODPatchArray& patches) {
+    std::vector<std::string> out;
+    for (const auto& p : patches)
+        out.push_back(p->name());
+    return out;
+}
+
+inline std::vector<std::string> bankNames(const ODSynth& synth) {
+    std::vector<std::string> out;
+    for (const auto& b : synth.allBanks())
+        out.push_back(b->name());
+    return out;
+}
+
+/// A fresh context (virtual MIDI, MIDI output off) and one active device past its start-up.
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest() {
+        ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+        ctx.settings().setOverride("OD_midiOn", Value(false));
+        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+    }
+    /// Ends the start-up of every device made (after the fixture built them).
+    void ready(Device& d) {
+        d->setStartingUp(false);
+        d.takeEdits();
+    }
+    /// The next sheet is answered by `fn` (which fills the sheet and returns its OK).
+    template <class Sheet> void answerSheet(std::function<bool(Sheet&)> fn) {
+        ctx.ui().sheetAnswers.push_back([fn](SheetPresenter& s) {
+            auto* sheet = dynamic_cast<Sheet*>(&s);
+            return sheet && fn(*sheet);
+        });
+    }
+
+    LogCapture quiet;
+    fakes::TestContext ctx;
+    Device dev;
+};
+
+} // namespace ondrelle::test
