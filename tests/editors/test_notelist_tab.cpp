@@ -214,3 +214,32 @@ TEST_F(NoteListTab, SelectingAListWithMIDIOnPlaysAPatchThatUsesIt) {
 
 } // namespace
 } // namespace ondrelle::test
+
+namespace ondrelle::test {
+namespace {
+
+TEST_F(NoteListTab, TheControllerFactoryOpensOneWindowPerListAndEnteringTheTabForgetsAGoneList) {
+    std::vector<std::shared_ptr<NoteWindowController>> shown;
+    NoteWindowPort::sharedInstance().setFactory(std::make_shared<NoteWindowControllerFactory>(
+        ctx.context(), [&](const std::shared_ptr<NoteWindowController>& c) {
+            shown.push_back(c);
+            return true;
+        }));
+    auto kit = dev.addList("Kit", {36});
+    tab->selectList(0);
+    tab->openNoteWindow(0);
+    tab->openNoteWindow(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->owner(), kit);
+    EXPECT_EQ(shown[0]->title(), "Kit");
+    EXPECT_EQ(kit->window(), shown[0]);
+
+    dev->deleteNoteNameList(kit);
+    tab->userEntering();
+    EXPECT_EQ(tab->currentNoteList(), nullptr);
+    EXPECT_EQ(tab->currentIndex(), -1);
+    EXPECT_FALSE(tab->buttons().deleteList);
+}
+
+} // namespace
+} // namespace ondrelle::test

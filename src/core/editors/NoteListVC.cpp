@@ -49,6 +49,18 @@ void NoteListVC::awakeFromNib() {
     refresh();
 }
 
+void NoteListVC::userEntering() {
+    // The current list may have gone while the tab was hidden.
+    if (auto list = currentNoteList();
+        !list || synth_.indexOfNoteList(list.get()) != std::uint32_t(currentIndex_)) {
+        currentNoteList_.reset();
+        currentIndex_ = listSelection_ = -1;
+        buttons_.deleteList = false;
+    }
+    buildPopup();
+    refresh();
+}
+
 void NoteListVC::buildPopup() {
     channelSetNames_ = synth_.channelSetNames();
     const int stored = synth_.prefs().drumChSet();

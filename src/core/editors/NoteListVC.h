@@ -63,6 +63,9 @@ public:
     void awakeFromNib();
     /// Reloads the tables, scrolls them to the top, clears the group and group-note selections.
     void refresh();
+    /// The user entered the tab: the pop-up and the tables are shown afresh (lists may have come
+    /// from elsewhere meanwhile, an import or a drop in a note window).
+    void userEntering();
 
     // State.
     [[nodiscard]] ODSynth& synth() const { return synth_; }

@@ -129,7 +129,8 @@ std::string NoteWindowController::cellText(int row, std::string_view column) con
 }
 
 void NoteWindowController::play(const Note& note) const {
-    // A click on a note is an explicit request to hear it: it goes out whatever OD_midiOn says.
+    // To the window's own device (the one it was opened for); the MIDI layer holds every send
+    // back while OD_midiOn is off.
     SynthPrefs* prefs = synth_ ? &synth_->prefs() : GlobalPrefs::sharedInstance().synthPrefs();
     if (!prefs || !prefs->synthPort()) return;
     prefs->synthPort()->sendMIDI(RMIDIMsg::noteVelocityDuration(note.midiNote(), 127, 10));
@@ -374,6 +375,15 @@ bool NoteWindowController::acceptDrop(int row, NoteDropPosition position) {
     markModified();
     dd.reset();
     return true;
+}
+
+std::shared_ptr<NoteWindow> NoteWindowControllerFactory::makeNoteWindow(const ODNoteListPtr& list,
+                                                                        int channel) {
+    if (!list) return nullptr;
+    auto controller = std::make_shared<NoteWindowController>(context_, list, channel);
+    if (present_ && !present_(controller)) return nullptr;
+    controller->windowDidLoad();
+    return controller;
 }
 
 } // namespace ondrelle
