@@ -323,3 +323,18 @@ TEST_F(AddToSynth, WithoutAChannelNameSetTheDeviceRefusesOnceAndNothingIsMade) {
 
 } // namespace
 } // namespace ondrelle
+
+namespace ondrelle {
+namespace {
+
+TEST_F(Categories, TwoCategoriesOfOneNameAreSavedTogether) {
+    writeUserFile(plist::toXml(categoriesDict({{"Pads", {"Warm"}}})));
+    ODCategories store(folder, std::nullopt);
+    ASSERT_TRUE(store.loadFromFile());
+    store.addCategory(std::make_shared<ODCategory>("Pads", std::vector<std::string>{"Warm", "Glass"}));
+    ASSERT_TRUE(store.saveToFile());
+    EXPECT_EQ(stored(), categoriesDict({{"Pads", {"Warm", "Glass"}}}));
+}
+
+} // namespace
+} // namespace ondrelle

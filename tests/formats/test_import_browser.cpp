@@ -60,6 +60,7 @@ const char* const kExtending = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Manufacturer>Acme</Manufacturer>
     <Model>Other</Model>
     <PatchNameList Name="Early"><Patch Number="1" Name="E" ProgramChange="0"/></PatchNameList>
+    <PatchNameList Name="Late"><Patch Number="1" Name="Not for X1" ProgramChange="0"/></PatchNameList>
     <Model>X1</Model>
     <PatchNameList Name="Late"><Patch Number="1" Name="L" ProgramChange="0"/></PatchNameList>
   </ExtendingDeviceNames>
@@ -219,6 +220,16 @@ TEST_F(ImportBrowser, TwoRowsOfOneFileAreImportedFromOneReading) {
     EXPECT_EQ(bank(0)->name(), "Leads");
     EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Saw Lead"});
     EXPECT_EQ(patchNames(*bank(1)), (std::vector<std::string>{"Violins", "Violas", "Cellos"}));
+}
+
+TEST_F(ImportBrowser, AnExtendingFileGivesTheListOfTheDevicesModel) {
+    auto b = open();
+    b->selectFiles({1});
+    ASSERT_EQ(b->listRows().size(), 1u);
+    b->setDestination(0, 2);
+    b->import();
+    EXPECT_EQ(bank(1)->name(), "Late");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"L"});
 }
 
 TEST_F(ImportBrowser, ANoteListUsedByImportedPatchesIsAddedOnceAndBound) {

@@ -114,10 +114,12 @@ bool ODCategories::saveToFile() {
     Value root{Value::Dict{}};
     for (const auto& c : categories_) {
         if (!c->isWorthSaving()) continue;
-        Value::Array banks;
+        // Two categories of one name share the file's entry: the second adds the names the
+        // first lacks rather than replacing them.
+        Value::Array& banks = root.dict()[c->name()].array();
         for (const auto& b : c->banks())
-            banks.emplace_back(b);
-        root.dict()[c->name()] = Value(std::move(banks));
+            if (std::find(banks.begin(), banks.end(), Value(b)) == banks.end() || b.empty())
+                banks.emplace_back(b);
     }
     state.setEdited(false);
     const bool written = writeFileAtomically(filePath(), plist::toXml(root));

@@ -133,10 +133,16 @@ struct ODImportBrowser::Importer : XMLHandler {
     std::vector<ODNoteListPtr>& noteLists;
     ODNoteListPtr noteList;
     std::shared_ptr<NoteGroup> group;
+    // The lists taken are the ones listed: in an ExtendingDeviceNames block, only those after a
+    // Model naming the device's model, and none after the block.
+    std::string model;
+    bool waitingForModel = false;
+    bool afterBlock = false;
 
-    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists)
+    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m)
         : synth(s)
-        , noteLists(lists) {}
+        , noteLists(lists)
+        , model(std::move(m)) {}
 
     static constexpr int kPatchElements[] = {kPatch, kProgramChange, kControlChange, kUsesNoteNameList};
 
@@ -145,8 +151,11 @@ struct ODImportBrowser::Importer : XMLHandler {
         case kPatchBank:
             bankName = e.sField("Name").value_or(std::string());
             break;
+        case kExtendingDeviceNames:
+            waitingForModel = true;
+            break;
         case kPatchNameList: {
-            if (importIndex >= fromBanks.size()) break;
+            if (importIndex >= fromBanks.size() || waitingForModel || afterBlock) break;
             const std::string& wanted = fromBanks[importIndex];
             const auto name = e.sField("Name");
             std::string matched;
@@ -218,6 +227,12 @@ struct ODImportBrowser::Importer : XMLHandler {
     }
     void endingElem(XMLElement& e, XMLReader& r) override {
         switch (e.index()) {
+        case kModel:
+            if (waitingForModel && e.text().value_or(std::string()) == model) waitingForModel = false;
+            break;
+        case kExtendingDeviceNames:
+            afterBlock = true;
+            break;
         case kPatchNameList:
             if (!active) break;
             for (int el : kPatchElements)
@@ -465,10 +480,10 @@ void ODImportBrowser::import() {
     std::vector<ODNoteListPtr> noteLists;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto reader = XMLReader::initFromPlist("ODXMLRead");
-        Importer importer(synth_, noteLists);
+        Importer importer(synth_, noteLists, model_);
         importer.fromBanks = work[i].first;
         importer.toBanks = work[i].second;
-        for (int el : {kPatchNameList, kNoteNameList, kPatchBank})
+        for (int el : {kPatchNameList, kNoteNameList, kPatchBank, kExtendingDeviceNames, kModel})
             reader->setHandlerForElement(importer, el);
         ++filesRead_;
         if (!reader->readFile(paths[i])) ODLog("Could not read midnam: " + paths[i]);
