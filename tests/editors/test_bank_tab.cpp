@@ -21,7 +21,8 @@ protected:
         a = dev.addSet(mode, "Set A", "1-8");
         a->setMidiChannel(3);
         b = dev.addSet(mode, "Set B", "9-16");
-        piano = dev.addBank(a, "Piano", {patch("Grand", 0, 0, 0), patch("Upright", 0, 0, 1)}, ODBankSelect(0, 0));
+        piano =
+            dev.addBank(a, "Piano", {patch("Grand", 0, 0, 0), patch("Upright", 0, 0, 1)}, ODBankSelect(0, 0));
         strings = dev.addBank(a, "Strings", {patch("Violin", 0, 1, 0)}, ODBankSelect(0, 1));
         brass = dev.addBank(a, "Brass", {patch("Trumpet", 0, 2, 0)}, ODBankSelect(0, 2));
         drums = dev.addBank(b, "Drums", {patch("Kit", 1, 0, 0)}, ODBankSelect(1, 0));
@@ -40,8 +41,9 @@ protected:
     ~BankTabTest() override { vc.reset(); }
 
     /// Answers the next new bank or merge sheet.
-    template <class Sheet> void answerBankSheet(const std::string& name, int set, const char* bs0 = "-",
-                                                const char* bs32 = "-", bool replace = false) {
+    template <class Sheet>
+    void answerBankSheet(const std::string& name, int set, const char* bs0 = "-", const char* bs32 = "-",
+                         bool replace = false) {
         answerSheet<Sheet>([=](Sheet& s) {
             s.setNameText(name);
             s.setBs0Text(bs0);
@@ -412,7 +414,7 @@ TEST_F(CustomBankTest, CustomReverseBuildsOneBankPerSetAndBankSelectAndRunsOnlyO
     auto names = bankNames(*dev);
     // The custom bank lives in Set B: a bank per bank select of its patches, numbered from 0.
     EXPECT_EQ(names, (std::vector<std::string>{"Piano", "Strings", "Brass", "Other", "Drums", "Custom",
-                                                "OD Set B 0", "OD Set B 1"}));
+                                               "OD Set B 0", "OD Set B 1"}));
     auto b0 = dev->allBanks()[6];
     auto b1 = dev->allBanks()[7];
     EXPECT_EQ(b0->bankSelect(), ODBankSelect(1, 0));
@@ -587,7 +589,8 @@ TEST_F(TwoDevicesTest, ACopiedBankWhoseNameIsTakenGetsAFreeNameAndNoListIsLost) 
     auto ourPianoList = piano->patchList();
     ASSERT_TRUE(vc->acceptDrop(0, DropPos::On));
     // Both go into the current set, Set B.
-    EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Piano", "Strings", "Brass", "Drums", "Piano 2", "Pads"}));
+    EXPECT_EQ(bankNames(*dev),
+              (std::vector<std::string>{"Piano", "Strings", "Brass", "Drums", "Piano 2", "Pads"}));
     EXPECT_EQ(dev->patchListNamed("Piano"), ourPianoList);
     auto copy = dev->allBanks()[4];
     EXPECT_EQ(dev->patchListNamed("Piano 2"), copy->patchList());

@@ -117,11 +117,13 @@ TEST_F(DeviceTabTest, DeletingAModeWithBanksAsksWithTheCount) {
         bool deleted;
     } cases[] = {
         {1, 0, "3 Banks belong to this mode - They will be deleted too.",
-         "To keep the banks, use the Bank editor to change their channel sets to those belonging to a different "
+         "To keep the banks, use the Bank editor to change their channel sets to those belonging to a "
+         "different "
          "mode.",
          false},
         {1, 1, "3 Banks belong to this mode - They will be deleted too.",
-         "To keep the banks, use the Bank editor to change their channel sets to those belonging to a different "
+         "To keep the banks, use the Bank editor to change their channel sets to those belonging to a "
+         "different "
          "mode.",
          true},
     };
@@ -168,8 +170,9 @@ TEST_F(DeviceTabTest, DeletingAModeWithOneBankUsesTheSingularAndWithoutBanksAsks
     tab.deleteMode();
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "A Bank belongs to this mode - it will be deleted too.");
-    EXPECT_EQ(ctx.ui().alerts[0].info, "To keep the bank, use the Bank editor to change its channel set to one "
-                                       "belonging to a different mode.");
+    EXPECT_EQ(ctx.ui().alerts[0].info,
+              "To keep the bank, use the Bank editor to change its channel set to one "
+              "belonging to a different mode.");
     EXPECT_EQ(d->countOfAllBanks(), 0u);
 }
 

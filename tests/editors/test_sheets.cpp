@@ -169,9 +169,9 @@ TEST(CNSSheet, AcceptsOnlyFreeChannelsAndResetsTheFieldOtherwise) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"10-12", true}, {"9, 16", true}, {"12", true},     {"8-10", false}, {"9, x", false},
-        {"", false},     {"0", false},    {"17", false},    {"1-16", false}, {"All Channels", false},
-        {"12-10", false}, {" -5", false}, {"9-20", false},
+        {"10-12", true},  {"9, 16", true}, {"12", true},    {"8-10", false}, {"9, x", false},
+        {"", false},      {"0", false},    {"17", false},   {"1-16", false}, {"All Channels", false},
+        {"12-10", false}, {" -5", false},  {"9-20", false},
     };
     for (const auto& c : cases) {
         ODCNSSheet sheet(free);

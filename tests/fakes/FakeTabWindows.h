@@ -35,7 +35,9 @@ public:
         return make({"import", &synth, {}, params});
     }
     std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override;
-    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) override { return make({"middev", &synth, {}, {}}); }
+    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) override {
+        return make({"middev", &synth, {}, {}});
+    }
     std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth& synth) override {
         return make({"duplicates", &synth, {}, {}});
     }
@@ -62,8 +64,8 @@ private:
 #include "model/ODBank.h"
 
 namespace ondrelle::fakes {
-inline std::shared_ptr<ODTabWindow> RecordingTabWindowFactory::makeSibeliusExporter(ODSynth& synth,
-                                                                                    const ODBankArray& banks) {
+inline std::shared_ptr<ODTabWindow>
+RecordingTabWindowFactory::makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) {
     std::vector<std::string> names;
     for (const auto& b : banks)
         names.push_back(b->name());

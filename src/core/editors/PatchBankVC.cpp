@@ -384,7 +384,8 @@ void PatchBankVC::headerClicked(std::string_view column) {
         if (auto b = bankAtRow(r)) banks.push_back(b);
     auto& ui = context_.ui();
     if (column == "channels") {
-        ODReassignCSSheet sheet("Reassign all selected banks to a different Channel Set", synth_.channelSets());
+        ODReassignCSSheet sheet("Reassign all selected banks to a different Channel Set",
+                                synth_.channelSets());
         if (!ui.runSheet(sheet) || !sheet.isValid()) return;
         auto set = sheet.selectedChSet();
         const std::uint32_t index = set ? synth_.indexOfChannelSet(set.get()) : kODNotFound;
@@ -411,7 +412,9 @@ void PatchBankVC::headerClicked(std::string_view column) {
 }
 
 std::string PatchBankVC::uniqueName(const std::string& base) const {
-    auto free = [this](const std::string& n) { return synth_.bankNameIsUnique(n) && !synth_.patchListNamed(n); };
+    auto free = [this](const std::string& n) {
+        return synth_.bankNameIsUnique(n) && !synth_.patchListNamed(n);
+    };
     if (free(base)) return base;
     for (int n = 2;; ++n)
         if (std::string candidate = base + " " + std::to_string(n); free(candidate)) return candidate;
@@ -654,7 +657,7 @@ PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition posi
 }
 
 PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition position,
-                                                       const ODWindowHandle& keyWindow) {
+                                                      const ODWindowHandle& keyWindow) {
     DropValidation v = classifyDrop(row, position);
     const auto* kind = ODDragDictionary::sharedInstance().get<std::string>("kind");
     if (v.operation == DropOperation::Copy && kind && *kind == dragkeys::kPatchType) {
@@ -728,7 +731,8 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
             (*sender)->removeIndexedPatches(added);
     markModified();
     synth_.updateAllBanks();
-    if (const auto* last = dd.get<ODWindowHandle>("lastWindow"); last && last->bringToFront) last->bringToFront();
+    if (const auto* last = dd.get<ODWindowHandle>("lastWindow"); last && last->bringToFront)
+        last->bringToFront();
 }
 
 ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {

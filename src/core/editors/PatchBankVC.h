@@ -25,12 +25,12 @@ public:
 
     /// One table row.
     struct Row {
-        bool open = false;     ///< the bank's patch list editor is open
-        std::string bs0;       ///< bank select MSB, "-" when unset
-        std::string bs32;      ///< bank select LSB, "-" when unset
+        bool open = false; ///< the bank's patch list editor is open
+        std::string bs0;   ///< bank select MSB, "-" when unset
+        std::string bs32;  ///< bank select LSB, "-" when unset
         std::string name;
         NameColor nameColor = NameColor::Red; ///< blue collection, black with patches, red without
-        std::string num;       ///< number of patches, "*" without a patch list
+        std::string num;                      ///< number of patches, "*" without a patch list
         int channelSetIndex = -1;
     };
 
@@ -47,16 +47,17 @@ public:
 
     /// What the view is told; every callback is optional.
     struct View {
-        std::function<void()> reloadRows;       ///< rows or their count changed: read rows() again
-        std::function<void()> stateChanged;     ///< buttons, field, selection or pop-up changed
+        std::function<void()> reloadRows;   ///< rows or their count changed: read rows() again
+        std::function<void()> stateChanged; ///< buttons, field, selection or pop-up changed
         std::function<void(int row)> scrollToRow;
         /// Start editing a cell with its text selected (the rename error reopens the name).
         std::function<void(int row, int column)> editCell;
-        std::function<void()> bringToFront;     ///< the tab's window comes to the front
+        std::function<void()> bringToFront; ///< the tab's window comes to the front
     };
 
     /// Column identifiers in column order; other identifiers show "".
-    static constexpr std::array<std::string_view, 6> kColumns = {"open", "bs0", "bs32", "name", "num", "channels"};
+    static constexpr std::array<std::string_view, 6> kColumns = {"open", "bs0", "bs32",
+                                                                 "name", "num", "channels"};
     static constexpr int kNameColumn = 3;
     static constexpr int kChannelsColumn = 5;
 
@@ -118,8 +119,8 @@ public:
     enum class DropPosition { On, Above };
     /// What a drag of rows puts on the pasteboard.
     struct DragData {
-        int firstRow = -1;    ///< the "PatchBankType" value
-        std::string text;     ///< the plain text: the current bank's name
+        int firstRow = -1; ///< the "PatchBankType" value
+        std::string text;  ///< the plain text: the current bank's name
     };
     struct DropValidation {
         DropOperation operation = DropOperation::None;
@@ -130,7 +131,8 @@ public:
     /// Starts a drag of the rows (one row only when it is the current row); fills the drag record.
     [[nodiscard]] std::optional<DragData> writeRows(const std::vector<int>& rows);
     /// `keyWindow` is the window in front when the drag entered (stored as "lastWindow").
-    [[nodiscard]] DropValidation validateDrop(int row, DropPosition position, const ODWindowHandle& keyWindow);
+    [[nodiscard]] DropValidation validateDrop(int row, DropPosition position,
+                                              const ODWindowHandle& keyWindow);
     bool acceptDrop(int row, DropPosition position);
 
 private:

@@ -166,7 +166,8 @@ void SynthVC::addMode() {
     auto taken = [this](const std::string& n, bool sets) {
         if (sets) {
             const auto& all = synth_.channelSets();
-            return std::any_of(all.begin(), all.end(), [&](const ODChannelSetPtr& s) { return s->storedName() == n; });
+            return std::any_of(all.begin(), all.end(),
+                               [&](const ODChannelSetPtr& s) { return s->storedName() == n; });
         }
         const auto& all = synth_.modes();
         return std::any_of(all.begin(), all.end(), [&](const ODModePtr& m) { return m->storedName() == n; });
@@ -209,8 +210,9 @@ void SynthVC::deleteMode() {
                    "different mode.";
         } else {
             msg = std::to_string(banks.size()) + " Banks belong to this mode - They will be deleted too.";
-            info = "To keep the banks, use the Bank editor to change their channel sets to those belonging to a "
-                   "different mode.";
+            info =
+                "To keep the banks, use the Bank editor to change their channel sets to those belonging to a "
+                "different mode.";
         }
         if (context_.ui().choose(msg, info, {"Cancel", "Delete All"}) != 1) return;
     }
@@ -252,8 +254,9 @@ void SynthVC::deleteChSet() {
     if (!set || !mode || chSets_.size() <= 1) return;
     const ODBankArray banks = set->banks();
     if (!banks.empty()) {
-        const std::string msg = banks.size() == 1 ? std::string("This ChannelSet owns 1 bank")
-                                                  : "This ChannelSet owns " + std::to_string(banks.size()) + " banks";
+        const std::string msg = banks.size() == 1
+                                    ? std::string("This ChannelSet owns 1 bank")
+                                    : "This ChannelSet owns " + std::to_string(banks.size()) + " banks";
         std::vector<ODChannelSetPtr> others;
         for (const auto& s : chSets_)
             if (s != set) others.push_back(s);
