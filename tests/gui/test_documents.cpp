@@ -21,10 +21,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -466,4 +468,83 @@ TEST(DocumentWindowTest, PreviewShowsTheFileOfTheSaveFormatInTheSharedWindow) {
     EXPECT_TRUE(preview.text().contains("[device name] Tonewheel X1\n"));
     preview.close();
     EXPECT_EQ(app.docs().documents().size(), 1u);
+}
+
+TEST(DocumentWindowTest, PreviewAsksTheCheckerSheetFirst) {
+    App app(true);
+    // The fixture registers a patch name list no bank uses.
+    ODDeviceDocument& d = app.open(OD_FIXTURES_DIR "/midnam/device_full.midnam");
+    MainWindowView& w = app.window(d);
+    PreviewWindow& preview = app.docs().previewWindow();
+    QString report;
+    const auto answer = [&](const char* buttonName) {
+        whenModal<QDialog>([&report, buttonName](QDialog* sheet) {
+            if (auto* text = sheet->findChild<QPlainTextEdit*>("errText")) report = text->toPlainText();
+            if (auto* b = sheet->findChild<QPushButton*>(buttonName))
+                b->click();
+            else
+                sheet->reject();
+        });
+    };
+    answer("cancelButton");
+    button(&w, "previewBtn")->click();
+    EXPECT_TRUE(report.contains("Orphaned patch lists (they will NOT be saved) \n\t Bass\n"))
+        << report.toStdString();
+    EXPECT_FALSE(preview.isVisible());
+    answer("ignoreButton");
+    button(&w, "previewBtn")->click();
+    EXPECT_TRUE(preview.isVisible());
+}
+
+TEST(DocumentWindowTest, NewWithoutASetupAssistantViewSaysSoAndLeavesNoDocument) {
+    App app;
+    app.shell->window().newAction()->trigger();
+    ASSERT_EQ(app.ui->sheets, (std::vector<std::string>{"SetupWizard"}));
+    ASSERT_EQ(app.ui->alerts.size(), 1u);
+    EXPECT_EQ(app.ui->alerts[0].message, "The New Device Setup Assistant is not available");
+    EXPECT_TRUE(app.docs().documents().empty());
+}
+
+TEST(DocumentWindowTest, AThousandBankDeviceOpensWithoutAWidgetPerRow) {
+    App app;
+    std::string xml = "<?xml version=\"1.0\"?>\n<MIDINameDocument><MasterDeviceNames>"
+                      "<Manufacturer>Acme</Manufacturer><Model>Big Rack</Model>"
+                      "<CustomDeviceMode Name=\"All\"><ChannelNameSetAssignments>"
+                      "<ChannelNameSetAssign Channel=\"1\" NameSet=\"Main\"/></ChannelNameSetAssignments>"
+                      "</CustomDeviceMode><ChannelNameSet Name=\"Main\"><AvailableForChannels>"
+                      "<AvailableChannel Channel=\"1\" Available=\"true\"/></AvailableForChannels>";
+    for (int b = 0; b < 1024; ++b) {
+        xml += "<PatchBank Name=\"Bank " + std::to_string(b) +
+               "\"><MIDICommands><ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
+               "\"/><ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
+               "\"/></MIDICommands><PatchNameList Name=\"List " + std::to_string(b) + "\">";
+        for (int p = 0; p < 8; ++p)
+            xml += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Sound " + std::to_string(p) +
+                   "\" ProgramChange=\"" + std::to_string(p) + "\"/>";
+        xml += "</PatchNameList></PatchBank>";
+    }
+    xml += "</ChannelNameSet></MasterDeviceNames></MIDINameDocument>\n";
+    const auto path = app.home.path() / "Big Rack.midnam";
+    ASSERT_TRUE(writeFileAtomically(path, xml));
+
+    QElapsedTimer timer;
+    timer.start();
+    ODDeviceDocument& d = app.open(path.string());
+    MainWindowView& w = app.window(d);
+    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    QApplication::processEvents();
+    const qint64 openMs = timer.elapsed();
+    BankTabView* tab = w.bankTab();
+    ASSERT_EQ(tab->model()->rowCount(), 1024);
+    EXPECT_EQ(cell(tab->model(), 1023, 3), "Bank 1023");
+    EXPECT_EQ(cell(tab->model(), 1023, 1), "7");
+    // Cells are painted, not made of widgets.
+    EXPECT_LT(tab->table()->viewport()->findChildren<QWidget*>().size(), 5);
+    timer.restart();
+    tab->table()->scrollToBottom();
+    QApplication::processEvents();
+    selectRow(tab->table(), 1000);
+    EXPECT_EQ(tab->presenter().currentIndex(), 1000);
+    std::printf("1,024 banks: opened and shown in %lld ms, scrolled and selected in %lld ms\n",
+                static_cast<long long>(openMs), static_cast<long long>(timer.elapsed()));
 }

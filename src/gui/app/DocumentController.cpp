@@ -182,7 +182,8 @@ DocumentController::~DocumentController() {
 }
 
 PreviewWindow& DocumentController::previewWindow() {
-    if (!preview_) preview_ = std::make_unique<PreviewWindow>(context_.instance<ODPreview>());
+    if (!preview_)
+        preview_ = std::make_unique<PreviewWindow>(context_.instance<ODPreview>(), context_.settings());
     return *preview_;
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindowView.h"
 
+#include "app/FrameAutosave.h"
 #include "editors/BankTabView.h"
 #include "editors/DeviceTabView.h"
 #include "midi/MidiTabView.h"
@@ -16,6 +17,7 @@ namespace ondrelle::gui {
 MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::MainWindowView>())
+    , settings_(context.settings())
     , presenter_(std::make_unique<ODMainWindow>(context, synth)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -47,6 +49,7 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->auditionBtn, &QPushButton::clicked, this, [this] { presenter_->audition(); });
     connect(ui_->previewBtn, &QPushButton::clicked, this, [this] { presenter_->preview(); });
 
+    restoreFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
     p.windowDidLoad();
 }
 
@@ -101,6 +104,7 @@ void MainWindowView::closeWithoutAsking() {
 
 void MainWindowView::closeEvent(QCloseEvent* event) {
     if (closing_ || !presenter_) {
+        saveFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
         event->accept();
         return;
     }

@@ -14,6 +14,7 @@ class MainWindowView;
 namespace ondrelle {
 class Context;
 class ODSynth;
+class Settings;
 class ODMainWindow;
 } // namespace ondrelle
 
@@ -65,6 +66,7 @@ private:
     void presenterChanged();
 
     std::unique_ptr<Ui::MainWindowView> ui_;
+    Settings& settings_;
     std::unique_ptr<ODMainWindow> presenter_;
     BankTabView* bankTab_ = nullptr;
     DeviceTabView* deviceTab_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/PreviewWindow.h"
 
+#include "app/FrameAutosave.h"
 #include "editors/ODPreview.h"
 #include "ui_PreviewWindow.h"
 
@@ -8,15 +9,17 @@
 
 namespace ondrelle::gui {
 
-PreviewWindow::PreviewWindow(ODPreview& preview, QWidget* parent)
+PreviewWindow::PreviewWindow(ODPreview& preview, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui_(std::make_unique<Ui::PreviewWindow>())
-    , preview_(preview) {
+    , preview_(preview)
+    , settings_(settings) {
     ui_->setupUi(this);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     ui_->previewText->setFont(font);
     ui_->previewText->setTabStopDistance(4 * ui_->previewText->fontMetrics().horizontalAdvance(QChar(' ')));
+    restoreFrame(*this, settings_, ODPreview::kFrameAutosaveName);
     preview_.setOnChange([this] { changed(); });
 }
 
@@ -44,6 +47,7 @@ void PreviewWindow::changed() {
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
     preview_.close();
+    saveFrame(*this, settings_, ODPreview::kFrameAutosaveName);
     event->accept();
 }
 

@@ -9,7 +9,8 @@ class PreviewWindow;
 
 namespace ondrelle {
 class ODPreview;
-}
+class Settings;
+} // namespace ondrelle
 
 namespace ondrelle::gui {
 
@@ -18,7 +19,7 @@ namespace ondrelle::gui {
 class PreviewWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewWindow(ODPreview& preview, QWidget* parent = nullptr);
+    PreviewWindow(ODPreview& preview, Settings& settings, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     [[nodiscard]] QString text() const;
@@ -30,6 +31,7 @@ private:
     void changed();
     std::unique_ptr<Ui::PreviewWindow> ui_;
     ODPreview& preview_;
+    Settings& settings_;
 };
 
 } // namespace ondrelle::gui
