@@ -5,10 +5,13 @@
 #include "TestEnvironment.h"
 #include "midi/RMIDIBackend.h"
 #include "util/FileUtil.h"
+#include "util/Value.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
+#include <thread>
 
 using namespace ondrelle;
 using namespace std::chrono_literals;
@@ -153,6 +156,50 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     // 100 ms at tempo 0.5: 2400 frames from note to note.
     const auto step = static_cast<std::int64_t>(receiver.event(5).frame - receiver.event(3).frame);
     EXPECT_NEAR(step, 2400, 256 + 48);
+
+    // Without --to the route stored for the model is taken.
+    Value settings;
+    settings["Synths"]["X1"]["port"] = Value(RMIDIUniqueIDFor("X1", "midi_in"));
+    std::filesystem::create_directories(home.path() / ".config/Ondrelle");
+    ASSERT_TRUE(writeFileAtomically(home.path() / ".config/Ondrelle/Ondrelle.plist", plist::toXml(settings)));
+    const AuditionRun routed =
+        cli({"--set", "OD_midiBackend=jack", "audition", doc, "--bank", "Pianos", "--patch", "0"});
+    ASSERT_EQ(routed.code, 0) << routed.err;
+    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128 + 3, 2s)) << receiver.count();
+    EXPECT_EQ(bytes(3 + 4 + 128 + 2), (Bytes{0xC0, 0}));
+}
+
+TEST_F(CliAudition, AnInterruptedTuneIsCutAndTheChannelSilenced) {
+    if (fakes::JackTestServer::jackdPath().empty())
+        GTEST_SKIP() << "jackd is not installed: live test skipped";
+    fakes::JackTestServer server(48000, 256, true);
+    ASSERT_TRUE(server.running()) << server.whyNot();
+    fakes::JackTestReceiver receiver(server.name(), "X1", "midi_in");
+    ASSERT_TRUE(receiver.ok());
+    fakes::SMFWriter w(0);
+    auto& t = w.track();
+    for (int i = 0; i < 40; ++i)
+        t.note(std::uint64_t(i) * 96, std::uint64_t(i + 1) * 96, 0, 40 + i); // 4 s
+    const std::string longTune = (home.path() / "long.mid").string();
+    w.write(longTune);
+
+    // Ctrl-C once the second note has sounded.
+    const pthread_t main = pthread_self();
+    std::thread interrupter([&] {
+        receiver.waitFor(3 + 3, 5s);
+        pthread_kill(main, SIGINT);
+    });
+    const AuditionRun r = cli({"--set", "OD_midiBackend=jack", "audition", doc, "--bank", "Pianos", "--patch",
+                               "1", "--to", "X1:midi_in", "--play", longTune});
+    interrupter.join();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("playback interrupted; the channel was silenced"), std::string::npos) << r.err;
+    std::this_thread::sleep_for(300ms); // nothing else may come
+    const std::size_t n = receiver.count();
+    ASSERT_GE(n, 3u + 128u);
+    EXPECT_LT(n, 3u + 20u + 128u); // most of the tune was dropped
+    for (std::size_t i = n - 128; i < n; ++i)
+        EXPECT_EQ(receiver.event(i).bytes[0], 0x80) << i;
 }
 
 } // namespace

@@ -31,9 +31,15 @@ protected:
         tabWindows = &fakes::RecordingTabWindowFactory::install();
         vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
         PatchBankVC::View view;
-        view.reloadRows = [this] { ++reloads; };
+        view.reloadRows = [this] {
+            ++reloads;
+            events.push_back("reload " + std::to_string(vc->numberOfRows()));
+        };
         view.editCell = [this](int row, int col) { edits.emplace_back(row, col); };
-        view.scrollToRow = [this](int row) { scrolls.push_back(row); };
+        view.scrollToRow = [this](int row) {
+            scrolls.push_back(row);
+            events.push_back("scroll " + std::to_string(row));
+        };
         view.bringToFront = [this] { ++fronts; };
         vc->setView(view);
         vc->awakeFromNib();
@@ -64,6 +70,7 @@ protected:
     int fronts = 0;
     std::vector<std::pair<int, int>> edits;
     std::vector<int> scrolls;
+    std::vector<std::string> events;
 };
 
 TEST_F(BankTabTest, RowsShowEveryColumnAndTheNameColours) {
@@ -208,6 +215,9 @@ TEST_F(BankTabTest, AddMakesAUserBankInTheChosenSetSelectsItAndOpensItsEditor) {
     EXPECT_EQ(vc->currentBank(), organ);
     EXPECT_EQ(vc->selectedRows(), std::vector<int>{4});
     EXPECT_EQ(scrolls, std::vector<int>{4});
+    ASSERT_GE(events.size(), 2u); // the view has the new row before it scrolls to it
+    EXPECT_EQ(events[events.size() - 2], "reload 5");
+    EXPECT_EQ(events.back(), "scroll 4");
     ASSERT_EQ(windows->patchListRequests.size(), 1u);
     EXPECT_EQ(windows->patchListRequests[0].bank, organ.get());
     EXPECT_EQ(windows->patchListRequests[0].channel, 8); // Set B's MIDI channel 9, 0-based

@@ -148,6 +148,29 @@ TEST_F(MainWindowTest, PreviewStopsWhenTheUserChoosesToFixProblems) {
     EXPECT_EQ(ODPreview::sharedInstance().shownCount(), 0);
 }
 
+TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
+    ODPreview::sharedInstance().setWriters(ODPreview::defaultWriters());
+    auto w = open();
+    auto& preview = ODPreview::sharedInstance();
+    ctx.settings().setInteger(keys::saveFormat, 1);
+    w->preview();
+    const std::string proTools = preview.text();
+    EXPECT_EQ(preview.title(), "X1.midnam Preview");
+    // The Digital Performer form (with its Author element) under the write options in force.
+    EXPECT_EQ(proTools, dev->XMLdescription(0));
+    EXPECT_NE(proTools, dev->XMLdescription(1));
+    EXPECT_NE(proTools.find("<Author>"), std::string::npos);
+    EXPECT_NE(proTools.find("Grand"), std::string::npos);
+
+    ctx.settings().setInteger(keys::saveFormat, 2);
+    w->preview();
+    EXPECT_EQ(preview.text().rfind("[cubase parse file]", 0), 0u);
+    ctx.settings().setInteger(keys::saveFormat, 3);
+    w->preview();
+    EXPECT_EQ(preview.title(), "X1 FreeMIDI Preview");
+    EXPECT_NE(preview.text().find("Grand"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, PreviewWithoutAWriterSaysSo) {
     ODPreview::sharedInstance().setWriters({});
     auto w = open();

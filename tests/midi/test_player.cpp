@@ -6,6 +6,7 @@
 #include "midi/MIDIFilePlayer.h"
 #include "midi/RMIDIMsg.h"
 #include "util/FileUtil.h"
+#include "util/Log.h"
 
 #include <gmock/gmock.h>
 
@@ -304,6 +305,17 @@ TEST_F(PlaybackTest, NothingPlaysWithMidiOffAndNothingSoundsWithoutASynthPort) {
     ctx.loop().turn();
     EXPECT_FALSE(player().isPlaying()); // the end check still ends it
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(PlaybackTest, AQueueThatRefusesAPacketCutsTheTuneThereWithOneLogLine) {
+    studio().removeDestination("Synth"); // the endpoint learns it only on the next turn
+    LogCapture log;
+    player().play();
+    EXPECT_TRUE(player().isPlaying());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"the audition tune was cut after 0 of 4 packets"});
+    ctx.clock().advanceSeconds(0.5);
+    ctx.loop().turn();
+    EXPECT_FALSE(player().isPlaying()); // nothing is scheduled, so the end check ends it at once
 }
 
 TEST_F(PlaybackTest, SwitchingATrackWhilePlayingRestartsWithTheNewChoice) {

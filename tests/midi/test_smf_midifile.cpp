@@ -78,6 +78,29 @@ TEST(ODMIDIFile, RecordsAreSortedNoteOnAndOffPairsWithTrackNumbers) {
     EXPECT_EQ(f.trackArray()[1], (ODMIDIFile::TrackEntry{"Track 2", 1, 2}));
 }
 
+TEST(ODMIDIFile, TunesLongerThanSeventyEightHoursStillSort) {
+    // Times from 2^48 ns on take the slower sort; the order is the same.
+    const std::uint64_t late = 300'000 * kSecond; // 300000 s
+    SMFWriter w(1);
+    w.track();
+    w.track().note(0, 10, 0, 60);
+    // A delta time holds at most 2^28 - 1 ticks, so a text event bridges the gap.
+    w.track()
+        .meta(late / 2, 0x01, {})
+        .noteOn(late, 1, 62, 100)
+        .noteOn(late, 1, 61, 100)
+        .noteOff(late + 10, 1, 62)
+        .noteOff(late + 10, 1, 61);
+    ODMIDIFile f = fromWriter(w);
+    const auto r = records(f);
+    ASSERT_EQ(r.size(), 6u);
+    for (std::size_t i = 1; i < r.size(); ++i)
+        EXPECT_LE(ODMIDIFile::event_cmp(r[i - 1], r[i]), 0) << i;
+    EXPECT_EQ(r[2].time, 300'000'000'000'000u);
+    EXPECT_EQ(r[2].note, 61);
+    EXPECT_EQ(r[3].note, 62);
+}
+
 TEST(ODMIDIFile, EventOrderIsTimeThenNoteThenVelocity) {
     using R = ODMIDIFile::Record;
     EXPECT_LT(ODMIDIFile::event_cmp(R{1, 90, 90, 1}, R{2, 10, 10, 1}), 0);

@@ -1,6 +1,5 @@
 #include "MidnamTestSupport.h"
 #include "midnam/MidnamWriter.h"
-#include "midnam/ODMultiModelSheet.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -199,30 +198,33 @@ TEST_F(MidnamTest, SysExPartsAndDeviceIdOffset) {
     }
 }
 
-TEST_F(MidnamTest, ModelChoiceGoesThroughTheSheet) {
+TEST_F(MidnamTest, ModelChoiceAmongSeveral) {
     const std::string two =
         "<MIDINameDocument><MasterDeviceNames><Manufacturer>M</Manufacturer>"
         "<Model>First</Model><Model>Second</Model></MasterDeviceNames></MIDINameDocument>";
-    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODMultiModelSheet&>(s);
-        EXPECT_EQ(sheet.models(), (std::vector<std::string>{"First", "Second"}));
-        sheet.choose(1);
-        return true;
-    });
-    ReadDevice d(two);
-    EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODMultiModelSheet"});
+    std::vector<std::string> asked;
+    MidnamReader::Options choosing;
+    choosing.chooseModel = [&](const std::vector<std::string>& models) {
+        asked = models;
+        return std::string("Second");
+    };
+    ReadDevice d(two, true, choosing);
+    EXPECT_EQ(asked, (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(d->model(), "Second");
     EXPECT_TRUE(d->multiModel());
     EXPECT_EQ(d->models(), (std::vector<std::string>{"First", "Second"}));
 
-    ReadDevice cancelled(two); // a cancelled sheet takes the first
-    EXPECT_EQ(cancelled->model(), "First");
+    choosing.chooseModel = [](const std::vector<std::string>&) { return std::string("Neither"); };
+    EXPECT_EQ(ReadDevice(two, true, choosing)->model(), "First");
+    EXPECT_EQ(ReadDevice(two)->model(), "First"); // nobody to ask
 
     MidnamReader::Options preferred;
     preferred.preferredModel = "Second";
-    ReadDevice chosen(two, true, preferred);
-    EXPECT_EQ(chosen->model(), "Second");
-    EXPECT_EQ(ctx.ui().sheets.size(), 2u); // no sheet when the model was given
+    preferred.chooseModel = [](const std::vector<std::string>&) -> std::string {
+        ADD_FAILURE() << "asked although the model was given";
+        return {};
+    };
+    EXPECT_EQ(ReadDevice(two, true, preferred)->model(), "Second");
 
     ReadDevice one(masterDocument(""));
     EXPECT_EQ(one->model(), "X");
@@ -414,4 +416,28 @@ TEST_F(MidnamTest, TextPiecesKeepTheirUtf8Characters) {
                  "</Manufacturer><Model>A &amp; B</Model></MasterDeviceNames></MIDINameDocument>");
     EXPECT_EQ(d->manufacturer(), "Caf\xC3\xA9 \xE6\xA5\xBD\xE5\x99\xA8 ");
     EXPECT_EQ(d->model(), "A & B");
+}
+
+TEST_F(MidnamTest, EmbeddedListsOfOneNameAreAllKept) {
+    const auto list = [](const char* name, const char* patch) {
+        return std::string("<PatchNameList Name=\"") + name + "\"><Patch Number=\"1\" Name=\"" + patch +
+               "\" ProgramChange=\"0\"/></PatchNameList>";
+    };
+    ReadDevice d(
+        oneSetDocument("<PatchBank Name=\"A\">" + list("Same", "a") + "</PatchBank><PatchBank Name=\"B\">" +
+                           list("Same", "b") + "</PatchBank><PatchBank Name=\"C\">" + list("Dev", "c") +
+                           "</PatchBank><PatchBank Name=\"D\"><UsesPatchNameList Name=\"Dev\"/></PatchBank>",
+                       list("Dev", "d")));
+    ASSERT_EQ(d->countOfAllBanks(), 4u);
+    EXPECT_EQ(d->allBanks()[0]->patches()[0]->name(), "a");
+    EXPECT_EQ(d->allBanks()[1]->patches()[0]->name(), "b");
+    EXPECT_EQ(d->allBanks()[2]->patches()[0]->name(), "c");
+    EXPECT_EQ(d->allBanks()[3]->patches()[0]->name(), "d"); // the list listed under that name
+    EXPECT_EQ(d->patchListNames(), (std::vector<std::string>{"Dev", "Dev.1", "Same", "Same.1"}));
+    for (const auto& [name, l] : d->patchLists())
+        EXPECT_FALSE(l->isOrphan()) << name;
+    // Written and read again, every bank keeps its patches.
+    ReadDevice again(d->XMLdescription(0));
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(again->allBanks()[i]->patches()[0]->name(), d->allBanks()[i]->patches()[0]->name());
 }

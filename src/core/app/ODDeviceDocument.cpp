@@ -1,6 +1,7 @@
 #include "app/ODDeviceDocument.h"
 
 #include "app/ODDocumentPorts.h"
+#include "app/OpenDevice.h"
 #include "app/SettingsKeys.h"
 #include "devicedb/ODDeviceDB.h"
 #include "formats/ReaderEntries.h"
@@ -99,8 +100,8 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
     if (path.extension() == ".midnam") {
         readingXML_ = true;
         readerUsed_ = kMidnam;
-        MidnamReader::Options options;
-        options.preferredModel = preferredModel_;
+        // The model choice of a file naming several models goes through the multi-model sheet.
+        MidnamReader::Options options = midnamReadOptions(preferredModel_);
         // parseXML, keeping the reader's message for callers that report it.
         synth.setReading(true);
         MidnamReader reader(synth, options);

@@ -2,6 +2,11 @@
 
 #include "app/ODDeviceDocument.h"
 #include "util/FileUtil.h"
+#include "devicedb/ODMultiModelSheet.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "midnam/MidnamReader.h"
+#include "ui/Context.h"
 
 #include <fstream>
 
@@ -11,6 +16,16 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
     if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
     const auto bytes = readFileBytes(path);
     return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+}
+
+MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
+    MidnamReader::Options o;
+    o.preferredModel = model;
+    o.chooseModel = [](const std::vector<std::string>& models) {
+        if (!Context::hasCurrent()) return models.front();
+        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
+    };
+    return o;
 }
 
 OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
 
 #include <filesystem>
@@ -33,6 +34,10 @@ struct OpenedDevice {
 /// post-processing even after a parse error. Alerts go through the UserInterface port.
 [[nodiscard]] OpenedDevice openDeviceFile(const std::filesystem::path& path,
                                           const OpenDeviceOptions& options = {});
+
+/// The MIDNAM reader's options of a document: the model given, else the model-choice sheet
+/// (ODMultiModelSheet) through the current context's UserInterface port.
+[[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model);
 
 /// The reader a file would be read with ("midnam"), or empty when none knows it.
 [[nodiscard]] std::string deviceFileFormat(const std::filesystem::path& path);

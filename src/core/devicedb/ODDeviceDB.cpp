@@ -37,30 +37,55 @@ bool ensureFolder(const fs::path& p) {
 /// to folders are not followed (no cycles), as the find utility does by default.
 void listMiddevs(const fs::path& folder, std::vector<std::string>& out) {
     std::error_code ec;
-    std::vector<fs::directory_entry> children;
+    struct Child {
+        std::string name;
+        fs::path path;
+        bool folder;
+    };
+    std::vector<Child> children;
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
-        children.push_back(*it);
+         !ec && it != end; it.increment(ec)) {
+        std::error_code tec;
+        // The type comes with the listing; a link is never taken for a folder.
+        const bool isLink = it->is_symlink(tec);
+        const bool isDir = !isLink && it->is_directory(tec);
+        std::string name = it->path().filename().string();
+        if (!isDir && !name.ends_with(".middev")) continue;
+        children.push_back({std::move(name), it->path(), isDir});
+    }
     std::sort(children.begin(), children.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+              [](const Child& a, const Child& b) { return a.name < b.name; });
     for (const auto& child : children) {
-        std::error_code sec;
-        const auto status = child.symlink_status(sec);
-        if (sec) continue;
-        if (fs::is_directory(status)) {
-            listMiddevs(child.path(), out);
+        if (child.folder) {
+            listMiddevs(child.path, out);
             continue;
         }
-        const std::string name = child.path().filename().string();
-        if (name.size() < 7 || !name.ends_with(".middev")) continue;
-        const std::string full = child.path().string();
+        std::string full = child.path.string();
         // The cache holds one path per line; a name with a line break cannot be listed safely.
-        if (full.find('\n') != std::string::npos || full.find('\r') != std::string::npos) {
+        if (full.find_first_of("\r\n") != std::string::npos) {
             ODLogf("Skipping middev file with a line break in its path: %s", full.c_str());
             continue;
         }
-        out.push_back(full);
+        out.push_back(std::move(full));
     }
+}
+
+/// Whether the text begins with the prefix without regard to case. ASCII folds to itself
+/// lowered, so an ASCII stretch needs no Unicode folding (the common case of file paths).
+bool startsWithNoCase(std::string_view text, std::string_view prefix, const std::string& foldedPrefix) {
+    auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(prefix) && text.size() >= prefix.size() && ascii(text.substr(0, prefix.size()))) {
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char a = text[i], b = prefix[i];
+            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+            if (a != b) return false;
+        }
+        return true;
+    }
+    return caseFold(text).starts_with(foldedPrefix);
 }
 
 std::vector<std::string> sortedNoCase(std::vector<std::string> v) {
@@ -77,6 +102,26 @@ std::vector<std::string> sortedNoCase(std::vector<std::string> v) {
 }
 
 } // namespace
+
+bool ODDeviceDB::Models::add(const std::string& model) {
+    constexpr std::size_t kLinear = 32;
+    if (set.empty() && order.size() < kLinear) {
+        if (std::find(order.begin(), order.end(), model) != order.end()) return false;
+        order.push_back(model);
+        if (order.size() == kLinear) set.insert(order.begin(), order.end());
+        return true;
+    }
+    if (!set.insert(model).second) return false;
+    order.push_back(model);
+    return true;
+}
+
+void ODDeviceDB::Models::remove(const std::string& model) {
+    auto pos = std::find(order.begin(), order.end(), model);
+    if (pos == order.end()) return;
+    order.erase(pos);
+    set.erase(model);
+}
 
 Value ODDuplicate::toValue() const {
     Value::Dict d;
@@ -144,7 +189,7 @@ std::optional<std::string> ODDeviceDB::middevPath() {
 void ODDeviceDB::scanForMiddevFiles() {
     const auto folder = middevPath();
     models_.clear();
-    modelSets_.clear();
+    lastModels_ = nullptr;
     files_.clear();
     duplicates_.clear();
     currentUserFile_.reset();
@@ -170,9 +215,11 @@ void ODDeviceDB::scanForMiddevFiles() {
         list += '\n';
     }
     ensureFolder(cacheFolder_);
-    if (!writeFileAtomically(middevFilesCache_, list)) {
-        ODLogf("Cannot write the middev file list %s", middevFilesCache_.c_str());
-    }
+    // The list is made afresh at every start, so it needs no flushing to disk.
+    std::ofstream cacheFile(middevFilesCache_, std::ios::binary | std::ios::trunc);
+    cacheFile << list;
+    cacheFile.close();
+    if (!cacheFile) ODLogf("Cannot write the middev file list %s", middevFilesCache_.c_str());
     createDB();
 }
 
@@ -180,19 +227,23 @@ void ODDeviceDB::createDB() {
     auto list = readFileBytes(middevFilesCache_);
     if (!list) return;
     makingDB_ = true;
+    // Room for a typical file's share of entries, so that building does not rehash often.
+    const auto lines = static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
+    files_.reserve(files_.size() + lines * 16);
     const auto f = defaultFolders();
     std::string prefix;
     if (screenOutMOTU_)
         prefix = f[1];
     else if (screenOutDIGI_)
         prefix = f[2];
+    const std::string foldedPrefix = caseFold(prefix);
     std::string_view rest(*list);
     while (!rest.empty()) {
         const std::size_t nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
         if (line.empty()) continue;
-        if (!prefix.empty() && caseFold(line).starts_with(caseFold(prefix))) continue;
+        if (!prefix.empty() && startsWithNoCase(line, prefix, foldedPrefix)) continue;
         (void)ODDeviceFile::initFromPathDb(fs::path(std::string(line)), this);
     }
     makingDB_ = false;
@@ -200,8 +251,18 @@ void ODDeviceDB::createDB() {
 
 void ODDeviceDB::registerModelForMfgInFile(const std::string& model, const std::string& mfg,
                                            const std::shared_ptr<ODDeviceFile>& file) {
-    if (modelSets_[mfg].insert(model).second) models_[mfg].push_back(model);
-    files_[mfg + model] = file;
+    registerRecord(model, mfg, mfg + model, file);
+}
+
+void ODDeviceDB::registerRecord(const std::string& model, const std::string& mfg, std::string key,
+                                const std::shared_ptr<ODDeviceFile>& file) {
+    // A file's records are mostly of one manufacturer: look it up once per run of them.
+    if (!lastModels_ || lastMfg_ != mfg) {
+        lastModels_ = &models_[mfg];
+        lastMfg_ = mfg;
+    }
+    lastModels_->add(model);
+    files_.insert_or_assign(std::move(key), file);
     if (!makingDB_) post(std::pair{mfg, model});
 }
 
@@ -210,19 +271,21 @@ std::vector<std::string> ODDeviceDB::manufacturers() const {
     m.reserve(models_.size());
     for (const auto& [mfg, list] : models_)
         m.push_back(mfg);
+    // Equal folded names keep a fixed order.
+    std::sort(m.begin(), m.end());
     return sortedNoCase(std::move(m));
 }
 
 std::optional<std::vector<std::string>> ODDeviceDB::modelsForMfg(std::string_view mfg) const {
     auto it = models_.find(mfg);
     if (it == models_.end()) return std::nullopt;
-    return sortedNoCase(it->second);
+    return sortedNoCase(it->second.order);
 }
 
 std::shared_ptr<ODDeviceFile> ODDeviceDB::anyFileForMfg(std::string_view mfg) const {
     auto it = models_.find(mfg);
-    if (it == models_.end() || it->second.empty()) return nullptr;
-    return fileForKey(std::string(mfg) + it->second.back());
+    if (it == models_.end() || it->second.order.empty()) return nullptr;
+    return fileForKey(std::string(mfg) + it->second.order.back());
 }
 
 std::shared_ptr<ODDeviceFile> ODDeviceDB::fileForKey(std::string_view key) const {
@@ -242,7 +305,7 @@ bool ODDeviceDB::setEntryForManufacturerModel(const ODMiddevEntry& entry, const 
                                               const std::string& model) {
     const std::string key = mfg + model;
     if (auto file = fileForKey(key)) return file->updateEntryForKey(entry, key);
-    if (!models_.count(mfg)) return createFileForMfgWithEntry(mfg, entry);
+    if (models_.find(mfg) == models_.end()) return createFileForMfgWithEntry(mfg, entry);
     auto file = anyFileForMfg(mfg);
     if (!file) return createFileForMfgWithEntry(mfg, entry);
     const bool ok = file->insertEntryForKey(entry, key);
@@ -261,19 +324,20 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
     const std::string model = record->model();
     if (!file->deleteEntryforKey(key)) return false;
 
-    auto& list = models_[mfg];
-    auto pos = std::find(list.begin(), list.end(), model);
-    const std::size_t at = static_cast<std::size_t>(pos - list.begin());
-    if (pos != list.end()) list.erase(pos);
-    modelSets_[mfg].erase(model);
-    files_.erase(files_.find(key));
-
     std::optional<std::pair<std::string, std::string>> next;
-    if (file->countOfEntries() > 0) {
-        if (!list.empty()) next = std::pair{mfg, at < list.size() ? list[at] : list.back()};
-    } else {
+    files_.erase(files_.find(key));
+    auto models = models_.find(mfg);
+    if (models != models_.end()) {
+        auto& list = models->second.order;
+        const std::size_t at =
+            static_cast<std::size_t>(std::find(list.begin(), list.end(), model) - list.begin());
+        models->second.remove(model);
+        if (file->countOfEntries() > 0 && !list.empty())
+            next = std::pair{mfg, at < list.size() ? list[at] : list.back()};
+    }
+    if (file->countOfEntries() == 0) {
         models_.erase(mfg);
-        modelSets_.erase(mfg);
+        lastModels_ = nullptr;
         currentUserFile_.reset();
         std::error_code ec;
         const fs::path folder = file->path().parent_path();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,9 +62,7 @@ public:
     [[nodiscard]] std::vector<std::string> manufacturers() const;
     /// The manufacturer's models sorted without regard to case, or nothing for an unknown one.
     [[nodiscard]] std::optional<std::vector<std::string>> modelsForMfg(std::string_view mfg) const;
-    [[nodiscard]] bool deviceExists(std::string_view key) const {
-        return files_.count(std::string(key)) != 0;
-    }
+    [[nodiscard]] bool deviceExists(std::string_view key) const { return files_.find(key) != files_.end(); }
     /// The file of the manufacturer's most recently registered model.
     [[nodiscard]] std::shared_ptr<ODDeviceFile> anyFileForMfg(std::string_view mfg) const;
     /// The file that holds the key, or nullptr.
@@ -96,15 +95,33 @@ public:
     [[nodiscard]] bool screenOutDIGI() const { return screenOutDIGI_; }
 
 private:
+    friend class ODDeviceFile;
+    /// registerModelForMfgInFile with the key already made (the file's read makes it once).
+    void registerRecord(const std::string& model, const std::string& mfg, std::string key,
+                        const std::shared_ptr<ODDeviceFile>& file);
     void post(std::optional<std::pair<std::string, std::string>> mfgModel);
     void setCachePaths();
     [[nodiscard]] std::vector<std::string> defaultFolders() const;
 
     Context& context_;
-    std::map<std::string, std::vector<std::string>, std::less<>> models_;
-    /// The same models as sets, so registering tens of thousands stays linear.
-    std::map<std::string, std::unordered_set<std::string>, std::less<>> modelSets_;
-    std::map<std::string, std::shared_ptr<ODDeviceFile>, std::less<>> files_;
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T> using StringMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
+    /// A manufacturer's models in the order registered. Past a few dozen they are also kept as a
+    /// set, so that registering tens of thousands of one manufacturer's models stays linear.
+    struct Models {
+        std::vector<std::string> order;
+        std::unordered_set<std::string> set;
+        /// Adds the model unless it is there; false when it was.
+        bool add(const std::string& model);
+        void remove(const std::string& model);
+    };
+    StringMap<Models> models_;
+    Models* lastModels_ = nullptr; ///< the entry of lastMfg_ in models_ (nodes do not move)
+    std::string lastMfg_;
+    StringMap<std::shared_ptr<ODDeviceFile>> files_;
     std::vector<ODDuplicate> duplicates_;
     bool makingDB_ = false;
     bool noMiddevs_ = false;

@@ -150,6 +150,7 @@ ODDeviceFile::Scan ODDeviceFile::scan(std::string_view text) {
 void ODDeviceFile::read() {
     entries_.clear();
     index_.clear();
+    indexBuilt_ = true;
     haveDuplicates_ = false;
     listStart_.reset();
     size_ = 0;
@@ -163,32 +164,61 @@ void ODDeviceFile::read() {
     Scan found = scan(*bytes);
     newline_ = found.newline;
     listStart_ = found.listStart;
+
+    // Repeats of a key: sorting the keys finds them without building the index, which is made
+    // only when the file is first looked into (most files of a scan never are).
+    const std::size_t n = found.records.size();
+    std::vector<std::string> keys(n);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = found.records[i].manufacturer + found.records[i].model;
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    std::vector<bool> repeat(n, false);
+    for (std::size_t i = 1; i < n; ++i)
+        if (keys[order[i]] == keys[order[i - 1]]) repeat[order[i]] = true;
+
     auto self = shared_from_this();
-    entries_.reserve(found.records.size());
-    for (auto& r : found.records) {
-        auto record = std::make_shared<ODDeviceEntry>(r.start, r.length);
-        std::string key = r.manufacturer + r.model;
-        if (index_.count(key)) {
+    entries_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& r = found.records[i];
+        if (repeat[i]) {
             ODLogf("Duplicate: %s:  %s -> %s", path_.c_str(), r.manufacturer.c_str(), r.model.c_str());
             if (db_) db_->addDuplicate({path_.string(), r.manufacturer, r.model});
             haveDuplicates_ = true;
         }
-        index_[key] = record;
-        if (db_) db_->registerModelForMfgInFile(r.model, r.manufacturer, self);
+        if (db_) db_->registerRecord(r.model, r.manufacturer, std::move(keys[i]), self);
+        auto record = std::make_shared<ODDeviceEntry>(r.start, r.length);
         record->setNames(std::move(r.manufacturer), std::move(r.model));
         entries_.push_back(std::move(record));
     }
+    indexBuilt_ = entries_.empty();
+}
+
+void ODDeviceFile::ensureIndex() const {
+    if (indexBuilt_) return;
+    index_.reserve(entries_.size());
+    for (const auto& record : entries_) // a later record of a key replaces the earlier
+        index_.insert_or_assign(record->manufacturer() + record->model(), record);
+    indexBuilt_ = true;
 }
 
 std::vector<std::string> ODDeviceFile::keys() const {
+    ensureIndex();
     std::vector<std::string> k;
     k.reserve(index_.size());
     for (const auto& [key, record] : index_)
         k.push_back(key);
+    std::sort(k.begin(), k.end());
     return k;
 }
 
 std::shared_ptr<ODDeviceEntry> ODDeviceFile::entryForKey(std::string_view key) const {
+    ensureIndex();
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : it->second;
 }
@@ -278,19 +308,20 @@ bool ODDeviceFile::insertEntryForKey(const ODMiddevEntry& entry, const std::stri
     auto bytes = bytesForEdit();
     if (!bytes || !listStart_) return false;
 
-    std::vector<std::pair<std::string, std::string>> folded; // (folded key, key)
-    folded.reserve(index_.size());
-    for (const auto& [k, record] : index_)
-        folded.emplace_back(caseFold(k), k);
-    std::stable_sort(folded.begin(), folded.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The first key, in case-insensitive order, that sorts after the new one; of keys that
+    // differ only in case, the one whose record comes first in the file.
+    ensureIndex();
     const std::string foldedKey = caseFold(key);
     std::shared_ptr<ODDeviceEntry> next;
-    for (const auto& [f, k] : folded)
-        if (f > foldedKey) {
-            next = index_.find(k)->second;
-            break;
+    std::string nextFolded;
+    for (const auto& [k, record] : index_) {
+        std::string f = caseFold(k);
+        if (f <= foldedKey) continue;
+        if (!next || f < nextFolded || (f == nextFolded && record->filePos() < next->filePos())) {
+            next = record;
+            nextFolded = std::move(f);
         }
+    }
 
     std::size_t recordNum = entries_.size();
     std::uint32_t insertAt = 0;

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ondrelle {
@@ -98,7 +98,7 @@ public:
     [[nodiscard]] const std::string& newline() const { return newline_; }
     [[nodiscard]] bool hasDuplicates() const { return haveDuplicates_; }
     [[nodiscard]] const std::vector<std::shared_ptr<ODDeviceEntry>>& entries() const { return entries_; }
-    /// Keys in the index (for a duplicated key, the later record).
+    /// Keys in the index (for a duplicated key, the later record), in byte order.
     [[nodiscard]] std::vector<std::string> keys() const;
 
     [[nodiscard]] std::shared_ptr<ODDeviceEntry> entryForKey(std::string_view key) const;
@@ -134,7 +134,14 @@ private:
     [[nodiscard]] bool writeBytes(const std::string& bytes);
 
     std::vector<std::shared_ptr<ODDeviceEntry>> entries_;
-    std::map<std::string, std::shared_ptr<ODDeviceEntry>, std::less<>> index_;
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    void ensureIndex() const;
+    mutable std::unordered_map<std::string, std::shared_ptr<ODDeviceEntry>, StringHash, std::equal_to<>>
+        index_;
+    mutable bool indexBuilt_ = true;
     std::string newline_ = "\n";
     std::filesystem::path path_;
     ODDeviceDB* db_;

@@ -1,8 +1,21 @@
 #include "editors/ODPreview.h"
 
+#include "formats/cubase/ODCubaseModule.h"
+#include "model/ODSynth.h"
 #include "ui/Context.h"
 
 namespace ondrelle {
+
+ODPreview::ODPreview(Context&)
+    : writers_(defaultWriters()) {}
+
+ODPreview::Writers ODPreview::defaultWriters() {
+    return {
+        [](ODSynth& s) { return s.XMLdescription(0); },
+        [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); },
+        [](ODSynth& s) { return s.freeMIDIdescription(); },
+    };
+}
 
 ODPreview& ODPreview::sharedInstance() {
     return Context::current().instance<ODPreview>();

@@ -11,18 +11,20 @@ class ODSynth;
 /// Closing it closes no document.
 class ODPreview {
 public:
-    /// The texts of the save formats. The MIDNAM writer gives the Digital Performer form, the
-    /// Cubase and FreeMIDI writers their scripts. An empty function: that preview is unavailable.
+    /// The texts of the save formats: the MIDNAM writer's Digital Performer form, the Cubase script
+    /// and the FreeMIDI file. The program's writers by default; an empty function makes that
+    /// preview unavailable.
     struct Writers {
         std::function<std::string(ODSynth&)> midnam;
         std::function<std::string(ODSynth&)> cubase;
         std::function<std::string(ODSynth&)> freeMIDI;
     };
 
-    explicit ODPreview(Context&) {}
+    explicit ODPreview(Context&);
     [[nodiscard]] static ODPreview& sharedInstance();
 
     void setWriters(Writers w) { writers_ = std::move(w); }
+    [[nodiscard]] static Writers defaultWriters();
     [[nodiscard]] const Writers& writers() const { return writers_; }
 
     /// Title, cleared and refilled text, brought to the front (the view is told through onChange).

@@ -70,6 +70,10 @@ public:
             if (vc_.view_.reloadRows) vc_.view_.reloadRows();
         }
         if (vc_.view_.stateChanged) vc_.view_.stateChanged();
+        // Scrolling and editing wait for the reload, so the view has the rows they name.
+        if (vc_.pendingScroll_ >= 0 && vc_.view_.scrollToRow) vc_.view_.scrollToRow(vc_.pendingScroll_);
+        if (vc_.pendingEdit_ >= 0 && vc_.view_.editCell) vc_.view_.editCell(vc_.pendingEdit_, kNameColumn);
+        vc_.pendingScroll_ = vc_.pendingEdit_ = -1;
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -93,6 +97,7 @@ PatchBankVC::PatchBankVC(Context& context, ODSynth& synth)
 }
 
 PatchBankVC::~PatchBankVC() {
+    if (!Context::hasCurrent()) return;
     // A drag that started here must not point at a tab that is gone.
     auto& dd = ODDragDictionary::sharedInstance();
     if (const auto* tv = dd.get<const void*>("sourceTV"); tv && *tv == this) dd.reset();
@@ -241,7 +246,7 @@ void PatchBankVC::makeCurrent(int row) {
 
 void PatchBankVC::selectAndScroll(int row) {
     selection_ = {row};
-    if (view_.scrollToRow) view_.scrollToRow(row);
+    pendingScroll_ = row;
     makeCurrent(row);
 }
 
@@ -349,7 +354,7 @@ void PatchBankVC::renameBank(const std::string& text) {
         return;
     }
     context_.ui().alert1(kUniqueNamesMessage, inUseInfo(text));
-    if (view_.editCell) view_.editCell(currentIndex_, kNameColumn);
+    pendingEdit_ = currentIndex_;
     ensureRows();
     buttons_.addBtn = buttons_.importBtn = buttons_.linkBtn = false;
     buttons_.deleteBank = buttons_.sibBtn = true;
@@ -397,7 +402,7 @@ void PatchBankVC::headerClicked(std::string_view column) {
         for (const auto& b : banks)
             if (int r = rowOfBank(b.get()); r >= 0) selection_.push_back(r);
         std::sort(selection_.begin(), selection_.end());
-        if (!selection_.empty() && view_.scrollToRow) view_.scrollToRow(selection_.front());
+        if (!selection_.empty()) pendingScroll_ = selection_.front();
         markModified();
         reload();
     } else if (column == "bs0" || column == "bs32") {
@@ -456,7 +461,7 @@ void PatchBankVC::mergeBanks() {
     }
     refresh();
     if (int row = rowOfBank(bank.get()); row >= 0) {
-        if (view_.scrollToRow) view_.scrollToRow(row);
+        pendingScroll_ = row;
         selectRows({row});
     }
     markModified();

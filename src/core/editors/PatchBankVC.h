@@ -171,6 +171,8 @@ private:
     bool pendingOpen_ = false;
     int batchDepth_ = 0;
     bool reloadPending_ = false;
+    int pendingScroll_ = -1;
+    int pendingEdit_ = -1;
     std::weak_ptr<ODTabWindow> importBrowser_;
     std::vector<NotificationCenter::Subscription> subscriptions_;
     /// Callbacks handed to windows check this is still alive.

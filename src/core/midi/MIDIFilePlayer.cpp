@@ -248,15 +248,23 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
         // The tune starts at its first packet, 50 ms (scaled by the tempo) after now.
         const double offset = static_cast<double>(p.timestamp - t0 + kLeadNanos) * tempo;
         // Clamped so that absurd tempos cannot overflow the host time.
-        const std::uint64_t at = now + static_cast<std::uint64_t>(std::min(offset, 1e18));
-        last = ODConvertNanosToHostTime(at);
-        if (!canSend) continue;
+        const std::uint64_t at =
+            ODConvertNanosToHostTime(now + static_cast<std::uint64_t>(std::min(offset, 1e18)));
+        if (!canSend) {
+            last = at;
+            continue;
+        }
         const std::uint8_t bytes[3] = {static_cast<std::uint8_t>((p.status & 0xF0) | channel), note,
                                        p.velocity};
         one.clear();
-        one.add(last, bytes);
+        one.add(at, bytes);
         // Straight to the service: the MIDI switch was checked when playing began.
-        midi.backend().send(port->attachedPort()->port(), port->endpoint(), one);
+        if (!midi.backend().send(port->attachedPort()->port(), port->endpoint(), one)) {
+            // A full output queue or a vanished destination takes nothing more; the tune ends here.
+            ODLogf("the audition tune was cut after %u of %u packets", i, count);
+            return last;
+        }
+        last = at;
     }
     return last;
 }

@@ -24,6 +24,33 @@ std::uint64_t getLE(const std::uint8_t* p, int bytes) {
 // Archives are written by this program from tunes of at most a few hundred megabytes.
 constexpr std::uintmax_t kMaxArchiveSize = 1024u * 1024u * 1024u;
 
+/// Sorts in `event_cmp` order. Tunes shorter than 78 hours (times below 2^48 ns) sort on one
+/// packed key, which is several times faster for long files.
+void sortRecords(std::vector<ODMIDIFile::Record>& records) {
+    constexpr std::uint64_t kLimit = 1ull << 48;
+    const bool packable = std::all_of(records.begin(), records.end(),
+                                      [](const ODMIDIFile::Record& r) { return r.time < kLimit; });
+    if (!packable) {
+        std::sort(records.begin(), records.end(),
+                  [](const ODMIDIFile::Record& a, const ODMIDIFile::Record& b) {
+                      return ODMIDIFile::event_cmp(a, b) < 0;
+                  });
+        return;
+    }
+    struct Keyed {
+        std::uint64_t key; // time, note, velocity
+        std::uint8_t track;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (const auto& r : records)
+        keyed.push_back({r.time << 16 | std::uint64_t(r.note) << 8 | r.velocity, r.track});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        records[i] = {keyed[i].key >> 16, std::uint8_t(keyed[i].key >> 8), std::uint8_t(keyed[i].key),
+                      keyed[i].track};
+}
+
 } // namespace
 
 std::unique_ptr<ODMIDIFile> ODMIDIFile::midiFileFromSMFPath(const std::filesystem::path& path) {
@@ -77,8 +104,7 @@ void ODMIDIFile::parseSequence(const smf::Sequence& seq) {
             r.time -= shift;
     }
     startShift_ = records.empty() ? 0 : shift;
-    std::sort(records.begin(), records.end(),
-              [](const Record& a, const Record& b) { return event_cmp(a, b) < 0; });
+    sortRecords(records);
     setRecords(records);
     trackArray_ = std::move(tracks);
     tracksHaveChanged_ = false;

@@ -1,7 +1,6 @@
 #include "midnam/MidnamReader.h"
 
 #include "midi/SynthPrefs.h"
-#include "midnam/ODMultiModelSheet.h"
 #include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
@@ -19,6 +18,8 @@
 #include "model/Pmsg.h"
 #include "model/SXmsg.h"
 #include "ui/Context.h"
+
+#include <algorithm>
 
 namespace ondrelle {
 
@@ -256,7 +257,7 @@ struct MidnamReader::State {
                     list->setName(bank->name());
                     bank->setPatchListName(bank->name());
                 }
-                s->synth.addPatchList(list);
+                s->registerEmbedded(list);
                 list->update();
             } else {
                 bank->setPatchList(nullptr);
@@ -365,6 +366,13 @@ struct MidnamReader::State {
             case kPatchNameList: {
                 auto list = ODPatchList::create();
                 s->patchList.begin(e, list);
+                // A list a bank embedded earlier under this name keeps its patches under a new one:
+                // the banks that name this list mean the one listed here.
+                if (auto taken = synth.patchListNamed(list->name());
+                    taken && taken != list && !taken->isOrphan()) {
+                    synth.deletePatchNameList(taken->name());
+                    s->registerEmbedded(taken, list->name());
+                }
                 synth.addPatchList(list);
                 s->needToBindPatchLists = true;
                 break;
@@ -400,6 +408,20 @@ struct MidnamReader::State {
             }
         }
     } device;
+
+    // Registers a bank's own list under its name, made unique (".1") when another list holds that
+    // name already, so neither list is lost from the registry the writer walks.
+    void registerEmbedded(const ODPatchListPtr& list, const std::string& reserved = {}) {
+        std::string name = list->name();
+        auto isTaken = [&](const std::string& n) {
+            auto holder = synth.patchListNamed(n);
+            return (holder && holder != list) || (!reserved.empty() && n == reserved);
+        };
+        while (isTaken(name))
+            name += ".1";
+        if (name != list->name()) list->setName(name);
+        synth.addPatchList(list);
+    }
 
     static std::shared_ptr<Note> makeNote(const XMLElement& e) {
         const int number = e.iField("Number");
@@ -467,11 +489,10 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
         if (options_.preferredModel &&
             std::find(names.begin(), names.end(), *options_.preferredModel) != names.end()) {
             chosen = *options_.preferredModel;
-        } else {
-            ODMultiModelSheet sheet(names);
-            if (Context::hasCurrent()) (void)Context::current().ui().runSheet(sheet);
-            chosen = sheet.chosenModel();
+        } else if (options_.chooseModel) {
+            chosen = options_.chooseModel(names);
         }
+        if (std::find(names.begin(), names.end(), chosen) == names.end()) chosen = names.front();
         synth_.setModel(chosen);
         synth_.setMultiModel(true);
     }

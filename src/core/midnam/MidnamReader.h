@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ondrelle {
 
@@ -38,9 +39,12 @@ class MidnamReader {
 public:
     struct Options {
         /// When the file names several models: the one to take without asking (when it is among
-        /// them). Otherwise the model-choice sheet runs through the UserInterface port and its
-        /// choice (the first model when the sheet is cancelled) is taken.
+        /// them).
         std::optional<std::string> preferredModel;
+        /// Otherwise the user chooses: the application runs its model-choice sheet through the
+        /// UserInterface port here (app/OpenDevice.h, midnamReadOptions). An answer that is not
+        /// one of the models, or no chooser, takes the first model.
+        std::function<std::string(const std::vector<std::string>&)> chooseModel;
         /// Whether a parse error shows the alert (the fuzz target turns it off).
         bool showsAlerts = true;
     };

@@ -6,7 +6,6 @@
 
 #include <expat.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -58,21 +57,7 @@ std::optional<std::string> XMLElement::sField(std::string_view attribute) const 
 
 int XMLElement::iField(std::string_view attribute) const {
     const std::string* v = raw(attribute);
-    if (!v) return 0;
-    std::size_t i = 0;
-    const std::string& s = *v;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long long value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX; // out-of-range values saturate instead of wrapping
-    return static_cast<int>(value);
+    return v ? intValue(*v) : 0;
 }
 
 bool XMLElement::bField(std::string_view attribute) const {
@@ -208,6 +193,10 @@ void XMLReader::startElement(const char* name, const char** atts) {
     XMLElement element(name, index);
     if (atts && atts[0]) {
         XMLElement::Attributes a;
+        std::size_t n = 0;
+        while (atts[n] && atts[n + 1])
+            n += 2;
+        a.reserve(n / 2);
         for (const char** p = atts; p[0] && p[1]; p += 2)
             a.emplace_back(p[0], p[1]);
         element.setAttributes(std::move(a));
