@@ -548,3 +548,33 @@ TEST(DocumentWindowTest, AThousandBankDeviceOpensWithoutAWidgetPerRow) {
     std::printf("1,024 banks: opened and shown in %lld ms, scrolled and selected in %lld ms\n",
                 static_cast<long long>(openMs), static_cast<long long>(timer.elapsed()));
 }
+
+TEST(DocumentWindowTest, AFileOfSeveralModelsAsksWhichOneInItsSheet) {
+    App app(true);
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<MIDINameDocument><MasterDeviceNames>"
+        "<Manufacturer>Acme</Manufacturer><Model>Tonewheel X1</Model><Model>Tonewheel X2</Model>"
+        "<CustomDeviceMode Name=\"All\"><ChannelNameSetAssignments>"
+        "<ChannelNameSetAssign Channel=\"1\" NameSet=\"Main\"/></ChannelNameSetAssignments>"
+        "</CustomDeviceMode><ChannelNameSet Name=\"Main\"><AvailableForChannels>"
+        "<AvailableChannel Channel=\"1\" Available=\"true\"/></AvailableForChannels>"
+        "</ChannelNameSet></MasterDeviceNames></MIDINameDocument>\n";
+    const auto path = app.home.path() / "Both.midnam";
+    ASSERT_TRUE(writeFileAtomically(path, xml));
+    QStringList offered;
+    whenModal<QDialog>([&](QDialog* sheet) {
+        auto* popup = sheet->findChild<QComboBox*>("modelPopup");
+        auto* ok = sheet->findChild<QPushButton*>("okButton");
+        if (!popup || !ok) {
+            sheet->reject();
+            return;
+        }
+        for (int i = 0; i < popup->count(); ++i)
+            offered << popup->itemText(i);
+        popup->setCurrentIndex(1);
+        ok->click();
+    });
+    ODDeviceDocument& d = app.open(path.string());
+    EXPECT_EQ(offered, (QStringList{"Tonewheel X1", "Tonewheel X2"}));
+    EXPECT_EQ(d.synth()->model(), "Tonewheel X2");
+}

@@ -9,11 +9,11 @@
 #include "ui_ReassignCS.h"
 
 #include "app/ODErrorChecker.h"
+#include "devicedb/ODMultiModelSheet.h"
 #include "editors/ODBankSelectSheet.h"
 #include "editors/ODCNSSheet.h"
 #include "editors/ODNewBankSheet.h"
 #include "editors/ODReassignCSSheet.h"
-#include "midnam/ODMultiModelSheet.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -231,15 +231,14 @@ MultiModelSheetDialog::MultiModelSheetDialog(ODMultiModelSheet& sheet, QWidget* 
     , ui_(std::make_unique<Ui::MultiModelSheet>())
     , sheet_(sheet) {
     ui_->setupUi(this);
-    const auto& models = sheet_.models();
-    int chosen = 0;
-    for (std::size_t i = 0; i < models.size(); ++i)
-        if (models[i] == sheet_.chosenModel()) chosen = int(i);
-    fillCombo(ui_->modelPopup, models, models.empty() ? -1 : chosen);
-    connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) sheet_.choose(std::size_t(i));
+    fillCombo(ui_->modelPopup, sheet_.modelPopup(),
+              sheet_.modelPopup().empty() ? -1 : sheet_.selectedIndex());
+    connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
+            [this](int i) { sheet_.selectItemAtIndex(i); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] {
+        sheet_.ok();
+        accept();
     });
-    connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 MultiModelSheetDialog::~MultiModelSheetDialog() = default;
@@ -297,7 +296,7 @@ void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackP
                              run(d, parent);
                              return !s.stopAndFix();
                          }));
-    ui.registerSheetView("ODMultiModelSheet",
+    ui.registerSheetView("ODMultiModel",
                          view<ODMultiModelSheet>(fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
                              MultiModelSheetDialog d(s, parent);
                              run(d, parent);
