@@ -10,7 +10,9 @@
 #include "editors/BankTableModel.h"
 #include "editors/DeviceTabView.h"
 #include "editors/NameListModel.h"
+#include "editors/ODBankSelectSheet.h"
 #include "editors/ODMainWindow.h"
+#include "editors/ODReassignCSSheet.h"
 #include "editors/PatchBankVC.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODBank.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -577,4 +580,60 @@ TEST(DocumentWindowTest, AFileOfSeveralModelsAsksWhichOneInItsSheet) {
     ODDeviceDocument& d = app.open(path.string());
     EXPECT_EQ(offered, (QStringList{"Tonewheel X1", "Tonewheel X2"}));
     EXPECT_EQ(d.synth()->model(), "Tonewheel X2");
+}
+
+TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirCommands) {
+    App app;
+    ODDeviceDocument& d = app.open(kMidnam);
+    MainWindowView& w = app.window(d);
+    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    BankTabView* tab = w.bankTab();
+    BankTableModel* model = tab->model();
+    QTableView* table = tab->table();
+
+    // A drag of the current bank to between rows 2 and 3 of its own channel name set moves it.
+    selectRow(table, 0);
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0, 0)}));
+    ASSERT_TRUE(mime);
+    EXPECT_TRUE(model->dropMimeData(mime.get(), Qt::MoveAction, 3, 0, {}));
+    EXPECT_EQ(cell(model, 2, 3), "Factory Organs");
+    EXPECT_EQ(d.synth()->allBanks()[2]->name(), "Factory Organs");
+    EXPECT_EQ(tab->presenter().selectedRows(), std::vector<int>{2});
+    // Not into the other channel name set.
+    std::unique_ptr<QMimeData> again(model->mimeData({model->index(2, 0)}));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(model->canDropMimeData(again.get(), Qt::MoveAction, 5, 0, {}));
+
+    // A click into a bank select cell runs the bank select sheet for that bank.
+    app.ui->sheetAnswers.push_back([](SheetPresenter& s) {
+        auto& sheet = dynamic_cast<ODBankSelectSheet&>(s);
+        (void)sheet.setBs0Text("9");
+        return sheet.ok();
+    });
+    selectRow(table, 4);
+    const QRect bs0 = table->visualRect(model->index(4, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bs0.center());
+    settle();
+    // (The first sheet asked for was the middev locater of the opening.)
+    EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"SetupWizard", "ODBankSelectSheet"}));
+    EXPECT_EQ(cell(model, 4, 1), "9");
+
+    // A click in the channel set header with two banks selected reassigns both.
+    table->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(1, 5)),
+                                    QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(tab->presenter().selectedRows(), (std::vector<int>{0, 1}));
+    app.ui->sheetAnswers.push_back([](SheetPresenter& s) {
+        auto& sheet = dynamic_cast<ODReassignCSSheet&>(s);
+        sheet.selectIndex(1);
+        return sheet.ok();
+    });
+    emit table->horizontalHeader()->sectionClicked(PatchBankVC::kChannelsColumn);
+    settle();
+    ASSERT_EQ(app.ui->sheets.size(), 3u);
+    EXPECT_EQ(app.ui->sheets[2], "ODReassignCSSheet");
+    EXPECT_EQ(d.synth()->channelSets()[1]->banks().size(), 3u);
+    int rhythm = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rhythm += cell(model, r, 5) == "Rhythm";
+    EXPECT_EQ(rhythm, 3);
 }
