@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -439,6 +440,13 @@ TEST(DocumentWindowTest, CommandLineFilesOpenOnceTheApplicationRunsAndAreRemembe
     EXPECT_EQ(recent->actions().front()->text(), "Acme Tonewheel X1.midnam");
     recent->actions().front()->trigger();
     EXPECT_EQ(app.docs().documents().size(), 1u);
+
+    // The open panel takes several files at once.
+    app.ui->panelAnswers.push_back(PanelResult{{kCubase, kFreeMIDI}, 0});
+    app.shell->window().openAction()->trigger();
+    ASSERT_FALSE(app.ui->panels.empty());
+    EXPECT_TRUE(app.ui->panels.back().multiple);
+    EXPECT_EQ(app.docs().documents().size(), 3u);
 }
 
 TEST(DocumentWindowTest, RevertReopensTheFileWithoutTheEdits) {
@@ -636,4 +644,69 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     for (int r = 0; r < model->rowCount(); ++r)
         rhythm += cell(model, r, 5) == "Rhythm";
     EXPECT_EQ(rhythm, 3);
+}
+
+TEST(DocumentWindowTest, ChannelSetAndBankSelectSheetsCheckWhatIsTyped) {
+    App app(true);
+    ODDeviceDocument& d = app.open(kMidnam);
+    MainWindowView& w = app.window(d);
+
+    QString freeText;
+    QString afterBadChannels;
+    whenModal<QDialog>([&](QDialog* sheet) {
+        auto* name = sheet->findChild<QLineEdit*>("newName");
+        auto* channels = sheet->findChild<QLineEdit*>("chanField");
+        auto* ok = sheet->findChild<QPushButton*>("okButton");
+        if (!name || !channels || !ok) {
+            sheet->reject();
+            return;
+        }
+        freeText = channels->text();
+        // A channel another set has is not taken; the field goes back to the free channels.
+        channels->setText("2-5");
+        emit channels->editingFinished();
+        afterBadChannels = channels->text();
+        QTest::keyClicks(name, "Bass Pedals");
+        channels->setText("11-12");
+        emit channels->editingFinished();
+        ok->click();
+    });
+    button(w.deviceTab(), "addChSet")->click();
+    EXPECT_EQ(freeText, "4-9, 11-16");
+    EXPECT_EQ(afterBadChannels, freeText);
+    ASSERT_EQ(d.synth()->channelSets().size(), 3u);
+    EXPECT_EQ(d.synth()->channelSets()[2]->name(), "Bass Pedals");
+    EXPECT_EQ(d.synth()->channelSets()[2]->channels().onChannelString(), "11-12");
+    EXPECT_EQ(cell(w.deviceTab()->chSetModel(), 2, 0), "Bass Pedals");
+
+    // The bank select sheet refuses what is not "-" or 0-127.
+    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    BankTabView* tab = w.bankTab();
+    selectRow(tab->table(), 0);
+    QString refused;
+    bool okWhileEmpty = true;
+    whenModal<QDialog>([&](QDialog* sheet) {
+        auto* bs0 = sheet->findChild<QLineEdit*>("bs0");
+        auto* error = sheet->findChild<QLabel*>("errorLabel");
+        auto* ok = sheet->findChild<QPushButton*>("okButton");
+        if (!bs0 || !error || !ok) {
+            sheet->reject();
+            return;
+        }
+        bs0->selectAll();
+        QTest::keyClicks(bs0, "12");
+        QTest::keyClicks(bs0, "8"); // 128
+        refused = bs0->text() + " " + error->text();
+        bs0->clear();
+        okWhileEmpty = sheet->isVisible() && (ok->click(), sheet->isVisible());
+        QTest::keyClicks(bs0, "127");
+        ok->click();
+    });
+    QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {},
+                      tab->table()->visualRect(tab->model()->index(0, 1)).center());
+    settle();
+    EXPECT_EQ(refused, "12 invalid number");
+    EXPECT_TRUE(okWhileEmpty); // OK with an empty field leaves the sheet open
+    EXPECT_EQ(cell(tab->model(), 0, 1), "127");
+    EXPECT_EQ(d.synth()->allBanks()[0]->bankSelect().bankSelectString(0), "127");
 }
