@@ -14,6 +14,7 @@
 #include "editors/ODMainWindow.h"
 #include "editors/ODReassignCSSheet.h"
 #include "editors/PatchBankVC.h"
+#include "midi/MidiTabView.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -709,4 +711,24 @@ TEST(DocumentWindowTest, ChannelSetAndBankSelectSheetsCheckWhatIsTyped) {
     EXPECT_TRUE(okWhileEmpty); // OK with an empty field leaves the sheet open
     EXPECT_EQ(cell(tab->model(), 0, 1), "127");
     EXPECT_EQ(d.synth()->allBanks()[0]->bankSelect().bankSelectString(0), "127");
+}
+
+TEST(DocumentWindowTest, MidiTabSwitchIsTheMidiOnSetting) {
+    App app;
+    ODDeviceDocument& d = app.open(kMidnam);
+    MainWindowView& w = app.window(d);
+    auto* midiSwitch = w.midiTab()->findChild<QCheckBox*>("midiSwitch");
+    auto* synthPopUp = w.midiTab()->findChild<QComboBox*>("synthPopUp");
+    ASSERT_NE(midiSwitch, nullptr);
+    ASSERT_NE(synthPopUp, nullptr);
+    // Every destination and "None", which is chosen without a stored port.
+    ASSERT_GE(synthPopUp->count(), 1);
+    EXPECT_EQ(synthPopUp->itemText(synthPopUp->count() - 1), "None");
+    EXPECT_EQ(synthPopUp->currentText(), "None");
+    Settings& settings = app.shell->context().settings();
+    EXPECT_TRUE(midiSwitch->isChecked());
+    midiSwitch->click();
+    EXPECT_FALSE(settings.boolForKey(keys::midiOn));
+    settings.setBool(keys::midiOn, true);
+    EXPECT_TRUE(midiSwitch->isChecked());
 }
