@@ -4,6 +4,7 @@
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "app/OpenDevice.h"
 #include "app/PreviewWindow.h"
 #include "app/SettingsKeys.h"
 #include "editors/BankTabView.h"
@@ -540,26 +541,50 @@ TEST(DocumentWindowTest, AThousandBankDeviceOpensWithoutAWidgetPerRow) {
     const auto path = app.home.path() / "Big Rack.midnam";
     ASSERT_TRUE(writeFileAtomically(path, xml));
 
-    QElapsedTimer timer;
-    timer.start();
-    ODDeviceDocument& d = app.open(path.string());
+    // Opening in the window against reading the same file into a device, medians of five runs.
+    const auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<qint64> readNs;
+    std::vector<qint64> windowNs;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        {
+            auto opened = openDeviceFile(path);
+            ASSERT_TRUE(opened.synth);
+        }
+        readNs.push_back(t.nsecsElapsed());
+        t.restart();
+        ODDeviceDocument* doc = app.docs().openFile(path.string());
+        ASSERT_NE(doc, nullptr);
+        app.window(*doc).tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+        QApplication::processEvents();
+        windowNs.push_back(t.nsecsElapsed());
+        if (run < 4) {
+            ASSERT_TRUE(app.docs().closeDocument(*doc));
+            QApplication::processEvents();
+        }
+    }
+    ODDeviceDocument& d = *app.docs().documents().front();
     MainWindowView& w = app.window(d);
-    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
-    QApplication::processEvents();
-    const qint64 openMs = timer.elapsed();
     BankTabView* tab = w.bankTab();
     ASSERT_EQ(tab->model()->rowCount(), 1024);
     EXPECT_EQ(cell(tab->model(), 1023, 3), "Bank 1023");
     EXPECT_EQ(cell(tab->model(), 1023, 1), "7");
     // Cells are painted, not made of widgets.
     EXPECT_LT(tab->table()->viewport()->findChildren<QWidget*>().size(), 5);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     tab->table()->scrollToBottom();
     QApplication::processEvents();
     selectRow(tab->table(), 1000);
     EXPECT_EQ(tab->presenter().currentIndex(), 1000);
-    std::printf("1,024 banks: opened and shown in %lld ms, scrolled and selected in %lld ms\n",
-                static_cast<long long>(openMs), static_cast<long long>(timer.elapsed()));
+    std::printf("1,024 banks: opening in the main window takes %.2f times reading the file into a device "
+                "(medians of 5: %.1f ms, %.1f ms); scrolling to the end and selecting %.1f ms\n",
+                double(median(windowNs)) / double(median(readNs)), median(windowNs) / 1e6,
+                median(readNs) / 1e6, timer.nsecsElapsed() / 1e6);
 }
 
 TEST(DocumentWindowTest, AFileOfSeveralModelsAsksWhichOneInItsSheet) {
