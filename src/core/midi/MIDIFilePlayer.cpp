@@ -4,6 +4,7 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/HostTime.h"
 #include "midi/MIDIFilePlayerUI.h"
+#include "midi/MIDIFilePlayerWindowPort.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
@@ -100,7 +101,10 @@ std::size_t MIDIFilePlayer::activeFileNameIndex() const {
 }
 
 MIDIFilePlayerUI& MIDIFilePlayer::activateWindow() {
-    if (!ui_) ui_ = std::make_unique<MIDIFilePlayerUI>(*this, context_);
+    if (!ui_) {
+        ui_ = std::make_unique<MIDIFilePlayerUI>(*this, context_);
+        if (auto* port = context_.find<MIDIFilePlayerWindowPort>()) port->windowCreated(*ui_);
+    }
     ui_->show();
     return *ui_;
 }

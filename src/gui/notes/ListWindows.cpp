@@ -1,0 +1,154 @@
+#include "notes/ListWindows.h"
+
+#include "categories/CategoryWindow.h"
+#include "importer/ImportBrowserWindow.h"
+#include "notes/NoteWindowView.h"
+#include "player/PlayerWindow.h"
+#include "sibelius/SibeliusExporterWindow.h"
+
+#include "editors/EditorPorts.h"
+#include "editors/NoteWindowController.h"
+#include "formats/import/ODImportBrowser.h"
+#include "formats/sibelius/ODSibeliusExporter.h"
+#include "model/NoteWindow.h"
+#include "ui/Context.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace ondrelle::gui {
+namespace {
+
+/// The windows of this file that are open, with their owners. Deletes the ones still open when
+/// the context goes (their presenters observe the context's notifications).
+class ListWindowRegistry final : public QObject {
+public:
+    explicit ListWindowRegistry(Context&) {}
+    ~ListWindowRegistry() override {
+        category.reset();
+        for (const auto& w : windows)
+            delete w.data();
+    }
+
+    ListWindowOptions options;
+    std::unique_ptr<CategoryWindow> category;
+
+    /// Takes a new window: it is deleted when closed, hidden with its owner.
+    void keep(QWidget* window, ODSynth* synth) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (QWidget* owner = options.ownerFor ? options.ownerFor(synth) : nullptr) {
+            window->setParent(owner, window->windowFlags() | Qt::Window);
+            owner->installEventFilter(this);
+        }
+        std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
+        windows.emplace_back(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // An owner closed by the program (its document closed): its windows leave the screen now,
+        // without their close handling (the document's presenters are gone); they go with it.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            for (const auto& w : windows)
+                if (w && w->parent() == watched) w->hide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QPointer<QWidget>> windows;
+};
+
+/// A tab window as the editors see it.
+class QtTabWindow final : public ODTabWindow {
+public:
+    explicit QtTabWindow(QWidget* window)
+        : window_(window) {}
+    void setTitle(const std::string& title) override {
+        if (window_) window_->setWindowTitle(QString::fromStdString(title));
+    }
+    void makeKeyAndOrderFront() override {
+        if (!window_) return;
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+/// Keeps the port object of a window alive while the window is (the tabs hold it weakly).
+class PortKeeper final : public QObject {
+public:
+    PortKeeper(std::shared_ptr<ODTabWindow> port, QObject* window)
+        : QObject(window)
+        , port_(std::move(port)) {}
+
+private:
+    std::shared_ptr<ODTabWindow> port_;
+};
+
+std::shared_ptr<ODTabWindow> portFor(QWidget* window) {
+    auto port = std::make_shared<QtTabWindow>(window);
+    new PortKeeper(port, window);
+    return port;
+}
+
+class ListTabWindowFactory final : public ODTabWindowFactory {
+public:
+    explicit ListTabWindowFactory(Context& context)
+        : context_(context) {}
+
+    std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
+                                                   std::function<void()> closeImporter) override {
+        auto presenter = std::make_unique<ODImportBrowser>(context_, synth, params, std::move(closeImporter));
+        ODImportBrowser& browser = *presenter;
+        auto* window = new ImportBrowserWindow(std::move(presenter));
+        context_.instance<ListWindowRegistry>().keep(window, &synth);
+        browser.windowDidLoad();
+        return portFor(window);
+    }
+    std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
+        auto* window = new SibeliusExporterWindow(std::make_unique<ODSibeliusExporter>(synth, banks),
+                                                  context_.settings());
+        context_.instance<ListWindowRegistry>().keep(window, &synth);
+        return portFor(window);
+    }
+    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth&) override { return nullptr; }
+    std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth&) override { return nullptr; }
+
+private:
+    Context& context_;
+};
+
+} // namespace
+
+std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context, ListWindowOptions options) {
+    context.instance<ListWindowRegistry>().options = std::move(options);
+    NoteWindowPort& notes = context.instance<NoteWindowPort>();
+    notes.setFactory(std::make_shared<NoteWindowControllerFactory>(
+        context, [&context](const std::shared_ptr<NoteWindowController>& controller) {
+            auto* window = new NoteWindowView(controller);
+            context.instance<ListWindowRegistry>().keep(window, controller->synth());
+            return true;
+        }));
+    installPlayerWindow(context);
+    return std::make_unique<ListTabWindowFactory>(context);
+}
+
+CategoryWindow& showCategoryWindow(Context& context) {
+    auto& registry = context.instance<ListWindowRegistry>();
+    if (!registry.category)
+        registry.category = std::make_unique<CategoryWindow>(context, [&registry] {
+            if (registry.options.showBankPage) registry.options.showBankPage();
+        });
+    registry.category->show();
+    registry.category->raise();
+    registry.category->activateWindow();
+    return *registry.category;
+}
+
+} // namespace ondrelle::gui
