@@ -85,16 +85,20 @@ void DragTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
 }
 
+bool DragTableView::dropAt(const QPoint& pos) {
+    if (!acceptDrop || !validateDrop) return false;
+    const int row = dropRow(pos);
+    return validateDrop(row) != Qt::IgnoreAction && acceptDrop(row);
+}
+
 void DragTableView::dropEvent(QDropEvent* event) {
-    const int row = dropRow(event->position().toPoint());
-    if (!event->mimeData()->hasFormat(kMimeType) || !acceptDrop || !validateDrop ||
-        validateDrop(row) == Qt::IgnoreAction) {
+    if (!event->mimeData()->hasFormat(kMimeType)) {
         event->ignore();
         return;
     }
     // The presenter moves the data itself: the source must not remove anything afterwards.
     event->setDropAction(Qt::CopyAction);
-    if (acceptDrop(row))
+    if (dropAt(event->position().toPoint()))
         event->accept();
     else
         event->ignore();

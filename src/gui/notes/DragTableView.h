@@ -28,6 +28,8 @@ public:
 
     /// The row a drop at `pos` (viewport coordinates) lands above.
     [[nodiscard]] int dropRow(const QPoint& pos) const;
+    /// A drop of the program's own drag at `pos` (viewport coordinates): validated, then taken.
+    bool dropAt(const QPoint& pos);
     /// The selected rows, sorted.
     [[nodiscard]] std::vector<int> selectedRows() const;
     /// Selects exactly these rows without telling anyone (the presenter chose them).
