@@ -1,6 +1,6 @@
 // The note list tab, the note window and the control name list editor through their widgets.
 #include "FakeMidiDevice.h"
-#include "GuiTestSupport.h"
+#include "test_notes_support.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
 #include "editors/NoteListVC.h"
