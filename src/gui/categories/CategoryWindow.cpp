@@ -129,6 +129,9 @@ CategoryWindow::CategoryWindow(Context& context, std::function<void()> showBankP
 }
 
 CategoryWindow::~CategoryWindow() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    categories_->detach();
+    banks_->detach();
     presenter_->setView({});
     window_->setView({});
 }

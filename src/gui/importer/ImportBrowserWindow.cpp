@@ -150,6 +150,9 @@ ImportBrowserWindow::ImportBrowserWindow(std::unique_ptr<ODImportBrowser> presen
 }
 
 ImportBrowserWindow::~ImportBrowserWindow() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    files_->detach();
+    lists_->detach();
     presenter_->setView({});
 }
 

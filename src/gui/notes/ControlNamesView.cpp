@@ -62,6 +62,9 @@ ControlNamesView::ControlNamesView(Context& context, ODSynth& synth, QWidget* pa
 }
 
 ControlNamesView::~ControlNamesView() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    lists_->detach();
+    names_->detach();
     presenter_->setView({});
 }
 

@@ -141,6 +141,10 @@ NoteListTab::NoteListTab(Context& context, ODSynth& synth, QWidget* parent)
 }
 
 NoteListTab::~NoteListTab() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    lists_->detach();
+    groups_->detach();
+    groupNotes_->detach();
     presenter_->setView({});
 }
 

@@ -97,6 +97,8 @@ NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowController> presenter, 
 }
 
 NoteWindowView::~NoteWindowView() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    model_->detach();
     presenter_->setView({});
 }
 

@@ -53,13 +53,10 @@ Qt::ItemFlags PresenterTableModel::flags(const QModelIndex& index) const {
 bool PresenterTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() >= columnCount() || !source_.setText) return false;
     const Column& c = columns_[std::size_t(index.column())];
-    std::string text;
-    if (c.checkable && role == Qt::CheckStateRole)
-        text = value.toInt() == Qt::Checked ? "1" : "0";
-    else if (c.editable && role == Qt::EditRole)
-        text = value.toString().toStdString();
-    else
-        return false;
+    const bool check = c.checkable && role == Qt::CheckStateRole;
+    if (!check && !(c.editable && role == Qt::EditRole)) return false;
+    const std::string text =
+        check ? std::string(value.toInt() == Qt::Checked ? "1" : "0") : value.toString().toStdString();
     const int row = index.row();
     const bool ok = source_.setText(row, c.id, text);
     // The presenter may have changed other rows too (sorting, renumbering); it tells the view
@@ -70,6 +67,12 @@ bool PresenterTableModel::setData(const QModelIndex& index, const QVariant& valu
 
 Qt::DropActions PresenterTableModel::supportedDropActions() const {
     return drop_ ? Qt::CopyAction | Qt::MoveAction : Qt::IgnoreAction;
+}
+
+void PresenterTableModel::detach() {
+    beginResetModel();
+    source_ = {};
+    endResetModel();
 }
 
 void PresenterTableModel::reload() {

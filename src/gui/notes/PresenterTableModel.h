@@ -38,6 +38,9 @@ public:
 
     /// The presenter changed: every row is read again.
     void reload();
+    /// The presenter goes: the model shows nothing and takes no edit from now on (an open cell
+    /// editor is closed without committing into a presenter that is gone).
+    void detach();
     [[nodiscard]] const std::string& columnId(int column) const;
     /// Whether rows may be dragged from / dropped between (the view decides what a drop does).
     void setDragEnabled(bool on) { drag_ = on; }

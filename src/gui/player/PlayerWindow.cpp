@@ -76,6 +76,9 @@ PlayerWindow::PlayerWindow(MIDIFilePlayerUI& presenter, QWidget* parent)
 }
 
 PlayerWindow::~PlayerWindow() {
+    // The tables outlive the presenter by a moment (children go with the widget).
+    files_->detach();
+    tracks_->detach();
     presenter_.setReloadHandler({});
     presenter_.setShowHandler({});
 }
