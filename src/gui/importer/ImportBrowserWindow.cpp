@@ -114,6 +114,14 @@ ImportBrowserWindow::ImportBrowserWindow(std::unique_ptr<ODImportBrowser> presen
     ui_->fileTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui_->listTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui_->listTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The file column names where each list comes from; the start of a long path matters least.
+    ui_->listTable->setWordWrap(false);
+    ui_->listTable->setTextElideMode(Qt::ElideLeft);
+    QHeaderView* header = ui_->listTable->horizontalHeader();
+    for (int c : {0, 2})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->resizeSection(1, 160);
+    header->resizeSection(kDestinationColumn, 210);
     ui_->splitter->setStretchFactor(0, 1);
     ui_->splitter->setStretchFactor(1, 3);
     ui_->progressBar->setRange(0, 100);

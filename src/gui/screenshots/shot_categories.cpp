@@ -1,0 +1,19 @@
+// The bank category editor on the default list.
+#include "Screenshots.h"
+#include "categories/CategoryWindow.h"
+#include "categories/ODCategoryController.h"
+#include "editors/EditorPorts.h"
+#include "notes/ListWindows.h"
+
+namespace ondrelle::gui {
+namespace {
+
+const ScreenshotRegistrar shotCategories{{"bank-categories", [](GuiShell& shell) -> QWidget* {
+                                              CategoryWindow& w = showCategoryWindow(shell.context());
+                                              w.presenter().selectCategory(0);
+                                              w.resize(560, 380);
+                                              return &w;
+                                          }}};
+
+} // namespace
+} // namespace ondrelle::gui
