@@ -1,0 +1,232 @@
+#include "../editors/test_patchlist_fixture.h"
+#include "editors/FoundWindowController.h"
+#include "editors/PatchListWindows.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <fstream>
+
+using namespace ondrelle;
+using namespace ondrelle::gui;
+using ondrelle::test::makePatch;
+using ondrelle::test::namesOf;
+using ondrelle::test::numberedPatches;
+using ondrelle::test::TestDevice;
+
+namespace {
+
+/// Two devices, "X1" (active, bank "Bank A" of P0-P6) and "Y2" (bank "Far"), with the windows
+/// installed as the application installs them.
+class PatchListWindowTest : public ::testing::Test {
+protected:
+    PatchListWindowTest() {
+        installPatchListWindows(ctx.context(), nullptr);
+        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        list = dev.addBank("Bank A", numberedPatches(7))->patchList();
+        farList =
+            far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
+        dev.synth->setStartingUp(false);
+        far.synth->setStartingUp(false);
+    }
+    ~PatchListWindowTest() override {
+        closePatchListWindowsOf(ctx.context(), *dev.synth);
+        closePatchListWindowsOf(ctx.context(), *far.synth);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+    }
+
+    /// Opens the list's window the way the bank tab does, while `device` is active.
+    PatchListWindow& open(const ODPatchListPtr& l, TestDevice& device) {
+        GlobalPrefs::sharedInstance().setActiveSynth(device.synth.get());
+        l->showWindowForBankChannel(l->anyOwner(), 0);
+        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        for (auto* w : windows().editors())
+            if (w->editor().patchList() == l) {
+                testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                    w->model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+                return *w;
+            }
+        ADD_FAILURE() << "no window for " << l->name();
+        std::abort();
+    }
+    PatchListWindows& windows() { return ctx.context().instance<PatchListWindows>(); }
+
+    static std::unique_ptr<QMimeData> dragOf(QAbstractItemModel& model, std::vector<int> rows) {
+        QModelIndexList indexes;
+        for (int r : rows)
+            indexes << model.index(r, 0) << model.index(r, 4);
+        return std::unique_ptr<QMimeData>(model.mimeData(indexes));
+    }
+
+    LogCapture quiet;
+    fakes::TestContext ctx;
+    TestDevice dev{"X1"};
+    TestDevice far{"Y2"};
+    ODPatchListPtr list;
+    ODPatchListPtr farList;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+};
+
+TEST_F(PatchListWindowTest, OneWindowPerListComesForwardAndShowsTheRows) {
+    auto& w = open(list, dev);
+    EXPECT_EQ(&open(list, dev), &w) << "opening again brings the same window forward";
+    EXPECT_EQ(windows().editors().size(), 1u);
+    EXPECT_EQ(w.windowTitle(), "Bank A");
+    EXPECT_EQ(w.counterLabel()->text().toStdString(), w.editor().counter());
+    ASSERT_EQ(w.model()->rowCount(), 7);
+    EXPECT_EQ(w.model()->index(3, 4).data().toString(), "P3");
+    EXPECT_EQ(w.model()->index(3, 0).data().toString(), "3");
+    EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString(),
+              ODPatchListController::kHeaderToolTip);
+
+    w.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(windows().editors().empty());
+    EXPECT_EQ(list->pw(), nullptr) << "the list forgets its closed editor";
+}
+
+TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEndsTheEdit) {
+    auto& w = open(list, dev);
+    w.show();
+    int ended = 0;
+    auto sub =
+        ctx.context().notifications().addObserver("ODTableEditEnded", [&](const Notification&) { ++ended; });
+    const QModelIndex cell = w.model()->index(2, 4);
+    w.table()->setCurrentIndex(cell);
+    w.table()->edit(cell);
+    auto* editor = w.table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Grand Piano");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(list->patchAtIndex(2)->name(), "Grand Piano");
+    EXPECT_EQ(w.model()->index(2, 4).data().toString(), "Grand Piano");
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(dev.synth->prefs().synthDirty());
+
+    // A bank select text outside "-" and 0-127 is not taken.
+    EXPECT_FALSE(w.model()->setData(w.model()->index(2, 1), "200", Qt::EditRole));
+    EXPECT_TRUE(w.model()->setData(w.model()->index(2, 1), "5", Qt::EditRole));
+    EXPECT_EQ(w.model()->index(2, 1).data().toString(), "5");
+}
+
+TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack) {
+    auto& w = open(list, dev);
+    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
+        auto* add = dynamic_cast<ODAddPatchSheet*>(&s);
+        if (!add) return false;
+        add->setDelimiter(0);
+        add->ok();
+        return true;
+    });
+    QApplication::clipboard()->setText("Strings\nBrass\n");
+    w.table()->selectRow(1);
+    EXPECT_EQ(w.editor().selectedRows(), std::vector<int>{1});
+    w.findChild<QPushButton*>("pasteButton")->click();
+    EXPECT_EQ(namesOf(list->patches()),
+              (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "Strings", "Brass"}));
+    EXPECT_EQ(w.model()->rowCount(), 9);
+
+    // Copy puts the list back on the clipboard in the export form.
+    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
+        auto* copy = dynamic_cast<ODCopySheet*>(&s);
+        if (!copy) return false;
+        for (int tag : {1, 2, 3})
+            copy->setField(tag, false);
+        copy->setField(0, true);
+        copy->setQuoteName(false);
+        copy->setBankName(false);
+        copy->ok();
+        return true;
+    });
+    QApplication::clipboard()->clear();
+    w.findChild<QPushButton*>("copyButton")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "P0\rP1\rP2\rP3\rP4\rP5\rP6\rStrings\rBrass\r");
+}
+
+TEST_F(PatchListWindowTest, RowsDraggedToAnotherDevicesEditorArriveAsCopies) {
+    auto& source = open(farList, far);
+    auto& target = open(list, dev);
+    ASSERT_NE(&source, &target);
+    auto mime = dragOf(*source.model(), {1, 0});
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasFormat(kPatchMimeType));
+    EXPECT_FALSE(
+        target.model()->canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, target.model()->index(2, 0)))
+        << "a drop onto a row is refused";
+    ASSERT_TRUE(target.model()->canDropMimeData(mime.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(target.model()->lastDropAction(), Qt::CopyAction);
+    ASSERT_TRUE(target.model()->dropMimeData(mime.get(), Qt::CopyAction, 2, 0, {}));
+    EXPECT_EQ(namesOf(list->patches()),
+              (std::vector<std::string>{"P0", "P1", "Kit", "Kit 2", "P2", "P3", "P4", "P5", "P6"}));
+    EXPECT_NE(list->patchAtIndex(2), farList->patchAtIndex(0));
+    EXPECT_EQ(namesOf(farList->patches()), (std::vector<std::string>{"Kit", "Kit 2"}));
+    EXPECT_EQ(source.model()->rowCount(), 2);
+    EXPECT_EQ(target.model()->rowCount(), 9);
+
+    // Inside one editor the same drag moves the rows.
+    auto inside = dragOf(*target.model(), {0});
+    ASSERT_TRUE(target.model()->canDropMimeData(inside.get(), Qt::MoveAction, -1, -1, {}));
+    EXPECT_EQ(target.model()->lastDropAction(), Qt::MoveAction);
+    ASSERT_TRUE(target.model()->dropMimeData(inside.get(), Qt::MoveAction, -1, -1, {}));
+    EXPECT_EQ(namesOf(list->patches()).back(), "P0");
+    EXPECT_EQ(list->count(), 9u);
+}
+
+TEST_F(PatchListWindowTest, DesktopDropsReadLocalFilesAndRefuseRemoteAddresses) {
+    auto& w = open(list, dev);
+    const auto file = ctx.home() / "names.txt";
+    std::ofstream(file) << "Choir\n";
+    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
+        auto* add = dynamic_cast<ODAddPatchSheet*>(&s);
+        if (!add) return false;
+        add->ok();
+        return true;
+    });
+    struct Case {
+        QList<QUrl> urls;
+        bool accepted;
+    };
+    for (const Case& c : {Case{{QUrl("https://example.com/names.txt")}, false},
+                          Case{{QUrl::fromLocalFile(QString::fromStdString(file.string()))}, true}}) {
+        QMimeData mime;
+        mime.setUrls(c.urls);
+        EXPECT_EQ(w.model()->canDropMimeData(&mime, Qt::CopyAction, 0, 0, {}), c.accepted)
+            << c.urls.front().toString().toStdString();
+        EXPECT_EQ(w.model()->dropMimeData(&mime, Qt::CopyAction, 0, 0, {}), c.accepted);
+    }
+    EXPECT_EQ(list->patchAtIndex(0)->name(), "Choir");
+    EXPECT_EQ(list->count(), 8u);
+}
+
+TEST_F(PatchListWindowTest, TheFindersMatchesDragIntoAnEditorAsCopies) {
+    list->patchAtIndex(2)->setName("Grand Piano");
+    list->patchAtIndex(5)->setName("Piano 2");
+    auto other = dev.addBank("Bank B", numberedPatches(2, "Q"))->patchList();
+    dev.synth->showFinder();
+    ASSERT_EQ(windows().finders().size(), 1u);
+    auto& finder = *windows().finders().front();
+    QAbstractItemModelTester tester(finder.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    finder.searchField()->setText("piano");
+    QTest::keyClick(finder.searchField(), Qt::Key_Return);
+    ASSERT_EQ(finder.model()->rowCount(), 2);
+    EXPECT_EQ(finder.model()->index(1, 0).data().toString(), "Piano 2");
+    EXPECT_EQ(finder.windowTitle().toStdString(), finder.finder().title());
+
+    auto& target = open(other, dev);
+    auto mime = dragOf(*finder.model(), {0});
+    ASSERT_TRUE(target.model()->dropMimeData(mime.get(), Qt::CopyAction, 0, 0, {}));
+    EXPECT_EQ(namesOf(other->patches()), (std::vector<std::string>{"Grand Piano", "Q0", "Q1"}));
+    EXPECT_NE(other->patchAtIndex(0), list->patchAtIndex(2));
+    EXPECT_EQ(list->patchAtIndex(2)->name(), "Grand Piano") << "the found patch stays in its bank";
+}
+
+} // namespace
