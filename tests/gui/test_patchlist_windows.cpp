@@ -1,15 +1,25 @@
 #include "../editors/test_patchlist_fixture.h"
+#include "QtUserInterface.h"
 #include "editors/FoundWindowController.h"
 #include "editors/PatchListWindows.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -93,29 +103,54 @@ TEST_F(PatchListWindowTest, OneWindowPerListComesForwardAndShowsTheRows) {
     EXPECT_EQ(list->pw(), nullptr) << "the list forgets its closed editor";
 }
 
-TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEndsTheEdit) {
+TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrTabEndsTheEdit) {
     auto& w = open(list, dev);
     w.show();
     int ended = 0;
     auto sub =
         ctx.context().notifications().addObserver("ODTableEditEnded", [&](const Notification&) { ++ended; });
-    const QModelIndex cell = w.model()->index(2, 4);
-    w.table()->setCurrentIndex(cell);
-    w.table()->edit(cell);
-    auto* editor = w.table()->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "Grand Piano");
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(list->patchAtIndex(2)->name(), "Grand Piano");
-    EXPECT_EQ(w.model()->index(2, 4).data().toString(), "Grand Piano");
-    EXPECT_EQ(ended, 1);
+    int row = 0;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        const QModelIndex cell = w.model()->index(row, 4);
+        w.table()->setCurrentIndex(cell);
+        w.table()->edit(cell);
+        auto* editor = w.table()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Grand Piano");
+        QTest::keyClick(editor, key);
+        EXPECT_EQ(list->patchAtIndex(std::size_t(row))->name(), "Grand Piano") << key;
+        EXPECT_EQ(w.model()->index(row, 4).data().toString(), "Grand Piano");
+        EXPECT_EQ(ended, row + 1);
+        EXPECT_FALSE(w.editor().window().isEditing()) << "the edit ended";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++row;
+    }
     EXPECT_TRUE(dev.synth->prefs().synthDirty());
 
     // A bank select text outside "-" and 0-127 is not taken.
     EXPECT_FALSE(w.model()->setData(w.model()->index(2, 1), "200", Qt::EditRole));
     EXPECT_TRUE(w.model()->setData(w.model()->index(2, 1), "5", Qt::EditRole));
     EXPECT_EQ(w.model()->index(2, 1).data().toString(), "5");
+}
+
+TEST_F(PatchListWindowTest, HeaderClicksSortAndTheDeleteKeyRemovesTheSelection) {
+    list->patchAtIndex(0)->setName("zebra");
+    auto& w = open(list, dev);
+    w.show();
+    auto* header = w.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(4) + 5, 5));
+    EXPECT_EQ(w.model()->index(0, 4).data().toString(), "P1");
+    EXPECT_EQ(w.model()->index(6, 4).data().toString(), "zebra");
+
+    w.table()->selectRow(0);
+    w.table()->setFocus();
+    QTest::keyClick(w.table(), Qt::Key_Delete);
+    EXPECT_EQ(list->count(), 6u);
+    EXPECT_EQ(w.model()->rowCount(), 6);
+    EXPECT_EQ(w.model()->index(0, 4).data().toString(), "P2");
+    EXPECT_TRUE(w.editor().selectedRows().empty());
 }
 
 TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack) {
@@ -227,6 +262,91 @@ TEST_F(PatchListWindowTest, TheFindersMatchesDragIntoAnEditorAsCopies) {
     EXPECT_EQ(namesOf(other->patches()), (std::vector<std::string>{"Grand Piano", "Q0", "Q1"}));
     EXPECT_NE(other->patchAtIndex(0), list->patchAtIndex(2));
     EXPECT_EQ(list->patchAtIndex(2)->name(), "Grand Piano") << "the found patch stays in its bank";
+}
+
+/// Runs the sheet view registered for the sheet, doing `act` to the dialog once it shows.
+template <class Act> bool runDialog(QtUserInterface& ui, SheetPresenter& sheet, QWidget* parent, Act act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+    return ui.runSheet(sheet) && parent;
+}
+
+TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
+    QtUserInterface ui;
+    installPatchListWindows(ctx.context(), &ui);
+    auto& w = open(list, dev);
+    w.show();
+    w.activateWindow();
+
+    auto& add = ODAddPatchSheet::sharedAddSheet();
+    add.setDefaults();
+    EXPECT_TRUE(runDialog(ui, add, &w, [](QDialog& d) {
+        EXPECT_EQ(d.windowModality(), Qt::WindowModal);
+        auto* quantity = d.findChild<QLineEdit*>("quantity");
+        EXPECT_EQ(quantity->text(), "128");
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "12");
+        auto* ascii = d.findChild<QLineEdit*>("displayStart");
+        ascii->selectAll();
+        QTest::keyClicks(ascii, "A1");
+        d.findChild<QCheckBox*>("useBS")->click();
+        EXPECT_EQ(d.findChild<QComboBox*>("delimiter"), nullptr) << "New shows no delimiters";
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(add.numPatches(), 12);
+    EXPECT_EQ(add.ascii(), "A1");
+    EXPECT_FALSE(add.useBS());
+    EXPECT_TRUE(add.isValid());
+
+    auto& renumber = ODRenumberSheet::sharedRenumberSheet();
+    renumber.setChoiceRow(0);
+    EXPECT_FALSE(runDialog(ui, renumber, &w, [](QDialog& d) {
+        d.findChild<QRadioButton*>("renumberSelected")->click();
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_FALSE(renumber.isValid());
+    EXPECT_EQ(renumber.choiceRow(), 1) << "the choice keeps its last state";
+
+    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    bytes = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0};
+    ODCopySheet copy(ctx.context());
+    ASSERT_EQ(copy.columns().size(), 2u);
+    EXPECT_TRUE(runDialog(ui, copy, &w, [](QDialog& d) {
+        auto* order = d.findChild<QTableWidget*>("columnOrder");
+        ASSERT_EQ(order->columnCount(), 2);
+        order->horizontalHeader()->moveSection(1, 0); // the user drags "Patch Num" in front of "Name"
+        QCoreApplication::processEvents();
+        EXPECT_EQ(order->horizontalHeaderItem(0)->text(), "Patch Num");
+        d.findChild<QCheckBox*>("field3")->click(); // display on
+        EXPECT_EQ(order->columnCount(), 3);
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(std::vector<int>(bytes.begin() + 11, bytes.end()), (std::vector<int>{2, 1, 5, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatchListWindowTest, ALongListOpensScrollsAndSelectsAsAWhole) {
+    list->setPatches(numberedPatches(16384));
+    QElapsedTimer timer;
+    timer.start();
+    auto& w = open(list, dev);
+    w.show();
+    QCoreApplication::processEvents();
+    w.table()->scrollToBottom();
+    QCoreApplication::processEvents();
+    w.table()->selectAll();
+    QCoreApplication::processEvents();
+    RecordProperty("elapsed_ms", int(timer.elapsed()));
+    EXPECT_EQ(w.model()->rowCount(), 16384);
+    EXPECT_EQ(w.model()->index(16383, 4).data().toString(), "P16383");
+    EXPECT_EQ(w.editor().selectedRows().size(), 16384u);
+    EXPECT_EQ(w.findChild<QPushButton*>("deleteButton")->isEnabled(), true);
 }
 
 } // namespace

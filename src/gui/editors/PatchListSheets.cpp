@@ -54,16 +54,14 @@ QDialogButtonBox* okCancel(QDialog& dialog, std::function<void()> ok, std::funct
     return box;
 }
 
-/// The window a sheet runs over: the window the port names, else the active editor window.
-QWidget* sheetParent(QWidget* parent) {
-    return parent ? parent : QApplication::activeWindow();
-}
-
-template <class Sheet, class Dialog> QtUserInterface::SheetView sheetView() {
-    return [](SheetPresenter& presenter, QWidget* parent) {
+/// The window a sheet runs over: the window the port names, else the editor window in front.
+template <class Sheet, class Dialog> QtUserInterface::SheetView sheetView(Context& context) {
+    return [&context](SheetPresenter& presenter, QWidget* parent) {
         auto* sheet = dynamic_cast<Sheet*>(&presenter);
         if (!sheet) return false;
-        Dialog dialog(*sheet, sheetParent(parent));
+        if (!parent)
+            if (auto* windows = context.find<PatchListWindows>()) parent = windows->frontWindow();
+        Dialog dialog(*sheet, parent);
         // Window-modal: the other windows stay usable while the sheet is up.
         dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
         return dialog.exec() == QDialog::Accepted;
@@ -263,6 +261,8 @@ PatchListWindows::~PatchListWindows() {
 PatchListWindow* PatchListWindows::addEditor(std::unique_ptr<PatchListWindow> window) {
     auto* w = window.get();
     w->onClosed = [this, w] { release(w); };
+    w->onFront = [this, w] { front_ = w; };
+    front_ = w;
     windows_.push_back({w->editor().synth(), std::move(window)});
     return w;
 }
@@ -270,6 +270,8 @@ PatchListWindow* PatchListWindows::addEditor(std::unique_ptr<PatchListWindow> wi
 PatchFinderWindow* PatchListWindows::addFinder(std::unique_ptr<PatchFinderWindow> window) {
     auto* w = window.get();
     w->onClosed = [this, w] { release(w); };
+    w->onFront = [this, w] { front_ = w; };
+    front_ = w;
     windows_.push_back({&w->finder().synth(), std::move(window)});
     return w;
 }
@@ -314,9 +316,9 @@ void installPatchListWindows(Context& context, QtUserInterface* ui) {
     (void)context.instance<PatchListWindows>();
     context.instance<ModelPorts>().setWindowFactory(std::make_unique<WindowFactory>(context));
     if (!ui) return;
-    ui->registerSheetView("ODAddPatchSheet", sheetView<ODAddPatchSheet, AddPatchSheetDialog>());
-    ui->registerSheetView("ODRenumberSheet", sheetView<ODRenumberSheet, RenumberSheetDialog>());
-    ui->registerSheetView("ODCopySheet", sheetView<ODCopySheet, CopySheetDialog>());
+    ui->registerSheetView("ODAddPatchSheet", sheetView<ODAddPatchSheet, AddPatchSheetDialog>(context));
+    ui->registerSheetView("ODRenumberSheet", sheetView<ODRenumberSheet, RenumberSheetDialog>(context));
+    ui->registerSheetView("ODCopySheet", sheetView<ODCopySheet, CopySheetDialog>(context));
 }
 
 void closePatchListWindowsOf(Context& context, const ODSynth& synth) {

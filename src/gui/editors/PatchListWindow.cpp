@@ -86,8 +86,8 @@ AuditionBar::AuditionBar(ODAuditionControls& controls, QWidget* parent)
     tempo_->setObjectName("auditionTempo");
     transpose_->setObjectName("auditionTranspose");
     auto_->setObjectName("auditionAuto");
-    tempo_->setRange(25, 400); // the slider shows the reciprocal of the tempo factor, times 100
-    tempo_->setToolTip(tr("Tempo (double-click the reset button for normal speed)"));
+    tempo_->setRange(50, 200); // the reciprocal of the tempo factor, times 100
+    tempo_->setToolTip(tr("Audition tempo"));
     transpose_->setRange(-24, 24);
     transpose_->setToolTip(tr("Transpose in semitones"));
     auto* resetTempo = new QPushButton(tr("Reset"), this);
@@ -166,7 +166,8 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     table_->setColumnWidth(3, 80);
     table_->deleteKey = [this] { return editor_->keyDown(ODKey::Delete); };
     find_->setObjectName("findField");
-    find_->setPlaceholderText(tr("Find"));
+    find_->setPlaceholderText(tr("Name contains"));
+    find_->setMinimumWidth(140);
     noteList_->setObjectName("noteListPopUp");
     counter_->setObjectName("counter");
 
@@ -190,9 +191,10 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     layout->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(audition_, 1);
+    bottom->addWidget(new QLabel(tr("Patches:"), this));
     bottom->addWidget(counter_);
     layout->addLayout(bottom);
-    resize(640, 520);
+    resize(720, 520);
 
     connect(find_, &QLineEdit::returnPressed, this, [this] {
         editor_->setFindText(find_->text().toStdString());
@@ -219,6 +221,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
         show();
         raise();
         activateWindow();
+        if (onFront) onFront();
     };
     v.isVisible = [this] { return QWidget::isVisible(); };
     v.clearPasteboard = [] { QApplication::clipboard()->clear(); };
@@ -258,6 +261,7 @@ QPushButton* PatchListWindow::button(const char* title, std::function<void()> ac
 bool PatchListWindow::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::WindowActivate:
+        if (onFront) onFront();
         editor_->windowDidBecomeMain();
         editor_->windowDidBecomeKey();
         break;
@@ -337,7 +341,9 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     table_->setDragDropMode(QAbstractItemView::DragOnly);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(0, 220);
+    table_->setColumnWidth(0, 240);
+    for (int c = 1; c < 5; ++c)
+        table_->setColumnWidth(c, 80);
     table_->deleteKey = [this] { return finder_->keyDown(ODKey::Delete); };
     search_->setObjectName("searchField");
     search_->setPlaceholderText(tr("Patch name contains"));
@@ -361,9 +367,10 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     layout->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(audition_, 1);
+    bottom->addWidget(new QLabel(tr("Found:"), this));
     bottom->addWidget(counter_);
     layout->addLayout(bottom);
-    resize(640, 420);
+    resize(720, 420);
 
     connect(search_, &QLineEdit::returnPressed, this,
             [this] { finder_->setFindTarget(search_->text().toStdString()); });
@@ -394,6 +401,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
         show();
         raise();
         activateWindow();
+        if (onFront) onFront();
     };
     finder_->setView(std::move(v));
     finder_->windowDidLoad();
@@ -407,7 +415,10 @@ PatchFinderWindow::~PatchFinderWindow() {
 }
 
 bool PatchFinderWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) finder_->windowDidBecomeMain();
+    if (event->type() == QEvent::WindowActivate) {
+        if (onFront) onFront();
+        finder_->windowDidBecomeMain();
+    }
     return QWidget::event(event);
 }
 

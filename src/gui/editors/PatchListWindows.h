@@ -167,6 +167,8 @@ public:
     [[nodiscard]] QLabel* counterLabel() const { return counter_; }
     /// Called once the window is gone (the owner lets go of it).
     std::function<void()> onClosed;
+    /// Called when the window comes to the front (sheets run over it).
+    std::function<void()> onFront;
 
 protected:
     bool event(QEvent* event) override;
@@ -205,6 +207,7 @@ public:
     [[nodiscard]] FinderTableModel* model() const { return model_; }
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     std::function<void()> onClosed;
+    std::function<void()> onFront;
 
 protected:
     bool event(QEvent* event) override;
@@ -276,6 +279,8 @@ public:
     void closeWindowsOf(const ODSynth* synth);
     [[nodiscard]] std::vector<PatchListWindow*> editors() const;
     [[nodiscard]] std::vector<PatchFinderWindow*> finders() const;
+    /// The editor or finder window last brought to the front, while it is open.
+    [[nodiscard]] QWidget* frontWindow() const { return front_; }
 
 private:
     struct Entry {
@@ -285,6 +290,7 @@ private:
     void release(QWidget* window);
     Context& context_;
     std::vector<Entry> windows_;
+    QPointer<QWidget> front_;
 };
 
 /// Installs the model's window factory (patch list editors and finders) in the context and
