@@ -216,6 +216,8 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
             // The notes are scheduled; the tool stays until the last one has played. Stopped
             // early, it drops what is pending and silences the channel, as the player does.
             const bool played = signals.sleepUntil(cli.context.clock(), *last);
+            // The last packets may still be on their way; silencing would drop them.
+            if (played) (void)midi.backend().waitUntilSent(1.0);
             MIDIFilePlayer::silence(dest, options.channel);
             if (!played) {
                 (void)midi.backend().waitUntilSent(2.0);

@@ -139,7 +139,12 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     EXPECT_EQ(r.out,
               "sent bank \"Pianos\" and program 1 (\"Upright\") to \"X1:midi_in\" on channel 3\nplaying " +
                   tune + "\n");
-    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128, 2s)) << receiver.count();
+    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128, 2s)) << receiver.count() << [&] {
+        std::string s;
+        for (std::size_t i = 0; i < receiver.count(); ++i)
+            s += " " + std::to_string(receiver.event(i).bytes[0]) + "/" + std::to_string(receiver.event(i).bytes[1]);
+        return s;
+    }();
     auto bytes = [&](std::size_t i) {
         const auto& e = receiver.event(i);
         return Bytes(e.bytes, e.bytes + std::min<std::size_t>(e.size, sizeof e.bytes));

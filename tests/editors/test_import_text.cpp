@@ -62,6 +62,7 @@ TEST(PatchText, PaddedNumbersAndLocalAddresses) {
         {"http://example.com/a.txt", std::nullopt},
         {"ftp://example.com/a.txt", std::nullopt},
         {"file:///tmp/%00x", std::nullopt},
+        {std::string("file:///tmp/a\0b", 15), std::nullopt},
         {"file:relative.txt", std::nullopt},
     };
     for (const auto& [url, path] : urls)

@@ -210,6 +210,11 @@ TEST_F(PatchListTest, DeleteRemovesTheSelectedPatchesAndForgetsTheCurrentOne) {
     auto& e = openEditor(list);
     e.selectionDidChange({1, 4}, 4);
     EXPECT_FALSE(e.keyDown(ODKey::Other));
+    const int cell = 0;
+    e.window().editingBegan(&cell);
+    EXPECT_FALSE(e.keyDown(ODKey::Delete)) << "the key belongs to the cell being edited";
+    EXPECT_EQ(list->count(), 7u);
+    EXPECT_TRUE(e.keyDown(ODKey::Tab));
     EXPECT_TRUE(e.keyDown(ODKey::Delete));
     EXPECT_EQ(names(), (std::vector<std::string>{"P0", "P2", "P3", "P5", "P6"}));
     EXPECT_EQ(e.currentIndex(), -1);
@@ -376,6 +381,18 @@ TEST_F(PatchListTest, ChangesMadeElsewhereWaitWhileTheWindowIsKey) {
     EXPECT_EQ(e.cellText(0, "name"), "P1");
     e.windowDidResignKey();
     EXPECT_EQ(viewOf(0).reloads, before + 2);
+}
+
+TEST_F(PatchListTest, ShowingAnotherListResetsTheCurrentPatch) {
+    auto& e = openEditor(list);
+    e.selectionDidChange({3});
+    auto other = dev.addBank("Bank B", numberedPatches(2, "Q"))->patchList();
+    e.setPatchList(other);
+    EXPECT_EQ(e.title(), "Bank B");
+    EXPECT_EQ(e.counter(), "2");
+    EXPECT_EQ(e.currentIndex(), -1);
+    EXPECT_TRUE(e.selectedRows().empty());
+    EXPECT_EQ(e.cellText(1, "name"), "Q1");
 }
 
 TEST_F(PatchListTest, EndingACellEditPostsTableEditEnded) {

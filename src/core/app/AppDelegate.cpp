@@ -87,6 +87,7 @@ bool AppDelegate::applicationShouldOpenUntitledFile() {
 void AppDelegate::applicationWillTerminate() {
     ODLog("applicationWillTerminate");
     run(hooks_.saveGlobalPrefs);
+    run(hooks_.saveCategories);
     context_.settings().synchronize();
 }
 

@@ -229,7 +229,7 @@ void ODDeviceDB::createDB() {
     makingDB_ = true;
     // Room for a typical file's share of entries, so that building does not rehash often.
     const auto lines = static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
-    files_.reserve(files_.size() + lines * 16);
+    files_.reserve(files_.size() + lines * 32);
     const auto f = defaultFolders();
     std::string prefix;
     if (screenOutMOTU_)

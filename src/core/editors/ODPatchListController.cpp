@@ -420,7 +420,8 @@ void ODPatchListController::deletePatch() {
 
 bool ODPatchListController::keyDown(ODKey key) {
     if (window_.keyDown(key)) return true;
-    if (key != ODKey::Delete) return false;
+    // While a cell is being edited the Delete key belongs to its text.
+    if (key != ODKey::Delete || window_.isEditing()) return false;
     deletePatch();
     return true;
 }

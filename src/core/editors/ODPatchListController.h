@@ -77,8 +77,10 @@ public:
     void windowDidBecomeKey();
     /// Shows what changed elsewhere while the window was key.
     void windowDidResignKey();
-    /// The list forgets its editor. Closing the window never closes the document.
+    /// The list forgets its editor.
     void windowWillClose();
+    /// Closing the window never closes the document.
+    [[nodiscard]] bool shouldCloseDocument() const { return false; }
 
     // The list's window.
     void reload() override { patchlistHasChanged(); }

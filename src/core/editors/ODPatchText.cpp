@@ -158,6 +158,8 @@ std::optional<std::string> localPathOfURL(std::string_view url) {
             if (c == '\0') return std::nullopt;
             path += c;
             i += 2;
+        } else if (static_cast<unsigned char>(rest[i]) < 0x20) {
+            return std::nullopt; // control characters never appear in a URL
         } else {
             path += rest[i];
         }
