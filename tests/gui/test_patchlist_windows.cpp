@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +189,39 @@ TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack
     EXPECT_EQ(QApplication::clipboard()->text(), "P0\rP1\rP2\rP3\rP4\rP5\rP6\rStrings\rBrass\r");
 }
 
+/// Takes the URLs the desktop is asked to open, in place of the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(PatchListWindowTest, CopyOpensTheTextInTheDesktopsTextEditorWhenAsked) {
+    auto& w = open(list, dev);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    ctx.settings().setBool("OD_useTextEditForExport", true);
+    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    bytes = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
+        auto* copy = dynamic_cast<ODCopySheet*>(&s);
+        if (copy) copy->ok();
+        return copy != nullptr;
+    });
+    w.findChild<QPushButton*>("copyButton")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    QFile file(catcher.urls.front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "P0\rP1\rP2\rP3\rP4\rP5\rP6\r");
+    EXPECT_EQ(QApplication::clipboard()->text(), "P0\rP1\rP2\rP3\rP4\rP5\rP6\r");
+    EXPECT_FALSE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup))
+        << "the temporary file is the user's only";
+    file.remove();
+}
+
 TEST_F(PatchListWindowTest, RowsDraggedToAnotherDevicesEditorArriveAsCopies) {
     auto& source = open(farList, far);
     auto& target = open(list, dev);
@@ -350,3 +385,5 @@ TEST_F(PatchListWindowTest, ALongListOpensScrollsAndSelectsAsAWhole) {
 }
 
 } // namespace
+
+#include "test_patchlist_windows.moc"

@@ -320,6 +320,8 @@ void PatchListWindow::selectionChanged() {
         selected = current.row();
     editor_->selectionDidChange(rows, selected);
     pushingSelection_ = false;
+    // The presenter may have kept a different selection (rows that are gone).
+    pushSelection();
 }
 
 // --- the finder window -----------------------------------------------------------------------
@@ -392,6 +394,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
             selected = current.row();
         finder_->selectionDidChange(rows, selected);
         pushingSelection_ = false;
+        pushSelection();
     });
 
     FoundWindowController::View v;
