@@ -172,6 +172,16 @@ TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack
               (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "Strings", "Brass"}));
     EXPECT_EQ(w.model()->rowCount(), 9);
 
+    // A numbered list takes its display texts from the drawer's offset, without a sheet.
+    auto* offset = w.addDrawer()->findChild<QLineEdit*>("asciiStart");
+    offset->setText("100");
+    QApplication::clipboard()->setText("0=Flute\r1=Oboe\r");
+    w.findChild<QPushButton*>("pasteButton")->click();
+    ASSERT_EQ(list->count(), 11u);
+    EXPECT_EQ(list->patchAtIndex(9)->displayID(), "100");
+    EXPECT_EQ(list->patchAtIndex(10)->name(), "Oboe");
+    w.editor().removeIndexedPatches({9, 10});
+
     // Copy puts the list back on the clipboard in the export form.
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
         auto* copy = dynamic_cast<ODCopySheet*>(&s);

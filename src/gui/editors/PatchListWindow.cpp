@@ -187,7 +187,36 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
         editor_->setFindText(find_->text().toStdString());
         editor_->findPatches();
     }));
+    auto* drawerToggle = new QPushButton(tr("Import Options"), this);
+    drawerToggle->setObjectName("drawerButton");
+    drawerToggle->setCheckable(true);
+    drawerToggle->setAutoDefault(false);
+    tools->insertWidget(5, drawerToggle);
     layout->addLayout(tools);
+
+    // The add-patches drawer: what numbered lists ("0=Piano") are imported with.
+    drawer_ = new QWidget(this);
+    drawer_->setObjectName("addDrawer");
+    auto* drawerRow = new QHBoxLayout(drawer_);
+    drawerRow->setContentsMargins(0, 0, 0, 0);
+    auto* ascii = new QLineEdit(qs(editor_->asciiStart()), drawer_);
+    ascii->setObjectName("asciiStart");
+    ascii->setMaximumWidth(80);
+    ascii->setToolTip(tr("Added to the program number to make the display text of numbered lines"));
+    auto* addBS = new QCheckBox(tr("Bank select"), drawer_);
+    addBS->setObjectName("addBS");
+    addBS->setChecked(editor_->addBS());
+    drawerRow->addWidget(new QLabel(tr("Display offset of numbered lists:"), drawer_));
+    drawerRow->addWidget(ascii);
+    drawerRow->addWidget(addBS);
+    drawerRow->addStretch(1);
+    drawer_->setVisible(false);
+    connect(drawerToggle, &QPushButton::toggled, drawer_, &QWidget::setVisible);
+    connect(ascii, &QLineEdit::textChanged, this,
+            [this](const QString& t) { editor_->setAsciiStart(t.toStdString()); });
+    connect(addBS, &QCheckBox::toggled, this, [this](bool on) { editor_->setAddBS(on); });
+    layout->addWidget(drawer_);
+
     layout->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(audition_, 1);

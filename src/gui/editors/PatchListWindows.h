@@ -165,6 +165,8 @@ public:
     [[nodiscard]] QLineEdit* findField() const { return find_; }
     [[nodiscard]] QComboBox* noteListPopUp() const { return noteList_; }
     [[nodiscard]] QLabel* counterLabel() const { return counter_; }
+    /// The add-patches drawer's display offset (read by numbered-list imports) and bank select box.
+    [[nodiscard]] QWidget* addDrawer() const { return drawer_; }
     /// Called once the window is gone (the owner lets go of it).
     std::function<void()> onClosed;
     /// Called when the window comes to the front (sheets run over it).
@@ -189,6 +191,7 @@ private:
     QComboBox* noteList_;
     QLabel* counter_;
     QPushButton* delete_ = nullptr;
+    QWidget* drawer_ = nullptr;
     AuditionBar* audition_;
     bool pushingSelection_ = false;
     bool closed_ = false;
