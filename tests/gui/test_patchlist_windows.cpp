@@ -167,7 +167,7 @@ TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack
     QApplication::clipboard()->setText("Strings\nBrass\n");
     w.table()->selectRow(1);
     EXPECT_EQ(w.editor().selectedRows(), std::vector<int>{1});
-    w.findChild<QPushButton*>("pasteButton")->click();
+    QTest::keySequence(w.table(), QKeySequence::Paste);
     EXPECT_EQ(namesOf(list->patches()),
               (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P5", "P6", "Strings", "Brass"}));
     EXPECT_EQ(w.model()->rowCount(), 9);

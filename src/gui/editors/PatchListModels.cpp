@@ -232,6 +232,17 @@ void PatchTableView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PatchTableView::keyPressEvent(QKeyEvent* event) {
+    // The whole list's Copy and Paste, not the table's copy of one cell.
+    if (state() != EditingState && event->matches(QKeySequence::Copy) && copyKey) {
+        copyKey();
+        event->accept();
+        return;
+    }
+    if (state() != EditingState && event->matches(QKeySequence::Paste) && pasteKey) {
+        pasteKey();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && state() != EditingState &&
         deleteKey && deleteKey()) {
         event->accept();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -165,6 +166,13 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     table_->setColumnWidth(2, 50);
     table_->setColumnWidth(3, 80);
     table_->deleteKey = [this] { return editor_->keyDown(ODKey::Delete); };
+    table_->copyKey = [this] { editor_->copy(); };
+    table_->pasteKey = [this] { editor_->paste(); };
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        find_->setFocus(Qt::ShortcutFocusReason);
+        find_->selectAll();
+    });
     find_->setObjectName("findField");
     find_->setPlaceholderText(tr("Name contains"));
     find_->setMinimumWidth(140);

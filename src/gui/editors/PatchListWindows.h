@@ -103,6 +103,9 @@ public:
     explicit PatchTableView(QWidget* parent);
     /// The Delete key (outside a cell edit); true when the presenter handled it.
     std::function<bool()> deleteKey;
+    /// The Copy and Paste keys (outside a cell edit), when the window has those commands.
+    std::function<void()> copyKey;
+    std::function<void()> pasteKey;
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
