@@ -338,6 +338,13 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_EQ(w.model()->index(0, 1).data().toString(), "Acme");
     EXPECT_EQ(w.model()->index(0, 2).data().toString(), "Z");
     auto* table = child<QTableView>(w, "dupTable");
+    // Taking the focus (which sets a current row) opens nothing; choosing the row does.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    table->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(table->currentIndex().isValid());
+    EXPECT_TRUE(opened.empty());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(w.model()->index(0, 1)).center());
     EXPECT_EQ(copied, std::vector<std::string>{file.string()});

@@ -64,9 +64,11 @@ DuplicatesWindow::DuplicatesWindow(Context& context, ODDuplicates::Actions actio
     ui_->dupTable->setModel(model_);
     ui_->dupTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui_->dupTable->verticalHeader()->hide();
-    connect(ui_->dupTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) presenter_.selectRow(static_cast<std::size_t>(current.row()));
+    // A row chosen by the user, not the current index a view sets when it takes the focus.
+    connect(ui_->dupTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.isEmpty())
+                    presenter_.selectRow(static_cast<std::size_t>(selected.indexes().front().row()));
             });
     const std::string frame = context_.settings().stringForKey(kFrameKey);
     if (frame.empty() || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(frame))))
