@@ -199,14 +199,17 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+                medians_[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ratio = [&](const char* what, const char* base, double per) {
             auto a = medians_.find(what), b = medians_.find(base);
-            if (a == medians_.end() || b == medians_.end() || b->second <= 0) return;
-            std::printf("  %-34s %7.2fx %s\n", what, a->second / per / b->second, base);
+            if (a == medians_.end() || b == medians_.end() || b->second.first <= 0 || b->second.second <= 0)
+                return;
+            std::printf("  %-34s %7.2fx real, %7.2fx CPU  of %s\n", what,
+                        a->second.first / per / b->second.first, a->second.second / per / b->second.second,
+                        base);
         };
         std::printf("\nRatios of medians (%d files x %d entries):\n", kFiles, kEntries);
         ratio("BM_ScanForMiddevFilesAndCreateDB", "BM_Baseline_ListAndReadEveryFile", 1);
@@ -217,7 +220,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> medians_;
+    std::map<std::string, std::pair<double, double>> medians_; ///< (real, CPU)
 };
 
 } // namespace

@@ -176,13 +176,14 @@ BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadODMIDIFile)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_PacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
-/// Keeps the median of every benchmark for the ratios.
+/// Keeps the median CPU time of every benchmark for the ratios (CPU time, since the machine
+/// may be shared while the bench runs).
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> medians;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

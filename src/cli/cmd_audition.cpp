@@ -15,11 +15,11 @@
 #include "util/Unicode.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <ctime>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 namespace ondrelle::cli {
 namespace {
@@ -44,6 +44,38 @@ std::optional<double> parseReal(const std::string& s) {
         return std::nullopt;
     }
 }
+
+/// Holds SIGINT and SIGTERM back while the command runs, so that an interrupted playback can
+/// silence the synth before the program ends. The MIDI service's threads, made later, inherit
+/// the mask, so the signals reach no other thread either.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    /// A signal that came and was not taken is delivered now, as it would have been.
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+    /// Waits until the clock has passed `until`; false when a held signal came first (it is
+    /// taken, so it does not end the program).
+    bool sleepUntil(const Clock& clock, std::uint64_t until) {
+        for (std::uint64_t now = clock.nowNanos(); now <= until; now = clock.nowNanos()) {
+            const std::uint64_t wait = std::min<std::uint64_t>(until - now + 1, 100'000'000);
+            const timespec ts{0, static_cast<long>(wait)};
+            if (sigtimedwait(&set_, nullptr, &ts) > 0) return false;
+        }
+        return true;
+    }
+
+private:
+    sigset_t set_{};
+    sigset_t old_{};
+};
 
 /// A destination by its display name, else by its unique ID (decimal or 0x hexadecimal).
 std::shared_ptr<RMIDIEndpoint> findDestination(RMIDI& midi, const std::string& nameOrID) {
@@ -119,6 +151,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
             return cli.usageError("audition takes one DOC");
         }
     }
+    HeldSignals signals;
     if (doc.empty() || bankName.empty() || !program) return cli.usageError(std::string("usage: ") + kUsage);
     if (play.empty() && (tempo || transpose)) return cli.usageError("--tempo and --transpose need --play");
 
@@ -180,12 +213,16 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         if (last) {
             cli.out << "playing " << play << "\n";
             cli.out.flush();
-            // The notes are scheduled; the tool stays until the last one has played.
-            const Clock& clock = cli.context.clock();
-            while (clock.nowNanos() <= *last)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(
-                    std::min<std::uint64_t>(*last - clock.nowNanos() + 1, 100'000'000)));
+            // The notes are scheduled; the tool stays until the last one has played. Stopped
+            // early, it drops what is pending and silences the channel, as the player does.
+            const bool played = signals.sleepUntil(cli.context.clock(), *last);
+            // The last packets may still be on their way; silencing would drop them.
+            if (played) (void)midi.backend().waitUntilSent(1.0);
             MIDIFilePlayer::silence(dest, options.channel);
+            if (!played) {
+                (void)midi.backend().waitUntilSent(2.0);
+                return cli.failure("playback interrupted; the channel was silenced");
+            }
         }
     }
     if (!midi.backend().waitUntilSent(5.0)) return cli.failure("the MIDI output did not leave in time");

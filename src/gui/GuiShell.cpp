@@ -2,10 +2,17 @@
 
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
+#include "app/DocumentController.h"
+#include "app/ODErrorChecker.h"
+#include "editors/ODPreview.h"
+#include "editors/SheetDialogs.h"
+#include "formats/cubase/ODCubaseModule.h"
+#include "model/ODSynth.h"
 #include "util/Defaults.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace ondrelle::gui {
 
@@ -22,7 +29,19 @@ GuiShell::GuiShell(Options options) {
     delegate_ = std::make_unique<AppDelegate>(*context_, std::move(options.hooks));
     delegate_->setLaunchFiles(std::move(options.files));
     window_ = std::make_unique<ApplicationWindow>();
-    connect(window_->quitAction(), &QAction::triggered, this, [] { QApplication::quit(); });
+    documents_ = std::make_unique<DocumentController>(*context_, *window_);
+    documents_->setShowPreferences([this] { showPrefs(); });
+    // Quit asks about every edited document first.
+    connect(window_->quitAction(), &QAction::triggered, this, [this] { documents_->quit(); });
+    if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
+    // The preview shows what each save format would write; the checker runs before it.
+    installErrorChecker();
+    context_->instance<ODPreview>().setWriters({
+        [](ODSynth& s) { return s.XMLdescription(0); },
+        [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); },
+        [](ODSynth& s) { return s.freeMIDIdescription(); },
+    });
+    (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
@@ -30,6 +49,7 @@ GuiShell::GuiShell(Options options) {
 
 GuiShell::~GuiShell() {
     terminate();
+    documents_.reset();
     prefsPanel_.reset();
     prefsPresenter_.reset();
     window_.reset();
@@ -46,6 +66,8 @@ void GuiShell::start() {
     window_->show();
     delegate_->applicationDidFinishLaunching();
     (void)delegate_->applicationShouldOpenUntitledFile();
+    // The files of the command line open once the application runs, as opened files do.
+    QTimer::singleShot(0, this, [this] { documents_->openFiles(delegate_->takeLaunchFiles()); });
 }
 
 void GuiShell::terminate() {

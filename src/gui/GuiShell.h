@@ -15,6 +15,7 @@
 namespace ondrelle::gui {
 
 class QtUserInterface;
+class DocumentController;
 
 /// The running application: the context with the Qt ports, the application delegate's start-up
 /// sequence, the application window with its menus, and the preferences panel.
@@ -47,6 +48,8 @@ public:
     /// Shows the preferences panel (made on first use).
     PreferencesPanel& showPrefs();
     PreferencesPanel* preferencesPanel() const { return prefsPanel_.get(); }
+    /// The documents and their windows.
+    DocumentController& documents() { return *documents_; }
     void showAbout();
 
 private:
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<ApplicationWindow> window_;
     std::unique_ptr<PreferencesPresenter> prefsPresenter_;
     std::unique_ptr<PreferencesPanel> prefsPanel_;
+    std::unique_ptr<DocumentController> documents_;
     bool terminated_ = false;
 };
 

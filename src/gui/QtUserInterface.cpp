@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,7 +62,8 @@ QString nearestFolder(const std::string& path) {
     return q(p.string());
 }
 
-std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o, QComboBox* choices) {
+std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o, QComboBox* choices,
+                                     QWidget* accessory = nullptr) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(o.title.empty() ? QStringLiteral("Ondrelle") : q(o.title));
     if (!o.directory.empty()) dialog.setDirectory(nearestFolder(o.directory));
@@ -71,7 +74,10 @@ std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o,
         label->setWordWrap(true);
         addRow(dialog, label);
     }
-    if (choices) addRow(dialog, choices);
+    if (accessory)
+        addRow(dialog, accessory);
+    else if (choices)
+        addRow(dialog, choices);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     PanelResult r;
@@ -129,13 +135,56 @@ std::optional<PanelResult> QtUserInterface::savePanel(const PanelOptions& o) {
     if (!o.fileName.empty()) dialog.selectFile(q(o.fileName));
     if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
     QComboBox* choices = nullptr;
-    if (!o.choices.empty()) {
-        choices = new QComboBox(&dialog);
-        for (const auto& c : o.choices)
-            choices->addItem(q(c));
-        choices->setCurrentIndex(o.choice >= 0 && o.choice < choices->count() ? o.choice : 0);
+    QWidget* accessory = nullptr;
+    if (!o.choices.empty() || !o.shortcuts.empty()) {
+        accessory = new QWidget(&dialog);
+        accessory->setObjectName(QStringLiteral("savePanelAccessory"));
+        auto* row = new QHBoxLayout(accessory);
+        row->setContentsMargins(0, 0, 0, 0);
+        if (!o.choices.empty()) {
+            choices = new QComboBox(accessory);
+            choices->setObjectName(QStringLiteral("formatChoice"));
+            for (const auto& c : o.choices)
+                choices->addItem(q(c));
+            choices->setCurrentIndex(o.choice >= 0 && o.choice < choices->count() ? o.choice : 0);
+            auto* label = new QLabel(QObject::tr("Format:"), accessory);
+            label->setBuddy(choices);
+            row->addWidget(label);
+            row->addWidget(choices, 1);
+            if (o.choiceChanged)
+                QObject::connect(choices, &QComboBox::currentIndexChanged, &dialog,
+                                 [&dialog, fn = o.choiceChanged](int index) {
+                                     if (index < 0) return;
+                                     const std::string name = fn(index);
+                                     if (!name.empty()) dialog.selectFile(q(name));
+                                 });
+        }
+        if (!o.shortcuts.empty()) {
+            auto* folders = new QComboBox(accessory);
+            folders->setObjectName(QStringLiteral("folderShortcut"));
+            for (const auto& c : o.shortcuts)
+                folders->addItem(q(c));
+            folders->setPlaceholderText(QObject::tr("Default folder..."));
+            folders->setCurrentIndex(-1);
+            auto* label = new QLabel(QObject::tr("Go to:"), accessory);
+            label->setBuddy(folders);
+            row->addWidget(label);
+            row->addWidget(folders, 1);
+            if (o.shortcutChosen)
+                QObject::connect(folders, &QComboBox::activated, &dialog,
+                                 [&dialog, fn = o.shortcutChosen](int index) {
+                                     if (index < 0) return;
+                                     // The name typed so far stays when the folder changes.
+                                     const QStringList typed = dialog.selectedFiles();
+                                     const std::string folder = fn(index);
+                                     if (folder.empty()) return;
+                                     dialog.setDirectory(q(folder));
+                                     if (!typed.isEmpty())
+                                         dialog.selectFile(QFileInfo(typed.front()).fileName());
+                                 });
+        }
     }
-    return runDialog(dialog, o, choices);
+    return runDialog(dialog, o, choices, accessory);
 }
 
 std::optional<PanelResult> QtUserInterface::folderPanel(const PanelOptions& o) {
@@ -153,6 +202,10 @@ bool QtUserInterface::runSheet(SheetPresenter& sheet) {
         return false;
     }
     return it->second(sheet, parentWindow());
+}
+
+bool QtUserInterface::hasSheetView(const std::string& kind) const {
+    return sheetViews_.count(kind) != 0;
 }
 
 void QtUserInterface::registerSheetView(const std::string& kind, SheetView view) {

@@ -28,6 +28,7 @@ public:
 
     /// Registers the view of a sheet kind (`SheetPresenter::sheetKind`).
     void registerSheetView(const std::string& kind, SheetView view);
+    [[nodiscard]] bool hasSheetView(const std::string& kind) const;
 
 private:
     std::map<std::string, SheetView> sheetViews_;

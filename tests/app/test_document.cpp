@@ -206,6 +206,22 @@ TEST_F(DocumentTest, SaveGoesThroughThePanelWithTheFormatChoice) {
     EXPECT_TRUE(log.contains("Save Cancelled"));
 }
 
+TEST_F(DocumentTest, FolderShortcutGoesToTheManufacturersFolder) {
+    auto doc = editedDocument();
+    const auto cubase = ctx.home() / "patches" / "cubase";
+    const auto freemidi = ctx.home() / "patches" / "freemidi";
+    ctx.settings().setObject(keys::defaultPatchFolders,
+                             Value(Value::Array{Value((ctx.home() / "patches" / "dp").string()),
+                                                Value((ctx.home() / "patches" / "pt").string()),
+                                                Value(cubase.string()), Value(freemidi.string())}));
+    // A missing folder is made; without a manufacturer's folder inside, the folder itself.
+    EXPECT_EQ(doc->setShortcut(2), cubase.string());
+    EXPECT_TRUE(fs::is_directory(cubase));
+    fs::create_directories(freemidi / "Acme");
+    EXPECT_EQ(doc->setShortcut(3), (freemidi / "Acme").string());
+    EXPECT_EQ(doc->setShortcut(9), "");
+}
+
 TEST_F(DocumentTest, ClosingAsksOnlyWhenEdited) {
     auto clean = open(fixture("giga/acme tonewheel list.txt"));
     EXPECT_TRUE(clean->canCloseDocument());

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "app/AppDelegate.h"
 #include "app/ODErrorChecker.h"
 #include "midi/GlobalPrefs.h"
 #include "model/MIDIBlock.h"
@@ -123,4 +124,14 @@ TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
         return true;
     });
     EXPECT_FALSE(synth.containsProblems());
+}
+
+TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
+    fakes::TestContext ctx;
+    EXPECT_EQ(ModelPorts::sharedInstance().consistencyChecker(), nullptr);
+    AppDelegate(ctx.context(), {}).init();
+    EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ModelPorts::sharedInstance().consistencyChecker()), nullptr);
+    ODSynth synth;
+    EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled
+    EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
 }

@@ -37,12 +37,17 @@ bool isExpectedAlert(const std::string& message) {
 }
 
 // What must survive a conversion: identity, modes with their channels, the channel name sets and
-// their banks' names, bank selects and patch counts. Bank initialization is left out (the preset
-// drops bank SysEx).
+// their banks (names, bank selects, patches with their names, numbers, programs and note lists),
+// the patch lists banks use, note and control name lists. Bank initialization is left out (the
+// preset drops bank SysEx), and so are lists no bank uses (they are not written).
 Value kept(const Value& info) {
     Value::Dict out;
-    for (const char* k : {"manufacturer", "model", "modes"})
+    for (const char* k : {"manufacturer", "model", "modes", "noteLists", "controlLists"})
         out[k] = *info.find(k);
+    Value::Array used;
+    for (const auto& l : info.find("patchLists")->asArray())
+        if (!l.find("orphan")->toBool()) used.push_back(l);
+    out["patchLists"] = std::move(used);
     Value::Array sets;
     for (const auto& set : info.find("channelNameSets")->asArray()) {
         Value::Dict s;
@@ -51,7 +56,8 @@ Value kept(const Value& info) {
         Value::Array banks;
         for (const auto& b : set.find("banks")->asArray()) {
             Value::Dict bank;
-            for (const char* k : {"name", "msb", "lsb", "patches", "rom"})
+            for (const char* k :
+                 {"name", "msb", "lsb", "patches", "rom", "patchList", "collection", "patchNames"})
                 bank[k] = *b.find(k);
             banks.emplace_back(std::move(bank));
         }
@@ -104,7 +110,7 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         for (const auto& a : ctx.ui().alerts)
             EXPECT_TRUE(isExpectedAlert(a.message)) << a.message << " / " << a.info;
         const std::string first = in.synth->XMLdescription(0);
-        const Value before = deviceInfo(*in.synth, in.format, false);
+        const Value before = deviceInfo(*in.synth, in.format, true);
         const bool isFlavour2 = in.synth->midnamFlavor() == 2;
         flavour2 += isFlavour2;
         if (auto why = invalidByDesign(*in.synth, first); !why.empty()) byDesign[name] = why;
@@ -116,7 +122,11 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         EXPECT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.synth->XMLdescription(0), first) << "a second conversion differs";
         if (isFlavour2) {
-            EXPECT_EQ(toJson(kept(deviceInfo(*back.synth, back.format, false))), toJson(kept(before)));
+            const Value after = kept(deviceInfo(*back.synth, back.format, true));
+            const Value expected = kept(before);
+            if (!(after == expected)) {
+                EXPECT_EQ(toJson(after), toJson(expected)); // the JSON shows where
+            }
         }
         back.synth.reset();
 

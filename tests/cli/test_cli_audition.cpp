@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
+#include <thread>
 
 using namespace ondrelle;
 using namespace std::chrono_literals;
@@ -137,7 +139,12 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     EXPECT_EQ(r.out,
               "sent bank \"Pianos\" and program 1 (\"Upright\") to \"X1:midi_in\" on channel 3\nplaying " +
                   tune + "\n");
-    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128, 2s)) << receiver.count();
+    ASSERT_TRUE(receiver.waitFor(3 + 4 + 128, 2s)) << receiver.count() << [&] {
+        std::string s;
+        for (std::size_t i = 0; i < receiver.count(); ++i)
+            s += " " + std::to_string(receiver.event(i).bytes[0]) + "/" + std::to_string(receiver.event(i).bytes[1]);
+        return s;
+    }();
     auto bytes = [&](std::size_t i) {
         const auto& e = receiver.event(i);
         return Bytes(e.bytes, e.bytes + std::min<std::size_t>(e.size, sizeof e.bytes));
@@ -165,6 +172,39 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     ASSERT_EQ(routed.code, 0) << routed.err;
     ASSERT_TRUE(receiver.waitFor(3 + 4 + 128 + 3, 2s)) << receiver.count();
     EXPECT_EQ(bytes(3 + 4 + 128 + 2), (Bytes{0xC0, 0}));
+}
+
+TEST_F(CliAudition, AnInterruptedTuneIsCutAndTheChannelSilenced) {
+    if (fakes::JackTestServer::jackdPath().empty())
+        GTEST_SKIP() << "jackd is not installed: live test skipped";
+    fakes::JackTestServer server(48000, 256, true);
+    ASSERT_TRUE(server.running()) << server.whyNot();
+    fakes::JackTestReceiver receiver(server.name(), "X1", "midi_in");
+    ASSERT_TRUE(receiver.ok());
+    fakes::SMFWriter w(0);
+    auto& t = w.track();
+    for (int i = 0; i < 40; ++i)
+        t.note(std::uint64_t(i) * 96, std::uint64_t(i + 1) * 96, 0, 40 + i); // 4 s
+    const std::string longTune = (home.path() / "long.mid").string();
+    w.write(longTune);
+
+    // Ctrl-C once the second note has sounded.
+    const pthread_t main = pthread_self();
+    std::thread interrupter([&] {
+        receiver.waitFor(3 + 3, 5s);
+        pthread_kill(main, SIGINT);
+    });
+    const AuditionRun r = cli({"--set", "OD_midiBackend=jack", "audition", doc, "--bank", "Pianos", "--patch",
+                               "1", "--to", "X1:midi_in", "--play", longTune});
+    interrupter.join();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("playback interrupted; the channel was silenced"), std::string::npos) << r.err;
+    std::this_thread::sleep_for(300ms); // nothing else may come
+    const std::size_t n = receiver.count();
+    ASSERT_GE(n, 3u + 128u);
+    EXPECT_LT(n, 3u + 20u + 128u); // most of the tune was dropped
+    for (std::size_t i = n - 128; i < n; ++i)
+        EXPECT_EQ(receiver.event(i).bytes[0], 0x80) << i;
 }
 
 } // namespace

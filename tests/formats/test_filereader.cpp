@@ -8,12 +8,15 @@
 namespace ondrelle {
 namespace {
 
-TEST(FileReader, LoadingDropsControlAndNonAsciiBytes) {
-    const auto r = FileReader::withBytes(std::string("a\x07"
-                                                     "b\xC3\xA9"
-                                                     "c\r\n\td",
-                                                     10));
-    EXPECT_EQ(r->fileData(), "abc\r\n\td");
+TEST(FileReader, LoadingDropsControlBytesAndKeepsTextInEitherEncoding) {
+    const auto utf8 = FileReader::withBytes(std::string("a\x07"
+                                                        "b\xC3\xA9"
+                                                        "c\x7F\r\n\td",
+                                                        11));
+    EXPECT_EQ(utf8->fileData(), "ab\xC3\xA9"
+                                "c\r\n\td");
+    const auto cp1252 = FileReader::withBytes("Caf\xE9 \x93q\x94");
+    EXPECT_EQ(cp1252->fileData(), "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
 TEST(FileReader, MissingFileGivesAnEmptyReader) {

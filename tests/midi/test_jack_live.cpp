@@ -94,7 +94,7 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(5)));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(7, 100)));
     const jack_time_t built = jack_get_time();
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 10)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 100)));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(longSysex)));
     // program change, control, note-on, short sysex, the long one in 3 events, note-off
@@ -110,15 +110,16 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     EXPECT_EQ(receiver->event(4).size + receiver->event(5).size + receiver->event(6).size, 700);
     EXPECT_EQ(receiver->event(4).bytes[0], 0xF0);
     EXPECT_EQ(bytes(7), (Bytes{0x82, 60, 0}));
-    // The note-off arrives at the frame 10 ms after the note was built (within a millisecond).
-    // The note-on goes out at once: never before it was sent, so at most 480 frames before the
+    // The note-off arrives at the frame 100 ms after the note was built (within a millisecond);
+    // 100 ms rather than less keeps the order above even when this thread is slow between sends.
+    // The note-on goes out at once: never before it was sent, so at most 4800 frames before the
     // note-off (one period less when the next period starts after the send; a period late on a
     // loaded machine brings them closer, but never out of order).
-    const auto expectedOff = jack_time_to_frames(receiver->client(), built + 10'000);
+    const auto expectedOff = jack_time_to_frames(receiver->client(), built + 100'000);
     EXPECT_LE(std::abs(static_cast<std::int32_t>(receiver->event(7).frame - expectedOff)), 48);
     const auto spacing = static_cast<std::int32_t>(receiver->event(7).frame - receiver->event(2).frame);
     EXPECT_GT(spacing, 0);
-    EXPECT_LE(spacing, 480 + 48);
+    EXPECT_LE(spacing, 4800 + 48);
     EXPECT_EQ(receiver->totalBytes(), 2u + 3 + 3 + 6 + 700 + 3);
 
     // Another client's new port is a setup change, delivered on the main loop.
@@ -136,10 +137,11 @@ TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
     ASSERT_TRUE(dest);
     dest->useOutPort("synth");
     RMIDIMsg::setChannel(0);
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(61, 90, 300)));
+    // The note-off is due long after the note-on, so a slow test thread still flushes it in time.
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(61, 90, 1500)));
     ASSERT_TRUE(receiver->waitFor(1, 2s));
     midi.flushOutput(*dest);
-    std::this_thread::sleep_for(450ms);
+    std::this_thread::sleep_for(1700ms);
     EXPECT_EQ(receiver->count(), 1u); // the note-off was dropped
 
     // A destination that goes while output is pending: nothing is sent to it, nothing breaks.

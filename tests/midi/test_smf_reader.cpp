@@ -250,6 +250,39 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
     }
 }
 
+TEST(SMFReader, UnmatchedNotesEndWithTheirTrackAlsoInLongTracks) {
+    // More notes than pitches: the reader no longer lists what sounds and looks at every pitch.
+    SMFWriter w(1);
+    auto& t = w.track();
+    for (std::uint64_t i = 0; i < 3000; ++i)
+        t.note(i * 10, i * 10 + 5, 0, 60);
+    t.noteOn(30000, 0, 61, 90).endAt(50000);
+    w.track().noteOn(7, 0, 62, 90).endAt(99); // the next chunk starts with nothing sounding
+    const smf::Sequence s = readOk(w.bytes());
+    const auto& n = s.tracks[1].notes;
+    ASSERT_EQ(n.size(), 3002u);
+    EXPECT_EQ(n[3000].endTick(), 29995u);
+    EXPECT_EQ(n[3001].note, 61);
+    EXPECT_EQ(n[3001].endTick(), 50000u);
+    EXPECT_EQ(n[1].note, 62); // sorted in by start tick
+    EXPECT_EQ(n[1].endTick(), 99u);
+}
+
+TEST(SMFReader, ManyTrackChunksCostOnlyTheirEvents) {
+    // A hostile file of many empty chunks; only the last one has a note.
+    SMFWriter w(1);
+    for (int i = 0; i < 100000; ++i)
+        w.track();
+    w.track().name(0, "Last").note(0, 10, 4, 60);
+    const smf::ReadResult r = smf::read(w.bytes());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.sequence->trackChunks, 100001);
+    ASSERT_EQ(r.sequence->tracks.size(), 2u);
+    EXPECT_EQ(r.sequence->tracks[1].sourceTrack, 100000);
+    EXPECT_EQ(r.sequence->tracks[1].name, "Last");
+    EXPECT_EQ(r.sequence->tracks[1].notes.size(), 1u);
+}
+
 TEST(SMFReader, MissingOrOversizedFilesAreErrors) {
     EXPECT_FALSE(smf::readFile("/nonexistent/tune.mid").ok());
 }

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/ODErrorChecker.h"
 #include "app/SaveFormatPresets.h"
 #include "app/SettingsKeys.h"
 #include "ui/Context.h"
@@ -57,6 +58,8 @@ void AppDelegate::init() {
     const Value::Array middevFolders = s.arrayForKey(keys::defaultMiddevFolders);
     if (!middevFolders.empty()) ensureFolder(expandTilde(middevFolders.front().toString()));
     context_.instance<SaveFormatPresets>();
+    // The consistency check before a file is generated runs through the model's checker port.
+    installErrorChecker();
     run(hooks_.initDeviceDatabase);
     ODLog("set a default format");
     if (!s.hasUserValue(keys::saveFormat)) s.setInteger(keys::saveFormat, 0);
@@ -84,6 +87,7 @@ bool AppDelegate::applicationShouldOpenUntitledFile() {
 void AppDelegate::applicationWillTerminate() {
     ODLog("applicationWillTerminate");
     run(hooks_.saveGlobalPrefs);
+    run(hooks_.saveCategories);
     context_.settings().synchronize();
 }
 

@@ -131,6 +131,12 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
     return true;
 }
 
+void ODDeviceDocument::setEdited(bool edited) {
+    const bool changed = edited != edited_;
+    edited_ = edited;
+    if (changed && editedObserver_) editedObserver_(edited);
+}
+
 std::unique_ptr<ODSynth> ODDeviceDocument::takeSynth() {
     if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
     return std::move(synth_);
@@ -279,6 +285,10 @@ bool ODDeviceDocument::saveDocumentAs() {
     options.fileName = saveName(-1).value_or(std::string());
     options.choices = {"MIDNAM (Digital Performer)", "MIDNAM (Pro Tools)", "Cubase", "FreeMIDI"};
     options.choice = p.saveFormat;
+    // The proposed name follows the format chosen; the shortcuts go to the default patch folders.
+    options.choiceChanged = [this](int row) { return setSaveFormat(row).value_or(std::string()); };
+    options.shortcuts = options.choices;
+    options.shortcutChosen = [this](int row) { return setShortcut(row); };
     auto result = Context::current().ui().savePanel(options);
     if (!result || result->paths.empty()) {
         ODLog("Save Cancelled");
@@ -324,7 +334,7 @@ bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
     const bool written = writeFileAtomically(path, *text);
     if (written) {
         if (synth_) synth_->prefs().setSynthDirty(false);
-        edited_ = false;
+        setEdited(false);
         ODLog("No error during save");
     } else {
         Context::current().ui().alert1("Could not write the file", "Check your permissions");

@@ -3,6 +3,7 @@
 #include "util/Value.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,9 @@ public:
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
     void setFileName(const std::string& path) { fileName_ = path; }
     [[nodiscard]] bool isDocumentEdited() const { return edited_; }
-    void synthDirtyChanged(bool dirty) override { edited_ = dirty; }
+    void synthDirtyChanged(bool dirty) override { setEdited(dirty); }
+    /// Called whenever the edited state changes (the window shows it).
+    void setEditedObserver(std::function<void(bool edited)> fn) { editedObserver_ = std::move(fn); }
     [[nodiscard]] bool closed() const { return closed_; }
 
     // Saving.
@@ -103,6 +106,7 @@ public:
 
 private:
     void makeDevice();
+    void setEdited(bool edited);
 
     std::unique_ptr<ODSynth> synth_;
     std::optional<std::string> preferredModel_;
@@ -114,6 +118,7 @@ private:
     bool doingSave_ = false;
     bool edited_ = false;
     bool closed_ = false;
+    std::function<void(bool)> editedObserver_;
 };
 
 } // namespace ondrelle

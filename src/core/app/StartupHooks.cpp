@@ -7,6 +7,7 @@ StartupHooks standardStartupHooks() {
     addDeviceDatabaseStartup(hooks);
     addMidiStartup(hooks);
     addAuditionStartup(hooks);
+    addCategoriesStartup(hooks);
     return hooks;
 }
 

@@ -11,6 +11,7 @@
 //   openMidiPorts,
 //                                                                      saveGlobalPrefs)
 //   app/startup/AuditionStartup.cpp        addAuditionStartup        (startAuditionPlayer)
+//   app/startup/CategoriesStartup.cpp      addCategoriesStartup      (saveCategories)
 //
 // For example, in MidiStartup.cpp:
 //   void addMidiStartup(StartupHooks& hooks) {
@@ -37,6 +38,8 @@ struct StartupHooks {
     Hook startAuditionPlayer;
     /// Termination: save the application-wide MIDI settings (GlobalPrefs save).
     Hook saveGlobalPrefs;
+    /// Termination: write the bank category store when it was edited.
+    Hook saveCategories;
     /// The "update database" command: rebuild the device database (createDB).
     Hook rebuildDeviceDatabase;
 };
@@ -47,5 +50,6 @@ struct StartupHooks {
 void addDeviceDatabaseStartup(StartupHooks& hooks);
 void addMidiStartup(StartupHooks& hooks);
 void addAuditionStartup(StartupHooks& hooks);
+void addCategoriesStartup(StartupHooks& hooks);
 
 } // namespace ondrelle

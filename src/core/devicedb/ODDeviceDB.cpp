@@ -189,6 +189,7 @@ std::optional<std::string> ODDeviceDB::middevPath() {
 void ODDeviceDB::scanForMiddevFiles() {
     const auto folder = middevPath();
     models_.clear();
+    lastModels_ = nullptr;
     files_.clear();
     duplicates_.clear();
     currentUserFile_.reset();
@@ -228,7 +229,7 @@ void ODDeviceDB::createDB() {
     makingDB_ = true;
     // Room for a typical file's share of entries, so that building does not rehash often.
     const auto lines = static_cast<std::size_t>(std::count(list->begin(), list->end(), '\n'));
-    files_.reserve(files_.size() + lines * 16);
+    files_.reserve(files_.size() + lines * 32);
     const auto f = defaultFolders();
     std::string prefix;
     if (screenOutMOTU_)
@@ -255,8 +256,12 @@ void ODDeviceDB::registerModelForMfgInFile(const std::string& model, const std::
 
 void ODDeviceDB::registerRecord(const std::string& model, const std::string& mfg, std::string key,
                                 const std::shared_ptr<ODDeviceFile>& file) {
-    Models& m = models_[mfg];
-    m.add(model);
+    // A file's records are mostly of one manufacturer: look it up once per run of them.
+    if (!lastModels_ || lastMfg_ != mfg) {
+        lastModels_ = &models_[mfg];
+        lastMfg_ = mfg;
+    }
+    lastModels_->add(model);
     files_.insert_or_assign(std::move(key), file);
     if (!makingDB_) post(std::pair{mfg, model});
 }
@@ -332,6 +337,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
     }
     if (file->countOfEntries() == 0) {
         models_.erase(mfg);
+        lastModels_ = nullptr;
         currentUserFile_.reset();
         std::error_code ec;
         const fs::path folder = file->path().parent_path();

@@ -119,6 +119,8 @@ private:
         void remove(const std::string& model);
     };
     StringMap<Models> models_;
+    Models* lastModels_ = nullptr; ///< the entry of lastMfg_ in models_ (nodes do not move)
+    std::string lastMfg_;
     StringMap<std::shared_ptr<ODDeviceFile>> files_;
     std::vector<ODDuplicate> duplicates_;
     bool makingDB_ = false;

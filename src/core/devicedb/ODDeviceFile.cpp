@@ -279,8 +279,12 @@ std::optional<std::string> ODDeviceFile::bytesForEdit() const {
     // editing by the old positions would damage it, so the edit is refused.
     bool same = bytes->size() == size_;
     for (std::size_t i = 0; same && i < entries_.size(); ++i) {
-        const std::string_view text =
-            std::string_view(*bytes).substr(entries_[i]->filePos(), entries_[i]->length());
+        const auto& r = *entries_[i];
+        if (static_cast<std::uint64_t>(r.filePos()) + r.length() > bytes->size()) {
+            same = false;
+            break;
+        }
+        const std::string_view text = std::string_view(*bytes).substr(r.filePos(), r.length());
         same = text.starts_with(kRecordOpen) && text.ends_with(">");
     }
     if (!same) {

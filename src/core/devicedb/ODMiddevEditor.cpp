@@ -38,7 +38,7 @@ ODMiddevEditor::ODMiddevEditor(Context& context, std::string synthManufacturer, 
 void ODMiddevEditor::windowDidLoad() {
     buildPopups(nullptr);
     selectModel(synthModel_);
-    if (auto e = middevUtils_.entryForKey(selectedMfg_ + selectedModel_)) setFieldsFromEntry(*e);
+    if (auto e = middevUtils_.entryForKey(synthManufacturer_ + synthModel_)) setFieldsFromEntry(*e);
     saveEnabled_ = false;
     pasteEnabled_ = false;
     undoVisible_ = false;

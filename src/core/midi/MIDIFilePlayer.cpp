@@ -239,8 +239,27 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
     RMIDI& midi = RMIDI::sharedInstance();
     const std::uint64_t t0 = ODMIDIFile::packetAt(list, 0).timestamp;
     const std::uint64_t now = ODConvertHostTimeToNanos(ODGetCurrentHostTime());
-    RMIDIPacketList one;
+    // Packets go out in lists of up to kBatch, each handed over in one call, so that packets of
+    // one time keep their order in the service and a long tune costs few calls.
+    constexpr std::size_t kBatch = 256;
+    RMIDIPacketList batch;
+    std::size_t inBatch = 0;
+    std::uint64_t batchLast = 0;
+    std::uint32_t sent = 0;
+    bool refused = false;
     std::uint64_t last = ODConvertNanosToHostTime(now);
+    auto flush = [&]() {
+        if (inBatch == 0) return true;
+        // Straight to the service: the MIDI switch was checked when playing began.
+        const bool ok = midi.backend().send(port->attachedPort()->port(), port->endpoint(), batch);
+        if (ok) {
+            sent += static_cast<std::uint32_t>(inBatch);
+            last = batchLast;
+        }
+        batch.clear();
+        inBatch = 0;
+        return ok;
+    };
     for (std::uint32_t i = 0; i < count; ++i) {
         const ODMIDIFile::Packet p = ODMIDIFile::packetAt(list, i);
         std::uint8_t note = 0;
@@ -256,15 +275,17 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
         }
         const std::uint8_t bytes[3] = {static_cast<std::uint8_t>((p.status & 0xF0) | channel), note,
                                        p.velocity};
-        one.clear();
-        one.add(at, bytes);
-        // Straight to the service: the MIDI switch was checked when playing began.
-        if (!midi.backend().send(port->attachedPort()->port(), port->endpoint(), one)) {
-            // A full output queue or a vanished destination takes nothing more; the tune ends here.
-            ODLogf("the audition tune was cut after %u of %u packets", i, count);
-            return last;
+        batch.add(at, bytes);
+        batchLast = at;
+        if (++inBatch == kBatch && !flush()) {
+            refused = true;
+            break;
         }
-        last = at;
+    }
+    if (canSend && !refused && !flush()) refused = true;
+    if (refused) {
+        // A full output queue or a vanished destination takes nothing more; the tune ends there.
+        ODLogf("the audition tune was cut after %u of %u packets", sent, count);
     }
     return last;
 }
@@ -275,14 +296,13 @@ void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int cha
     midi.flushOutput(*port);
     // These silence what playback started, so they go out even when the MIDI switch was just
     // turned off (that is one of the ways playback stops).
-    RMIDIPacketList one;
+    RMIDIPacketList offs;
     for (int n = 0; n < 128; ++n) {
         const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(0x80 | (channel & 0x0F)),
                                        static_cast<std::uint8_t>(n), 0};
-        one.clear();
-        one.add(0, bytes);
-        midi.backend().send(port->attachedPort()->port(), port->endpoint(), one);
+        offs.add(0, bytes);
     }
+    midi.backend().send(port->attachedPort()->port(), port->endpoint(), offs);
 }
 
 void MIDIFilePlayer::playMIDIFile() {

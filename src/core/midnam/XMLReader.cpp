@@ -193,6 +193,10 @@ void XMLReader::startElement(const char* name, const char** atts) {
     XMLElement element(name, index);
     if (atts && atts[0]) {
         XMLElement::Attributes a;
+        std::size_t n = 0;
+        while (atts[n] && atts[n + 1])
+            n += 2;
+        a.reserve(n / 2);
         for (const char** p = atts; p[0] && p[1]; p += 2)
             a.emplace_back(p[0], p[1]);
         element.setAttributes(std::move(a));

@@ -47,6 +47,48 @@ void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
     model_env::markEdited();
 }
 
+bool ODNoteList::containsNote(const Note* note) const {
+    return std::any_of(notes_.begin(), notes_.end(), [&](const auto& n) { return n.get() == note; });
+}
+
+void ODNoteList::insertNoteAtIndex(const std::shared_ptr<Note>& note, std::size_t index) {
+    if (!note) return;
+    notes_.insert(notes_.begin() + static_cast<std::ptrdiff_t>(std::min(index, notes_.size())), note);
+    model_env::markEdited();
+}
+
+void ODNoteList::removeNotesAtIndexes(const std::vector<std::size_t>& rows) {
+    std::vector<std::size_t> sorted(rows);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    bool removed = false;
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        if (*it >= notes_.size()) continue;
+        const auto note = notes_[*it];
+        notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(*it));
+        if (auto g = note->group();
+            g && std::find(noteGroups_.begin(), noteGroups_.end(), g) != noteGroups_.end())
+            g->removeNote(note);
+        removed = true;
+    }
+    if (removed) model_env::markEdited();
+}
+
+bool ODNoteList::reorderNotes(const std::vector<std::shared_ptr<Note>>& order) {
+    if (order.size() != notes_.size()) return false;
+    std::vector<const Note*> mine, theirs;
+    for (const auto& n : notes_)
+        mine.push_back(n.get());
+    for (const auto& n : order)
+        theirs.push_back(n.get());
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (mine != theirs) return false;
+    notes_ = order;
+    model_env::markEdited();
+    return true;
+}
+
 void ODNoteList::addNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (!group) return;
     noteGroups_.push_back(group);

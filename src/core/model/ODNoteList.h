@@ -59,6 +59,17 @@ public:
     void removeNote(const std::shared_ptr<Note>& note);
     /// Appends the notes (it does not replace); marks the device edited.
     void setNotes(const std::vector<std::shared_ptr<Note>>& notes);
+    /// Whether the list holds this very note.
+    [[nodiscard]] bool containsNote(const Note* note) const;
+    /// Inserts the note before `index` (an index at or past the end appends); marks the device
+    /// edited. Null is ignored.
+    void insertNoteAtIndex(const std::shared_ptr<Note>& note, std::size_t index);
+    /// Removes the notes at those rows, highest first, as `removeNote` does (a removed note leaves
+    /// its group); rows past the end are ignored. Marks the device edited once.
+    void removeNotesAtIndexes(const std::vector<std::size_t>& rows);
+    /// Puts the notes in the given order, groups untouched. Refused (false, nothing changes)
+    /// unless `order` holds exactly the list's notes.
+    bool reorderNotes(const std::vector<std::shared_ptr<Note>>& order);
 
     /// Append / remove one group; mark the device edited. A removed group's notes stay in the list,
     /// ungrouped.

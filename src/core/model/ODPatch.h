@@ -43,7 +43,11 @@ public:
     void setBankSelect(const ODBankSelect& bs);
 
     /// Bank select key * 256 + program number.
-    [[nodiscard]] std::int32_t keyAsInt() const { return bankSelect_.bankSelectKey() * 256 + patchNum_; }
+    [[nodiscard]] std::int32_t keyAsInt() const {
+        // Unsigned arithmetic: a program number outside 0-127 must not overflow.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bankSelect_.bankSelectKey()) * 256u +
+                                         static_cast<std::uint32_t>(patchNum_));
+    }
     [[nodiscard]] std::string key() const { return std::to_string(keyAsInt()); }
 
     /// The note name list the patch uses (null when none or when it is gone).

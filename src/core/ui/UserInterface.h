@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,20 @@ public:
 struct PanelOptions {
     std::string title;
     std::string message;
-    std::string prompt;                   ///< the confirm button's text; empty for the default
-    std::string directory;                ///< where the panel starts
-    std::string fileName;                 ///< proposed name (save panel)
-    std::vector<std::string> fileTypes;   ///< allowed extensions without dot; empty for any
-    bool multiple = false;                ///< open panel: several files
-    std::vector<std::string> choices;     ///< save panel: format choices shown in its accessory
-    int choice = 0;                       ///< the choice shown first
+    std::string prompt;                 ///< the confirm button's text; empty for the default
+    std::string directory;              ///< where the panel starts
+    std::string fileName;               ///< proposed name (save panel)
+    std::vector<std::string> fileTypes; ///< allowed extensions without dot; empty for any
+    bool multiple = false;              ///< open panel: several files
+    std::vector<std::string> choices;   ///< save panel: format choices shown in its accessory
+    int choice = 0;                     ///< the choice shown first
+    /// Save panel: the user picked another choice; answers the file name to propose then (empty:
+    /// keep the name shown).
+    std::function<std::string(int choice)> choiceChanged;
+    /// Save panel: folder shortcuts shown in its accessory; picking one moves the panel to the
+    /// folder `shortcutChosen` answers (empty: stay).
+    std::vector<std::string> shortcuts;
+    std::function<std::string(int shortcut)> shortcutChosen;
 };
 
 /// What the user chose in a panel.

@@ -1,5 +1,6 @@
 #include "formats/cubase/ODCubaseModule.h"
 
+#include "formats/ReaderEntries.h"
 #include "formats/TextDecoding.h"
 #include "model/Note.h"
 #include "model/ODBank.h"

@@ -1,5 +1,6 @@
 #include "formats/freemidi/FileReader.h"
 
+#include "formats/TextDecoding.h"
 #include "util/FileUtil.h"
 #include "util/StringExtensions.h"
 
@@ -8,8 +9,9 @@
 namespace ondrelle {
 
 namespace {
+// Control bytes go; printable ASCII, white space and the bytes of non-ASCII characters stay.
 bool keptByLoader(unsigned char c) {
-    return (c >= 32 && c <= 126) || c == ' ' || (c >= '\t' && c <= '\r');
+    return (c >= 32 && c != 127) || (c >= '\t' && c <= '\r');
 }
 bool startsNumber(char c) {
     return (c >= '0' && c <= '9') || c == '-';
@@ -26,7 +28,9 @@ std::unique_ptr<FileReader> FileReader::withBytes(std::string_view bytes) {
     return r;
 }
 
-void FileReader::load(std::string_view bytes) {
+void FileReader::load(std::string_view raw) {
+    // Text in any encoding is read: UTF-8 when valid, else Windows-1252 (classic files).
+    const std::string bytes = formats::decodeText(raw);
     fileData_.clear();
     fileData_.reserve(bytes.size());
     for (char c : bytes)
@@ -126,7 +130,7 @@ bool FileReader::getZappedStringTerminatedByMoveMark(std::string& out, char c, b
     out.clear();
     for (char ch : raw) {
         const auto u = static_cast<unsigned char>(ch);
-        if (u < 32 || u > 127) continue;
+        if (u < 32 || u == 127) continue;
         if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
         out += ch;
     }

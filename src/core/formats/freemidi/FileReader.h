@@ -14,8 +14,9 @@ namespace ondrelle {
 /// strings and signed decimal numbers, and can confine searches to a stretch ahead (usually the
 /// rest of the line). Every read stays inside the data; a failed search leaves the marker alone.
 ///
-/// On loading, every byte that is neither printable ASCII (32-126) nor white space (blank, tab,
-/// LF, VT, FF, CR) is dropped, so the scanner never sees control or non-ASCII bytes.
+/// On loading, the bytes are taken as UTF-8 when valid, else as Windows-1252 (and turned into
+/// UTF-8); then every control byte other than white space (blank, tab, LF, VT, FF, CR) is dropped.
+/// The scanner's marks are ASCII, so the bytes of non-ASCII characters never match one.
 class FileReader {
 public:
     /// An empty reader (length 0) when the file cannot be read.
@@ -81,7 +82,7 @@ public:
     /// The bytes from the marker to the next c (exclusive); the marker ends one past c, or stays
     /// where it was when `moveMark` is false. False, nothing changed, when there is no c.
     bool getStringTerminatedByMoveMark(std::string& out, char c, bool moveMark);
-    /// The same, compacted: bytes below 32 dropped and every run of blanks made one blank.
+    /// The same, compacted: control bytes dropped and every run of blanks made one blank.
     bool getZappedStringTerminatedByMoveMark(std::string& out, char c, bool moveMark);
 
     // Numbers.

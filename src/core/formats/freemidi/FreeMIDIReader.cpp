@@ -18,6 +18,7 @@
 #include "util/StringExtensions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ondrelle {
 
@@ -36,14 +37,14 @@ int readNumbersBefore(FileReader& reader, std::size_t stop, int* out, int max) {
     return count;
 }
 
-// The absolute offset of the first of the characters ahead of the marker, or the end of the data.
+// The absolute offset of the first of the characters ahead of the marker on its line (the line's
+// CR, or the end of the data, when none of them comes first).
 std::size_t nextOf(const FileReader& reader, std::string_view chars) {
-    std::size_t best = reader.length();
-    for (char c : chars) {
-        std::size_t off = 0;
-        if (reader.offsetToNextIs(c, off)) best = std::min(best, reader.marker() + off);
-    }
-    return best;
+    const std::string& data = reader.fileData();
+    std::size_t p = reader.marker();
+    while (p < data.size() && data[p] != '\r' && chars.find(data[p]) == std::string_view::npos)
+        ++p;
+    return p;
 }
 
 // Moves the marker past the next CR (to the end of the data when there is none).
@@ -65,7 +66,7 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
         switch (token) {
         case '(': {
             int n[2] = {};
-            const std::size_t close = nextOf(reader, ")\r");
+            const std::size_t close = nextOf(reader, ")");
             const int count = readNumbersBefore(reader, close, n, 2);
             if (count == 1) {
                 setMidiNote(n[0]);
@@ -82,8 +83,9 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
             break;
         }
         case '"': {
+            // Note names are taken as they stand (patch names are compacted).
             std::string name;
-            if (!reader.getZappedStringTerminatedByMoveMark(name, '"', true)) return false;
+            if (!reader.getStringTerminatedByMoveMark(name, '"', true)) return false;
             setName(name);
             return true;
         }
@@ -170,7 +172,7 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
         state.first = false;
         setPatchNum(0);
     } else {
-        setPatchNum(state.program + 1);
+        setPatchNum(state.program == INT32_MAX ? state.program : state.program + 1);
         if (state.sawDisplay) {
             std::string display = state.display;
             plusOne(display);

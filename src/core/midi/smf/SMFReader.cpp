@@ -20,34 +20,31 @@ std::uint16_t be16(const unsigned char* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-/// What one track chunk gave.
-struct SourceTrack {
-    std::optional<std::string> name;
-    std::vector<Note> notes;       // in note-on order, so by start tick
-    std::uint16_t channelMask = 0; // the channels of its notes
-    std::array<std::size_t, 16> perChannel{};
-};
-
-class TrackParser {
+/// Reads track chunks one after the other into the notes of each channel. The notes go
+/// straight to their channel (that is the split), so a chunk costs only its own events, however
+/// many chunks a file has.
+class TrackReader {
 public:
-    TrackParser(const unsigned char* begin, const unsigned char* end, std::size_t fileOffset, TempoMap& tempo,
-                ReadResult& result, std::uint64_t& eventCount)
-        : p_(begin)
-        , begin_(begin)
-        , end_(end)
-        , fileOffset_(fileOffset)
-        , tempo_(tempo)
-        , result_(result)
-        , eventCount_(eventCount) {
+    TrackReader(TempoMap& tempo, ReadResult& result)
+        : tempo_(tempo)
+        , result_(result) {
         head_.fill(kNone);
         tail_.fill(kNone);
-        // A note takes at least six bytes (two events under running status); reserving for that
-        // saves the regrowth of long tracks and never exceeds the chunk's share of the file.
-        const auto guess = static_cast<std::size_t>(end - begin) / 6 + 1;
-        track_.notes.reserve(guess);
+        firstSource_.fill(-1);
     }
 
-    SourceTrack parse() {
+    /// Reads one chunk's events; `source` is the chunk's number among the track chunks.
+    void parse(const unsigned char* begin, const unsigned char* end, std::size_t fileOffset, int source) {
+        p_ = begin;
+        begin_ = begin;
+        end_ = end;
+        fileOffset_ = fileOffset;
+        damaged_ = false;
+        chunkChannels_ = 0;
+        name_.reset();
+        // A note takes at least six bytes (two events under running status).
+        guess_ = static_cast<std::size_t>(end - begin) / 6 + 1;
+
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
         bool ended = false;
@@ -114,14 +111,52 @@ public:
         }
         if (!ended && !damaged_) warn("track has no end-of-track event");
         // A note still sounding at the end of its track ends there.
-        for (std::uint32_t idx : head_)
-            while (idx != kNone) {
-                Note& n = track_.notes[idx];
+        auto endSounding = [&](std::uint16_t key) {
+            auto& notes = notes_[key / 128];
+            for (std::uint32_t idx = head_[key]; idx != kNone;) {
+                Note& n = notes[idx];
                 idx = n.length;
-                end(n, tick);
+                endNote(n, tick);
             }
+            head_[key] = tail_[key] = kNone;
+        };
+        if (soundingOverflow_) {
+            for (std::uint16_t key = 0; key < 16 * 128; ++key)
+                endSounding(key);
+        } else {
+            for (const std::uint16_t key : sounding_)
+                endSounding(key);
+        }
+        sounding_.clear();
+        soundingOverflow_ = false;
+        // The first chunk with notes on a channel names the channel's track.
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!(chunkChannels_ & (1u << ch))) continue;
+            if (contributors_[ch]++ == 0) {
+                firstSource_[ch] = source;
+                names_[ch] = name_;
+            }
+        }
         eventCount_ += events;
-        return std::move(track_);
+    }
+
+    /// The split: track 0, then one track per channel with notes, in channel order.
+    void finish(Sequence& seq) {
+        seq.tracks.emplace_back();
+        for (int ch = 0; ch < 16; ++ch) {
+            if (notes_[ch].empty()) continue;
+            Track t;
+            t.channel = ch;
+            t.sourceTrack = firstSource_[ch];
+            t.name = std::move(names_[ch]);
+            t.notes = std::move(notes_[ch]);
+            // Notes of several chunks follow chunk by chunk; the track has them in time order.
+            if (contributors_[ch] > 1)
+                std::stable_sort(t.notes.begin(), t.notes.end(),
+                                 [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
+            seq.tracks.push_back(std::move(t));
+        }
+        seq.eventCount = eventCount_;
     }
 
 private:
@@ -164,38 +199,48 @@ private:
     void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
         const std::uint8_t kind = status & 0xF0;
         const std::uint8_t ch = status & 0x0F;
+        auto& notes = notes_[ch];
+        const auto key = static_cast<std::uint16_t>(ch * 128u + d1);
         if (kind == 0x90 && d2 > 0) {
-            const auto idx = static_cast<std::uint32_t>(track_.notes.size());
-            track_.notes.push_back({tick, kNone, ch, d1, d2, 0});
-            track_.channelMask |= std::uint16_t(1u << ch);
-            ++track_.perChannel[ch];
-            const std::size_t key = ch * 128u + d1;
-            if (tail_[key] == kNone)
+            if (!(chunkChannels_ & (1u << ch))) {
+                chunkChannels_ |= std::uint16_t(1u << ch);
+                // Room for this chunk's share at once, growing geometrically over many chunks.
+                if (notes.capacity() - notes.size() < guess_)
+                    notes.reserve(std::max(notes.size() + guess_, 2 * notes.capacity()));
+            }
+            const auto idx = static_cast<std::uint32_t>(notes.size());
+            notes.push_back({tick, kNone, ch, d1, d2, 0});
+            if (tail_[key] == kNone) {
                 head_[key] = idx;
-            else
-                track_.notes[tail_[key]].length = idx;
+                // Past one entry per key, looking at every key at the end is as cheap.
+                if (sounding_.size() < 16 * 128)
+                    sounding_.push_back(key);
+                else
+                    soundingOverflow_ = true;
+            } else {
+                notes[tail_[key]].length = idx;
+            }
             tail_[key] = idx;
         } else if (kind == 0x80 || kind == 0x90) {
             // A note-off (or a note-on with velocity 0) ends the oldest sounding note of that pitch.
-            const std::size_t key = ch * 128u + d1;
             const std::uint32_t idx = head_[key];
             if (idx == kNone) return;
-            const std::uint32_t next = track_.notes[idx].length;
-            end(track_.notes[idx], tick);
-            track_.notes[idx].releaseVelocity = kind == 0x80 ? d2 : 0;
-            head_[key] = next;
+            Note& n = notes[idx];
+            head_[key] = n.length;
             if (head_[key] == kNone) tail_[key] = kNone;
+            endNote(n, tick);
+            n.releaseVelocity = kind == 0x80 ? d2 : 0;
         }
     }
 
     void metaEvent(std::uint64_t tick, std::uint8_t type, const unsigned char* data, std::uint32_t len) {
-        if (type == 0x03 && len > 0 && !track_.name) {
+        if (type == 0x03 && len > 0 && !name_) {
             std::string name;
             name.reserve(len);
             // Track names are ASCII; other bytes have no agreed encoding and become "?".
             for (std::uint32_t i = 0; i < len; ++i)
                 name.push_back(data[i] < 0x80 ? char(data[i]) : '?');
-            track_.name = std::move(name);
+            name_ = std::move(name);
         } else if (type == 0x51) {
             if (len >= 3)
                 tempo_.addTempo(tick, (std::uint32_t(data[0]) << 16) | (data[1] << 8) | data[2]);
@@ -211,24 +256,34 @@ private:
                 {fileOffset_ + static_cast<std::size_t>(p_ - begin_), std::move(message)});
     }
 
-    const unsigned char* p_;
-    const unsigned char* begin_;
-    const unsigned char* end_;
-    std::size_t fileOffset_;
-    TempoMap& tempo_;
-    ReadResult& result_;
-    std::uint64_t& eventCount_;
-    bool damaged_ = false;
-    SourceTrack track_;
-    static void end(Note& n, std::uint64_t tick) {
+    static void endNote(Note& n, std::uint64_t tick) {
         const std::uint64_t len = tick - n.startTick;
         n.length = len > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(len);
     }
 
+    TempoMap& tempo_;
+    ReadResult& result_;
+    // The chunk being read.
+    const unsigned char* p_ = nullptr;
+    const unsigned char* begin_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    std::size_t fileOffset_ = 0;
+    std::size_t guess_ = 0;
+    bool damaged_ = false;
+    std::uint16_t chunkChannels_ = 0; // channels with notes in this chunk
+    std::optional<std::string> name_; // its first track name
     // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,
     // which hold the index of the next sounding note of the pitch until the note ends.
     std::array<std::uint32_t, 16 * 128> head_;
     std::array<std::uint32_t, 16 * 128> tail_;
+    std::vector<std::uint16_t> sounding_; // the keys whose list was started in this chunk
+    bool soundingOverflow_ = false;       // more starts than keys: every key is looked at
+    // What the chunks gave, per channel.
+    std::array<std::vector<Note>, 16> notes_;
+    std::array<int, 16> contributors_{};
+    std::array<int, 16> firstSource_{};
+    std::array<std::optional<std::string>, 16> names_;
+    std::uint64_t eventCount_ = 0;
 };
 
 ReadResult fail(ReadResult r, std::string error, std::size_t offset) {
@@ -267,16 +322,18 @@ ReadResult read(std::string_view bytes) {
         return fail(std::move(result), "invalid time division", 12);
     seq.tempoMap = TempoMap(division);
 
-    std::vector<SourceTrack> sources;
+    TrackReader reader(seq.tempoMap, result);
+    int chunks = 0;
     std::size_t pos = 8 + static_cast<std::size_t>(headerLen);
     while (pos < size) {
         if (size - pos < 8) {
-            result.warnings.push_back({pos, "trailing bytes after the last chunk ignored"});
+            if (result.warnings.size() < ReadResult::kMaxWarnings)
+                result.warnings.push_back({pos, "trailing bytes after the last chunk ignored"});
             break;
         }
         const std::uint32_t len = be32(data + pos + 4);
         const bool isTrack = bytes.substr(pos, 4) == "MTrk";
-        std::size_t body = pos + 8;
+        const std::size_t body = pos + 8;
         std::size_t bodyEnd = body + len;
         if (len > size - body) {
             // Truncated files are common; the chunk is read as far as the file goes.
@@ -284,58 +341,13 @@ ReadResult read(std::string_view bytes) {
                 result.warnings.push_back({pos + 4, "chunk length past the end of the file"});
             bodyEnd = size;
         }
-        if (isTrack) {
-            TrackParser parser(data + body, data + bodyEnd, body, seq.tempoMap, result, seq.eventCount);
-            sources.push_back(parser.parse());
-        }
+        if (isTrack) reader.parse(data + body, data + bodyEnd, body, chunks++);
         pos = bodyEnd;
     }
-    if (sources.empty()) return fail(std::move(result), "no track chunk", pos);
-    seq.trackChunks = static_cast<int>(sources.size());
+    if (chunks == 0) return fail(std::move(result), "no track chunk", pos);
+    seq.trackChunks = chunks;
     seq.tempoMap.finish();
-
-    // The channel split: track 0, then one track per channel used.
-    std::array<std::size_t, 16> perChannel{};
-    std::array<int, 16> contributors{};
-    std::array<int, 16> firstSource{};
-    firstSource.fill(-1);
-    for (std::size_t si = 0; si < sources.size(); ++si) {
-        for (int ch = 0; ch < 16; ++ch) {
-            if (!(sources[si].channelMask & (1u << ch))) continue;
-            if (contributors[ch]++ == 0) firstSource[ch] = static_cast<int>(si);
-        }
-        for (int ch = 0; ch < 16; ++ch)
-            perChannel[ch] += sources[si].perChannel[ch];
-    }
-    seq.tracks.emplace_back();
-    std::array<int, 16> trackOf{};
-    trackOf.fill(-1);
-    for (int ch = 0; ch < 16; ++ch) {
-        if (perChannel[ch] == 0) continue;
-        Track t;
-        t.channel = ch;
-        t.sourceTrack = firstSource[ch];
-        t.name = sources[static_cast<std::size_t>(firstSource[ch])].name;
-        SourceTrack& only = sources[static_cast<std::size_t>(firstSource[ch])];
-        // A source track that alone holds one channel hands its notes over without a copy.
-        if (contributors[ch] == 1 && only.channelMask == (1u << ch))
-            t.notes = std::move(only.notes);
-        else
-            t.notes.reserve(perChannel[ch]);
-        trackOf[ch] = static_cast<int>(seq.tracks.size());
-        seq.tracks.push_back(std::move(t));
-    }
-    for (SourceTrack& s : sources) {
-        if (s.notes.empty()) continue; // handed over above
-        for (const Note& n : s.notes)
-            seq.tracks[static_cast<std::size_t>(trackOf[n.channel])].notes.push_back(n);
-    }
-    for (int ch = 0; ch < 16; ++ch)
-        if (contributors[ch] > 1) {
-            auto& notes = seq.tracks[static_cast<std::size_t>(trackOf[ch])].notes;
-            std::stable_sort(notes.begin(), notes.end(),
-                             [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
-        }
+    reader.finish(seq);
     result.sequence = std::move(seq);
     return result;
 }

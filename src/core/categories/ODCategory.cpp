@@ -1,0 +1,74 @@
+#include "categories/ODCategory.h"
+
+#include "categories/ODCategories.h"
+#include "ui/Context.h"
+#include "util/Unicode.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+void markCategoriesEdited() {
+    if (Context::hasCurrent()) ODCategoryState::sharedInstance().setEdited(true);
+}
+
+ODCategory::ODCategory(std::string name, std::vector<std::string> banks)
+    : banks_(std::move(banks))
+    , name_(std::move(name)) {}
+
+void ODCategory::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    markCategoriesEdited();
+}
+
+void ODCategory::setBanks(std::vector<std::string> banks) {
+    banks_ = std::move(banks);
+    markCategoriesEdited();
+}
+
+const std::string& ODCategory::objectInBanksAtIndex(std::size_t index) const {
+    static const std::string none;
+    return index < banks_.size() ? banks_[index] : none;
+}
+
+void ODCategory::addBank(std::string bank) {
+    banks_.push_back(std::move(bank));
+    markCategoriesEdited();
+}
+
+void ODCategory::removeObjectFromBanksAtIndex(std::size_t index) {
+    if (index >= banks_.size()) return;
+    banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(index));
+    markCategoriesEdited();
+}
+
+void ODCategory::removeBanksAtIndexes(const std::set<std::size_t>& indexes) {
+    bool changed = false;
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+        if (*it >= banks_.size()) continue;
+        banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(*it));
+        changed = true;
+    }
+    if (changed) markCategoriesEdited();
+}
+
+void ODCategory::replaceObjectInBanksAtIndexWithObject(std::size_t index, std::string bank) {
+    if (index >= banks_.size()) return;
+    banks_[index] = std::move(bank);
+    markCategoriesEdited();
+}
+
+void ODCategory::sortBanks() {
+    std::stable_sort(banks_.begin(), banks_.end(), [](const std::string& a, const std::string& b) {
+        return caseInsensitiveCompare(a, b) < 0;
+    });
+    markCategoriesEdited();
+}
+
+bool ODCategory::isWorthSaving() const {
+    return !name_.empty() &&
+           std::any_of(banks_.begin(), banks_.end(), [](const std::string& b) { return !b.empty(); });
+}
+
+} // namespace ondrelle

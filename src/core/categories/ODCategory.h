@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ondrelle {
+
+/// One bank category: a named list of bank names (pianos, strings, drums...) that can be added to
+/// a device as user banks. Every change marks the category store edited, so it is written at
+/// termination.
+class ODCategory {
+public:
+    ODCategory() = default;
+    /// The names are copied as given (sorting is the caller's step, after editing).
+    ODCategory(std::string name, std::vector<std::string> banks);
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    /// Ignores an equal value.
+    void setName(std::string name);
+
+    [[nodiscard]] const std::vector<std::string>& banks() const { return banks_; }
+    void setBanks(std::vector<std::string> banks);
+    [[nodiscard]] std::size_t countOfBanks() const { return banks_.size(); }
+    /// "" for an index past the end.
+    [[nodiscard]] const std::string& objectInBanksAtIndex(std::size_t index) const;
+    void addBank(std::string bank);
+    /// The indexed changes ignore an index past the end.
+    void removeObjectFromBanksAtIndex(std::size_t index);
+    void removeBanksAtIndexes(const std::set<std::size_t>& indexes);
+    void replaceObjectInBanksAtIndexWithObject(std::size_t index, std::string bank);
+    /// Sorts the names without regard to case (equal names keep their order).
+    void sortBanks();
+
+    /// Whether the category is worth writing: a name and at least one non-empty bank name.
+    [[nodiscard]] bool isWorthSaving() const;
+
+private:
+    std::vector<std::string> banks_;
+    std::string name_;
+};
+
+/// Marks the current context's category store edited (nothing without a context).
+void markCategoriesEdited();
+
+} // namespace ondrelle

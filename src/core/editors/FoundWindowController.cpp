@@ -1,0 +1,216 @@
+#include "editors/FoundWindowController.h"
+
+#include "editors/ODNewBankSheet.h"
+#include "editors/ODPatchSorting.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/MIDIFilePlayer.h"
+#include "midi/SynthPrefs.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+FoundWindowController::FoundWindowController(Context& context, ODSynth& synth)
+    : context_(context)
+    , synth_(synth)
+    , audition_(context, this, [this] { notifyState(); }) {}
+
+FoundWindowController::~FoundWindowController() {
+    auto& dd = context_.instance<ODDragDictionary>();
+    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+}
+
+void FoundWindowController::windowDidLoad() {
+    audition_.load();
+}
+
+void FoundWindowController::windowDidBecomeMain() {
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
+}
+
+bool FoundWindowController::shouldCloseDocument() {
+    synth_.closingWindow();
+    return false;
+}
+
+void FoundWindowController::setTitle(const std::string& title) {
+    title_ = title;
+    notifyState();
+}
+
+void FoundWindowController::makeKeyAndOrderFront() {
+    if (view_.bringToFront) view_.bringToFront();
+}
+
+const std::vector<FoundWindowController::Row>& FoundWindowController::rows() const {
+    if (rowsDirty_) {
+        rows_.clear();
+        rows_.reserve(ourPatches_.size());
+        for (const auto& p : ourPatches_)
+            rows_.push_back({p->name(), std::to_string(p->patchNum()), p->displayID(),
+                             p->bankSelect().bankSelectString(0), p->bankSelect().bankSelectString(32)});
+        rowsDirty_ = false;
+    }
+    return rows_;
+}
+
+std::string FoundWindowController::cellText(int row, std::string_view column) const {
+    const auto& all = rows();
+    if (row < 0 || std::size_t(row) >= all.size()) return {};
+    const Row& r = all[std::size_t(row)];
+    if (column == "name") return r.name;
+    if (column == "patchNum") return r.patchNum;
+    if (column == "displayID") return r.displayID;
+    if (column == "bs0") return r.bs0;
+    if (column == "bs32") return r.bs32;
+    return {};
+}
+
+void FoundWindowController::reload() {
+    rowsDirty_ = true;
+    fixSelection();
+    if (view_.reloadRows) view_.reloadRows();
+    notifyState();
+}
+
+void FoundWindowController::notifyState() {
+    if (view_.stateChanged) view_.stateChanged();
+}
+
+void FoundWindowController::fixSelection() {
+    const int count = int(ourPatches_.size());
+    selection_.erase(
+        std::remove_if(selection_.begin(), selection_.end(), [count](int r) { return r >= count; }),
+        selection_.end());
+    auto current = currentPatch_.lock();
+    if (current && currentIndex_ >= 0 && currentIndex_ < count &&
+        ourPatches_[std::size_t(currentIndex_)] == current)
+        return;
+    currentIndex_ = -1;
+    if (current) {
+        auto it = std::find(ourPatches_.begin(), ourPatches_.end(), current);
+        if (it != ourPatches_.end()) {
+            currentIndex_ = int(it - ourPatches_.begin());
+            return;
+        }
+    }
+    currentPatch_.reset();
+}
+
+void FoundWindowController::setFindTarget(const std::string& text) {
+    findText_ = text;
+    ourPatches_ = synth_.findAllPatchesContaining(text);
+    title_ = synth_.model() + " Matches For:\"" + text + "\"";
+    currentIndex_ = -1;
+    currentPatch_.reset();
+    selection_.clear();
+    reload();
+}
+
+void FoundWindowController::headerClicked(std::string_view column, bool modifier) {
+    const auto rule = patch_sort::finderRule(column, modifier);
+    if (rule == patch_sort::Rule::None) return;
+    ourPatches_ = patch_sort::sorted(ourPatches_, rule);
+    reload();
+}
+
+void FoundWindowController::selectionDidChange(std::vector<int> rows, int selectedRow) {
+    const bool hasChosen = selectedRow >= 0 && std::find(rows.begin(), rows.end(), selectedRow) != rows.end();
+    if (!hasChosen) selectedRow = rows.empty() ? -1 : rows.back();
+    const int count = int(ourPatches_.size());
+    selection_.clear();
+    for (int r : rows)
+        if (r >= 0 && r < count) selection_.push_back(r);
+    std::sort(selection_.begin(), selection_.end());
+    selection_.erase(std::unique(selection_.begin(), selection_.end()), selection_.end());
+    if (std::find(selection_.begin(), selection_.end(), selectedRow) == selection_.end())
+        selectedRow = selection_.empty() ? -1 : selection_.back();
+    notifyState();
+    if (selection_.empty()) return;
+    if (selectedRow != currentIndex_ || !currentPatch_.lock()) {
+        currentIndex_ = selectedRow;
+        currentPatch_ = ourPatches_[std::size_t(selectedRow)];
+    }
+    if (selection_.size() != 1) return;
+    auto patch = currentPatch_.lock();
+    if (!patch) return;
+    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
+    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    patch->sendPatchChange();
+    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_.prefs().synthPort())
+        context_.notifications().post("PlayMIDIFile", this);
+}
+
+void FoundWindowController::createBanks() {
+    const ODPatchArray byName = patch_sort::sorted(ourPatches_, patch_sort::Rule::Name);
+    ODPatchArray kept;
+    kept.reserve(byName.size());
+    for (const auto& p : byName)
+        if (kept.empty() || kept.back()->name() != p->name()) kept.push_back(p);
+    ourPatches_ = std::move(kept);
+    reload();
+}
+
+void FoundWindowController::merge() {
+    auto& ui = context_.ui();
+    if (synth_.countOfChannelSets() == 0) {
+        ui.alert1("Banks must belong to a Channel Set", "Click on the Device Tab to create one");
+        return;
+    }
+    ODNewBankSheet sheet(synth_);
+    if (!ui.runSheet(sheet) || !sheet.isValid()) return;
+    if (sheet.chSetIndex() < 0 || std::size_t(sheet.chSetIndex()) >= synth_.countOfChannelSets()) return;
+    // A second bank of one name would take over the other's registered patch list.
+    if (!synth_.bankNameIsUnique(sheet.name())) {
+        ui.alert1("Banks MUST have unique names", "\"" + sheet.name() + "\" is already in use");
+        return;
+    }
+    synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
+    synth_.newBankNamedFromPatchArray(sheet.name(), ourPatches_);
+    model_env::markEdited();
+}
+
+void FoundWindowController::deletePatch() {
+    removeIndexedPatches(selection_);
+}
+
+bool FoundWindowController::keyDown(ODKey key) {
+    if (key != ODKey::Delete) return false;
+    deletePatch();
+    return true;
+}
+
+void FoundWindowController::removeIndexedPatches(const std::vector<int>& rows) {
+    std::vector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+        if (*it >= 0 && std::size_t(*it) < ourPatches_.size()) ourPatches_.erase(ourPatches_.begin() + *it);
+    currentIndex_ = -1;
+    currentPatch_.reset();
+    selection_.clear();
+    reload();
+}
+
+bool FoundWindowController::writeRows(const std::vector<int>& rows, bool modifier) {
+    if (rows.empty()) return false;
+    auto& dd = context_.instance<ODDragDictionary>();
+    dd.reset();
+    auto data = ODPatchList::create();
+    data->setPatches(ourPatches_);
+    dd.set("kind", std::string(dragkeys::kPatchType));
+    dd.set("rows", rows);
+    dd.set("sender", static_cast<ODPatchDragSource*>(this));
+    dd.set("patchData", data);
+    dd.set("sourceSynth", &synth_);
+    dd.set("optionDrag", modifier);
+    return true;
+}
+
+} // namespace ondrelle

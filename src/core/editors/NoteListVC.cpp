@@ -1,0 +1,401 @@
+#include "editors/NoteListVC.h"
+
+#include "midi/SynthPrefs.h"
+#include "model/ModelEnvironment.h"
+#include "model/Note.h"
+#include "model/NoteGroup.h"
+#include "model/ODChannelSet.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODNoteList.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+namespace {
+using NoteArray = std::vector<std::shared_ptr<Note>>;
+} // namespace
+
+NoteListVC::NoteListVC(Context& context, ODSynth& synth)
+    : context_(context)
+    , synth_(synth) {
+    channelSetUpdate_ = context_.notifications().addObserver("ChannelSetUpdate", [this](const Notification&) {
+        buildPopup();
+        changed();
+    });
+}
+
+NoteListVC::~NoteListVC() {
+    auto& dd = context_.instance<ODDragDictionary>();
+    if (const auto* tv = dd.get<const void*>("sourceTV"); tv && *tv == this) dd.remove("sourceTV");
+}
+
+void NoteListVC::changed() {
+    if (view_.changed) view_.changed();
+}
+
+void NoteListVC::markModified() {
+    if (!synth_.startingUp()) synth_.prefs().setSynthDirty(true);
+}
+
+void NoteListVC::scrollTo(Table table, int row) {
+    if (view_.scrollToRow) view_.scrollToRow(table, row);
+}
+
+void NoteListVC::awakeFromNib() {
+    buttons_ = Buttons{};
+    buildPopup();
+    refresh();
+}
+
+void NoteListVC::userEntering() {
+    // The current list may have gone while the tab was hidden.
+    if (auto list = currentNoteList();
+        !list || synth_.indexOfNoteList(list.get()) != std::uint32_t(currentIndex_)) {
+        currentNoteList_.reset();
+        currentIndex_ = listSelection_ = -1;
+        buttons_.deleteList = false;
+    }
+    buildPopup();
+    refresh();
+}
+
+void NoteListVC::buildPopup() {
+    channelSetNames_ = synth_.channelSetNames();
+    const int stored = synth_.prefs().drumChSet();
+    if (channelSetNames_.empty())
+        channelSetIndex_ = -1;
+    else
+        channelSetIndex_ = stored >= 0 && stored < int(channelSetNames_.size()) ? stored : 0;
+}
+
+void NoteListVC::clearGroups() {
+    groupSelection_ = -1;
+    groupNoteSelection_.clear();
+    currentNoteGroup_.reset();
+    buttons_.deleteGroup = false;
+    buttons_.deleteNotesInGroup = false;
+}
+
+void NoteListVC::refresh() {
+    clearGroups();
+    changed();
+    scrollTo(Table::Lists, 0);
+    scrollTo(Table::Groups, 0);
+    scrollTo(Table::GroupNotes, 0);
+}
+
+std::vector<NoteListVC::ListRow> NoteListVC::listRows() const {
+    std::vector<ListRow> out;
+    int i = 0;
+    for (const auto& l : synth_.noteLists())
+        out.push_back({std::to_string(++i), l->name()});
+    return out;
+}
+
+std::vector<NoteListVC::GroupRow> NoteListVC::groupRows() const {
+    std::vector<GroupRow> out;
+    if (auto list = currentNoteList()) {
+        int i = 0;
+        for (const auto& g : list->groups())
+            out.push_back({std::to_string(++i), g->name()});
+    }
+    return out;
+}
+
+std::vector<std::string> NoteListVC::groupNoteRows() const {
+    std::vector<std::string> out;
+    if (auto group = currentNoteGroup())
+        for (const auto& n : group->notes())
+            out.push_back(n->groupDisplay());
+    return out;
+}
+
+std::string NoteListVC::cellText(Table table, int row, std::string_view column) const {
+    if (row < 0) return {};
+    const auto r = std::size_t(row);
+    switch (table) {
+    case Table::Lists: {
+        const auto rows = listRows();
+        if (r >= rows.size()) return {};
+        return column == "listIndex" ? rows[r].listIndex : rows[r].name;
+    }
+    case Table::Groups: {
+        const auto rows = groupRows();
+        if (r >= rows.size()) return {};
+        return column == "groupIndex" ? rows[r].groupIndex : rows[r].name;
+    }
+    case Table::GroupNotes: {
+        const auto rows = groupNoteRows();
+        return r < rows.size() ? rows[r] : std::string();
+    }
+    }
+    return {};
+}
+
+void NoteListVC::selectList(int row) {
+    auto list = row >= 0 ? synth_.objectInNoteListsAtIndex(std::size_t(row)) : nullptr;
+    if (!list) row = -1;
+    listSelection_ = row;
+    if (row != currentIndex_) {
+        currentIndex_ = row;
+        currentNoteList_ = list;
+        // Playing a patch that uses the list lets the user hear the kit being edited.
+        if (list && model_env::midiOn()) list->transmit();
+        clearGroups();
+        buttons_.deleteList = list != nullptr;
+        changed();
+    }
+    if (pendingNoteWindow_) {
+        pendingNoteWindow_ = false;
+        openNoteWindow(listSelection_);
+    }
+}
+
+void NoteListVC::selectGroup(int row) {
+    auto list = currentNoteList();
+    std::shared_ptr<NoteGroup> group;
+    if (list && row >= 0 && std::size_t(row) < list->groupCount()) group = list->groups()[std::size_t(row)];
+    groupSelection_ = group ? row : -1;
+    currentNoteGroup_ = group;
+    groupNoteSelection_.clear();
+    buttons_.deleteNotesInGroup = false;
+    buttons_.deleteGroup = group != nullptr;
+    changed();
+    if (pendingNoteWindow_) {
+        pendingNoteWindow_ = false;
+        openNoteWindow(listSelection_);
+    }
+}
+
+void NoteListVC::selectGroupNotes(std::vector<int> rows) {
+    auto group = currentNoteGroup();
+    const int count = group ? int(group->notes().size()) : 0;
+    std::erase_if(rows, [&](int r) { return r < 0 || r >= count; });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    groupNoteSelection_ = std::move(rows);
+    buttons_.deleteNotesInGroup = !groupNoteSelection_.empty();
+    changed();
+    if (pendingNoteWindow_) {
+        pendingNoteWindow_ = false;
+        openNoteWindow(listSelection_);
+    }
+}
+
+void NoteListVC::setCellText(Table table, int row, const std::string& text) {
+    if (row < 0) return;
+    if (table == Table::Lists) {
+        if (auto list = synth_.objectInNoteListsAtIndex(std::size_t(row)); list && list->name() != text) {
+            list->setName(text);
+            markModified();
+        }
+    } else if (table == Table::Groups) {
+        auto list = currentNoteList();
+        if (list && std::size_t(row) < list->groupCount()) {
+            const auto& g = list->groups()[std::size_t(row)];
+            if (g->name() == text) return;
+            g->setName(text);
+            markModified();
+        }
+    }
+    changed();
+}
+
+int NoteListVC::currentChannel() const {
+    auto set = synth_.currentChannelSet();
+    const int ch = set ? set->midiChannel() : 1;
+    return ch >= 1 && ch <= 16 ? ch - 1 : 0;
+}
+
+void NoteListVC::openNoteWindow(int row) {
+    auto list = currentNoteList();
+    if (row >= 0 && row == currentIndex_ && list) {
+        list->showWindowWithChannel(currentChannel());
+        return;
+    }
+    if (row >= 0) pendingNoteWindow_ = true;
+}
+
+void NoteListVC::newNameSet() {
+    auto list = synth_.newNoteNameList();
+    list->setName(kNewListName);
+    markModified();
+    refresh();
+    const int row = int(synth_.countOfNoteLists()) - 1;
+    selectList(row);
+    scrollTo(Table::Lists, row);
+    list->showWindowWithChannel(currentChannel());
+}
+
+void NoteListVC::deleteNameSet() {
+    auto list = currentNoteList();
+    if (!list) return;
+    synth_.deleteNoteNameList(list);
+    markModified();
+    currentNoteList_.reset();
+    currentIndex_ = -1;
+    listSelection_ = -1;
+    buttons_.deleteList = false;
+    refresh();
+}
+
+void NoteListVC::addGroup() {
+    auto list = currentNoteList();
+    if (!list) return;
+    auto group = list->newNoteGroup();
+    group->setName(kNewGroupName);
+    markModified();
+    const int row = int(list->groupCount()) - 1;
+    scrollTo(Table::Groups, row);
+    selectGroup(row);
+}
+
+void NoteListVC::deleteGroup() {
+    auto list = currentNoteList();
+    auto group = currentNoteGroup();
+    if (!list || !group) return;
+    list->removeNoteGroup(group);
+    markModified();
+    clearGroups();
+    changed();
+}
+
+void NoteListVC::deleteNotesInGroup() {
+    auto group = currentNoteGroup();
+    if (!group || groupNoteSelection_.empty()) return;
+    NoteArray notes;
+    for (int r : groupNoteSelection_)
+        if (std::size_t(r) < group->notes().size()) notes.push_back(group->notes()[std::size_t(r)]);
+    for (const auto& n : notes)
+        group->removeNote(n);
+    markModified();
+    refresh();
+}
+
+void NoteListVC::setChannelSet(int index) {
+    auto set = index >= 0 ? synth_.objectInChannelSetsAtIndex(std::size_t(index)) : nullptr;
+    if (!set) return;
+    synth_.setCurrentChannelSetToIndex(std::size_t(index));
+    channelSetIndex_ = index;
+    context_.notifications().post("DrumChChanged", &synth_, Value(currentChannel()));
+    synth_.prefs().setDrumChSet(index);
+    changed();
+}
+
+std::optional<NoteListVC::DragData> NoteListVC::writeListRows(const std::vector<int>& rows) {
+    auto list = currentNoteList();
+    if (rows.size() != 1 || rows.front() != currentIndex_ || !list) return std::nullopt;
+    auto& dd = context_.instance<ODDragDictionary>();
+    dd.reset();
+    dd.set("kind", std::string(notedrag::kNoteListType));
+    dd.set("sourceTV", static_cast<const void*>(this));
+    dd.set("sourceSynth", &synth_);
+    dd.set("sourceNotelist", list);
+    return DragData{currentIndex_, list->name()};
+}
+
+NoteDropOperation NoteListVC::validateDrop(Table table, int row, NoteDropPosition position) const {
+    if (position != NoteDropPosition::Above || row < 0) return NoteDropOperation::None;
+    const auto& dd = context_.instance<ODDragDictionary>();
+    const auto* kind = dd.get<std::string>("kind");
+    if (!kind) return NoteDropOperation::None;
+    if (table == Table::Lists) {
+        if (*kind != notedrag::kNoteListType || row > int(synth_.countOfNoteLists()))
+            return NoteDropOperation::None;
+        const auto* tv = dd.get<const void*>("sourceTV");
+        if (tv && *tv == this)
+            return row == currentIndex_ ? NoteDropOperation::None : NoteDropOperation::Move;
+        const auto* source = dd.get<ODNoteListPtr>("sourceNotelist");
+        return source && *source ? NoteDropOperation::Copy : NoteDropOperation::None;
+    }
+    if (table == Table::GroupNotes) {
+        auto list = currentNoteList();
+        auto group = currentNoteGroup();
+        const auto* data = dd.get<NoteArray>("noteData");
+        const auto* rows = dd.get<std::vector<int>>("rows");
+        if (*kind != notedrag::kNoteType || !list || !group || !data || !rows) return NoteDropOperation::None;
+        // Only notes of this very list can join its group (a group holds notes of its list).
+        for (int r : *rows)
+            if (r >= 0 && std::size_t(r) < data->size() && list->containsNote((*data)[std::size_t(r)].get()))
+                return NoteDropOperation::Move;
+    }
+    return NoteDropOperation::None;
+}
+
+bool NoteListVC::dropListFromElsewhere() {
+    auto& dd = context_.instance<ODDragDictionary>();
+    const auto* sourcePtr = dd.get<ODNoteListPtr>("sourceNotelist");
+    if (!sourcePtr || !*sourcePtr) return false;
+    const ODNoteListPtr source = *sourcePtr;
+    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
+    ODSynth* sourceSynth = sourceSynthPtr && *sourceSynthPtr != &synth_ ? *sourceSynthPtr : nullptr;
+    // The copy marks the active device edited, which may be the source; it gets its flag back.
+    const bool sourceDirty = sourceSynth && sourceSynth->prefs().synthDirty();
+    auto copy = source->copy();
+    dd.setDestSynth(&synth_);
+    synth_.addNoteList(copy);
+    const int row = int(synth_.countOfNoteLists()) - 1;
+    selectList(row);
+    scrollTo(Table::Lists, row);
+    markModified();
+    refresh();
+    if (sourceSynth) sourceSynth->prefs().setSynthDirty(sourceDirty);
+    return true;
+}
+
+bool NoteListVC::moveListTo(int row) {
+    auto list = currentNoteList();
+    if (!list || currentIndex_ < 0) return false;
+    const int to = row > currentIndex_ ? row - 1 : row;
+    if (to < 0 || to >= int(synth_.countOfNoteLists())) return false;
+    synth_.removeObjectFromNoteListsAtIndex(std::size_t(currentIndex_));
+    synth_.insertObjectInNoteListsAtIndex(list, std::size_t(to));
+    currentIndex_ = to;
+    listSelection_ = to;
+    refresh();
+    markModified();
+    return true;
+}
+
+bool NoteListVC::dropNotesIntoGroup(int row) {
+    auto& dd = context_.instance<ODDragDictionary>();
+    auto list = currentNoteList();
+    auto group = currentNoteGroup();
+    const auto* data = dd.get<NoteArray>("noteData");
+    const auto* rows = dd.get<std::vector<int>>("rows");
+    if (!list || !group || !data || !rows) return false;
+    bool added = false;
+    for (int r : *rows) {
+        if (r < 0 || std::size_t(r) >= data->size()) continue;
+        const auto& n = (*data)[std::size_t(r)];
+        if (!list->containsNote(n.get())) continue;
+        group->addNote(n);
+        added = true;
+    }
+    if (!added) return false;
+    const int count = int(group->notes().size());
+    groupNoteSelection_ = {std::clamp(row, 0, count - 1)};
+    buttons_.deleteNotesInGroup = true;
+    changed();
+    markModified();
+    return true;
+}
+
+bool NoteListVC::acceptDrop(Table table, int row, NoteDropPosition position) {
+    auto& dd = context_.instance<ODDragDictionary>();
+    bool accepted = false;
+    if (validateDrop(table, row, position) != NoteDropOperation::None) {
+        if (table == Table::Lists) {
+            const auto* tv = dd.get<const void*>("sourceTV");
+            accepted = tv && *tv == this ? moveListTo(row) : dropListFromElsewhere();
+        } else if (table == Table::GroupNotes) {
+            accepted = dropNotesIntoGroup(row);
+        }
+    }
+    dd.reset();
+    return accepted;
+}
+
+} // namespace ondrelle

@@ -1,0 +1,65 @@
+#include "editors/ODAddPatchSheet.h"
+
+#include "ui/Context.h"
+#include "util/StringExtensions.h"
+
+#include <algorithm>
+
+namespace ondrelle {
+
+ODAddPatchSheet::ODAddPatchSheet(Context& context)
+    : context_(context) {
+    setDefaults();
+}
+
+ODAddPatchSheet& ODAddPatchSheet::sharedAddSheet() {
+    return Context::current().instance<ODAddPatchSheet>();
+}
+
+void ODAddPatchSheet::setDefaults() {
+    quantity_ = "128";
+    quantityEditable_ = true;
+    patchStart_ = "0";
+    useBS_ = true;
+    ascii_ = "001";
+    valid_ = false;
+}
+
+void ODAddPatchSheet::setNumPatches(int n) {
+    quantity_ = std::to_string(n);
+    quantityEditable_ = false;
+}
+
+void ODAddPatchSheet::setQuantityText(std::string text) {
+    if (quantityEditable_) quantity_ = std::move(text);
+}
+
+bool ODAddPatchSheet::runInWindowShowDelims(bool showDelims) {
+    delimsShown_ = showDelims;
+    if (showDelims) {
+        quantity_ = "N/A";
+        quantityEditable_ = false;
+    }
+    valid_ = false;
+    if (!context_.ui().runSheet(*this)) valid_ = false;
+    return valid_;
+}
+
+int ODAddPatchSheet::delimiter() const {
+    const auto d = context_.settings().integerForKey("OD_pasteDelim");
+    return d >= 0 && d <= 3 ? int(d) : 0;
+}
+
+void ODAddPatchSheet::setDelimiter(int index) {
+    if (index >= 0 && index <= 3) context_.settings().setInteger("OD_pasteDelim", index);
+}
+
+int ODAddPatchSheet::numPatches() const {
+    return std::clamp(intValue(quantity_), 0, kMaxNewPatches);
+}
+
+int ODAddPatchSheet::patchStart() const {
+    return intValue(patchStart_);
+}
+
+} // namespace ondrelle

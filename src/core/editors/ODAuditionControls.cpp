@@ -1,0 +1,143 @@
+#include "editors/ODAuditionControls.h"
+
+#include "midi/GlobalPrefs.h"
+#include "midi/MIDIFilePlayer.h"
+#include "ui/Context.h"
+
+#include <cmath>
+
+namespace ondrelle {
+
+ODAuditionControls::ODAuditionControls(Context& context, const void* owner, std::function<void()> changed)
+    : context_(context)
+    , owner_(owner)
+    , changed_(std::move(changed)) {
+    auto& nc = context_.notifications();
+    subscriptions_.push_back(nc.addObserver("midiFileUpdate", [this](const Notification&) {
+        buildMIDIFileNamePopUp();
+        notify();
+    }));
+    subscriptions_.push_back(nc.addObserver("gAutoSwitchChanged", [this](const Notification& n) {
+        if (n.object == owner_) return;
+        autoBox_ = context_.instance<GlobalPrefs>().auditionSwitch() != 0;
+        notify();
+    }));
+    subscriptions_.push_back(nc.addObserver("gTempoChanged", [this](const Notification& n) {
+        if (n.object == owner_) return;
+        showTempo();
+        notify();
+    }));
+    subscriptions_.push_back(nc.addObserver("gTransposeChanged", [this](const Notification& n) {
+        if (n.object == owner_) return;
+        transposeSlider_ = context_.instance<GlobalPrefs>().transposition();
+        notify();
+    }));
+    subscriptions_.push_back(nc.addObserver("PlayMIDIFile", [this](const Notification&) {
+        playOn_ = true;
+        notify();
+    }));
+    subscriptions_.push_back(nc.addObserver("StopPlay", [this](const Notification&) {
+        playOn_ = false;
+        notify();
+    }));
+}
+
+void ODAuditionControls::load() {
+    buildMIDIFileNamePopUp();
+    auto& prefs = context_.instance<GlobalPrefs>();
+    autoBox_ = prefs.auditionSwitch() != 0;
+    showTempo();
+    transposeSlider_ = prefs.transposition();
+    playOn_ = context_.instance<MIDIFilePlayer>().isPlaying();
+    notify();
+}
+
+void ODAuditionControls::buildMIDIFileNamePopUp() {
+    fileNames_ = context_.instance<MIDIFilePlayer>().midiFileNames();
+    selectedFile_ = -1;
+    const std::string wanted = context_.settings().stringForKey("OD_auditionFile");
+    if (wanted.empty()) return;
+    for (std::size_t i = 0; i < fileNames_.size(); ++i)
+        if (fileNames_[i] == wanted) {
+            selectedFile_ = int(i);
+            break;
+        }
+}
+
+void ODAuditionControls::showTempo() {
+    const float tempo = context_.instance<GlobalPrefs>().tempo();
+    tempoSlider_ = tempo > 0 && std::isfinite(tempo) ? 1.0 / double(tempo) : 1.0;
+}
+
+void ODAuditionControls::selectMIDIFile(int index) {
+    if (index < 0 || std::size_t(index) >= fileNames_.size()) return;
+    post("StopPlay");
+    const std::string name = fileNames_[std::size_t(index)];
+    selectedFile_ = index;
+    context_.instance<MIDIFilePlayer>().activateFileNamed(name);
+    notify();
+}
+
+void ODAuditionControls::playMIDIFile(bool on) {
+    if (!context_.settings().boolForKey("OD_midiOn")) {
+        playOn_ = false;
+        notify();
+        return;
+    }
+    playOn_ = on;
+    post(on ? "PlayMIDIFile" : "StopPlay");
+    notify();
+}
+
+void ODAuditionControls::setTempo(double v) {
+    if (v == 0 || !std::isfinite(v)) return;
+    context_.instance<GlobalPrefs>().setTempo(float(1.0 / v));
+    tempoSlider_ = v;
+    post("PlayMIDIFile");
+    post("gTempoChanged");
+    notify();
+}
+
+void ODAuditionControls::resetTempo() {
+    context_.instance<GlobalPrefs>().setTempo(1.0f);
+    tempoSlider_ = 1.0;
+    post("PlayMIDIFile");
+    post("gTempoChanged");
+    notify();
+}
+
+void ODAuditionControls::setTranspose(double v) {
+    if (!std::isfinite(v)) return;
+    const int semitones = int(v);
+    context_.instance<GlobalPrefs>().setTransposition(semitones);
+    transposeSlider_ = semitones;
+    post("PlayMIDIFile");
+    post("gTransposeChanged");
+    notify();
+}
+
+void ODAuditionControls::resetTranspose() {
+    context_.instance<GlobalPrefs>().setTransposition(0);
+    transposeSlider_ = 0;
+    post("PlayMIDIFile");
+    post("gTransposeChanged");
+    notify();
+}
+
+void ODAuditionControls::setAuto(bool on) {
+    context_.instance<GlobalPrefs>().setAuditionSwitch(on ? 1 : 0);
+    autoBox_ = on;
+    post("StopPlay");
+    post("gAutoSwitchChanged");
+    notify();
+}
+
+void ODAuditionControls::post(const char* name) {
+    context_.notifications().post(name, owner_);
+}
+
+void ODAuditionControls::notify() {
+    if (changed_) changed_();
+}
+
+} // namespace ondrelle

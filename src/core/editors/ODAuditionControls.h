@@ -1,0 +1,66 @@
+#pragma once
+#include "util/NotificationCenter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ondrelle {
+
+class Context;
+
+/// The audition controls every patch list editor and patch finder shows: the audition file
+/// pop-up, the play toggle, the tempo and transpose sliders with their resets and the automatic
+/// audition switch. The values live in GlobalPrefs and are shared; a change made here is posted
+/// ("gTempoChanged", "gTransposeChanged", "gAutoSwitchChanged", with the owner as object) so the
+/// other windows show it, and "PlayMIDIFile" / "StopPlay" drive the audition file player.
+class ODAuditionControls {
+public:
+    /// `owner` is the window's presenter: the object of what it posts, and the sender whose own
+    /// notifications it ignores. `changed` is told whenever a control's state changed.
+    ODAuditionControls(Context& context, const void* owner, std::function<void()> changed);
+    ODAuditionControls(const ODAuditionControls&) = delete;
+    ODAuditionControls& operator=(const ODAuditionControls&) = delete;
+
+    /// Builds the file pop-up and shows the switch and sliders from GlobalPrefs.
+    void load();
+
+    [[nodiscard]] const std::vector<std::string>& midiFileNames() const { return fileNames_; }
+    /// The pop-up item shown: the name of "OD_auditionFile", -1 when none is.
+    [[nodiscard]] int selectedFileIndex() const { return selectedFile_; }
+    [[nodiscard]] bool playOn() const { return playOn_; }
+    [[nodiscard]] double tempoSlider() const { return tempoSlider_; }
+    [[nodiscard]] int transposeSlider() const { return transposeSlider_; }
+    [[nodiscard]] bool autoBox() const { return autoBox_; }
+
+    /// A file chosen in the pop-up: "StopPlay", then the player activates it.
+    void selectMIDIFile(int index);
+    /// The play toggle: with MIDI output on, "PlayMIDIFile" when on and "StopPlay" when off; with
+    /// it off the toggle does nothing and stays off.
+    void playMIDIFile(bool on);
+    /// Slider value v (the reciprocal of the tempo); 0 is ignored.
+    void setTempo(double v);
+    void resetTempo();
+    void setTranspose(double v);
+    void resetTranspose();
+    void setAuto(bool on);
+
+private:
+    void buildMIDIFileNamePopUp();
+    void showTempo();
+    void post(const char* name);
+    void notify();
+
+    Context& context_;
+    const void* owner_;
+    std::function<void()> changed_;
+    std::vector<std::string> fileNames_;
+    int selectedFile_ = -1;
+    bool playOn_ = false;
+    double tempoSlider_ = 1.0;
+    int transposeSlider_ = 0;
+    bool autoBox_ = false;
+    std::vector<NotificationCenter::Subscription> subscriptions_;
+};
+
+} // namespace ondrelle

@@ -1,0 +1,732 @@
+#include "editors/ODPatchListController.h"
+
+#include "editors/FoundWindowController.h"
+#include "editors/ODAddPatchSheet.h"
+#include "editors/ODCopySheet.h"
+#include "editors/ODPatchSorting.h"
+#include "editors/ODPatchText.h"
+#include "editors/ODRenumberSheet.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/MIDIFilePlayer.h"
+#include "midi/RMIDIMsg.h"
+#include "midi/SynthPrefs.h"
+#include "model/ModelEnvironment.h"
+#include "model/ODDisplayStringGenerator.h"
+#include "model/ODDragDictionary.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "util/Log.h"
+#include "util/StringExtensions.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ondrelle {
+
+/// Holds back the view's callbacks while a command runs, so the table reloads once.
+class ODPatchListController::Batch {
+public:
+    explicit Batch(ODPatchListController& c)
+        : c_(c) {
+        ++c_.batchDepth_;
+    }
+    ~Batch() {
+        if (--c_.batchDepth_ == 0) c_.flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    ODPatchListController& c_;
+};
+
+namespace {
+int clampToInt(std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+/// Text of a bank select cell that may enter the model: "-" or a number from 0 to 127.
+bool acceptableBankSelectText(std::string_view text) {
+    if (text == "-") return true;
+    const int v = intValue(text);
+    return v >= 0 && v <= 127;
+}
+} // namespace
+
+ODPatchListController::ODPatchListController(Context& context, const ODPatchListPtr& list, int channel)
+    : context_(context)
+    , list_(list)
+    , synth_(model_env::activeSynth())
+    , channel_(channel)
+    , window_(context)
+    , audition_(context, this, [this] { notifyState(); }) {
+    noteListObserver_ = context_.notifications().addObserver("noteListUpdate", [this](const Notification& n) {
+        if (!synth_ || n.object != synth_) return;
+        buildNoteListPopUp();
+        notifyState();
+    });
+}
+
+ODPatchListController::~ODPatchListController() {
+    // A drag that started here must not reach this editor after it is gone.
+    auto& dd = context_.instance<ODDragDictionary>();
+    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+}
+
+// --- window events ---------------------------------------------------------------------------
+
+void ODPatchListController::windowDidLoad() {
+    Batch batch(*this);
+    auto list = patchList();
+    title_ = list ? list->name() : std::string();
+    buildNoteListPopUp();
+    noteListEnabled_ = false;
+    audition_.load();
+    reloadTable();
+}
+
+void ODPatchListController::windowDidBecomeMain() {
+    auto list = patchList();
+    title_ = list ? list->name() : std::string();
+    RMIDIMsg::setChannel(channel_);
+    if (synth_) context_.instance<GlobalPrefs>().setActiveSynth(synth_);
+    notifyState();
+}
+
+void ODPatchListController::windowDidBecomeKey() {
+    isKey_ = true;
+}
+
+void ODPatchListController::windowDidResignKey() {
+    isKey_ = false;
+    window_.windowDidResignKey();
+    if (staleWhileKey_) {
+        staleWhileKey_ = false;
+        reloadTable();
+    }
+}
+
+void ODPatchListController::windowWillClose() {
+    if (auto list = patchList()) list->closingWindow();
+}
+
+void ODPatchListController::makeKeyAndOrderFront() {
+    if (view_.bringToFront) view_.bringToFront();
+}
+
+bool ODPatchListController::isVisible() const {
+    return view_.isVisible ? view_.isVisible() : true;
+}
+
+void ODPatchListController::setPatchList(const ODPatchListPtr& list) {
+    Batch batch(*this);
+    list_ = list;
+    resetCurrent();
+    selection_.clear();
+    title_ = list ? list->name() : std::string();
+    reloadTable();
+}
+
+void ODPatchListController::patchlistHasChanged() {
+    if (isKey_) {
+        staleWhileKey_ = true;
+        return;
+    }
+    reloadTable();
+}
+
+// --- state -----------------------------------------------------------------------------------
+
+std::string ODPatchListController::counter() const {
+    auto list = patchList();
+    return std::to_string(list ? list->count() : 0);
+}
+
+ODPatchListController::Row ODPatchListController::rowOf(const ODPatch& p) const {
+    return {std::to_string(p.patchNum()), p.bankSelect().bankSelectString(0),
+            p.bankSelect().bankSelectString(32), p.displayID(), p.name()};
+}
+
+const std::vector<ODPatchListController::Row>& ODPatchListController::rows() const {
+    if (rowsDirty_) {
+        rows_.clear();
+        if (auto list = patchList()) {
+            rows_.reserve(list->count());
+            for (const auto& p : list->patches())
+                rows_.push_back(rowOf(*p));
+        }
+        rowsDirty_ = false;
+    }
+    return rows_;
+}
+
+std::string ODPatchListController::cellText(int row, std::string_view column) const {
+    const auto& all = rows();
+    if (row < 0 || std::size_t(row) >= all.size()) return {};
+    const Row& r = all[std::size_t(row)];
+    if (column == "patchNum") return r.patchNum;
+    if (column == "bs0") return r.bs0;
+    if (column == "bs32") return r.bs32;
+    if (column == "displayID") return r.displayID;
+    if (column == "name") return r.name;
+    return {};
+}
+
+void ODPatchListController::reloadTable() {
+    staleWhileKey_ = false;
+    rowsDirty_ = true;
+    fixSelection();
+    pendingReload_ = true;
+    pendingState_ = true;
+    flush();
+}
+
+void ODPatchListController::notifyState() {
+    pendingState_ = true;
+    flush();
+}
+
+void ODPatchListController::flush() {
+    if (batchDepth_ > 0) return;
+    if (pendingReload_) {
+        pendingReload_ = false;
+        if (view_.reloadRows) view_.reloadRows();
+    }
+    if (pendingState_) {
+        pendingState_ = false;
+        if (view_.stateChanged) view_.stateChanged();
+    }
+}
+
+void ODPatchListController::markModified() {
+    model_env::markEdited();
+}
+
+void ODPatchListController::fixSelection() {
+    auto list = patchList();
+    const int count = list ? int(list->count()) : 0;
+    selection_.erase(
+        std::remove_if(selection_.begin(), selection_.end(), [count](int r) { return r >= count; }),
+        selection_.end());
+    // The current row follows its patch; a patch that left the list is no longer current.
+    auto current = currentPatch_.lock();
+    if (!current || !list) {
+        resetCurrent();
+        return;
+    }
+    if (currentIndex_ >= 0 && currentIndex_ < count &&
+        list->patchAtIndex(std::size_t(currentIndex_)) == current)
+        return;
+    const std::int32_t at = list->indexOfPatch(current.get());
+    if (at < 0 || at >= count) {
+        resetCurrent();
+        return;
+    }
+    currentIndex_ = at;
+}
+
+void ODPatchListController::makeCurrent(int row) {
+    auto list = patchList();
+    auto p = list && row >= 0 ? list->patchAtIndex(std::size_t(row)) : nullptr;
+    if (!p) {
+        resetCurrent();
+        return;
+    }
+    currentIndex_ = row;
+    currentPatch_ = p;
+}
+
+void ODPatchListController::resetCurrent() {
+    currentIndex_ = -1;
+    currentPatch_.reset();
+}
+
+std::vector<int> ODPatchListController::normalizedRows(const std::vector<int>& rows) const {
+    auto list = patchList();
+    const int count = list ? int(list->count()) : 0;
+    std::vector<int> out;
+    out.reserve(rows.size());
+    for (int r : rows)
+        if (r >= 0 && r < count) out.push_back(r);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void ODPatchListController::buildNoteListPopUp() {
+    noteListItems_.assign(1, "None");
+    noteLists_.clear();
+    if (synth_)
+        for (const auto& nl : synth_->noteLists()) {
+            noteListItems_.push_back(nl->name());
+            noteLists_.push_back(nl);
+        }
+    noteListSelection_ = 0;
+}
+
+// --- edits -----------------------------------------------------------------------------------
+
+bool ODPatchListController::setCellText(int row, std::string_view column, const std::string& text) {
+    auto list = patchList();
+    auto p = list && row >= 0 ? list->patchAtIndex(std::size_t(row)) : nullptr;
+    if (!p) return false;
+    if (column == "patchNum") {
+        p->setPatchNum(intValue(text));
+    } else if (column == "bs0" || column == "bs32") {
+        // The table shows "-" or 0-127; anything else would put a byte on the wire that is not
+        // MIDI data, so the cell keeps its value.
+        if (!acceptableBankSelectText(text)) return false;
+        ODBankSelect bs = p->bankSelect();
+        bs.setBankSelectFromString(column == "bs0" ? 0 : 32, text);
+        p->setBankSelect(bs);
+        list->updateBankSelectState();
+        markModified();
+    } else if (column == "displayID") {
+        p->setDisplayID(text);
+    } else if (column == "name") {
+        p->setName(text);
+    } else {
+        return false;
+    }
+    if (!rowsDirty_ && std::size_t(row) < rows_.size()) {
+        rows_[std::size_t(row)] = rowOf(*p);
+        if (view_.reloadRow) view_.reloadRow(row);
+    }
+    return true;
+}
+
+// --- selection and audition ------------------------------------------------------------------
+
+void ODPatchListController::selectionDidChange(std::vector<int> rows, int selectedRow) {
+    applySelection(std::move(rows), selectedRow, true);
+}
+
+void ODPatchListController::applySelection(std::vector<int> rows, int selectedRow, bool audition) {
+    const bool hasChosen = selectedRow >= 0 && std::find(rows.begin(), rows.end(), selectedRow) != rows.end();
+    if (!hasChosen) selectedRow = rows.empty() ? -1 : rows.back();
+    selection_ = normalizedRows(rows);
+    if (std::find(selection_.begin(), selection_.end(), selectedRow) == selection_.end())
+        selectedRow = selection_.empty() ? -1 : selection_.back();
+    noteListSelection_ = 0;
+    noteListEnabled_ = false;
+    Batch batch(*this);
+    notifyState();
+    if (selection_.empty()) return;
+    if (selectedRow != currentIndex_ || !currentPatch_.lock()) makeCurrent(selectedRow);
+    auto patch = currentPatch_.lock();
+    if (selection_.size() > 1 || !patch) return;
+    noteListEnabled_ = true;
+    if (auto nl = patch->noteList())
+        for (std::size_t i = 1; i < noteListItems_.size(); ++i)
+            if (noteListItems_[i] == nl->name()) {
+                noteListSelection_ = int(i);
+                break;
+            }
+    if (!audition) return;
+    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
+    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    patch->sendPatchChange();
+    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_ && synth_->prefs().synthPort())
+        context_.notifications().post("PlayMIDIFile", this);
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void ODPatchListController::headerClicked(std::string_view column, bool modifier) {
+    const auto rule = patch_sort::editorRule(column, modifier);
+    auto list = patchList();
+    if (rule == patch_sort::Rule::None || !list) return;
+    Batch batch(*this);
+    list->setPatches(patch_sort::sorted(list->patches(), rule));
+    reloadTable();
+    markModified();
+}
+
+void ODPatchListController::newPatch() {
+    auto list = patchList();
+    if (!list) return;
+    auto& sheet = context_.instance<ODAddPatchSheet>();
+    sheet.setDefaults();
+    if (!sheet.runInWindowShowDelims(false)) return;
+    const int n = sheet.numPatches();
+    const std::int64_t start = sheet.patchStart();
+    const std::string s = sheet.ascii();
+    const bool useBS = sheet.useBS();
+    const std::size_t c = list->count();
+    auto& generator = context_.instance<ODDisplayStringGenerator>();
+    generator.set(s);
+    const ODBankSelect ownerBS = list->ownerBankSelect();
+    ODPatchArray patches = list->patches();
+    patches.reserve(patches.size() + std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        auto p = ODPatch::create();
+        // An empty start text has no number to count from: the new patches get no display text.
+        if (!s.empty()) p->setDisplayID(i == 0 ? s : generator.next());
+        p->setPatchNum(clampToInt(start + i));
+        if (useBS) p->setBankSelect(ownerBS);
+        patches.push_back(std::move(p));
+    }
+    Batch batch(*this);
+    list->setPatches(patches);
+    reloadTable();
+    if (n > 0) {
+        applySelection({int(c)}, int(c), true);
+        if (view_.scrollToRow) view_.scrollToRow(int(c));
+    }
+    markModified();
+}
+
+void ODPatchListController::renum() {
+    auto list = patchList();
+    if (!list) return;
+    auto& sheet = context_.instance<ODRenumberSheet>();
+    sheet.setDefaults();
+    if (!sheet.runInWindow()) return;
+    const std::int64_t start = sheet.patchStart();
+    const std::string s = sheet.ascii();
+    std::vector<int> rows;
+    if (sheet.renumberAll()) {
+        rows.resize(list->count());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = int(i);
+    } else {
+        rows = normalizedRows(selection_);
+    }
+    if (rows.empty()) return;
+    auto& generator = context_.instance<ODDisplayStringGenerator>();
+    generator.set(s);
+    Batch batch(*this);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        auto p = list->patchAtIndex(std::size_t(rows[k]));
+        if (!p) continue;
+        if (s.empty())
+            p->setDisplayID(std::string());
+        else
+            p->setDisplayID(k == 0 ? s : generator.next());
+        p->setPatchNum(clampToInt(start + std::int64_t(k)));
+    }
+    reloadTable();
+    markModified();
+}
+
+void ODPatchListController::deletePatch() {
+    removeIndexedPatches(selection_);
+}
+
+bool ODPatchListController::keyDown(ODKey key) {
+    if (window_.keyDown(key)) return true;
+    // While a cell is being edited the Delete key belongs to its text.
+    if (key != ODKey::Delete || window_.isEditing()) return false;
+    deletePatch();
+    return true;
+}
+
+void ODPatchListController::removeIndexedPatches(const std::vector<int>& rows) {
+    auto list = patchList();
+    if (!list) return;
+    Batch batch(*this);
+    const auto valid = normalizedRows(rows);
+    std::vector<std::size_t> indexes(valid.begin(), valid.end());
+    list->deleteIndexedPatches(indexes);
+    resetCurrent();
+    selection_.clear();
+    reloadTable();
+    markModified();
+}
+
+void ODPatchListController::findPatches() {
+    auto list = patchList();
+    if (!list) return;
+    applySelection({}, -1, false);
+    if (findText_.empty()) return;
+    const std::string needle = patch_sort::foldedKey(findText_);
+    std::vector<int> found;
+    const auto& patches = list->patches();
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        if (patch_sort::foldedKey(patches[i]->name()).find(needle) != std::string::npos)
+            found.push_back(int(i));
+    if (found.empty()) return;
+    std::weak_ptr<int> alive = lifetime_;
+    context_.eventLoop().post([this, alive, found = std::move(found)]() mutable {
+        if (alive.expired()) return;
+        if (view_.makeTableFirstResponder) view_.makeTableFirstResponder();
+        const int last = found.back();
+        applySelection(std::move(found), last, true);
+        if (!selection_.empty() && view_.scrollToRow) view_.scrollToRow(selection_.front());
+    });
+}
+
+void ODPatchListController::copy() {
+    if (view_.clearPasteboard) view_.clearPasteboard();
+    const std::string text = stringOfNames();
+    if (text.empty()) return;
+    if (view_.setPasteboardText) view_.setPasteboardText(text);
+    if (context_.settings().boolForKey("OD_useTextEditForExport") && view_.openInTextEditor)
+        view_.openInTextEditor(text);
+}
+
+void ODPatchListController::paste() {
+    if (!view_.pasteboardText) return;
+    const auto text = view_.pasteboardText();
+    auto list = patchList();
+    if (!text || !list) return;
+    Batch batch(*this);
+    importPatchesFromStringToIndex(*text, int(list->count()));
+    reloadTable();
+    markModified();
+}
+
+void ODPatchListController::setNotelist(int index) {
+    auto patch = currentPatch_.lock();
+    if (!patch || index < 0 || std::size_t(index) >= noteListItems_.size()) return;
+    ODNoteListPtr chosen;
+    if (index > 0) {
+        chosen = noteLists_[std::size_t(index - 1)].lock();
+        if (!chosen) return;
+    }
+    noteListSelection_ = index;
+    if (patch->noteList() != chosen) {
+        patch->setNoteList(chosen);
+        // The model's setter leaves edit marking to its callers; the choice is an edit of the document.
+        markModified();
+    }
+    notifyState();
+}
+
+// --- text import and copy --------------------------------------------------------------------
+
+bool ODPatchListController::importingFromGigaFile(std::string_view text) {
+    return patch_text::isGigaList(text);
+}
+
+std::vector<std::string> ODPatchListController::patchesFromGigaFile(std::string_view text) {
+    return patch_text::gigaNames(text);
+}
+
+void ODPatchListController::importPatchesFromStringToIndex(std::string_view text, int row) {
+    if (text.empty()) return;
+    importText(standardizeTeminatorsTo(text, '\r'), row);
+}
+
+void ODPatchListController::importText(const std::string& t, int row) {
+    auto list = patchList();
+    if (!list) return;
+    const std::size_t c = list->count();
+    const ODPatchPtr before =
+        row >= 0 && std::size_t(row) < c ? list->patchAtIndex(std::size_t(row)) : nullptr;
+    auto& sheet = context_.instance<ODAddPatchSheet>();
+    std::vector<std::string> names;
+    bool haveNames = false;
+    if (importingFromGigaFile(t)) {
+        names = patchesFromGigaFile(t);
+        sheet.setNumPatches(int(names.size()));
+        haveNames = true;
+    } else if (importingFromCakewalkToIndex(t, row)) {
+        return;
+    }
+    // The sheet keeps the values of its last run; Cancel never imports.
+    if (!sheet.runInWindowShowDelims(!haveNames)) return;
+    if (!haveNames) names = stringsFromTextFile(t, sheet.delimiter());
+    if (names.empty()) return;
+    const std::string& ascii = sheet.ascii();
+    const std::int64_t a = intValue(ascii);
+    const std::int64_t p = sheet.patchStart();
+    ODPatchArray patches;
+    patches.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto patch = ODPatch::create();
+        patch->setName(names[i]);
+        patch->setPatchNum(clampToInt(p + std::int64_t(i)));
+        // An empty display start text gives no display texts, as New does.
+        if (!ascii.empty()) patch->setDisplayID(patch_text::paddedNumber(a + std::int64_t(i)));
+        patches.push_back(std::move(patch));
+    }
+    Batch batch(*this);
+    list->insertPatchArrayAfterPatch(patches, before.get());
+    reloadTable();
+    const std::int32_t first = list->indexOfPatch(patches.front().get());
+    if (first >= 0) {
+        applySelection({first}, first, true);
+        if (view_.scrollToRow) view_.scrollToRow(first);
+    }
+}
+
+bool ODPatchListController::importingFromCakewalkToIndex(std::string_view text, int row) {
+    auto list = patchList();
+    if (!list) return false;
+    const auto entries = patch_text::cakewalkEntries(text);
+    if (!entries) return false;
+    const std::int64_t a = intValue(asciiStart_);
+    ODPatchArray patches;
+    patches.reserve(entries->size());
+    for (const auto& e : *entries) {
+        auto patch = ODPatch::create();
+        patch->setName(e.name);
+        patch->setPatchNum(e.number);
+        patch->setDisplayID(patch_text::paddedNumber(std::int64_t(e.number) + a));
+        patches.push_back(std::move(patch));
+    }
+    const std::size_t c = list->count();
+    const ODPatchPtr before =
+        row >= 0 && std::size_t(row) < c ? list->patchAtIndex(std::size_t(row)) : nullptr;
+    Batch batch(*this);
+    list->insertPatchArrayAfterPatch(patches, before.get());
+    reloadTable();
+    applySelection({0}, 0, true);
+    if (view_.scrollToRow) view_.scrollToRow(0);
+    return true;
+}
+
+std::string ODPatchListController::stringOfNames() {
+    auto list = patchList();
+    if (!list) return {};
+    ODCopySheet sheet(context_);
+    if (!sheet.run()) return {};
+    return patch_text::copyText(list->name(), list->patches(), context_.instance<GlobalPrefs>().exportArr());
+}
+
+// --- drag and drop ---------------------------------------------------------------------------
+
+bool ODPatchListController::writeRows(const std::vector<int>& rows, bool modifier) {
+    auto list = patchList();
+    if (!list || rows.empty()) return false;
+    auto& dd = context_.instance<ODDragDictionary>();
+    dd.reset();
+    dd.set("kind", std::string(dragkeys::kPatchType));
+    dd.set("rows", rows);
+    dd.set("sender", static_cast<ODPatchDragSource*>(this));
+    dd.set("patchData", list);
+    dd.set("sourceSynth", synth_);
+    dd.set("optionDrag", modifier);
+    return true;
+}
+
+namespace {
+/// Whether every URL names a local file, and their paths.
+bool localPaths(const std::vector<std::string>& urls, std::vector<std::string>& paths) {
+    for (const auto& u : urls) {
+        auto p = patch_text::localPathOfURL(u);
+        if (!p) return false;
+        paths.push_back(std::move(*p));
+    }
+    return true;
+}
+} // namespace
+
+ODPatchListController::DropOperation ODPatchListController::validateDrop(int row, DropPosition position,
+                                                                         const DropData& data) const {
+    auto list = patchList();
+    if (!list || position == DropPosition::On || row < 0 || std::size_t(row) > list->count())
+        return DropOperation::None;
+    std::vector<std::string> paths;
+    if (!data.urls.empty() && !localPaths(data.urls, paths)) return DropOperation::None;
+    if (data.urls.empty() && data.fileNames.empty() && !data.text && data.patchType) {
+        const auto* sender = context_.instance<ODDragDictionary>().get<ODPatchDragSource*>("sender");
+        if (sender && *sender == this) return DropOperation::Move;
+    }
+    return DropOperation::Copy;
+}
+
+bool ODPatchListController::acceptDrop(int row, DropPosition position, const DropData& data) {
+    if (validateDrop(row, position, data) == DropOperation::None) {
+        if (!data.urls.empty()) ODLog("patch list drop: only local files are read; the address was refused");
+        return false;
+    }
+    Batch batch(*this);
+    if (!data.urls.empty() || !data.fileNames.empty()) {
+        std::vector<std::string> paths;
+        if (!data.urls.empty())
+            (void)localPaths(data.urls, paths);
+        else
+            paths = data.fileNames;
+        // Several files at once are not imported.
+        if (paths.size() == 1)
+            if (auto text = patch_text::readDroppedFile(paths.front()))
+                importPatchesFromStringToIndex(*text, row);
+    } else if (data.text) {
+        importPatchesFromStringToIndex(*data.text, row);
+    } else if (data.patchType) {
+        const auto* kind = context_.instance<ODDragDictionary>().get<std::string>("kind");
+        if (kind && *kind == dragkeys::kPatchType) dropPatches(row);
+    }
+    markModified();
+    context_.instance<ODDragDictionary>().reset();
+    return true;
+}
+
+void ODPatchListController::dropPatches(int r) {
+    auto list = patchList();
+    auto& dd = context_.instance<ODDragDictionary>();
+    const auto* data = dd.get<ODPatchListPtr>("patchData");
+    const auto* rowsPtr = dd.get<std::vector<int>>("rows");
+    if (!list || !data || !*data || !rowsPtr) return;
+    const std::vector<int> rows = *rowsPtr;
+    const ODPatchListPtr source = *data;
+    ODPatchArray dragged;
+    std::unordered_set<const ODPatch*> seen;
+    for (int i : rows)
+        if (auto p = i >= 0 ? source->patchAtIndex(std::size_t(i)) : nullptr;
+            p && seen.insert(p.get()).second)
+            dragged.push_back(p);
+    if (dragged.empty()) return;
+
+    const auto* senderPtr = dd.get<ODPatchDragSource*>("sender");
+    ODPatchDragSource* sender = senderPtr ? *senderPtr : nullptr;
+    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
+    ODSynth* sourceSynth = sourceSynthPtr ? *sourceSynthPtr : nullptr;
+    const auto* optionPtr = dd.get<bool>("optionDrag");
+    const bool option = optionPtr && *optionPtr;
+
+    const std::size_t count = list->count();
+    ODPatchPtr before = r >= 0 && std::size_t(r) < count ? list->patchAtIndex(std::size_t(r)) : nullptr;
+    selection_.clear();
+
+    auto copiesOf = [&](const ODPatchArray& patches) {
+        dd.setDestSynth(synth_);
+        ODPatchArray copies;
+        copies.reserve(patches.size());
+        for (const auto& p : patches)
+            copies.push_back(p->copy());
+        return copies;
+    };
+
+    if (sourceSynth && sourceSynth == synth_ && sender == this) {
+        // Inside this editor: the moved patches go in front of the first unmoved patch at or after r.
+        std::size_t pos = r >= 0 ? std::size_t(r) : count;
+        while (pos < count && seen.count(list->patchAtIndex(pos).get()))
+            ++pos;
+        before = pos < count ? list->patchAtIndex(pos) : nullptr;
+        ODPatchArray result;
+        result.reserve(count);
+        for (const auto& p : list->patches()) {
+            if (p == before) result.insert(result.end(), dragged.begin(), dragged.end());
+            if (!seen.count(p.get())) result.push_back(p);
+        }
+        if (!before) result.insert(result.end(), dragged.begin(), dragged.end());
+        list->setPatches(result);
+    } else if (sourceSynth && sourceSynth == synth_) {
+        // Another window of this device. A plain drag from an editor moves the records; an Alt
+        // drag, and any drag from the finder, puts independent copies here, so editing one list
+        // never changes the other.
+        const bool fromFinder = dynamic_cast<FoundWindowController*>(sender) != nullptr;
+        const ODPatchArray incoming = option || fromFinder ? copiesOf(dragged) : dragged;
+        list->insertPatchArrayAfterPatch(incoming, before.get());
+        if (!option && sender) sender->removeIndexedPatches(rows);
+    } else {
+        // Another device: copies (their note lists become this device's); the source keeps its
+        // patches and its edited mark.
+        const bool sourceDirty = sourceSynth ? sourceSynth->prefs().synthDirty() : false;
+        const ODPatchArray incoming = copiesOf(dragged);
+        list->insertPatchArrayAfterPatch(incoming, before.get());
+        if (sourceSynth) sourceSynth->prefs().setSynthDirty(sourceDirty);
+    }
+    makeCurrent(r);
+    reloadTable();
+}
+
+} // namespace ondrelle

@@ -1,0 +1,511 @@
+#include "formats/import/ODImportBrowser.h"
+
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "midnam/MidnamElements.h"
+#include "midnam/MidnamReader.h"
+#include "midnam/XMLReader.h"
+#include "model/Note.h"
+#include "model/NoteGroup.h"
+#include "model/ODAssociation.h"
+#include "model/ODBank.h"
+#include "model/ODBankSelect.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODSynth.h"
+#include "ui/Context.h"
+#include "ui/ODHelpers.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace ondrelle {
+
+using namespace midnam;
+
+namespace {
+
+bool isDataByte(int v) {
+    return v >= 0 && v <= 127;
+}
+
+const std::vector<std::string> kFields = {"type", "name", "count", "destination", "path"};
+
+} // namespace
+
+// Listing one file's name lists. In an ExtendingDeviceNames block only the lists after a Model
+// naming the device's model belong to it.
+struct ODImportBrowser::Lister : XMLHandler {
+    ODImportBrowser& b;
+    std::string path;
+    std::string bankName;
+    int patchCount = 0;
+    int row = -1;
+
+    Lister(ODImportBrowser& browser, std::string p)
+        : b(browser)
+        , path(std::move(p)) {}
+
+    void listen(XMLReader& r) {
+        for (int el : {kPatchNameList, kPatchBank, kPatch})
+            r.setHandlerForElement(*this, el);
+    }
+    void startingElem(XMLElement& e, XMLReader& r) override {
+        switch (e.index()) {
+        case kPatchNameList: {
+            b.data_.addRow();
+            row = b.data_.activeRow();
+            b.data_.setObjectForCol(Value(path), kPath);
+            patchCount = 0;
+            std::string name;
+            if (auto n = e.sField("Name")) {
+                name = *n;
+                b.data_.setObjectForCol(Value("P"), kType);
+            } else {
+                name = bankName;
+                b.data_.setObjectForCol(Value("B"), kType);
+            }
+            b.data_.setObjectForCol(Value(name), kName);
+            int destination = 0;
+            for (std::size_t i = 1; i < b.destMenu_.size(); ++i)
+                if (b.destMenu_[i] == name) {
+                    destination = int(i);
+                    b.importEnabled_ = true;
+                    break;
+                }
+            b.data_.setIntForCol(destination, kDestination);
+            b.data_.setIntForCol(0, kCount);
+            break;
+        }
+        case kPatch:
+            ++patchCount;
+            break;
+        case kPatchBank:
+            if (auto n = e.sField("Name")) bankName = *n;
+            break;
+        case kExtendingDeviceNames:
+            for (int el : {kPatchNameList, kPatchBank, kPatch})
+                r.removeHandlerForElement(el);
+            r.setHandlerForElement(*this, kModel);
+            break;
+        default:
+            break;
+        }
+    }
+    void endingElem(XMLElement& e, XMLReader& r) override {
+        switch (e.index()) {
+        case kPatchNameList:
+            if (row >= 0) {
+                b.data_.activateRow(row);
+                b.data_.setIntForCol(patchCount, kCount);
+            }
+            row = -1;
+            break;
+        case kModel:
+            if (e.text().value_or(std::string()) == b.model_) {
+                listen(r);
+                r.removeHandlerForElement(kModel);
+            }
+            break;
+        case kExtendingDeviceNames:
+            for (int el : {kPatchNameList, kPatchBank, kPatch, kModel})
+                r.removeHandlerForElement(el);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// Importing from one file: the lists to take from it, in table order, each into its bank.
+struct ODImportBrowser::Importer : XMLHandler {
+    ODSynth& synth;
+    std::vector<std::string> fromBanks;
+    std::vector<ODBankPtr> toBanks;
+    std::size_t importIndex = 0;
+    std::string bankName;
+    ODBankPtr targetBank;
+    ODPatchArray targetPatches;
+    ODPatchPtr patch;
+    bool active = false;
+    std::vector<ODNoteListPtr>& noteLists;
+    ODNoteListPtr noteList;
+    std::shared_ptr<NoteGroup> group;
+    // The lists taken are the ones listed: in an ExtendingDeviceNames block, only those after a
+    // Model naming the device's model, and none after the block.
+    std::string model;
+    bool waitingForModel = false;
+    bool afterBlock = false;
+
+    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m)
+        : synth(s)
+        , noteLists(lists)
+        , model(std::move(m)) {}
+
+    static constexpr int kPatchElements[] = {kPatch, kProgramChange, kControlChange, kUsesNoteNameList};
+
+    void startingElem(XMLElement& e, XMLReader& r) override {
+        switch (e.index()) {
+        case kPatchBank:
+            bankName = e.sField("Name").value_or(std::string());
+            break;
+        case kExtendingDeviceNames:
+            waitingForModel = true;
+            break;
+        case kPatchNameList: {
+            if (importIndex >= fromBanks.size() || waitingForModel || afterBlock) break;
+            const std::string& wanted = fromBanks[importIndex];
+            const auto name = e.sField("Name");
+            std::string matched;
+            if (name && *name == wanted)
+                matched = *name;
+            else if (bankName == wanted)
+                matched = bankName;
+            else
+                break;
+            for (int el : kPatchElements)
+                r.setHandlerForElement(*this, el);
+            targetBank = toBanks[importIndex];
+            targetBank->setName(matched);
+            targetPatches.clear();
+            active = true;
+            break;
+        }
+        case kPatch:
+            if (!active) break;
+            patch = ODPatch::create();
+            if (auto n = e.sField("Name")) patch->setName(*n);
+            if (auto d = e.sField("Number")) patch->setDisplayID(*d);
+            patch->setPatchNum(e.iField("ProgramChange"));
+            targetPatches.push_back(patch);
+            break;
+        case kProgramChange:
+            if (active && patch) patch->setPatchNum(e.iField("Number"));
+            break;
+        case kControlChange: {
+            if (!active || !patch) break;
+            const int control = e.iField("Control");
+            const int value = e.iField("Value");
+            if ((control == 0 || control == 32) && isDataByte(value)) {
+                ODBankSelect bs = patch->bankSelect();
+                bs.setBankSelectFromInt(control, value);
+                patch->setBankSelect(bs);
+            }
+            break;
+        }
+        case kUsesNoteNameList:
+            if (active && patch)
+                if (auto n = e.sField("Name")) synth.addNoteReference(ODAssociation(Value(*n), patch));
+            break;
+        case kNoteNameList:
+            noteList = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
+            noteList->setIndex(ODNoteListCounter::sharedInstance().next());
+            group.reset();
+            r.setHandlerForElement(*this, kNoteGroup);
+            r.setHandlerForElement(*this, kNote);
+            break;
+        case kNoteGroup:
+            if (!noteList) break;
+            group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
+            noteList->addNoteGroup(group);
+            break;
+        case kNote: {
+            const int number = e.iField("Number");
+            if (!noteList || !isDataByte(number)) break;
+            auto note = std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
+            if (group)
+                group->addNote(note);
+            else
+                noteList->addNote(note);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void endingElem(XMLElement& e, XMLReader& r) override {
+        switch (e.index()) {
+        case kModel:
+            if (waitingForModel && e.text().value_or(std::string()) == model) waitingForModel = false;
+            break;
+        case kExtendingDeviceNames:
+            afterBlock = true;
+            break;
+        case kPatchNameList:
+            if (!active) break;
+            for (int el : kPatchElements)
+                r.removeHandlerForElement(el);
+            targetBank->setPatches(targetPatches);
+            targetBank.reset();
+            targetPatches.clear();
+            patch.reset();
+            active = false;
+            ++importIndex;
+            break;
+        case kNoteGroup:
+            if (noteList && group) noteList->setNotes(group->notes());
+            group.reset();
+            break;
+        case kNoteNameList:
+            if (noteList) noteLists.push_back(noteList);
+            noteList.reset();
+            r.removeHandlerForElement(kNoteGroup);
+            r.removeHandlerForElement(kNote);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+ODImportBrowser::ODImportBrowser(Context& context, ODSynth& synth, TableData params,
+                                 std::function<void()> closeImporter)
+    : context_(context)
+    , synth_(synth)
+    , params_(std::move(params))
+    , closeImporter_(std::move(closeImporter))
+    , data_(TableData::cols(kFields)) {
+    params_.activateRow(0);
+    manufacturer_ = params_.objectForField("manufacturer").toString();
+    model_ = params_.objectForField("model").toString();
+    updateBanks_ = context_.notifications().addObserver("UpdateBanks", [this](const Notification&) {
+        makeDestPopup();
+        changed();
+    });
+}
+
+ODImportBrowser::~ODImportBrowser() = default;
+
+void ODImportBrowser::changed() {
+    if (view_.changed) view_.changed();
+}
+
+void ODImportBrowser::windowDidLoad() {
+    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    makeDestPopup();
+    setMidnamTable();
+}
+
+void ODImportBrowser::windowDidBecomeMain() {
+    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+}
+
+void ODImportBrowser::cancel() {
+    if (view_.close) view_.close();
+    windowWillClose();
+}
+
+void ODImportBrowser::windowWillClose() {
+    if (closed_) return;
+    closed_ = true;
+    if (closeImporter_) closeImporter_();
+}
+
+void ODImportBrowser::makeDestPopup() {
+    destMenu_ = {kNoDestination};
+    for (const auto& b : synth_.allBanks())
+        destMenu_.push_back(b->name());
+}
+
+std::string ODImportBrowser::folder() const {
+    // The manufacturer comes from the document being edited: it names one folder, never a way
+    // out of the patch folder.
+    if (manufacturer_.empty() || manufacturer_ == "." || manufacturer_ == ".." ||
+        manufacturer_.find('/') != std::string::npos || manufacturer_.find('\0') != std::string::npos)
+        return {};
+    const std::string patches = ODHelpers::fmtPath();
+    if (patches.empty()) return {};
+    return patches + "/" + manufacturer_ + "/";
+}
+
+std::string ODImportBrowser::pathOf(const std::string& file) const {
+    return ODHelpers::fmtPath() + "/" + manufacturer_ + "/" + file;
+}
+
+void ODImportBrowser::setMidnamTable() {
+    midnamFiles_.clear();
+    selectedMidnamIndexes_.clear();
+    data_.removeAll();
+    importEnabled_ = false;
+    filesRead_ = 0;
+
+    std::vector<std::string> files;
+    if (const std::string dir = folder(); !dir.empty()) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const auto& p = it->path();
+            if (p.extension() == ".midnam") files.push_back(p.filename().string());
+        }
+        std::sort(files.begin(), files.end());
+    }
+    if (!files.empty()) {
+        if (view_.progressVisible) view_.progressVisible(true);
+        if (view_.progress) view_.progress(0, "");
+        auto reader = XMLReader::initFromPlist("ODXMLRead");
+        std::string current;
+        bool taken = false;
+        reader->setCallbackCallerForElementOpenClose(
+            [&](XMLElement& e, XMLReader*) {
+                // A file naming the model in several Model elements is still one file.
+                if (!taken && e.text().value_or(std::string()) == model_) {
+                    midnamFiles_.push_back(current);
+                    taken = true;
+                }
+            },
+            nullptr, kModel, false, true);
+        double percent = 0;
+        for (const auto& f : files) {
+            current = f;
+            taken = false;
+            percent += 100.0 / double(files.size());
+            if (view_.progress) view_.progress(percent, f);
+            ++filesRead_;
+            if (!reader->readFile(pathOf(f))) ODLog("Could not read midnam: " + pathOf(f));
+        }
+        reader->finishedReading();
+        if (view_.progressVisible) view_.progressVisible(false);
+    }
+    changed();
+}
+
+void ODImportBrowser::setMidnamDirectory() {
+    PanelOptions options;
+    options.message = "Where is the midnam folder?";
+    options.prompt = "Choose";
+    options.title = "Choose midnam Folder";
+    options.directory = ODHelpers::fmtPath();
+    options.multiple = false;
+    const auto result = context_.ui().folderPanel(options);
+    if (!result || result->paths.empty()) return;
+    ODHelpers::setFmtPath(result->paths.front());
+    setMidnamTable();
+}
+
+void ODImportBrowser::addMidnams(const std::string& file) {
+    const std::string path = pathOf(file);
+    ODLog("Adding midnam: " + path);
+    auto reader = XMLReader::initFromPlist("ODXMLRead");
+    Lister lister(*this, path);
+    lister.listen(*reader);
+    reader->setHandlerForElement(lister, kExtendingDeviceNames);
+    ++filesRead_;
+    if (!reader->readFile(path)) ODLog("Could not read midnam: " + path);
+    reader->finishedReading();
+}
+
+void ODImportBrowser::removeMidnams(const std::string& file) {
+    const std::string path = pathOf(file);
+    ODLog("Removing midnam: " + path);
+    for (int r = data_.rowCount() - 1; r >= 0; --r) {
+        const auto& row = data_.colsForRow(r);
+        if (std::size_t(kPath) < row.size() && row[kPath].toString() == path) data_.removeRowAtIndex(r);
+    }
+    updateImportEnabled();
+}
+
+void ODImportBrowser::selectFiles(std::vector<int> rows) {
+    std::erase_if(rows, [&](int r) { return r < 0 || r >= int(midnamFiles_.size()); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::set<int> before(selectedMidnamIndexes_.begin(), selectedMidnamIndexes_.end());
+    const std::set<int> after(rows.begin(), rows.end());
+    filesRead_ = 0;
+    for (int r : before)
+        if (!after.count(r)) removeMidnams(midnamFiles_[std::size_t(r)]);
+    for (int r : after)
+        if (!before.count(r)) addMidnams(midnamFiles_[std::size_t(r)]);
+    selectedMidnamIndexes_ = std::move(rows);
+    data_.activateRow(-1);
+    changed();
+}
+
+std::vector<ODImportBrowser::ListRow> ODImportBrowser::listRows() const {
+    std::vector<ListRow> out;
+    for (int r = 0; r < data_.rowCount(); ++r) {
+        const auto& c = data_.colsForRow(r);
+        if (c.size() < kFields.size()) continue;
+        out.push_back({c[kType].toString(), c[kName].toString(), int(c[kCount].toInt()),
+                       int(c[kDestination].toInt()), c[kPath].toString()});
+    }
+    return out;
+}
+
+void ODImportBrowser::selectListRow(int row) {
+    if (row >= 0 && row < data_.rowCount()) {
+        data_.activateRow(row);
+    } else {
+        importEnabled_ = false;
+    }
+    changed();
+}
+
+void ODImportBrowser::updateImportEnabled() {
+    importEnabled_ = false;
+    for (const auto& r : listRows())
+        if (r.destination >= 1) importEnabled_ = true;
+}
+
+void ODImportBrowser::setDestination(int row, int position) {
+    if (row < 0 || row >= data_.rowCount()) return;
+    if (position < 0 || position >= int(destMenu_.size())) position = 0;
+    data_.activateRow(row);
+    data_.setIntForCol(position, kDestination);
+    updateImportEnabled();
+    changed();
+}
+
+void ODImportBrowser::import() {
+    // Renaming a bank renames its list in the active device's registry: this device's.
+    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    const auto rows = listRows();
+    const auto& banks = synth_.allBanks();
+    // The files in table order, each with the lists to take from it; a file is read once
+    // however many of its lists are imported, and a list is looked for only in its own file.
+    std::vector<std::string> paths;
+    std::vector<std::pair<std::vector<std::string>, std::vector<ODBankPtr>>> work;
+    for (const auto& r : rows) {
+        if (r.destination < 1 || std::size_t(r.destination) > banks.size()) continue;
+        auto it = std::find(paths.begin(), paths.end(), r.path);
+        std::size_t i = std::size_t(it - paths.begin());
+        if (it == paths.end()) {
+            paths.push_back(r.path);
+            work.emplace_back();
+        }
+        work[i].first.push_back(r.name);
+        work[i].second.push_back(banks[std::size_t(r.destination) - 1]);
+    }
+    filesRead_ = 0;
+    std::vector<ODNoteListPtr> noteLists;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto reader = XMLReader::initFromPlist("ODXMLRead");
+        Importer importer(synth_, noteLists, model_);
+        importer.fromBanks = work[i].first;
+        importer.toBanks = work[i].second;
+        for (int el : {kPatchNameList, kNoteNameList, kPatchBank, kExtendingDeviceNames, kModel})
+            reader->setHandlerForElement(importer, el);
+        ++filesRead_;
+        if (!reader->readFile(paths[i])) ODLog("Could not read midnam: " + paths[i]);
+        reader->finishedReading();
+    }
+    // A note list read comes into the device when an imported patch uses it (once per name).
+    bool hasNoteLists = false;
+    if (synth_.hasNoteReferences()) {
+        for (const auto& l : noteLists) {
+            if (synth_.noteReferences().allBforA(Value(l->name())).empty()) continue;
+            hasNoteLists = true;
+            if (!synth_.noteListExists(l->name())) synth_.addNoteList(l);
+        }
+        // Patches naming a list the device already had get it too, and no reference is left
+        // over for a later read to bind.
+        synth_.bindNoteLists(true);
+    }
+    if (hasNoteLists) ODLog("import: note lists bound");
+    if (!synth_.startingUp()) synth_.prefs().setSynthDirty(true);
+    synth_.updateAllBanks();
+    makeDestPopup();
+    changed();
+}
+
+} // namespace ondrelle

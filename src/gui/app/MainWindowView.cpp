@@ -1,0 +1,124 @@
+#include "app/MainWindowView.h"
+
+#include "app/FrameAutosave.h"
+#include "editors/BankTabView.h"
+#include "editors/DeviceTabView.h"
+#include "midi/MidiTabView.h"
+#include "ui_MainWindowView.h"
+
+#include "editors/ODMainWindow.h"
+#include "ui/Context.h"
+
+#include <QCloseEvent>
+#include <QSignalBlocker>
+
+namespace ondrelle::gui {
+
+MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent)
+    : QMainWindow(parent)
+    , ui_(std::make_unique<Ui::MainWindowView>())
+    , settings_(context.settings())
+    , presenter_(std::make_unique<ODMainWindow>(context, synth)) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    ui_->splitter->setStretchFactor(0, 4);
+    ui_->splitter->setStretchFactor(1, 1);
+
+    bankTab_ = new BankTabView(presenter_->banksVC(), ui_->bankPage);
+    ui_->bankLayout->addWidget(bankTab_);
+    deviceTab_ = new DeviceTabView(presenter_->synthVC(), ui_->devicePage);
+    ui_->deviceLayout->addWidget(deviceTab_);
+    midiTab_ = new MidiTabView(context, presenter_->midiVC(), ui_->midiPage);
+    ui_->midiLayout->addWidget(midiTab_);
+
+    ODMainWindow& p = *presenter_;
+    p.setView({[this] { presenterChanged(); },
+               [this] {
+                   show();
+                   raise();
+                   activateWindow();
+               }});
+    connect(ui_->tabView, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!syncing_ && presenter_) presenter_->tabViewDidSelectTab(index);
+    });
+    connect(ui_->dpDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setDPDefaults(); });
+    connect(ui_->ptDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setPTDefaults(); });
+    connect(ui_->filterBtn, &QPushButton::clicked, this, [this] {
+        if (showPreferences_) showPreferences_();
+    });
+    connect(ui_->auditionBtn, &QPushButton::clicked, this, [this] { presenter_->audition(); });
+    connect(ui_->previewBtn, &QPushButton::clicked, this, [this] { presenter_->preview(); });
+
+    restoreFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+    p.windowDidLoad();
+}
+
+MainWindowView::~MainWindowView() {
+    teardown();
+}
+
+QTabWidget* MainWindowView::tabView() const {
+    return ui_->tabView;
+}
+
+QWidget* MainWindowView::noteListArea() const {
+    return ui_->noteListPage;
+}
+
+QWidget* MainWindowView::controllerArea() const {
+    return ui_->controllerArea;
+}
+
+QPushButton* MainWindowView::filterButton() const {
+    return ui_->filterBtn;
+}
+
+void MainWindowView::presenterChanged() {
+    if (!presenter_) return;
+    syncing_ = true;
+    ui_->tabView->setCurrentIndex(presenter_->selectedTab());
+    syncing_ = false;
+    ui_->filterBtn->setEnabled(presenter_->filterBtnEnabled());
+}
+
+void MainWindowView::setDocumentTitle(const QString& name, bool edited) {
+    setWindowTitle(name + QStringLiteral("[*]"));
+    setWindowModified(edited);
+}
+
+void MainWindowView::teardown() {
+    if (!presenter_) return;
+    presenter_->setView({});
+    // The tab views hold the presenters' callbacks: they go first.
+    delete takeCentralWidget();
+    bankTab_ = nullptr;
+    deviceTab_ = nullptr;
+    midiTab_ = nullptr;
+    presenter_.reset();
+}
+
+void MainWindowView::closeWithoutAsking() {
+    closing_ = true;
+    close();
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    if (closing_ || !presenter_) {
+        saveFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+        event->accept();
+        return;
+    }
+    // The document decides (it asks about unsaved changes); when it closes it closes us.
+    event->ignore();
+    emit closeRequested();
+}
+
+void MainWindowView::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && presenter_) {
+        presenter_->windowDidBecomeMain();
+        emit activated();
+    }
+}
+
+} // namespace ondrelle::gui

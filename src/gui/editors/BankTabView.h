@@ -1,0 +1,55 @@
+#pragma once
+#include <QTableView>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class BankTabView;
+}
+
+namespace ondrelle {
+class PatchBankVC;
+}
+
+namespace ondrelle::gui {
+
+class BankTableModel;
+
+/// The bank table: drags start from the presenter's drag data and never remove rows themselves
+/// (the presenter moves or copies on the drop).
+class BankTableView final : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+/// The bank tab: a view of PatchBankVC.
+class BankTabView final : public QWidget {
+    Q_OBJECT
+public:
+    BankTabView(PatchBankVC& presenter, QWidget* parent = nullptr);
+    ~BankTabView() override;
+
+    [[nodiscard]] BankTableView* table() const { return table_; }
+    [[nodiscard]] BankTableModel* model() const { return model_; }
+    [[nodiscard]] PatchBankVC& presenter() const { return presenter_; }
+
+private:
+    void reloadRows();
+    void stateChanged();
+    void applySelection();
+    void selectionChangedByUser();
+    void cellClicked(const QModelIndex& index);
+
+    std::unique_ptr<Ui::BankTabView> ui_;
+    PatchBankVC& presenter_;
+    BankTableView* table_ = nullptr;
+    BankTableModel* model_ = nullptr;
+    bool syncing_ = false;
+};
+
+} // namespace ondrelle::gui

@@ -1,0 +1,132 @@
+#include "editors/DeviceTabView.h"
+
+#include "editors/NameListModel.h"
+#include "editors/SynthVC.h"
+#include "ui_DeviceTabView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace ondrelle::gui {
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void setUp(QTableView* table) {
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::SelectedClicked);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setShowGrid(false);
+}
+
+int selectedRow(const QTableView* table) {
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+// A field shows the presenter's text unless the user is typing in it.
+void showText(QLineEdit* field, const std::string& text) {
+    if (!field->isModified()) field->setText(q(text));
+}
+} // namespace
+
+DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
+    : QWidget(parent)
+    , ui_(std::make_unique<Ui::DeviceTabView>())
+    , presenter_(presenter) {
+    ui_->setupUi(this);
+    modeModel_ = new NameListModel(
+        tr("Device Modes"), [this]() -> const std::vector<std::string>& { return presenter_.modeNames(); },
+        [this](int row, const std::string& name) { presenter_.renameMode(row, name); }, this);
+    chSetModel_ = new NameListModel(
+        tr("Channel Name Sets"),
+        [this]() -> const std::vector<std::string>& { return presenter_.chSetNames(); },
+        [this](int row, const std::string& name) { presenter_.renameChSet(row, name); }, this);
+    ui_->modeTable->setModel(modeModel_);
+    ui_->chSetsTable->setModel(chSetModel_);
+    setUp(ui_->modeTable);
+    setUp(ui_->chSetsTable);
+
+    connect(ui_->modeTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) presenter_.selectModeRow(selectedRow(ui_->modeTable));
+    });
+    connect(ui_->chSetsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) presenter_.selectChSetRow(selectedRow(ui_->chSetsTable));
+    });
+    connect(ui_->addMode, &QPushButton::clicked, this, [this] { presenter_.addMode(); });
+    connect(ui_->deleteMode, &QPushButton::clicked, this, [this] { presenter_.deleteMode(); });
+    connect(ui_->addChSet, &QPushButton::clicked, this, [this] { presenter_.addChSet(); });
+    connect(ui_->deleteChSet, &QPushButton::clicked, this, [this] { presenter_.deleteChSet(); });
+    connect(ui_->transmitBtn, &QPushButton::clicked, this, [this] { presenter_.transmit(); });
+    connect(ui_->middevBtn, &QPushButton::clicked, this, [this] { presenter_.editMiddev(); });
+    connect(ui_->finderBtn, &QPushButton::clicked, this, [this] { presenter_.globalFinder(); });
+    const auto onEnd = [this](QLineEdit* field, void (SynthVC::*command)(const std::string&)) {
+        connect(field, &QLineEdit::editingFinished, this, [this, field, command] {
+            if (!field->isModified()) return;
+            field->setModified(false);
+            (presenter_.*command)(field->text().toStdString());
+            changed();
+        });
+    };
+    onEnd(ui_->activeChs, &SynthVC::setActive);
+    onEnd(ui_->midiChannel, &SynthVC::setMIDIChannel);
+    onEnd(ui_->sysexField, &SynthVC::setSysex);
+
+    presenter_.setView({[this] { changed(); }});
+    changed();
+}
+
+DeviceTabView::~DeviceTabView() {
+    presenter_.setView({});
+}
+
+QTableView* DeviceTabView::modeTable() const {
+    return ui_->modeTable;
+}
+
+QTableView* DeviceTabView::chSetsTable() const {
+    return ui_->chSetsTable;
+}
+
+void DeviceTabView::select(QTableView* table, int row) {
+    QItemSelectionModel* sm = table->selectionModel();
+    if (row < 0 || row >= table->model()->rowCount()) {
+        sm->clearSelection();
+        return;
+    }
+    const QModelIndex index = table->model()->index(row, 0);
+    sm->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DeviceTabView::changed() {
+    syncing_ = true;
+    modeModel_->reload();
+    chSetModel_->reload();
+    select(ui_->modeTable, presenter_.selectedModeRow());
+    select(ui_->chSetsTable, presenter_.selectedChSetRow());
+    syncing_ = false;
+
+    ui_->mfgField->setText(q(presenter_.manufacturer()));
+    ui_->modelField->setText(q(presenter_.model()));
+    showText(ui_->sysexField, presenter_.sysexField());
+    showText(ui_->activeChs, presenter_.activeChs());
+    showText(ui_->midiChannel, presenter_.midiChannel());
+    const auto& b = presenter_.buttons();
+    ui_->deleteMode->setEnabled(b.deleteMode);
+    ui_->transmitBtn->setEnabled(b.transmitBtn);
+    ui_->deleteChSet->setEnabled(b.deleteChSet);
+    ui_->addChSet->setEnabled(b.addChSet);
+    ui_->sysexField->setEnabled(presenter_.selectedMode() != nullptr);
+    ui_->activeChs->setEnabled(presenter_.selectedChannelSet() != nullptr);
+    ui_->midiChannel->setEnabled(presenter_.selectedChannelSet() != nullptr);
+    ui_->addMsg->setVisible(presenter_.addMsgVisible());
+    ui_->dupMsg->setVisible(presenter_.dupMsgVisible());
+    ui_->middevBtn->setText(q(presenter_.middevButtonTitle()));
+}
+
+} // namespace ondrelle::gui

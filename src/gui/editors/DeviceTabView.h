@@ -1,0 +1,43 @@
+#pragma once
+#include <QWidget>
+
+#include <memory>
+
+class QTableView;
+
+namespace Ui {
+class DeviceTabView;
+}
+
+namespace ondrelle {
+class SynthVC;
+}
+
+namespace ondrelle::gui {
+
+class NameListModel;
+
+/// The device tab: a view of SynthVC (modes, the selected mode's channel name sets, their fields).
+class DeviceTabView final : public QWidget {
+    Q_OBJECT
+public:
+    DeviceTabView(SynthVC& presenter, QWidget* parent = nullptr);
+    ~DeviceTabView() override;
+
+    [[nodiscard]] QTableView* modeTable() const;
+    [[nodiscard]] QTableView* chSetsTable() const;
+    [[nodiscard]] NameListModel* modeModel() const { return modeModel_; }
+    [[nodiscard]] NameListModel* chSetModel() const { return chSetModel_; }
+
+private:
+    void changed();
+    void select(QTableView* table, int row);
+
+    std::unique_ptr<Ui::DeviceTabView> ui_;
+    SynthVC& presenter_;
+    NameListModel* modeModel_ = nullptr;
+    NameListModel* chSetModel_ = nullptr;
+    bool syncing_ = false;
+};
+
+} // namespace ondrelle::gui

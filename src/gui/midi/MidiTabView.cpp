@@ -1,0 +1,48 @@
+#include "midi/MidiTabView.h"
+
+#include "midi/MidiVC.h"
+#include "ui/Context.h"
+#include "ui_MidiTabView.h"
+
+#include <QSignalBlocker>
+
+namespace ondrelle::gui {
+
+namespace {
+void fill(QComboBox* combo, const MidiPopUp& popUp) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const auto& item : popUp.items())
+        combo->addItem(QString::fromStdString(item.title));
+    combo->setCurrentIndex(popUp.indexOfSelectedItem());
+}
+} // namespace
+
+MidiTabView::MidiTabView(Context& context, MidiVC& presenter, QWidget* parent)
+    : QWidget(parent)
+    , ui_(std::make_unique<Ui::MidiTabView>())
+    , presenter_(presenter) {
+    ui_->setupUi(this);
+    connect(ui_->synthPopUp, &QComboBox::activated, this,
+            [this](int i) { presenter_.chooseSynthAtIndex(i); });
+    connect(ui_->keyboardPopUp, &QComboBox::activated, this,
+            [this](int i) { presenter_.chooseKeyboardAtIndex(i); });
+    connect(ui_->midiSwitch, &QCheckBox::clicked, this, [this](bool on) { presenter_.midiSwitch(on); });
+    presenter_.setOnChange([this] { changed(); });
+    // The switch is the setting itself; the preferences panel changes it too.
+    midiOn_ = context.settings().observe("OD_midiOn", [this](const Value&, const Value&) { changed(); });
+    changed();
+}
+
+MidiTabView::~MidiTabView() {
+    presenter_.setOnChange({});
+}
+
+void MidiTabView::changed() {
+    fill(ui_->synthPopUp, presenter_.synthPopUp());
+    fill(ui_->keyboardPopUp, presenter_.keyboardPopUp());
+    const QSignalBlocker block(ui_->midiSwitch);
+    ui_->midiSwitch->setChecked(presenter_.midiOn());
+}
+
+} // namespace ondrelle::gui

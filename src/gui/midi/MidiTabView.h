@@ -1,0 +1,34 @@
+#pragma once
+#include "util/Settings.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MidiTabView;
+}
+
+namespace ondrelle {
+class Context;
+class MidiVC;
+} // namespace ondrelle
+
+namespace ondrelle::gui {
+
+/// The MIDI tab: a view of MidiVC (the synth and keyboard pop-ups and the MIDI switch).
+class MidiTabView final : public QWidget {
+    Q_OBJECT
+public:
+    MidiTabView(Context& context, MidiVC& presenter, QWidget* parent = nullptr);
+    ~MidiTabView() override;
+
+private:
+    void changed();
+
+    std::unique_ptr<Ui::MidiTabView> ui_;
+    MidiVC& presenter_;
+    Settings::Observation midiOn_;
+};
+
+} // namespace ondrelle::gui

@@ -1,0 +1,329 @@
+#include "FakeMidiDevice.h"
+#include "TestEnvironment.h"
+#include "formats/import/ODImportBrowser.h"
+#include "midi/GlobalPrefs.h"
+#include "midi/SynthPrefs.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODSynth.h"
+#include "util/FileUtil.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace ondrelle {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kMaster = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MIDINameDocument>
+  <MasterDeviceNames>
+    <Manufacturer>Acme</Manufacturer>
+    <Model>X1</Model>
+    <PatchNameList Name="Grand">
+      <Patch Number="1" Name="Concert" ProgramChange="0">
+        <UsesNoteNameList Name="Kit"/>
+      </Patch>
+      <Patch Number="2" Name="Bright" ProgramChange="1">
+        <PatchMIDICommands><ControlChange Control="0" Value="3"/><ProgramChange Number="9"/></PatchMIDICommands>
+      </Patch>
+    </PatchNameList>
+    <PatchBank Name="Strings">
+      <PatchNameList>
+        <Patch Number="1" Name="Violins" ProgramChange="0"/>
+        <Patch Number="2" Name="Violas" ProgramChange="1"/>
+        <Patch Number="3" Name="Cellos" ProgramChange="2"/>
+      </PatchNameList>
+    </PatchBank>
+    <PatchNameList Name="Leads">
+      <Patch Number="1" Name="Saw Lead" ProgramChange="0"/>
+    </PatchNameList>
+    <NoteNameList Name="Kit">
+      <NoteGroup Name="Drums"><Note Number="36" Name="Kick"/></NoteGroup>
+      <Note Number="38" Name="Snare"/>
+    </NoteNameList>
+    <NoteNameList Name="Unused"><Note Number="40" Name="Clap"/></NoteNameList>
+  </MasterDeviceNames>
+</MIDINameDocument>
+)";
+
+const char* const kExtending = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MIDINameDocument>
+  <ExtendingDeviceNames>
+    <Manufacturer>Acme</Manufacturer>
+    <Model>Other</Model>
+    <PatchNameList Name="Early"><Patch Number="1" Name="E" ProgramChange="0"/></PatchNameList>
+    <PatchNameList Name="Late"><Patch Number="1" Name="Not for X1" ProgramChange="0"/></PatchNameList>
+    <Model>X1</Model>
+    <PatchNameList Name="Late"><Patch Number="1" Name="L" ProgramChange="0"/></PatchNameList>
+  </ExtendingDeviceNames>
+  <PatchNameList Name="After"><Patch Number="1" Name="A" ProgramChange="0"/></PatchNameList>
+</MIDINameDocument>
+)";
+
+const char* const kOtherModel = R"(<MIDINameDocument><MasterDeviceNames><Manufacturer>Acme</Manufacturer>
+<Model>Z</Model><PatchNameList Name="Zed"><Patch Number="1" Name="z" ProgramChange="0"/></PatchNameList>
+</MasterDeviceNames></MIDINameDocument>)";
+
+std::vector<std::string> patchNames(const ODBank& bank) {
+    std::vector<std::string> out;
+    for (const auto& p : bank.patches())
+        out.push_back(p->name());
+    return out;
+}
+
+class ImportBrowser : public testing::Test {
+protected:
+    ImportBrowser() {
+        ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+        setPatchFolder(ctx.home() / "patches");
+        const fs::path acme = ctx.home() / "patches" / "Acme";
+        fs::create_directories(acme);
+        write(acme / "a.midnam", kMaster);
+        write(acme / "ext.midnam", kExtending);
+        write(acme / "z.midnam", kOtherModel);
+        write(acme / "notes.txt", "X1");
+
+        synth->setDocument(&document);
+        synth->setManufacturer("Acme");
+        synth->setModel("X1");
+        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        auto set = std::make_shared<ODChannelSet>();
+        set->setChannels("1");
+        set->setName("Main");
+        synth->addChannelNameSet(set);
+        synth->newUserBankNamed("Piano")->setPatches({patchNamed("Old")});
+        synth->newUserBankNamed("Strings");
+        synth->setStartingUp(false);
+        synth->prefs().setSynthDirty(false);
+    }
+    static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+    static ODPatchPtr patchNamed(const std::string& n) {
+        auto p = ODPatch::create();
+        p->setName(n);
+        return p;
+    }
+    void setPatchFolder(const fs::path& folder) {
+        ctx.settings().setOverride("OD_saveFormat", Value(0));
+        ctx.settings().setObject("OD_defaultPatchFolders", Value(Value::Array{Value(folder.string())}));
+    }
+    std::unique_ptr<ODImportBrowser> open(const std::string& manufacturer = "Acme",
+                                          const std::string& model = "X1") {
+        TableData params = TableData::cols({"manufacturer", "model", "caller"});
+        params.addRow();
+        params.setObjectForField(Value(manufacturer), "manufacturer");
+        params.setObjectForField(Value(model), "model");
+        auto b = std::make_unique<ODImportBrowser>(ctx.context(), *synth, params, [this] { ++closed; });
+        ODImportBrowser::View v;
+        v.progress = [this](double p, const std::string& label) { progress.emplace_back(p, label); };
+        v.progressVisible = [this](bool on) { barShown.push_back(on); };
+        b->setView(v);
+        b->windowDidLoad();
+        return b;
+    }
+    int rowOf(const ODImportBrowser& b, const std::string& name) {
+        const auto rows = b.listRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name) return int(i);
+        return -1;
+    }
+    ODBankPtr bank(std::size_t i) { return synth->allBanks().at(i); }
+
+    LogCapture log;
+    fakes::TestContext ctx;
+    fakes::FakeMidiDocument document;
+    std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
+    std::vector<std::pair<double, std::string>> progress;
+    std::vector<bool> barShown;
+    int closed = 0;
+};
+
+TEST_F(ImportBrowser, TheScanListsTheMidnamFilesThatNameTheModelWithProgress) {
+    auto b = open();
+    EXPECT_EQ(b->midnamFiles(), (std::vector<std::string>{"a.midnam", "ext.midnam"}));
+    EXPECT_EQ(b->filesRead(), 3);
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_EQ(progress.back().second, "z.midnam");
+    EXPECT_DOUBLE_EQ(progress.back().first, 100.0);
+    EXPECT_EQ(barShown, (std::vector<bool>{true, false}));
+    EXPECT_EQ(b->destinationMenu(),
+              (std::vector<std::string>{"(No destination bank selected)", "Piano", "Strings"}));
+
+    auto none = open("Acme", "Nothing");
+    EXPECT_TRUE(none->midnamFiles().empty());
+    // A manufacturer text never leads out of the patch folder.
+    auto escaping = open("..", "X1");
+    EXPECT_EQ(escaping->folder(), "");
+    EXPECT_TRUE(escaping->midnamFiles().empty());
+}
+
+TEST_F(ImportBrowser, ListingShowsNamedAndBankListsWithProposedDestinations) {
+    auto b = open();
+    EXPECT_FALSE(b->importEnabled());
+    b->selectFiles({0});
+    EXPECT_TRUE(log.contains("Adding midnam: " + (ctx.home() / "patches").string() + "/Acme/a.midnam"));
+    const auto rows = b->listRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].type, "P");
+    EXPECT_EQ(rows[0].name, "Grand");
+    EXPECT_EQ(rows[0].count, 2);
+    EXPECT_EQ(rows[0].destination, 0);
+    EXPECT_EQ(rows[1].type, "B");
+    EXPECT_EQ(rows[1].name, "Strings");
+    EXPECT_EQ(rows[1].count, 3);
+    EXPECT_EQ(rows[1].destination, 2); // named like a bank of the device
+    EXPECT_TRUE(b->importEnabled());
+    EXPECT_EQ(rows[2].name, "Leads");
+    EXPECT_EQ(b->data().fieldIndex("destination"), ODImportBrowser::kDestination);
+
+    // Only the lists after the Model naming X1, and nothing after the block.
+    b->selectFiles({0, 1});
+    ASSERT_EQ(b->listRows().size(), 4u);
+    EXPECT_EQ(b->listRows()[3].name, "Late");
+    b->selectFiles({1});
+    ASSERT_EQ(b->listRows().size(), 1u);
+    EXPECT_EQ(b->listRows()[0].name, "Late");
+    EXPECT_FALSE(b->importEnabled());
+}
+
+TEST_F(ImportBrowser, ImportingIntoPianoRenamesItAndReplacesItsPatches) {
+    auto b = open();
+    b->selectFiles({0});
+    b->setDestination(rowOf(*b, "Strings"), 0);
+    EXPECT_FALSE(b->importEnabled());
+    b->setDestination(rowOf(*b, "Grand"), 1);
+    EXPECT_TRUE(b->importEnabled());
+    b->import();
+    EXPECT_EQ(bank(0)->name(), "Grand");
+    EXPECT_EQ(patchNames(*bank(0)), (std::vector<std::string>{"Concert", "Bright"}));
+    EXPECT_EQ(bank(0)->patches()[1]->patchNum(), 9);
+    EXPECT_EQ(bank(0)->patches()[1]->bankSelect().bankSelect(0), 3);
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{});
+    EXPECT_TRUE(synth->prefs().synthDirty());
+    EXPECT_EQ(b->destinationMenu()[1], "Grand");
+}
+
+TEST_F(ImportBrowser, TwoRowsOfOneFileAreImportedFromOneReading) {
+    auto b = open();
+    b->selectFiles({0, 1});
+    b->setDestination(rowOf(*b, "Leads"), 1);
+    // "Strings" (a bank's unnamed list) already points at bank 2.
+    b->import();
+    EXPECT_EQ(b->filesRead(), 1);
+    EXPECT_EQ(bank(0)->name(), "Leads");
+    EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Saw Lead"});
+    EXPECT_EQ(patchNames(*bank(1)), (std::vector<std::string>{"Violins", "Violas", "Cellos"}));
+}
+
+TEST_F(ImportBrowser, AnExtendingFileGivesTheListOfTheDevicesModel) {
+    auto b = open();
+    b->selectFiles({1});
+    ASSERT_EQ(b->listRows().size(), 1u);
+    b->setDestination(0, 2);
+    b->import();
+    EXPECT_EQ(bank(1)->name(), "Late");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"L"});
+}
+
+TEST_F(ImportBrowser, ANoteListUsedByImportedPatchesIsAddedOnceAndBound) {
+    auto b = open();
+    b->selectFiles({0});
+    b->setDestination(rowOf(*b, "Grand"), 1);
+    b->import();
+    ASSERT_EQ(synth->countOfNoteLists(), 1u);
+    const auto kit = synth->noteLists()[0];
+    EXPECT_EQ(kit->name(), "Kit");
+    EXPECT_EQ(kit->notesCount(), 2u);
+    EXPECT_EQ(kit->groupCount(), 1u);
+    EXPECT_EQ(bank(0)->patches()[0]->noteList(), kit);
+    EXPECT_EQ(bank(0)->patches()[1]->noteList(), nullptr);
+
+    // Again (the bank is called Grand now): the device's Kit is used, not a second one.
+    b->import();
+    EXPECT_EQ(synth->countOfNoteLists(), 1u);
+    EXPECT_EQ(bank(0)->patches()[0]->noteList(), kit);
+    EXPECT_FALSE(synth->hasNoteReferences());
+}
+
+TEST_F(ImportBrowser, AListMissingFromItsFileLeavesItsBankAndTheFollowingOnesAlone) {
+    auto b = open();
+    b->selectFiles({0});
+    b->setDestination(rowOf(*b, "Grand"), 1);
+    // The file changes on disk after listing: the list is gone.
+    write(ctx.home() / "patches" / "Acme" / "a.midnam",
+          std::regex_replace(std::string(kMaster), std::regex("Grand"), "Gone"));
+    b->import();
+    EXPECT_EQ(bank(0)->name(), "Piano");
+    EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Old"});
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{});
+}
+
+TEST_F(ImportBrowser, NewBanksRebuildTheMenuAndChoosingAFolderRescans) {
+    auto b = open();
+    synth->newUserBankNamed("Organ");
+    EXPECT_EQ(b->destinationMenu().back(), "Organ");
+
+    const fs::path elsewhere = ctx.home() / "elsewhere";
+    fs::create_directories(elsewhere / "Acme");
+    write(elsewhere / "Acme" / "only.midnam", kMaster);
+    ctx.ui().panelAnswers.push_back(PanelResult{{elsewhere.string()}, 0});
+    b->setMidnamDirectory();
+    ASSERT_EQ(ctx.ui().panels.size(), 1u);
+    EXPECT_EQ(ctx.ui().panels[0].message, "Where is the midnam folder?");
+    EXPECT_EQ(ctx.ui().panels[0].title, "Choose midnam Folder");
+    EXPECT_EQ(ctx.ui().panels[0].prompt, "Choose");
+    EXPECT_EQ(b->midnamFiles(), std::vector<std::string>{"only.midnam"});
+
+    b->cancel();
+    b->windowWillClose();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ImportBrowser, ADamagedFileShowsTheXmlAlertAndKeepsWhatWasListed) {
+    write(ctx.home() / "patches" / "Acme" / "bad.midnam",
+          "<MIDINameDocument><Model>X1</Model><PatchNameList Name=\"Q\">");
+    auto b = open();
+    EXPECT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(b->midnamFiles(), (std::vector<std::string>{"a.midnam", "bad.midnam", "ext.midnam"}));
+    b->selectFiles({1});
+    EXPECT_EQ(ctx.ui().alerts.size(), 2u);
+    ASSERT_EQ(b->listRows().size(), 1u);
+    EXPECT_EQ(b->listRows()[0].name, "Q");
+}
+
+// The real files of one instrument: every file naming the model is found and lists every patch
+// after that model.
+TEST_F(ImportBrowser, ListsEveryListOfTheCorpusFilesOfOneModel) {
+    const fs::path corpus = fs::path(OD_CORPUS_DIR) / "midnam";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    setPatchFolder(fs::path(OD_CORPUS_DIR));
+    auto b = open("midnam", "Proteus 2000");
+    ASSERT_GE(b->midnamFiles().size(), 2u);
+    std::vector<int> all;
+    for (std::size_t i = 0; i < b->midnamFiles().size(); ++i)
+        all.push_back(int(i));
+    b->selectFiles(all);
+    EXPECT_EQ(b->filesRead(), int(all.size()));
+    const auto rows = b->listRows();
+    static const std::regex patch("<Patch[\\s/>]");
+    for (const auto& f : b->midnamFiles()) {
+        const auto text = readFileBytes(corpus / f);
+        ASSERT_TRUE(text);
+        const auto expected =
+            std::distance(std::sregex_iterator(text->begin(), text->end(), patch), std::sregex_iterator());
+        long listed = 0;
+        for (const auto& r : rows)
+            if (fs::path(r.path).filename() == f) listed += r.count;
+        EXPECT_EQ(listed, expected) << f;
+    }
+}
+
+} // namespace
+} // namespace ondrelle
