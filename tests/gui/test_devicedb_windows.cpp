@@ -287,6 +287,37 @@ TEST_F(DeviceDBWindowsTest, MiddevLocaterShowsTheNamesOfAnEntryDifferingInCaseAn
     EXPECT_EQ(caller.results[0].find("model")->toString(), "Tone X1");
 }
 
+TEST_F(DeviceDBWindowsTest, MiddevEditorAddsAnEntryThroughTheAssistantInItsAddMode) {
+    writeFile(f0 / "Acme.middev", middevFile({{"Acme", "A1"}}));
+    ODDeviceDB& db = scan();
+    MiddevEditorWindow w(ctx.context(), "Acme", "A1");
+    w.show();
+    // The editor's Add button runs the assistant through the port; here its window is driven.
+    bool ran = false;
+    ctx.ui().sheetAnswers.push_back([&](SheetPresenter& sheet) {
+        auto& wizard = dynamic_cast<ODSetupWizard&>(sheet);
+        SetupWizardDialog d(wizard);
+        d.show();
+        ran = true;
+        EXPECT_EQ(d.windowTitle(), "Add Middev Entry");
+        EXPECT_EQ(child<QPushButton>(d, "next")->text(), "OK");
+        auto* model = child<QComboBox>(d, "modelBox");
+        EXPECT_EQ(model->currentText(), "A1");
+        model->lineEdit()->clear();
+        QTest::keyClicks(model->lineEdit(), "B2");
+        QTest::mouseClick(child<QPushButton>(d, "next"), Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        return wizard.completed();
+    });
+    QTest::mouseClick(child<QPushButton>(w, "addButton"), Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(db.deviceExists("AcmeB2"));
+    // The database's notice puts the new model into the editor's pop-up.
+    auto* popup = child<QComboBox>(w, "modelPopup");
+    EXPECT_EQ(popup->count(), 2);
+    EXPECT_EQ(popup->currentText(), "B2");
+}
+
 TEST_F(DeviceDBWindowsTest, SetupAssistantCancelHandsNothingAndEmptyNamesAreRefused) {
     scan();
     ODSetupWizard wizard(ctx.context());
