@@ -1,4 +1,6 @@
 #pragma once
+#include "editors/EditorPorts.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,8 +9,7 @@ class QWidget;
 
 namespace ondrelle {
 class Context;
-class ODTabWindowFactory;
-} // namespace ondrelle
+}
 
 namespace ondrelle::gui {
 

@@ -91,9 +91,10 @@ void SetupWizardDialog::commitManufacturer() {
 }
 
 void SetupWizardDialog::next() {
-    // A manufacturer still being typed counts before the step.
+    // A manufacturer still being typed counts before the step; the model typed stays.
+    const std::string model = ui_->modelBox->currentText().toStdString();
     commitManufacturer();
-    presenter_.setModelText(ui_->modelBox->currentText().toStdString());
+    presenter_.setModelText(model);
     presenter_.next();
     if (presenter_.closed()) {
         if (presenter_.completed())
