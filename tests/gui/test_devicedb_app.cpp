@@ -136,3 +136,34 @@ TEST(DeviceDBAppTest, FileNewCancelledInTheAssistantLeavesNoDocument) {
     QApplication::processEvents();
     EXPECT_TRUE(app.shell->documents().documents().empty());
 }
+
+TEST(DeviceDBAppTest, OpeningAFileWithoutEntryGoesThroughTheLocaterWhichAddsItAndReopens) {
+    RunningApp app;
+    std::vector<std::string> titles;
+    std::vector<int> pages;
+    whenAssistantShows([&](QDialog* d) {
+        auto* step = d->findChild<QStackedWidget*>("step");
+        auto* next = d->findChild<QPushButton*>("next");
+        if (!step || !next) {
+            d->reject();
+            return;
+        }
+        // The device's names stay as they are: OK adds the entry, then OK reopens the file.
+        for (int i = 0; i < 2 && d->isVisible(); ++i) {
+            titles.push_back(d->windowTitle().toStdString() + " / " + next->text().toStdString());
+            pages.push_back(step->currentIndex());
+            next->click();
+        }
+    });
+    (void)app.shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
+    QApplication::processEvents();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Middev Locater / OK", "Middev Locater / OK"}));
+    EXPECT_EQ(pages, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(app.shell->context().instance<ODDeviceDB>().deviceExists("AcmeTonewheel X1"));
+    // The file was opened again, now known, in a main window.
+    ASSERT_EQ(app.shell->documents().documents().size(), 1u);
+    ODDeviceDocument* reopened = app.shell->documents().documents().front();
+    ASSERT_NE(reopened->synth(), nullptr);
+    EXPECT_EQ(reopened->synth()->model(), "Tonewheel X1");
+    EXPECT_NE(app.shell->documents().windowOf(*reopened), nullptr);
+}
