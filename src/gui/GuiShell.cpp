@@ -3,11 +3,8 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
-#include "app/ODErrorChecker.h"
-#include "editors/ODPreview.h"
+#include "editors/PatchListWindows.h"
 #include "editors/SheetDialogs.h"
-#include "formats/cubase/ODCubaseModule.h"
-#include "model/ODSynth.h"
 #include "util/Defaults.h"
 
 #include <QApplication>
@@ -34,13 +31,8 @@ GuiShell::GuiShell(Options options) {
     // Quit asks about every edited document first.
     connect(window_->quitAction(), &QAction::triggered, this, [this] { documents_->quit(); });
     if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
-    // The preview shows what each save format would write; the checker runs before it.
-    installErrorChecker();
-    context_->instance<ODPreview>().setWriters({
-        [](ODSynth& s) { return s.XMLdescription(0); },
-        [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); },
-        [](ODSynth& s) { return s.freeMIDIdescription(); },
-    });
+    // Patch list editors and the finder open through the model's window port.
+    installPatchListWindows(*context_, qtUi_);
     (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });

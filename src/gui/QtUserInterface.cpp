@@ -21,9 +21,12 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A window that was just closed (and waits to be deleted) may still count as active: it is no
+// parent for a dialog.
 QWidget* parentWindow() {
-    if (QWidget* w = QApplication::activeModalWidget()) return w;
-    return QApplication::activeWindow();
+    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) return w;
+    if (QWidget* w = QApplication::activeWindow(); w && w->isVisible()) return w;
+    return nullptr;
 }
 
 // Message and informative text are shown literally, never as rich text.

@@ -75,6 +75,8 @@ struct App {
     ~App() {
         shell->terminate();
         shell.reset();
+        // Closed windows go now, not during a later test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
     DocumentController& docs() { return shell->documents(); }
@@ -756,4 +758,25 @@ TEST(DocumentWindowTest, MidiTabSwitchIsTheMidiOnSetting) {
     EXPECT_FALSE(settings.boolForKey(keys::midiOn));
     settings.setBool(keys::midiOn, true);
     EXPECT_TRUE(midiSwitch->isChecked());
+}
+
+TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
+    App app;
+    app.open(kMidnam);
+    ODDeviceDocument& b = app.open(kCubase);
+    button(app.window(b).deviceTab(), "addMode")->click();
+    QMenu* menu = app.shell->window().windowMenu();
+    const auto titles = [menu] {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->property("odDocumentItem").toBool() && !a->isSeparator()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Acme Tonewheel X1.midnam", "acme tonewheel x1.txt*"}));
+    // Shown again, the menu does not repeat itself.
+    EXPECT_EQ(titles().size(), 2);
+    app.ui->chooseAnswers = {1};
+    app.docs().closeDocument(b);
+    EXPECT_EQ(titles(), QStringList{"Acme Tonewheel X1.midnam"});
 }

@@ -27,8 +27,8 @@ NoteListVC::NoteListVC(Context& context, ODSynth& synth)
 }
 
 NoteListVC::~NoteListVC() {
-    auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* tv = dd.get<const void*>("sourceTV"); tv && *tv == this) dd.remove("sourceTV");
+    if (auto* dd = context_.find<ODDragDictionary>())
+        if (const auto* tv = dd->get<const void*>("sourceTV"); tv && *tv == this) dd->remove("sourceTV");
 }
 
 void NoteListVC::changed() {

@@ -46,8 +46,8 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
 
 NoteWindowController::~NoteWindowController() {
     // A drag that outlives its window must not reach back into it.
-    auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* s = dd.get<ODNoteDragSource*>("sender"); s && *s == this) dd.remove("sender");
+    if (auto* dd = context_.find<ODDragDictionary>())
+        if (const auto* s = dd->get<ODNoteDragSource*>("sender"); s && *s == this) dd->remove("sender");
 }
 
 void NoteWindowController::changed() {

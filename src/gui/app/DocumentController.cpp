@@ -3,6 +3,7 @@
 #include "ApplicationWindow.h"
 #include "app/MainWindowView.h"
 #include "app/PreviewWindow.h"
+#include "editors/PatchListWindows.h"
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
@@ -159,6 +160,8 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     connect(revert_, &QAction::triggered, this, [this] {
         if (auto* d = frontDocument()) revertDocument(*d);
     });
+    // The Window menu lists the open documents after its own commands.
+    connect(appWindow_.windowMenu(), &QMenu::aboutToShow, this, [this] { rebuildWindowMenu(); });
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
     rebuildRecentMenu();
@@ -370,6 +373,8 @@ void DocumentController::documentClosed(ODDeviceDocument& document) {
     Entry* e = entryOf(document);
     if (!e) return;
     document.setEditedObserver({});
+    // Editors and finders hold their device by reference: they close before it goes.
+    if (document.synth()) closePatchListWindowsOf(context_, *document.synth());
     if (MainWindowView* w = e->window) {
         // The presenters go now, before the document releases its device.
         w->teardown();
@@ -455,6 +460,39 @@ void DocumentController::updateActions() {
         appWindow_.setStatusText(tr("No device document is open."));
     else
         appWindow_.setStatusText(tr("%n device document(s) open.", nullptr, int(documents().size())));
+}
+
+void DocumentController::rebuildWindowMenu() {
+    QMenu* menu = appWindow_.windowMenu();
+    for (QAction* a : menu->actions())
+        if (a->property("odDocumentItem").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    const ODDeviceDocument* front = frontDocument();
+    bool first = true;
+    for (ODDeviceDocument* d : documents()) {
+        MainWindowView* w = windowOf(*d);
+        if (!w) continue;
+        if (first) {
+            QAction* separator = menu->addSeparator();
+            separator->setProperty("odDocumentItem", true);
+            first = false;
+        }
+        QString title = w->windowTitle();
+        title.replace(QStringLiteral("[*]"), d->isDocumentEdited() ? QStringLiteral("*") : QString());
+        QAction* a = menu->addAction(title);
+        a->setProperty("odDocumentItem", true);
+        a->setCheckable(true);
+        a->setChecked(d == front);
+        QPointer<MainWindowView> target = w;
+        connect(a, &QAction::triggered, this, [target] {
+            if (!target) return;
+            target->show();
+            target->raise();
+            target->activateWindow();
+        });
+    }
 }
 
 // --- recent documents ------------------------------------------------------------------------

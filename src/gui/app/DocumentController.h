@@ -89,6 +89,7 @@ private:
     void updateTitle(ODDeviceDocument& document);
     void updateActions();
     void rebuildRecentMenu();
+    void rebuildWindowMenu();
     void addRecentDocument(const std::string& path);
     void reap();
 

@@ -1,0 +1,58 @@
+#include "sheets/CheckAndModelSheets.h"
+
+#include "ui_ODCheckSheet.h"
+#include "ui_ODMultiModel.h"
+
+#include "app/ODErrorChecker.h"
+#include "devicedb/ODMultiModelSheet.h"
+
+#include <QSignalBlocker>
+
+namespace ondrelle::gui {
+
+ODCheckSheetDialog::ODCheckSheetDialog(ODCheckSheet& sheet, QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::ODCheckSheetForm>())
+    , sheet_(sheet) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("ODCheckSheet"));
+    // The report ends its lines with carriage returns.
+    QString text = QString::fromStdString(sheet_.errMsg());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    ui_->errText->setPlainText(text.trimmed());
+    connect(ui_->ignoreButton, &QPushButton::clicked, this, [this] {
+        sheet_.ignore();
+        accept();
+    });
+    connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
+}
+
+ODCheckSheetDialog::~ODCheckSheetDialog() = default;
+
+ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent)
+    : QDialog(parent)
+    , ui_(std::make_unique<Ui::ODMultiModelForm>())
+    , sheet_(sheet) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("ODMultiModel"));
+    {
+        const QSignalBlocker block(ui_->modelPopup);
+        for (const auto& m : sheet_.modelPopup())
+            ui_->modelPopup->addItem(QString::fromStdString(m));
+        ui_->modelPopup->setCurrentIndex(sheet_.modelPopup().empty() ? -1 : sheet_.selectedIndex());
+    }
+    connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
+            [this](int i) { sheet_.selectItemAtIndex(i); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] { accept(); });
+    connect(this, &QDialog::accepted, this, [this] { sheet_.ok(); });
+}
+
+ODMultiModelDialog::~ODMultiModelDialog() = default;
+
+bool execSheet(QDialog& dialog, QWidget* parent) {
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace ondrelle::gui

@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class ODCheckSheetForm;
+class ODMultiModelForm;
+} // namespace Ui
+
+namespace ondrelle {
+class ODCheckSheet;
+class ODMultiModelSheet;
+} // namespace ondrelle
+
+namespace ondrelle::gui {
+
+/// The checker's report over the main window: stop and fix (the default, also Escape and
+/// closing) or ignore the problems and go on.
+class ODCheckSheetDialog final : public QDialog {
+    Q_OBJECT
+public:
+    ODCheckSheetDialog(ODCheckSheet& sheet, QWidget* parent = nullptr);
+    ~ODCheckSheetDialog() override;
+
+private:
+    std::unique_ptr<Ui::ODCheckSheetForm> ui_;
+    ODCheckSheet& sheet_;
+};
+
+/// The choice of one model of a file that names several. Only OK ends it, so a model is always
+/// chosen (closing the window counts as OK with the selection shown).
+class ODMultiModelDialog final : public QDialog {
+    Q_OBJECT
+public:
+    ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent = nullptr);
+    ~ODMultiModelDialog() override;
+
+public slots:
+    void reject() override { accept(); }
+
+private:
+    std::unique_ptr<Ui::ODMultiModelForm> ui_;
+    ODMultiModelSheet& sheet_;
+};
+
+/// Runs a sheet dialog over `parent`: window-modal there, application-modal without one.
+bool execSheet(QDialog& dialog, QWidget* parent);
+
+} // namespace ondrelle::gui

@@ -1,0 +1,169 @@
+// The device database's windows installed into the running application: File New goes through
+// the setup assistant to a main window, and the device tab's middev button opens the editor.
+#include "GuiShell.h"
+#include "QtUserInterface.h"
+#include "TestEnvironment.h"
+#include "app/DocumentController.h"
+#include "app/MainWindowView.h"
+#include "app/ODDeviceDocument.h"
+#include "devicedb/ODDeviceDB.h"
+#include "devicedb/ODMiddevEntry.h"
+#include "devicedb/QtDeviceDBWindows.h"
+#include "editors/DeviceTabView.h"
+#include "model/ODSynth.h"
+#include "util/FileUtil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace ondrelle;
+using namespace ondrelle::gui;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunningApp {
+    fakes::TempHome home;
+    std::unique_ptr<GuiShell> shell;
+
+    RunningApp() {
+        GuiShell::Options o;
+        o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
+        o.hooks = {};
+        shell = std::make_unique<GuiShell>(std::move(o));
+        shell->context().settings().setOverride("OD_midiBackend", Value("virtual"));
+        shell->start();
+        installDeviceDBWindows(shell->context(), shell->qtUserInterface(),
+                               [this]() -> QWidget* { return shell->documents().frontWindow(); });
+        // One manufacturer's middev file in the MIDI Devices folder.
+        const Value::Array folders = shell->context().settings().arrayForKey("OD_defaultMiddevFolders");
+        const fs::path dir = expandTilde(folders.at(0).toString());
+        fs::create_directories(dir);
+        ODMiddevEntry e;
+        e.midiDeviceType().manufacturer = "Acme";
+        e.midiDeviceType().model = "A1";
+        e.receives().maxChannels = "16";
+        EXPECT_TRUE(writeFileAtomically(
+            dir / "Acme.middev", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDIDeviceTypes>\n\n\t" +
+                                     e.xmlDescriptionWithBreak("\n") + "\n\n</MIDIDeviceTypes>"));
+        shell->context().instance<ODDeviceDB>().scanForMiddevFiles();
+    }
+    ~RunningApp() {
+        shell->terminate();
+        shell.reset();
+        QApplication::processEvents();
+    }
+};
+
+/// Runs `fn` on the assistant once its modal window shows.
+void whenAssistantShows(std::function<void(QDialog*)> fn) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn] {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible() || w->objectName() != "SetupWizard") return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(DeviceDBAppTest, FileNewWalksTheAssistantAddsTheEntryAndOpensTheDevice) {
+    RunningApp app;
+    std::vector<int> pages;
+    whenAssistantShows([&pages](QDialog* d) {
+        auto* step = d->findChild<QStackedWidget*>("step");
+        auto* mfg = d->findChild<QComboBox*>("mfgBox");
+        auto* model = d->findChild<QComboBox*>("modelBox");
+        auto* next = d->findChild<QPushButton*>("next");
+        if (!step || !mfg || !model || !next) {
+            d->reject();
+            return;
+        }
+        mfg->setEditText("Acme");
+        model->setEditText("New One");
+        for (int i = 0; i < 4 && d->isVisible(); ++i) {
+            pages.push_back(step->currentIndex());
+            next->click();
+        }
+    });
+    app.shell->documents().newDocument();
+    // Names, the middev note, the channel name set choice, then Go.
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_TRUE(app.shell->context().instance<ODDeviceDB>().deviceExists("AcmeNew One"));
+    ASSERT_EQ(app.shell->documents().documents().size(), 1u);
+    ODDeviceDocument* doc = app.shell->documents().documents().front();
+    ASSERT_NE(doc->synth(), nullptr);
+    EXPECT_EQ(doc->synth()->manufacturer(), "Acme");
+    EXPECT_EQ(doc->synth()->model(), "New One");
+    MainWindowView* w = app.shell->documents().windowOf(*doc);
+    ASSERT_NE(w, nullptr);
+
+    // The device tab's middev button opens the editor on the new entry.
+    auto* middev = w->deviceTab()->findChild<QPushButton*>("middevBtn");
+    ASSERT_NE(middev, nullptr);
+    middev->click();
+    QWidget* editor = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "MiddevEditor" && top->isVisible()) editor = top;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "Acme.middev");
+    EXPECT_EQ(editor->findChild<QComboBox*>("modelPopup")->currentText(), "New One");
+    EXPECT_EQ(editor->findChild<QLineEdit*>("rcvChF")->text(), "16");
+}
+
+TEST(DeviceDBAppTest, FileNewCancelledInTheAssistantLeavesNoDocument) {
+    RunningApp app;
+    whenAssistantShows([](QDialog* d) {
+        if (auto* cancel = d->findChild<QPushButton*>("cancel"))
+            cancel->click();
+        else
+            d->reject();
+    });
+    app.shell->documents().newDocument();
+    QApplication::processEvents();
+    EXPECT_TRUE(app.shell->documents().documents().empty());
+}
+
+TEST(DeviceDBAppTest, OpeningAFileWithoutEntryGoesThroughTheLocaterWhichAddsItAndReopens) {
+    RunningApp app;
+    std::vector<std::string> titles;
+    std::vector<int> pages;
+    whenAssistantShows([&](QDialog* d) {
+        auto* step = d->findChild<QStackedWidget*>("step");
+        auto* next = d->findChild<QPushButton*>("next");
+        if (!step || !next) {
+            d->reject();
+            return;
+        }
+        // The device's names stay as they are: OK adds the entry, then OK reopens the file.
+        for (int i = 0; i < 2 && d->isVisible(); ++i) {
+            titles.push_back(d->windowTitle().toStdString() + " / " + next->text().toStdString());
+            pages.push_back(step->currentIndex());
+            next->click();
+        }
+    });
+    (void)app.shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
+    QApplication::processEvents();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Middev Locater / OK", "Middev Locater / OK"}));
+    EXPECT_EQ(pages, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(app.shell->context().instance<ODDeviceDB>().deviceExists("AcmeTonewheel X1"));
+    // The file was opened again, now known, in a main window.
+    ASSERT_EQ(app.shell->documents().documents().size(), 1u);
+    ODDeviceDocument* reopened = app.shell->documents().documents().front();
+    ASSERT_NE(reopened->synth(), nullptr);
+    EXPECT_EQ(reopened->synth()->model(), "Tonewheel X1");
+    EXPECT_NE(app.shell->documents().windowOf(*reopened), nullptr);
+}
