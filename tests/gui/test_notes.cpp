@@ -1,6 +1,5 @@
 // The note list tab, the note window and the control name list editor through their widgets.
 #include "FakeMidiDevice.h"
-#include "test_notes_support.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
 #include "editors/NoteListVC.h"
@@ -18,7 +17,9 @@
 #include "notes/ListWindows.h"
 #include "notes/NoteListTab.h"
 #include "notes/NoteWindowView.h"
+#include "test_notes_support.h"
 #include "util/Log.h"
+#include "util/TableData.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -240,6 +241,32 @@ TEST_F(NoteViews, NotesMoveBetweenNoteWindowsAndAFullListRefusesTheDrop) {
     EXPECT_EQ(kit->notesCount(), 6u);
     from->close();
     to->close();
+}
+
+TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst) {
+    fakes::FakeMidiDocument otherDocument;
+    ODSynth other;
+    other.setDocument(&otherDocument);
+    auto otherList = std::make_shared<ODNoteList>("Theirs");
+    other.addNoteList(otherList);
+    synth->noteLists()[0]->showWindowWithChannel(9);
+    GlobalPrefs::sharedInstance().setActiveSynth(&other);
+    otherList->showWindowWithChannel(9);
+    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    TableData params = TableData::cols({"manufacturer", "model"});
+    params.addRow();
+    int told = 0;
+    auto browser = tabWindows->makeImportBrowser(*synth, params, [&] { ++told; });
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(noteWindows().size(), 2u);
+
+    closeListWindowsOf(ctx.context(), *synth);
+    ASSERT_EQ(noteWindows().size(), 1u);
+    EXPECT_EQ(noteWindows()[0]->presenter().owner(), otherList);
+    EXPECT_EQ(synth->noteLists()[0]->window(), nullptr);
+    EXPECT_EQ(told, 0); // the bank tab is going too: it is not called back
+    closeListWindowsOf(ctx.context(), other);
+    EXPECT_TRUE(noteWindows().empty());
 }
 
 TEST_F(NoteViews, ControlNameListsShowTheirNamesAndEditOnlyTheRowEdited) {

@@ -30,7 +30,7 @@ public:
     ~ListWindowRegistry() override {
         category.reset();
         for (const auto& w : windows)
-            delete w.data();
+            delete w.window.data();
     }
 
     ListWindowOptions options;
@@ -43,8 +43,17 @@ public:
             window->setParent(owner, window->windowFlags() | Qt::Window);
             owner->installEventFilter(this);
         }
-        std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
-        windows.emplace_back(window);
+        std::erase_if(windows, [](const Kept& w) { return w.window.isNull(); });
+        windows.push_back({window, synth});
+    }
+
+    void closeWindowsOf(const ODSynth* synth) {
+        std::vector<QPointer<QWidget>> going;
+        for (const auto& w : windows)
+            if (w.synth == synth && w.window) going.push_back(w.window);
+        std::erase_if(windows, [synth](const Kept& w) { return w.synth == synth || w.window.isNull(); });
+        for (const auto& w : going)
+            delete w.data();
     }
 
 protected:
@@ -53,12 +62,16 @@ protected:
         // without their close handling (the document's presenters are gone); they go with it.
         if (event->type() == QEvent::Hide && !event->spontaneous())
             for (const auto& w : windows)
-                if (w && w->parent() == watched) w->hide();
+                if (w.window && w.window->parent() == watched) w.window->hide();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::vector<QPointer<QWidget>> windows;
+    struct Kept {
+        QPointer<QWidget> window;
+        const ODSynth* synth = nullptr;
+    };
+    std::vector<Kept> windows;
 };
 
 /// A tab window as the editors see it.
@@ -137,6 +150,10 @@ std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context, ListWin
         }));
     installPlayerWindow(context);
     return std::make_unique<ListTabWindowFactory>(context);
+}
+
+void closeListWindowsOf(Context& context, const ODSynth& synth) {
+    if (auto* registry = context.find<ListWindowRegistry>()) registry->closeWindowsOf(&synth);
 }
 
 CategoryWindow& showCategoryWindow(Context& context) {

@@ -32,6 +32,10 @@ struct ListWindowOptions {
 [[nodiscard]] std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context,
                                                                      ListWindowOptions options = {});
 
+/// The device's document closes: its note windows, import browsers and sound set exporters go
+/// now, before the device (they hold it by reference), without their close handling.
+void closeListWindowsOf(Context& context, const ODSynth& synth);
+
 /// Shows the bank category editor (made on first use, kept until the context goes).
 CategoryWindow& showCategoryWindow(Context& context);
 
