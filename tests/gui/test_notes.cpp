@@ -4,6 +4,7 @@
 #include "editors/EditorPorts.h"
 #include "editors/NoteListVC.h"
 #include "editors/NoteWindowController.h"
+#include "editors/ODMainWindow.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/Note.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace ondrelle;
@@ -267,6 +269,24 @@ TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst
     EXPECT_EQ(told, 0); // the bank tab is going too: it is not called back
     closeListWindowsOf(ctx.context(), other);
     EXPECT_TRUE(noteWindows().empty());
+}
+
+TEST_F(NoteViews, TheListViewsFillTheMainWindowsAreasAndEnteringTheTabShowsNewLists) {
+    ODMainWindow mainWindow(ctx.context(), *synth);
+    QWidget notePage, controlArea;
+    auto* notePlaceholder = new QLabel("placeholder", &notePage);
+    auto* controlPlaceholder = new QLabel("placeholder", &controlArea);
+    const ListTabs tabs = installListTabs(ctx.context(), *synth, mainWindow, &notePage, &controlArea);
+    ASSERT_NE(tabs.noteLists, nullptr);
+    ASSERT_NE(tabs.controlNames, nullptr);
+    EXPECT_TRUE(notePlaceholder->isHidden());
+    EXPECT_TRUE(controlPlaceholder->isHidden());
+    EXPECT_EQ(tabs.noteLists->parentWidget(), &notePage);
+
+    // A list that arrived meanwhile (an import) shows when the user enters the tab.
+    synth->addNoteList(std::make_shared<ODNoteList>("Imported"));
+    mainWindow.tabViewDidSelectTab(ODMainWindow::kNoteListTab);
+    EXPECT_EQ(column(tabs.noteLists->listTable(), 1), (std::vector<std::string>{"Kit", "Imported"}));
 }
 
 TEST_F(NoteViews, ControlNameListsShowTheirNamesAndEditOnlyTheRowEdited) {

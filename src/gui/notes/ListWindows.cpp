@@ -2,19 +2,25 @@
 
 #include "categories/CategoryWindow.h"
 #include "importer/ImportBrowserWindow.h"
+#include "notes/ControlNamesView.h"
+#include "notes/NoteListTab.h"
 #include "notes/NoteWindowView.h"
 #include "player/PlayerWindow.h"
 #include "sibelius/SibeliusExporterWindow.h"
 
 #include "editors/EditorPorts.h"
+#include "editors/NoteListVC.h"
 #include "editors/NoteWindowController.h"
+#include "editors/ODMainWindow.h"
 #include "formats/import/ODImportBrowser.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
 #include "model/NoteWindow.h"
 #include "ui/Context.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <vector>
@@ -150,6 +156,30 @@ std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context, ListWin
         }));
     installPlayerWindow(context);
     return std::make_unique<ListTabWindowFactory>(context);
+}
+
+ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWindow, QWidget* noteListArea,
+                         QWidget* controllerArea) {
+    auto fill = [](QWidget* area, QWidget* view) {
+        for (QWidget* placeholder : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (placeholder != view) placeholder->hide();
+        QLayout* layout = area->layout();
+        if (!layout) layout = new QVBoxLayout(area);
+        layout->addWidget(view);
+    };
+    ListTabs tabs;
+    if (noteListArea) {
+        tabs.noteLists = new NoteListTab(context, synth, noteListArea);
+        fill(noteListArea, tabs.noteLists);
+        mainWindow.setNoteListEntering([tab = QPointer<NoteListTab>(tabs.noteLists)] {
+            if (tab) tab->presenter().userEntering();
+        });
+    }
+    if (controllerArea) {
+        tabs.controlNames = new ControlNamesView(context, synth, controllerArea);
+        fill(controllerArea, tabs.controlNames);
+    }
+    return tabs;
 }
 
 void closeListWindowsOf(Context& context, const ODSynth& synth) {

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace ondrelle {
 class Context;
+class ODMainWindow;
 class ODSynth;
 class ODTabWindowFactory;
 } // namespace ondrelle
@@ -13,6 +14,18 @@ class ODTabWindowFactory;
 namespace ondrelle::gui {
 
 class CategoryWindow;
+class ControlNamesView;
+class NoteListTab;
+
+/// Fills a main window's note list page and control name area: their placeholders are hidden, a
+/// NoteListTab and a ControlNamesView on the device go in (children of the areas, so they go with
+/// the window's central widget), and entering the note list tab refreshes it.
+struct ListTabs {
+    NoteListTab* noteLists = nullptr;
+    ControlNamesView* controlNames = nullptr;
+};
+ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWindow, QWidget* noteListArea,
+                         QWidget* controllerArea);
 
 struct ListWindowOptions {
     /// The window a device's windows belong to (its main window), or null: they are top-level

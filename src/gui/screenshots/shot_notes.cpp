@@ -32,17 +32,9 @@ MainWindowView* exampleWithLists(GuiShell& shell) {
     if (!doc || !doc->synth()) return nullptr;
     MainWindowView* w = shell.documents().windowOf(*doc);
     if (!w) return nullptr;
-    if (!w->noteListArea()->findChild<NoteListTab*>()) {
-        for (QWidget* placeholder : w->noteListArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            placeholder->hide();
-        for (QWidget* placeholder : w->controllerArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            placeholder->hide();
-        auto* tab = new NoteListTab(shell.context(), *doc->synth(), w->noteListArea());
-        w->noteListArea()->layout()->addWidget(tab);
-        w->presenter()->setNoteListEntering([tab] { tab->presenter().userEntering(); });
-        w->controllerArea()->layout()->addWidget(
-            new ControlNamesView(shell.context(), *doc->synth(), w->controllerArea()));
-    }
+    if (!w->noteListArea()->findChild<NoteListTab*>())
+        installListTabs(shell.context(), *doc->synth(), *w->presenter(), w->noteListArea(),
+                        w->controllerArea());
     w->resize(900, 760);
     if (auto* splitter = w->findChild<QSplitter*>()) splitter->setSizes({440, 240});
     w->tabView()->setCurrentIndex(ODMainWindow::kNoteListTab);
