@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 using namespace ondrelle;
 using namespace ondrelle::gui;
@@ -269,6 +270,24 @@ TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst
     EXPECT_EQ(told, 0); // the bank tab is going too: it is not called back
     closeListWindowsOf(ctx.context(), other);
     EXPECT_TRUE(noteWindows().empty());
+}
+
+TEST_F(NoteViews, WindowsOfADeviceWithAnOwnerHideWithItAndGoWithIt) {
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    ListWindowOptions options;
+    options.ownerFor = [&](ODSynth* s) { return s == synth.get() ? owner.get() : nullptr; };
+    tabWindows = installListWindows(ctx.context(), options);
+    synth->noteLists()[0]->showWindowWithChannel(9);
+    ASSERT_EQ(noteWindows().size(), 1u);
+    NoteWindowView* w = noteWindows()[0];
+    EXPECT_EQ(w->parentWidget(), owner.get());
+    EXPECT_TRUE(w->isWindow());
+    owner->hide();
+    EXPECT_FALSE(w->isVisible());
+    const QPointer<NoteWindowView> alive(w);
+    owner.reset();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(NoteViews, TheListViewsFillTheMainWindowsAreasAndEnteringTheTabShowsNewLists) {
