@@ -55,12 +55,12 @@ inline void selectRows(QAbstractItemView* view, const std::vector<int>& rows) {
     view->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-/// Checks every model of these views for as long as the test runs.
+/// Checks every model of these views for as long as the test runs (a broken model aborts).
 struct ModelTesters {
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     void add(QAbstractItemView* view) {
         testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            view->model(), QAbstractItemModelTester::FailureReportingMode::Warning));
+            view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
     }
 };
 
