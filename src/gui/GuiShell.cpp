@@ -3,6 +3,7 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
+#include "editors/PatchListWindows.h"
 #include "editors/SheetDialogs.h"
 #include "util/Defaults.h"
 
@@ -30,6 +31,8 @@ GuiShell::GuiShell(Options options) {
     // Quit asks about every edited document first.
     connect(window_->quitAction(), &QAction::triggered, this, [this] { documents_->quit(); });
     if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
+    // Patch list editors and the finder open through the model's window port.
+    installPatchListWindows(*context_, qtUi_);
     (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });

@@ -3,6 +3,7 @@
 #include "ApplicationWindow.h"
 #include "app/MainWindowView.h"
 #include "app/PreviewWindow.h"
+#include "editors/PatchListWindows.h"
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
@@ -372,6 +373,8 @@ void DocumentController::documentClosed(ODDeviceDocument& document) {
     Entry* e = entryOf(document);
     if (!e) return;
     document.setEditedObserver({});
+    // Editors and finders hold their device by reference: they close before it goes.
+    if (document.synth()) closePatchListWindowsOf(context_, *document.synth());
     if (MainWindowView* w = e->window) {
         // The presenters go now, before the document releases its device.
         w->teardown();

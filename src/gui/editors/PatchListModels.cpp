@@ -1,0 +1,303 @@
+#include "PatchListWindows.h"
+#include "editors/FoundWindowController.h"
+#include "editors/ODPatchListController.h"
+#include "editors/ODWindow.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <set>
+
+namespace ondrelle::gui {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+/// Column titles of the two tables, in the presenters' column order.
+constexpr const char* kEditorTitles[] = {"Program", "BS 0", "BS 32", "Display", "Name"};
+constexpr const char* kFinderTitles[] = {"Name", "Program", "Display", "BS 0", "BS 32"};
+
+std::vector<int> rowsOf(const QModelIndexList& indexes) {
+    std::set<int> rows;
+    for (const auto& i : indexes)
+        if (i.isValid()) rows.insert(i.row());
+    return {rows.begin(), rows.end()};
+}
+
+bool altHeld() {
+    return QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+QMimeData* patchMime() {
+    auto* mime = new QMimeData; // handed to the drag, which owns it
+    mime->setData(kPatchMimeType, QByteArrayLiteral("PatchType"));
+    return mime;
+}
+
+/// What a drop carries, as the editor's presenter reads it. A patch drag of ours is only that;
+/// otherwise URLs (local files as names too) and plain text.
+ODPatchListController::DropData dropDataOf(const QMimeData& mime) {
+    ODPatchListController::DropData d;
+    if (mime.hasFormat(kPatchMimeType)) {
+        d.patchType = true;
+        return d;
+    }
+    if (mime.hasUrls()) {
+        for (const QUrl& u : mime.urls())
+            d.urls.push_back(u.toString(QUrl::FullyEncoded).toStdString());
+        return d;
+    }
+    if (mime.hasText()) d.text = mime.text().toStdString();
+    return d;
+}
+
+/// Qt's row and parent of a drop: a row between rows (or -1 with no parent, past the end), or
+/// -1 with a parent for a drop onto that row.
+std::pair<int, ODPatchListController::DropPosition> dropPlace(int row, const QModelIndex& parent, int count) {
+    using Pos = ODPatchListController::DropPosition;
+    if (row < 0 && parent.isValid()) return {parent.row(), Pos::On};
+    if (row < 0) return {count, Pos::Above};
+    return {row, Pos::Above};
+}
+
+} // namespace
+
+// --- the editor's rows ---------------------------------------------------------------------
+
+PatchListTableModel::PatchListTableModel(ODPatchListController& editor, QObject* parent)
+    : QAbstractTableModel(parent)
+    , editor_(editor) {}
+
+int PatchListTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : editor_.numberOfRows();
+}
+
+int PatchListTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(ODPatchListController::kColumns.size());
+}
+
+QVariant PatchListTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return qs(editor_.cellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())]));
+}
+
+QVariant PatchListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kEditorTitles[section]);
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(ODPatchListController::kHeaderToolTip);
+    return {};
+}
+
+Qt::ItemFlags PatchListTableModel::flags(const QModelIndex& index) const {
+    // Drops land between rows, never on one: only the table itself takes drops.
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+}
+
+bool PatchListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() >= columnCount()) return false;
+    return editor_.setCellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())],
+                               value.toString().toStdString());
+}
+
+QStringList PatchListTableModel::mimeTypes() const {
+    return {kPatchMimeType, QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData* PatchListTableModel::mimeData(const QModelIndexList& indexes) const {
+    const auto rows = rowsOf(indexes);
+    if (!editor_.writeRows(rows, altHeld())) return nullptr;
+    return patchMime();
+}
+
+bool PatchListTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                                          const QModelIndex& parent) const {
+    if (!data) return false;
+    const auto [r, pos] = dropPlace(row, parent, rowCount());
+    const auto op = editor_.validateDrop(r, pos, dropDataOf(*data));
+    lastDropAction_ = op == ODPatchListController::DropOperation::Move ? Qt::MoveAction : Qt::CopyAction;
+    return op != ODPatchListController::DropOperation::None;
+}
+
+bool PatchListTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                       const QModelIndex& parent) {
+    if (!data || action == Qt::IgnoreAction) return false;
+    const auto [r, pos] = dropPlace(row, parent, rowCount());
+    return editor_.acceptDrop(r, pos, dropDataOf(*data));
+}
+
+void PatchListTableModel::reloadAll() {
+    beginResetModel();
+    endResetModel();
+}
+
+void PatchListTableModel::reloadRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+// --- the finder's rows ---------------------------------------------------------------------
+
+FinderTableModel::FinderTableModel(FoundWindowController& finder, QObject* parent)
+    : QAbstractTableModel(parent)
+    , finder_(finder) {}
+
+int FinderTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(finder_.rows().size());
+}
+
+int FinderTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(FoundWindowController::kColumns.size());
+}
+
+QVariant FinderTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    if (role != Qt::DisplayRole) return {};
+    return qs(finder_.cellText(index.row(), FoundWindowController::kColumns[std::size_t(index.column())]));
+}
+
+QVariant FinderTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kFinderTitles[section]);
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(FoundWindowController::kHeaderToolTip);
+    return {};
+}
+
+Qt::ItemFlags FinderTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList FinderTableModel::mimeTypes() const {
+    return {kPatchMimeType};
+}
+
+QMimeData* FinderTableModel::mimeData(const QModelIndexList& indexes) const {
+    if (!finder_.writeRows(rowsOf(indexes), altHeld())) return nullptr;
+    return patchMime();
+}
+
+void FinderTableModel::reloadAll() {
+    beginResetModel();
+    endResetModel();
+}
+
+// --- the table -----------------------------------------------------------------------------
+
+PatchTableView::PatchTableView(QWidget* parent)
+    : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setDragDropOverwriteMode(false);
+    setDropIndicatorShown(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Fixed row heights: the table never measures rows it does not show.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void PatchTableView::startDrag(Qt::DropActions supportedActions) {
+    // The rows are not removed here when the drop moved them: the drop target asks the source.
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+    if (rows.isEmpty() || !model()) return;
+    QMimeData* mime = model()->mimeData(rows);
+    if (!mime) return;
+    auto* drag = new QDrag(this); // Qt deletes the drag when it ends
+    drag->setMimeData(mime);
+    (void)drag->exec(supportedActions, Qt::CopyAction);
+}
+
+void PatchTableView::dragMoveEvent(QDragMoveEvent* event) {
+    QTableView::dragMoveEvent(event);
+    if (!event->isAccepted()) return;
+    if (auto* m = qobject_cast<PatchListTableModel*>(model());
+        m && (event->possibleActions() & m->lastDropAction()))
+        event->setDropAction(m->lastDropAction());
+    event->accept();
+}
+
+void PatchTableView::keyPressEvent(QKeyEvent* event) {
+    // The whole list's Copy and Paste, not the table's copy of one cell.
+    if (state() != EditingState && event->matches(QKeySequence::Copy) && copyKey) {
+        copyKey();
+        event->accept();
+        return;
+    }
+    if (state() != EditingState && event->matches(QKeySequence::Paste) && pasteKey) {
+        pasteKey();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && state() != EditingState &&
+        deleteKey && deleteKey()) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// --- the cell editor -----------------------------------------------------------------------
+
+PatchCellDelegate::PatchCellDelegate(ODWindow& window, const void* table, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , window_(window)
+    , table_(table) {}
+
+QWidget* PatchCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor) {
+        editor->installEventFilter(const_cast<PatchCellDelegate*>(this));
+        editor_ = editor;
+        window_.editingBegan(table_);
+    }
+    return editor;
+}
+
+void PatchCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    // An edit ended by a click elsewhere or Escape posts nothing.
+    if (editor == editor_ && !ending_) window_.editingCancelled();
+    if (editor == editor_) editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void PatchCellDelegate::endEditing() {
+    QWidget* editor = editor_;
+    if (!editor) return;
+    ending_ = true;
+    emit const_cast<PatchCellDelegate*>(this)->commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    ending_ = false;
+}
+
+bool PatchCellDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && object == editor_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        ODKey k = ODKey::Other;
+        if (key->key() == Qt::Key_Return)
+            k = ODKey::Return;
+        else if (key->key() == Qt::Key_Enter)
+            k = ODKey::Enter;
+        else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            k = ODKey::Tab;
+        if (k != ODKey::Other && window_.keyDown(k)) return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace ondrelle::gui

@@ -1,0 +1,491 @@
+#include "PatchListWindows.h"
+#include "editors/FoundWindowController.h"
+#include "editors/ODAuditionControls.h"
+#include "editors/ODPatchListController.h"
+#include "editors/ODWindow.h"
+#include "ui/Context.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ondrelle::gui {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+/// The selection of the table as ranges of rows (fast for long lists).
+QItemSelection selectionOfRows(const QAbstractItemModel& model, const std::vector<int>& rows) {
+    QItemSelection sel;
+    const int last = model.columnCount() - 1;
+    const int count = model.rowCount();
+    std::size_t i = 0;
+    while (i < rows.size()) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        if (rows[i] >= 0 && rows[j] < count) sel.select(model.index(rows[i], 0), model.index(rows[j], last));
+        i = j + 1;
+    }
+    return sel;
+}
+
+std::vector<int> selectedRowsOf(const QTableView& table) {
+    std::vector<int> rows;
+    if (!table.selectionModel()) return rows;
+    for (const auto& range : table.selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void pushRows(QTableView& table, const std::vector<int>& rows, int current) {
+    auto* sm = table.selectionModel();
+    if (!sm || !table.model()) return;
+    const auto wanted = selectionOfRows(*table.model(), rows);
+    if (selectedRowsOf(table) != rows) sm->select(wanted, QItemSelectionModel::ClearAndSelect);
+    if (current >= 0 && current < table.model()->rowCount() && sm->currentIndex().row() != current)
+        sm->setCurrentIndex(table.model()->index(current, 0), QItemSelectionModel::NoUpdate);
+}
+
+constexpr double kTempoScale = 100.0;
+
+} // namespace
+
+// --- audition controls ---------------------------------------------------------------------
+
+AuditionBar::AuditionBar(ODAuditionControls& controls, QWidget* parent)
+    : QWidget(parent)
+    , controls_(controls)
+    , file_(new QComboBox(this))
+    , play_(new QCheckBox(tr("Play"), this))
+    , tempo_(new QSlider(Qt::Horizontal, this))
+    , transpose_(new QSlider(Qt::Horizontal, this))
+    , auto_(new QCheckBox(tr("Auto"), this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    file_->setObjectName("auditionFile");
+    play_->setObjectName("auditionPlay");
+    tempo_->setObjectName("auditionTempo");
+    transpose_->setObjectName("auditionTranspose");
+    auto_->setObjectName("auditionAuto");
+    tempo_->setRange(50, 200); // the reciprocal of the tempo factor, times 100
+    tempo_->setToolTip(tr("Audition tempo"));
+    transpose_->setRange(-24, 24);
+    transpose_->setToolTip(tr("Transpose in semitones"));
+    auto* resetTempo = new QPushButton(tr("Reset"), this);
+    auto* resetTranspose = new QPushButton(tr("Reset"), this);
+    row->addWidget(new QLabel(tr("Audition:"), this));
+    row->addWidget(file_, 1);
+    row->addWidget(play_);
+    row->addWidget(new QLabel(tr("Tempo"), this));
+    row->addWidget(tempo_);
+    row->addWidget(resetTempo);
+    row->addWidget(new QLabel(tr("Transpose"), this));
+    row->addWidget(transpose_);
+    row->addWidget(resetTranspose);
+    row->addWidget(auto_);
+    connect(file_, &QComboBox::activated, this, [this](int i) { controls_.selectMIDIFile(i); });
+    connect(play_, &QCheckBox::clicked, this, [this](bool on) { controls_.playMIDIFile(on); });
+    connect(tempo_, &QSlider::valueChanged, this, [this](int v) {
+        if (!refreshing_) controls_.setTempo(v / kTempoScale);
+    });
+    connect(transpose_, &QSlider::valueChanged, this, [this](int v) {
+        if (!refreshing_) controls_.setTranspose(v);
+    });
+    connect(resetTempo, &QPushButton::clicked, this, [this] { controls_.resetTempo(); });
+    connect(resetTranspose, &QPushButton::clicked, this, [this] { controls_.resetTranspose(); });
+    connect(auto_, &QCheckBox::clicked, this, [this](bool on) { controls_.setAuto(on); });
+}
+
+void AuditionBar::refresh() {
+    refreshing_ = true;
+    QStringList names;
+    for (const auto& n : controls_.midiFileNames())
+        names << qs(n);
+    QStringList shown;
+    for (int i = 0; i < file_->count(); ++i)
+        shown << file_->itemText(i);
+    if (shown != names) {
+        file_->clear();
+        file_->addItems(names);
+    }
+    file_->setCurrentIndex(controls_.selectedFileIndex());
+    play_->setChecked(controls_.playOn());
+    tempo_->setValue(int(std::lround(controls_.tempoSlider() * kTempoScale)));
+    transpose_->setValue(controls_.transposeSlider());
+    auto_->setChecked(controls_.autoBox());
+    refreshing_ = false;
+}
+
+// --- the patch list editor window ------------------------------------------------------------
+
+PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatchListController>& editor)
+    : QWidget(nullptr, Qt::Window)
+    , context_(context)
+    , editor_(editor)
+    , table_(new PatchTableView(this))
+    , model_(new PatchListTableModel(*editor, this))
+    , delegate_(new PatchCellDelegate(editor->window(), table_, this))
+    , find_(new QLineEdit(this))
+    , noteList_(new QComboBox(this))
+    , counter_(new QLabel(this))
+    , audition_(new AuditionBar(editor->audition(), this)) {
+    setObjectName("PatchListWindow");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    table_->setObjectName("patchTable");
+    table_->setModel(model_);
+    table_->setItemDelegate(delegate_);
+    table_->setAcceptDrops(true);
+    table_->viewport()->setAcceptDrops(true);
+    table_->setDragDropMode(QAbstractItemView::DragDrop);
+    table_->setDefaultDropAction(Qt::CopyAction);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 70);
+    table_->setColumnWidth(1, 50);
+    table_->setColumnWidth(2, 50);
+    table_->setColumnWidth(3, 80);
+    table_->deleteKey = [this] { return editor_->keyDown(ODKey::Delete); };
+    table_->copyKey = [this] { editor_->copy(); };
+    table_->pasteKey = [this] { editor_->paste(); };
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        find_->setFocus(Qt::ShortcutFocusReason);
+        find_->selectAll();
+    });
+    find_->setObjectName("findField");
+    find_->setPlaceholderText(tr("Name contains"));
+    find_->setMinimumWidth(140);
+    noteList_->setObjectName("noteListPopUp");
+    counter_->setObjectName("counter");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(button("New", [this] { editor_->newPatch(); }));
+    tools->addWidget(button("Renumber", [this] { editor_->renum(); }));
+    delete_ = button("Delete", [this] { editor_->deletePatch(); });
+    tools->addWidget(delete_);
+    tools->addWidget(button("Copy", [this] { editor_->copy(); }));
+    tools->addWidget(button("Paste", [this] { editor_->paste(); }));
+    tools->addStretch(1);
+    tools->addWidget(new QLabel(tr("Note list:"), this));
+    tools->addWidget(noteList_);
+    tools->addWidget(find_);
+    tools->addWidget(button("Find", [this] {
+        editor_->setFindText(find_->text().toStdString());
+        editor_->findPatches();
+    }));
+    auto* drawerToggle = new QPushButton(tr("Import Options"), this);
+    drawerToggle->setObjectName("drawerButton");
+    drawerToggle->setCheckable(true);
+    drawerToggle->setAutoDefault(false);
+    tools->insertWidget(5, drawerToggle);
+    layout->addLayout(tools);
+
+    // The add-patches drawer: what numbered lists ("0=Piano") are imported with.
+    drawer_ = new QWidget(this);
+    drawer_->setObjectName("addDrawer");
+    auto* drawerRow = new QHBoxLayout(drawer_);
+    drawerRow->setContentsMargins(0, 0, 0, 0);
+    auto* ascii = new QLineEdit(qs(editor_->asciiStart()), drawer_);
+    ascii->setObjectName("asciiStart");
+    ascii->setMaximumWidth(80);
+    ascii->setToolTip(tr("Added to the program number to make the display text of numbered lines"));
+    auto* addBS = new QCheckBox(tr("Bank select"), drawer_);
+    addBS->setObjectName("addBS");
+    addBS->setChecked(editor_->addBS());
+    drawerRow->addWidget(new QLabel(tr("Display offset of numbered lists:"), drawer_));
+    drawerRow->addWidget(ascii);
+    drawerRow->addWidget(addBS);
+    drawerRow->addStretch(1);
+    drawer_->setVisible(false);
+    connect(drawerToggle, &QPushButton::toggled, drawer_, &QWidget::setVisible);
+    connect(ascii, &QLineEdit::textChanged, this,
+            [this](const QString& t) { editor_->setAsciiStart(t.toStdString()); });
+    connect(addBS, &QCheckBox::toggled, this, [this](bool on) { editor_->setAddBS(on); });
+    layout->addWidget(drawer_);
+
+    layout->addWidget(table_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(audition_, 1);
+    bottom->addWidget(new QLabel(tr("Patches:"), this));
+    bottom->addWidget(counter_);
+    layout->addLayout(bottom);
+    resize(720, 520);
+
+    connect(find_, &QLineEdit::returnPressed, this, [this] {
+        editor_->setFindText(find_->text().toStdString());
+        editor_->findPatches();
+    });
+    connect(noteList_, &QComboBox::activated, this, [this](int i) { editor_->setNotelist(i); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0 || section >= int(ODPatchListController::kColumns.size())) return;
+        editor_->headerClicked(ODPatchListController::kColumns[std::size_t(section)],
+                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionChanged(); });
+
+    ODPatchListController::View v;
+    v.reloadRows = [this] { model_->reloadAll(); };
+    v.reloadRow = [this](int row) { model_->reloadRow(row); };
+    v.stateChanged = [this] { refreshState(); };
+    v.scrollToRow = [this](int row) {
+        if (row >= 0 && row < model_->rowCount()) table_->scrollTo(model_->index(row, 0));
+    };
+    v.makeTableFirstResponder = [this] { table_->setFocus(Qt::OtherFocusReason); };
+    v.bringToFront = [this] {
+        show();
+        raise();
+        activateWindow();
+        if (onFront) onFront();
+    };
+    v.isVisible = [this] { return QWidget::isVisible(); };
+    v.clearPasteboard = [] { QApplication::clipboard()->clear(); };
+    v.setPasteboardText = [](const std::string& t) { QApplication::clipboard()->setText(qs(t)); };
+    v.pasteboardText = []() -> std::optional<std::string> {
+        const QString t = QApplication::clipboard()->text();
+        if (t.isNull()) return std::nullopt;
+        return t.toStdString();
+    };
+    v.openInTextEditor = [](const std::string& text) { (void)openTextInDesktopEditor(text); };
+    editor_->setView(std::move(v));
+    editor_->window().setView(
+        {[this] { delegate_->endEditing(); }, [this] { table_->setFocus(Qt::OtherFocusReason); }});
+    editor_->windowDidLoad();
+    model_->reloadAll();
+    refreshState();
+}
+
+PatchListWindow::~PatchListWindow() {
+    if (!closed_) {
+        closed_ = true;
+        editor_->windowWillClose();
+    }
+    // The presenter may outlive the window (the model holds it weakly, a test strongly).
+    editor_->setView({});
+    editor_->window().setView({});
+}
+
+QPushButton* PatchListWindow::button(const char* title, std::function<void()> action) {
+    auto* b = new QPushButton(tr(title), this);
+    b->setObjectName(QString::fromLatin1(title).toLower() + "Button");
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    return b;
+}
+
+bool PatchListWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (onFront) onFront();
+        editor_->windowDidBecomeMain();
+        editor_->windowDidBecomeKey();
+        break;
+    case QEvent::WindowDeactivate:
+        editor_->windowDidResignKey();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void PatchListWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!closed_) {
+        closed_ = true;
+        editor_->windowWillClose();
+    }
+    if (onClosed) onClosed();
+}
+
+void PatchListWindow::refreshState() {
+    setWindowTitle(qs(editor_->title()));
+    counter_->setText(qs(editor_->counter()));
+    delete_->setEnabled(editor_->deleteEnabled());
+    QStringList items;
+    for (const auto& n : editor_->noteListItems())
+        items << qs(n);
+    QStringList shown;
+    for (int i = 0; i < noteList_->count(); ++i)
+        shown << noteList_->itemText(i);
+    if (shown != items) {
+        noteList_->clear();
+        noteList_->addItems(items);
+    }
+    noteList_->setCurrentIndex(editor_->noteListSelection());
+    noteList_->setEnabled(editor_->noteListEnabled());
+    audition_->refresh();
+    pushSelection();
+}
+
+void PatchListWindow::pushSelection() {
+    if (pushingSelection_) return;
+    pushingSelection_ = true;
+    pushRows(*table_, editor_->selectedRows(), editor_->currentIndex());
+    pushingSelection_ = false;
+}
+
+void PatchListWindow::selectionChanged() {
+    if (pushingSelection_) return;
+    pushingSelection_ = true;
+    const auto rows = selectedRowsOf(*table_);
+    const QModelIndex current = table_->selectionModel()->currentIndex();
+    int selected = -1;
+    if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row()))
+        selected = current.row();
+    editor_->selectionDidChange(rows, selected);
+    pushingSelection_ = false;
+    // The presenter may have kept a different selection (rows that are gone).
+    pushSelection();
+}
+
+// --- the finder window -----------------------------------------------------------------------
+
+PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindowController>& finder)
+    : QWidget(nullptr, Qt::Window)
+    , finder_(finder)
+    , table_(new PatchTableView(this))
+    , model_(new FinderTableModel(*finder, this))
+    , search_(new QLineEdit(this))
+    , counter_(new QLabel(this))
+    , createBanks_(new QPushButton(tr("Remove Duplicates"), this))
+    , merge_(new QPushButton(tr("Make Bank..."), this))
+    , delete_(new QPushButton(tr("Delete"), this))
+    , audition_(new AuditionBar(finder->audition(), this)) {
+    setObjectName("PatchFinderWindow");
+    table_->setObjectName("finderTable");
+    table_->setModel(model_);
+    table_->setDragDropMode(QAbstractItemView::DragOnly);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 240);
+    for (int c = 1; c < 5; ++c)
+        table_->setColumnWidth(c, 80);
+    table_->deleteKey = [this] { return finder_->keyDown(ODKey::Delete); };
+    search_->setObjectName("searchField");
+    search_->setPlaceholderText(tr("Patch name contains"));
+    search_->setClearButtonEnabled(true);
+    counter_->setObjectName("counter");
+    createBanks_->setObjectName("createBanksButton");
+    createBanks_->setToolTip(tr("Sort by name and keep one patch of each name"));
+    merge_->setObjectName("mergeButton");
+    merge_->setToolTip(tr("Make a new bank of the listed patches"));
+    delete_->setObjectName("deleteButton");
+    delete_->setToolTip(tr("Take the selected patches out of the list (they stay in their banks)"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(tr("Find:"), this));
+    top->addWidget(search_, 1);
+    top->addWidget(createBanks_);
+    top->addWidget(merge_);
+    top->addWidget(delete_);
+    layout->addLayout(top);
+    layout->addWidget(table_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(audition_, 1);
+    bottom->addWidget(new QLabel(tr("Found:"), this));
+    bottom->addWidget(counter_);
+    layout->addLayout(bottom);
+    resize(720, 420);
+
+    connect(search_, &QLineEdit::returnPressed, this,
+            [this] { finder_->setFindTarget(search_->text().toStdString()); });
+    connect(createBanks_, &QPushButton::clicked, this, [this] { finder_->createBanks(); });
+    connect(merge_, &QPushButton::clicked, this, [this] { finder_->merge(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { finder_->deletePatch(); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0 || section >= int(FoundWindowController::kColumns.size())) return;
+        finder_->headerClicked(FoundWindowController::kColumns[std::size_t(section)],
+                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (pushingSelection_) return;
+        pushingSelection_ = true;
+        const auto rows = selectedRowsOf(*table_);
+        const QModelIndex current = table_->selectionModel()->currentIndex();
+        int selected = -1;
+        if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row()))
+            selected = current.row();
+        finder_->selectionDidChange(rows, selected);
+        pushingSelection_ = false;
+        pushSelection();
+    });
+
+    FoundWindowController::View v;
+    v.reloadRows = [this] { model_->reloadAll(); };
+    v.stateChanged = [this] { refreshState(); };
+    v.bringToFront = [this] {
+        show();
+        raise();
+        activateWindow();
+        if (onFront) onFront();
+    };
+    finder_->setView(std::move(v));
+    finder_->windowDidLoad();
+    refreshState();
+}
+
+PatchFinderWindow::~PatchFinderWindow() {
+    // Only a window closed while its device lives tells the device (closeEvent); here the device
+    // may already be gone.
+    finder_->setView({});
+}
+
+bool PatchFinderWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        if (onFront) onFront();
+        finder_->windowDidBecomeMain();
+    }
+    return QWidget::event(event);
+}
+
+void PatchFinderWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!closed_) {
+        closed_ = true;
+        (void)finder_->shouldCloseDocument();
+    }
+    if (onClosed) onClosed();
+}
+
+void PatchFinderWindow::refreshState() {
+    setWindowTitle(qs(finder_->title()));
+    counter_->setText(qs(finder_->counter()));
+    createBanks_->setEnabled(finder_->splitEnabled());
+    merge_->setEnabled(!finder_->ourPatches().empty());
+    delete_->setEnabled(finder_->deleteEnabled());
+    audition_->refresh();
+    pushSelection();
+}
+
+void PatchFinderWindow::pushSelection() {
+    if (pushingSelection_) return;
+    pushingSelection_ = true;
+    pushRows(*table_, finder_->selectedRows(), finder_->currentIndex());
+    pushingSelection_ = false;
+}
+
+} // namespace ondrelle::gui

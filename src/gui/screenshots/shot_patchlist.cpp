@@ -1,0 +1,85 @@
+#include "Screenshots.h"
+#include "editors/FoundWindowController.h"
+#include "editors/PatchListWindows.h"
+#include "midi/GlobalPrefs.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace ondrelle::gui {
+namespace {
+
+/// A device with one bank of named patches, made once for both shots; it stays until the program
+/// ends (its windows close with the context before it goes).
+ODSynth& sampleDevice(GuiShell& shell) {
+    static std::unique_ptr<ODSynth> synth;
+    if (synth) return *synth;
+    installPatchListWindows(shell.context(), shell.qtUserInterface());
+    synth = std::make_unique<ODSynth>();
+    synth->setManufacturer("Acme");
+    synth->setModel("Tonewheel X1");
+    auto set = std::make_shared<ODChannelSet>();
+    set->setChannels("1-16");
+    set->setName("All");
+    synth->addChannelNameSet(set);
+    auto bank = ODBank::create();
+    bank->setName("Pianos and Organs");
+    auto list = ODPatchList::create();
+    list->setName("Pianos and Organs");
+    bank->setPatchList(list);
+    set->addBank(bank);
+    synth->addPatchList(list);
+    static constexpr const char* kNames[] = {
+        "Grand Piano", "Bright Piano", "Electric Grand", "Honky-tonk",       "Rhodes",     "Wurly",
+        "Harpsichord", "Clavinet",     "Drawbar Organ",  "Percussive Organ", "Rock Organ", "Church Organ",
+        "Reed Organ",  "Accordion",    "Harmonica",      "Tango Accordion"};
+    ODPatchArray patches;
+    int n = 0;
+    for (const char* name : kNames) {
+        auto p = ODPatch::create();
+        p->setName(name);
+        p->setPatchNum(n);
+        p->setBankSelect(ODBankSelect(0, std::uint8_t(n < 8 ? 0 : 1)));
+        p->setDisplayID((n < 9 ? "00" : "0") + std::to_string(n + 1));
+        patches.push_back(p);
+        ++n;
+    }
+    list->setPatches(patches);
+    synth->updateAllBanks();
+    synth->setStartingUp(false);
+    return *synth;
+}
+
+const ScreenshotRegistrar shotPatchList{{"patch-list-editor", [](GuiShell& shell) -> QWidget* {
+                                             ODSynth& synth = sampleDevice(shell);
+                                             GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+                                             auto list = synth.patchLists().begin()->second;
+                                             list->showWindowForBankChannel(list->anyOwner(), 0);
+                                             auto editors =
+                                                 shell.context().instance<PatchListWindows>().editors();
+                                             if (editors.empty()) return nullptr;
+                                             editors.front()->table()->selectRow(4);
+                                             return editors.front();
+                                         }}};
+
+const ScreenshotRegistrar shotFinder{{"patch-finder", [](GuiShell& shell) -> QWidget* {
+                                          ODSynth& synth = sampleDevice(shell);
+                                          GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+                                          synth.showFinder();
+                                          auto finders =
+                                              shell.context().instance<PatchListWindows>().finders();
+                                          if (finders.empty()) return nullptr;
+                                          auto* w = finders.back();
+                                          w->searchField()->setText("organ");
+                                          w->finder().setFindTarget("organ");
+                                          return w;
+                                      }}};
+
+} // namespace
+} // namespace ondrelle::gui
