@@ -325,8 +325,12 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantCancelHandsNothingAndEmptyNamesAreRefu
     wizard.setCaller(&caller);
     SetupWizardDialog d(wizard);
     d.show();
+    // Return in an empty box is refused there, and does not go on to the Next button.
+    QTest::keyClick(child<QComboBox>(d, "modelBox")->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(ctx.ui().messages(), std::vector<std::string>{"Enter values for Manufacturer and Model"});
     QTest::mouseClick(child<QPushButton>(d, "next"), Qt::LeftButton);
-    EXPECT_EQ(ctx.ui().messages(), std::vector<std::string>{"Enter a name for the model"});
+    EXPECT_EQ(ctx.ui().messages(), (std::vector<std::string>{"Enter values for Manufacturer and Model",
+                                                             "Enter a name for the model"}));
     EXPECT_EQ(child<QStackedWidget>(d, "step")->currentIndex(), 0);
     QTest::mouseClick(child<QPushButton>(d, "cancel"), Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Rejected);

@@ -10,6 +10,7 @@
 #include "ui/Context.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalBlocker>
@@ -61,10 +62,9 @@ SetupWizardDialog::SetupWizardDialog(ODSetupWizard& presenter, QWidget* parent)
     connect(ui_->mfgBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitManufacturer(); });
     connect(ui_->modelBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { presenter_.setModelText(text.toStdString()); });
-    // Return in a box commits an empty value only after the presenter's refusal.
-    for (QComboBox* box : {ui_->mfgBox, ui_->modelBox})
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this,
-                [this, box] { (void)presenter_.controlIsValidObject(box->currentText().toStdString()); });
+    // Return in a box asks the presenter whether the value may stand (eventFilter).
+    ui_->mfgBox->lineEdit()->installEventFilter(this);
+    ui_->modelBox->lineEdit()->installEventFilter(this);
     connect(ui_->oneSet, &QRadioButton::clicked, this, [this] {
         presenter_.setChSetRadio(0);
         refresh();
@@ -82,6 +82,18 @@ SetupWizardDialog::SetupWizardDialog(ODSetupWizard& presenter, QWidget* parent)
 }
 
 SetupWizardDialog::~SetupWizardDialog() = default;
+
+bool SetupWizardDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        // A refused value keeps the Return from pressing the default button as well.
+        if (edit && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !presenter_.controlIsValidObject(edit->text().toStdString()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void SetupWizardDialog::commitManufacturer() {
     const std::string text = ui_->mfgBox->currentText().toStdString();
