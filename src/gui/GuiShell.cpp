@@ -3,7 +3,14 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
+#include "devicedb/QtDeviceDBWindows.h"
+#include "app/MainWindowView.h"
+#include "app/ODDeviceDocument.h"
+#include "editors/EditorPorts.h"
 #include "editors/PatchListWindows.h"
+#include "model/ODSynth.h"
+#include "categories/CategoryWindow.h"
+#include "notes/ListWindows.h"
 #include "editors/SheetDialogs.h"
 #include "util/Defaults.h"
 
@@ -33,6 +40,27 @@ GuiShell::GuiShell(Options options) {
     if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
     // Patch list editors and the finder open through the model's window port.
     installPatchListWindows(*context_, qtUi_);
+    // The device database windows and the setup assistant; their check and model-choice sheet
+    // views take over from the plain ones registered above.
+    // Note windows, the audition player, the import browser and the sound set exporter.
+    ListWindowOptions listOptions;
+    listOptions.ownerFor = [this](ODSynth* synth) -> QWidget* {
+        for (ODDeviceDocument* d : documents_->documents())
+            if (d->synth() == synth) return documents_->windowOf(*d);
+        return nullptr;
+    };
+    listOptions.showBankPage = [this] {
+        if (ODDeviceDocument* d = documents_->frontDocument())
+            if (MainWindowView* w = documents_->windowOf(*d)) w->showTab(0);
+    };
+    auto tabWindows = installListWindows(*context_, std::move(listOptions));
+    if (options.deviceDatabaseWindows)
+        installDeviceDBWindows(*context_, qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); },
+                               std::move(tabWindows));
+    else
+        EditorPorts::sharedInstance().setTabWindowFactory(std::move(tabWindows));
+    QAction* categories = window_->windowMenu()->addAction(tr("Bank Categories..."));
+    connect(categories, &QAction::triggered, this, [this] { showCategoryWindow(*context_); });
     (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });

@@ -29,6 +29,9 @@ public:
         /// Ports to use instead of Qt's (tests); empty members get the Qt ones.
         Context::Ports ports;
         StartupHooks hooks = standardStartupHooks();
+        /// The device database windows and the setup assistant's view (tests of other windows
+        /// leave them out, so an unknown device opens without the assistant's modal dialog).
+        bool deviceDatabaseWindows = true;
     };
 
     explicit GuiShell(Options options);

@@ -37,6 +37,7 @@ struct RunningApp {
 
     RunningApp() {
         GuiShell::Options o;
+        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.hooks = {};
         shell = std::make_unique<GuiShell>(std::move(o));

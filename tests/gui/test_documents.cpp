@@ -60,6 +60,7 @@ struct App {
 
     explicit App(bool realDialogs = false, std::vector<std::string> files = {}) {
         GuiShell::Options o;
+        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         if (!realDialogs) {

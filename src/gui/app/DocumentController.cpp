@@ -3,7 +3,9 @@
 #include "ApplicationWindow.h"
 #include "app/MainWindowView.h"
 #include "app/PreviewWindow.h"
+#include "devicedb/QtDeviceDBWindows.h"
 #include "editors/PatchListWindows.h"
+#include "notes/ListWindows.h"
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
@@ -229,6 +231,11 @@ std::vector<ODDeviceDocument*> DocumentController::openFiles(const std::vector<s
 
 ODDeviceDocument* DocumentController::openFile(const std::string& path) {
     CommandScope scope(*this);
+    // A device type file given to the program opens in the middev editor, not as a document.
+    if (std::filesystem::path(path).extension() == ".middev") {
+        openMiddevFile(context_, path);
+        return nullptr;
+    }
     const std::string key = canonical(path);
     for (auto& e : entries_)
         if (!e.document->closed() && !e.document->fileName().empty() &&
@@ -374,7 +381,10 @@ void DocumentController::documentClosed(ODDeviceDocument& document) {
     if (!e) return;
     document.setEditedObserver({});
     // Editors and finders hold their device by reference: they close before it goes.
-    if (document.synth()) closePatchListWindowsOf(context_, *document.synth());
+    if (document.synth()) {
+        closePatchListWindowsOf(context_, *document.synth());
+        closeListWindowsOf(context_, *document.synth());
+    }
     if (MainWindowView* w = e->window) {
         // The presenters go now, before the document releases its device.
         w->teardown();

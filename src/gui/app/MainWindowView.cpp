@@ -1,3 +1,4 @@
+#include "notes/ListWindows.h"
 #include "app/MainWindowView.h"
 
 #include "app/FrameAutosave.h"
@@ -29,6 +30,9 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     deviceTab_ = new DeviceTabView(presenter_->synthVC(), ui_->devicePage);
     ui_->deviceLayout->addWidget(deviceTab_);
     midiTab_ = new MidiTabView(context, presenter_->midiVC(), ui_->midiPage);
+    // The note list tab and the control name lists fill their areas of the layout; they are
+    // children of the central widget, so teardown takes them with the other tabs.
+    (void)installListTabs(context, synth, *presenter_, ui_->noteListPage, ui_->controllerArea);
     ui_->midiLayout->addWidget(midiTab_);
 
     ODMainWindow& p = *presenter_;
@@ -84,6 +88,10 @@ void MainWindowView::presenterChanged() {
 void MainWindowView::setDocumentTitle(const QString& name, bool edited) {
     setWindowTitle(name + QStringLiteral("[*]"));
     setWindowModified(edited);
+}
+
+void MainWindowView::showTab(int index) {
+    if (presenter_ && index >= 0 && index < ui_->tabView->count()) ui_->tabView->setCurrentIndex(index);
 }
 
 void MainWindowView::teardown() {

@@ -50,6 +50,8 @@ public:
     /// The document closed: the views and presenters go now (the device goes next), the window
     /// itself later.
     void teardown();
+    /// Brings a tab to the front (0 banks, 1 device, 2 MIDI, 3 note lists).
+    void showTab(int index);
     /// A close asked for by the controller: no question any more.
     void closeWithoutAsking();
 
