@@ -157,6 +157,7 @@ public:
         PortSlot* s = slot(inputPort);
         if (!s || s->output || dead_) return false;
         const int r = jack_connect(client_, sourceKey.c_str(), jack_port_name(s->owned));
+        if (r == 0) awaitConnection(s->owned, sourceKey);
         return r == 0 || r == EEXIST;
     }
     void disconnectSource(RMIDIPortHandle inputPort, const std::string& sourceKey) override {
@@ -169,6 +170,7 @@ public:
         PortSlot* s = slot(outputPort);
         if (!s || !s->output || dead_) return false;
         const int r = jack_connect(client_, jack_port_name(s->owned), key.c_str());
+        if (r == 0) awaitConnection(s->owned, key);
         return r == 0 || r == EEXIST;
     }
     void disconnectDestination(RMIDIPortHandle outputPort, const std::string& key) override {
@@ -276,6 +278,16 @@ private:
     std::uint32_t destId(const std::string& key) {
         auto [it, inserted] = destIds_.emplace(key, static_cast<std::uint32_t>(destIds_.size() + 1));
         return it->second;
+    }
+
+    /// The server takes a new connection into its graph a few periods after jack_connect returns
+    /// (longer on a loaded machine); until then it is not listed and what is sent reaches
+    /// nobody. Waiting here (a route is chosen rarely) lets a send right after it arrive.
+    void awaitConnection(jack_port_t* own, const std::string& other) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!jack_port_connected_to(own, other.c_str()) && !dead_ &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void waitCycles(std::uint64_t n) {
