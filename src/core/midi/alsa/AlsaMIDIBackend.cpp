@@ -66,6 +66,7 @@ public:
         // equal timestamps sent in separate calls get equal queue times (the queue keeps those in
         // the order they came) and a packet's time does not depend on when the send ran.
         refineOffset(true);
+        if (!clockOffset_.started()) return fail(whyNot, "the sequencer queue's clock cannot be read", -EIO);
         // A private port that hears the system's announcements (the setup changes).
         announcePort_ =
             snd_seq_create_simple_port(seq_, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,

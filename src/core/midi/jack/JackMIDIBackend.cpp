@@ -85,8 +85,8 @@ public:
     bool start() {
         if (!ring_) return false;
         // Before the first period: every packet is converted with this offset from the start.
-        for (int round = 0; round < 4 && !clockOffset_.refine(measureOffset(), hostNow()); ++round) {
-        }
+        for (int round = 0; round < 4; ++round)
+            if (clockOffset_.refine(measureOffset(), hostNow())) break;
         if (!clockOffset_.started()) clockOffset_.start(measureOffset(), hostNow()); // the best there is
         offsetNanos_.store(clockOffset_.nanos(), std::memory_order_release);
         jack_set_process_callback(client_, &JackBackend::processThunk, this);
