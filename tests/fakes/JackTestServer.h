@@ -155,15 +155,39 @@ private:
     std::string oldServer_;
 };
 
-/// A JACK client with one MIDI input port that records every event (bytes and absolute frame)
-/// into storage made beforehand, so its process callback never allocates.
+/// A JACK client with one MIDI input port that records every event (bytes, absolute frame and
+/// JACK's frame/time mapping of the period it came in) into storage made beforehand, so its
+/// process callback never allocates.
 class JackTestReceiver {
 public:
     struct Event {
         jack_nframes_t frame = 0;
         std::uint16_t size = 0;
         std::uint8_t bytes[64] = {};
+        // The period the event came in: its first frame, its length, and the JACK times
+        // (microseconds) of its first frame and of the next period's first frame.
+        jack_nframes_t periodFrame = 0;
+        jack_nframes_t periodFrames = 0;
+        jack_time_t periodUsecs = 0;
+        jack_time_t nextUsecs = 0;
     };
+
+    /// The JACK time (microseconds) of the event's frame, by the mapping of its own period. JACK
+    /// re-estimates that mapping every period (more so on a loaded machine), so times are only
+    /// compared exactly in the period they were delivered in.
+    [[nodiscard]] static double timeOf(const Event& e) {
+        if (e.periodFrames == 0) return static_cast<double>(e.periodUsecs);
+        return static_cast<double>(e.periodUsecs) + static_cast<double>(e.frame - e.periodFrame) *
+                                                        static_cast<double>(e.nextUsecs - e.periodUsecs) /
+                                                        static_cast<double>(e.periodFrames);
+    }
+    /// The frame that JACK time `usecs` falls on by the mapping of the event's period.
+    [[nodiscard]] static double frameAt(const Event& e, double usecs) {
+        if (e.nextUsecs <= e.periodUsecs) return e.periodFrame;
+        return static_cast<double>(e.periodFrame) + (usecs - static_cast<double>(e.periodUsecs)) *
+                                                        static_cast<double>(e.periodFrames) /
+                                                        static_cast<double>(e.nextUsecs - e.periodUsecs);
+    }
 
     JackTestReceiver(const std::string& server, const std::string& client, const std::string& port,
                      std::size_t capacity = 4096)
@@ -215,6 +239,14 @@ private:
         auto* self = static_cast<JackTestReceiver*>(arg);
         void* buf = jack_port_get_buffer(self->in_, nframes);
         const jack_nframes_t start = jack_last_frame_time(self->client_);
+        jack_nframes_t periodFrame = start;
+        jack_time_t periodUsecs = 0, nextUsecs = 0;
+        float periodLength = 0;
+        if (jack_get_cycle_times(self->client_, &periodFrame, &periodUsecs, &nextUsecs, &periodLength) != 0) {
+            periodFrame = start;
+            periodUsecs = jack_frames_to_time(self->client_, start);
+            nextUsecs = jack_frames_to_time(self->client_, start + nframes);
+        }
         const jack_nframes_t n = jack_midi_get_event_count(buf);
         std::size_t c = self->count_.load(std::memory_order_relaxed);
         for (jack_nframes_t i = 0; i < n; ++i) {
@@ -228,6 +260,10 @@ private:
             Event& e = self->events_[c++];
             e.frame = start + ev.time;
             e.size = static_cast<std::uint16_t>(ev.size);
+            e.periodFrame = periodFrame;
+            e.periodFrames = nframes;
+            e.periodUsecs = periodUsecs;
+            e.nextUsecs = nextUsecs;
             std::memcpy(e.bytes, ev.buffer, std::min<std::size_t>(ev.size, sizeof e.bytes));
         }
         self->count_.store(c, std::memory_order_release);

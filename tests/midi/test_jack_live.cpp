@@ -1,6 +1,7 @@
 // Live test of the JACK backend against a private dummy-driver server.
 #include "JackTestServer.h"
 #include "TestEnvironment.h"
+#include "midi/ClockOffset.h"
 #include "midi/RMIDI.h"
 #include "midi/jack/JackMIDIBackend.h"
 #include "util/Defaults.h"
@@ -45,6 +46,19 @@ struct LiveContext {
     std::unique_ptr<Context> context;
     std::unique_ptr<Context::Scope> scope;
 };
+
+/// JACK time minus host time, measured here independently of the backend.
+std::int64_t measuredJackOffset(const Clock& host) {
+    return ClockOffset::measure([&] { return host.nowNanos(); },
+                                [] { return static_cast<std::int64_t>(jack_get_time()) * 1000 + 500; }, 32)
+        .offset;
+}
+
+/// How many frames an event lies from the frame its host timestamp maps to in its period.
+double framesOff(const fakes::JackTestReceiver::Event& e, std::uint64_t stamp, std::int64_t offset) {
+    const double usecs = static_cast<double>(static_cast<std::int64_t>(stamp) + offset) / 1000.0;
+    return static_cast<double>(e.frame) - fakes::JackTestReceiver::frameAt(e, usecs);
+}
 
 std::shared_ptr<RMIDIEndpoint> destinationNamed(RMIDI& m, const std::string& name) {
     for (const auto& d : m.destinations())
@@ -93,8 +107,9 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     longSysex.back() = 0xF7;
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(5)));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(7, 100)));
-    const jack_time_t built = jack_get_time();
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 100)));
+    const RMIDIMsg note = RMIDIMsg::noteVelocityDuration(60, 100, 100);
+    const std::uint64_t offStamp = note.pktlist().packet(1).timeStamp;
+    ASSERT_TRUE(dest->sendMIDI(note));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(longSysex)));
     // program change, control, note-on, short sysex, the long one in 3 events, note-off
@@ -110,13 +125,14 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     EXPECT_EQ(receiver->event(4).size + receiver->event(5).size + receiver->event(6).size, 700);
     EXPECT_EQ(receiver->event(4).bytes[0], 0xF0);
     EXPECT_EQ(bytes(7), (Bytes{0x82, 60, 0}));
-    // The note-off arrives at the frame 100 ms after the note was built (within a millisecond);
-    // 100 ms rather than less keeps the order above even when this thread is slow between sends.
+    // The note-off arrives at the frame its timestamp (100 ms after the note was built) falls on
+    // in the period it came in, within a millisecond. 100 ms rather than less keeps the order
+    // above even when this thread is slow between sends.
     // The note-on goes out at once: never before it was sent, so at most 4800 frames before the
     // note-off (one period less when the next period starts after the send; a period late on a
     // loaded machine brings them closer, but never out of order).
-    const auto expectedOff = jack_time_to_frames(receiver->client(), built + 100'000);
-    EXPECT_LE(std::abs(static_cast<std::int32_t>(receiver->event(7).frame - expectedOff)), 48);
+    EXPECT_LE(std::abs(framesOff(receiver->event(7), offStamp, measuredJackOffset(live->context->clock()))),
+              48);
     const auto spacing = static_cast<std::int32_t>(receiver->event(7).frame - receiver->event(2).frame);
     EXPECT_GT(spacing, 0);
     EXPECT_LE(spacing, 4800 + 48);
@@ -129,6 +145,44 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     ASSERT_TRUE(jack_port_register(receiver->client(), "extra", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
     EXPECT_TRUE(
         live->turnUntil([&] { return changes > 0 && destinationNamed(midi, "X1:extra") != nullptr; }, 3.0));
+}
+
+TEST_F(JackLive, PacketsOfSeparateSendsArriveInTimestampOrderAndEqualTimesInSendOrder) {
+    RMIDI& midi = RMIDI::sharedInstance();
+    auto dest = destinationNamed(midi, "X1:midi_in");
+    ASSERT_TRUE(dest);
+    dest->useOutPort("synth");
+    // 64 times about a millisecond apart, each 0.33 us further into its frame (a frame is
+    // 20.8 us), so that some times lie right at a frame's edge; eight packets of each time, every
+    // packet in a list of its own. They are sent in rounds a period or more apart, the later
+    // times first, so the packets of one time are sent in separate periods and after packets
+    // that are due after them.
+    constexpr int kTimes = 64, kRounds = 8;
+    constexpr std::uint64_t kStep = 1'000'330;
+    const std::uint64_t t0 = live->context->clock().nowNanos() + 300'000'000;
+    for (int r = 0; r < kRounds; ++r) {
+        if (r > 0) std::this_thread::sleep_for(6ms);
+        for (int g = kTimes - 1; g >= 0; --g) {
+            RMIDIPacketList list;
+            list.add(t0 + static_cast<std::uint64_t>(g) * kStep,
+                     Bytes{0x90, static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r + 1)});
+            ASSERT_TRUE(midi.backend().send(dest->port(), dest->endpoint(), list));
+        }
+    }
+    ASSERT_LT(live->context->clock().nowNanos(), t0) << "sending took longer than the lead";
+    ASSERT_TRUE(receiver->waitFor(kTimes * kRounds, 3s)) << receiver->count();
+    const std::int64_t offset = measuredJackOffset(live->context->clock());
+    for (int g = 0; g < kTimes; ++g) {
+        const auto& first = receiver->event(static_cast<std::size_t>(g * kRounds));
+        EXPECT_LE(std::abs(framesOff(first, t0 + static_cast<std::uint64_t>(g) * kStep, offset)), 48)
+            << "time " << g;
+        for (int r = 0; r < kRounds; ++r) {
+            const auto& e = receiver->event(static_cast<std::size_t>(g * kRounds + r));
+            EXPECT_EQ(e.bytes[1], g) << "time " << g << " round " << r << ": out of timestamp order";
+            EXPECT_EQ(e.bytes[2], r + 1) << "time " << g << " round " << r << ": out of send order";
+            EXPECT_EQ(e.frame, first.frame) << "time " << g << " round " << r << ": equal times, other frame";
+        }
+    }
 }
 
 TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {

@@ -18,10 +18,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// One run of the scenario on a fresh server; the empty string when everything arrived as it
-/// should, else what went wrong and what arrived.
+/// The scenario on a fresh server; the empty string when everything arrived as it should, else
+/// what went wrong and what arrived.
 std::string playOnce() {
-    fakes::JackTestServer server;
+    // Synchronous, so a client that runs late on a loaded machine delays the period rather than
+    // missing it (a missed period would hold the notes back: lateness that is not the player's).
+    fakes::JackTestServer server(48000, 256, true);
     if (!server.running()) return "no server: " + server.whyNot();
     fakes::JackTestReceiver receiver(server.name(), "X1", "midi_in");
     if (!receiver.ok()) return "no receiving client";
@@ -79,12 +81,15 @@ std::string playOnce() {
         if (e.size != 3 || e.bytes[0] != 0x95 || e.bytes[1] != notes[i] || e.bytes[2] != vels[i])
             return "wrong event " + std::to_string(i) + ";" + got;
     }
-    // At tempo 0.5 the 100 ms steps become 50 ms: 2400 frames at 48 kHz, within a period.
+    // At tempo 0.5 the 100 ms steps become 50 ms, within a millisecond (48 frames at 48 kHz).
+    // The step is measured in JACK time, each note's frame by the mapping of the period it came
+    // in: JACK re-estimates how long a period lasts every period, more so on a loaded machine,
+    // so the frame count between two notes varies with that estimate while their times do not.
     for (std::size_t i = 2; i < 6; i += 2) {
-        const auto step = static_cast<std::int64_t>(receiver.event(i).frame - receiver.event(i - 2).frame);
-        if (step < 2400 - 256 - 48 || step > 2400 + 256 + 48)
-            return "step of " + std::to_string(step) + " frames before event " + std::to_string(i) + ";" +
-                   got;
+        const double step = fakes::JackTestReceiver::timeOf(receiver.event(i)) -
+                            fakes::JackTestReceiver::timeOf(receiver.event(i - 2));
+        if (std::abs(step - 50'000) > 1'000)
+            return "step of " + std::to_string(step) + " us before event " + std::to_string(i) + ";" + got;
     }
     for (int n = 0; n < 128; ++n) {
         const auto& e = receiver.event(6 + static_cast<std::size_t>(n));
@@ -97,16 +102,8 @@ std::string playOnce() {
 TEST(PlayerJackLive, PlaysTheTuneWithItsTimingAndSilencesAtTheEnd) {
     if (fakes::JackTestServer::jackdPath().empty())
         GTEST_SKIP() << "jackd is not installed: live test skipped";
-    // The dummy driver runs without real-time priority; on a loaded machine a cycle can come so
-    // late that one run is off, so the scenario gets three runs on fresh servers.
-    std::vector<std::string> failures;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string why = playOnce();
-        if (why.empty()) return;
-        failures.push_back(why);
-    }
-    for (const auto& f : failures)
-        ADD_FAILURE() << f;
+    const std::string why = playOnce();
+    EXPECT_TRUE(why.empty()) << why;
 }
 
 } // namespace

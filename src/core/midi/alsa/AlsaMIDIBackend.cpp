@@ -1,5 +1,6 @@
 #include "midi/alsa/AlsaMIDIBackend.h"
 
+#include "midi/ClockOffset.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -61,6 +62,11 @@ public:
         if (queue_ < 0) return fail(whyNot, "no sequencer queue", queue_);
         snd_seq_start_queue(seq_, queue_, nullptr);
         snd_seq_drain_output(seq_);
+        // Packets are scheduled at absolute queue times through one host-to-queue offset, so
+        // equal timestamps sent in separate calls get equal queue times (the queue keeps those in
+        // the order they came) and a packet's time does not depend on when the send ran.
+        refineOffset(true);
+        if (!clockOffset_.started()) return fail(whyNot, "the sequencer queue's clock cannot be read", -EIO);
         // A private port that hears the system's announcements (the setup changes).
         announcePort_ =
             snd_seq_create_simple_port(seq_, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
@@ -144,6 +150,9 @@ public:
         snd_seq_port_info_alloca(&pinfo);
         if (snd_seq_get_any_port_info(seq_, dest.client, dest.port, pinfo) < 0) return false; // gone
         const std::uint64_t now = context_.clock().nowNanos();
+        if (clockOffset_.refineDue(now)) refineOffset(false);
+        // "At once" is the send time: such a packet goes after what is already due, not past it.
+        const snd_seq_real_time_t sentAt = queueTimeOf(now);
         bool ok = true;
         packets.forEach([&](const RMIDIPacketList::Packet& p) {
             snd_midi_event_reset_encode(encoder_);
@@ -159,14 +168,9 @@ public:
                 if (ev.type == SND_SEQ_EVENT_NONE) continue;
                 snd_seq_ev_set_source(&ev, static_cast<unsigned char>(s->alsaPort));
                 snd_seq_ev_set_dest(&ev, dest.client, dest.port);
-                if (p.timeStamp > now) {
-                    const std::uint64_t delta = p.timeStamp - now;
-                    snd_seq_real_time_t rt{static_cast<unsigned int>(delta / 1'000'000'000u),
-                                           static_cast<unsigned int>(delta % 1'000'000'000u)};
-                    snd_seq_ev_schedule_real(&ev, queue_, 1, &rt);
-                } else {
-                    snd_seq_ev_set_direct(&ev);
-                }
+                // A time already past is dispatched at once, in time order with the queue.
+                snd_seq_real_time_t rt = p.timeStamp == 0 ? sentAt : queueTimeOf(p.timeStamp);
+                snd_seq_ev_schedule_real(&ev, queue_, 0, &rt);
                 ok = output(ev);
             }
         });
@@ -196,6 +200,50 @@ public:
     }
 
 private:
+    /// The queue's own clock (nanoseconds since it started); -1 when it cannot be read.
+    std::int64_t queueNanos() {
+        snd_seq_queue_status_t* status;
+        snd_seq_queue_status_alloca(&status);
+        if (snd_seq_get_queue_status(seq_, queue_, status) < 0) return -1;
+        const snd_seq_real_time_t* t = snd_seq_queue_status_get_real_time(status);
+        return static_cast<std::int64_t>(t->tv_sec) * 1'000'000'000 + t->tv_nsec;
+    }
+
+    /// Measures the host-to-queue offset (at the start, or refines it). A refinement waits until
+    /// nothing of ours is scheduled, because events already in the queue keep the queue times
+    /// they were given: moving the offset under them could put a later send of an equal
+    /// timestamp before them.
+    void refineOffset(bool first) {
+        if (first) {
+            // The start reaches the queue through the sequencer: wait until its clock runs.
+            for (int i = 0; i < 50 && queueNanos() <= 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (queueNanos() < 0) return;
+        if (!first) {
+            snd_seq_queue_status_t* status;
+            snd_seq_queue_status_alloca(&status);
+            if (snd_seq_get_queue_status(seq_, queue_, status) < 0 ||
+                snd_seq_queue_status_get_events(status) > 0)
+                return;
+        }
+        const auto host = [this] { return static_cast<std::int64_t>(context_.clock().nowNanos()); };
+        const auto queue = [this] { return queueNanos(); };
+        for (int round = 0; round < (first ? 4 : 1); ++round) {
+            const ClockOffset::Sample s = ClockOffset::measure(host, queue);
+            if (clockOffset_.refine(s, context_.clock().nowNanos())) return;
+            if (first && round == 3) clockOffset_.start(s, context_.clock().nowNanos()); // the best there is
+        }
+    }
+
+    /// The queue time of a host time (times before the queue started are its start).
+    snd_seq_real_time_t queueTimeOf(std::uint64_t hostNanos) const {
+        const std::int64_t t =
+            std::max<std::int64_t>(static_cast<std::int64_t>(hostNanos) + clockOffset_.nanos(), 0);
+        return snd_seq_real_time_t{static_cast<unsigned int>(t / 1'000'000'000),
+                                   static_cast<unsigned int>(t % 1'000'000'000)};
+    }
+
     bool fail(std::string* whyNot, const char* what, int err) {
         if (whyNot) *whyNot = std::string(what) + ": " + snd_strerror(err);
         return false;
@@ -344,6 +392,7 @@ private:
     std::atomic<std::uint64_t> loops_{0};
     EventLoop::TimerId timer_ = 0;
     RMIDIPacketList inList_;
+    ClockOffset clockOffset_; ///< host time + offset = queue time
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "midi/jack/JackMIDIBackend.h"
 
+#include "midi/ClockOffset.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -26,13 +28,15 @@ constexpr std::size_t kEventData = 256;
 constexpr std::size_t kInputListBytes = 16384;
 
 // kNow: a packet stamped "at once"; its time is when it was sent, so it keeps its place among
-// packets of the same list stamped in the (near) past, and it does not count as late.
+// packets stamped in the (near) past, and it does not count as late.
 enum : std::uint8_t { kData = 0, kFlush = 1, kNow = 2 };
 
 /// One record of the main thread -> process thread queue; `len` data bytes follow it.
 struct Record {
-    std::uint64_t usecs; ///< JACK time to deliver at
-    std::uint32_t dest;  ///< destination id (for flushing)
+    /// Host time to deliver at. Events wait in host time and are turned into JACK time only when
+    /// their period comes, so a refined clock offset moves them all alike and never reorders them.
+    std::uint64_t hostNanos;
+    std::uint32_t dest; ///< destination id (for flushing)
     std::uint16_t len;
     std::uint8_t kind;
     std::uint8_t port;
@@ -40,10 +44,9 @@ struct Record {
 static_assert(sizeof(Record) == 16);
 
 struct Pending {
-    std::uint64_t usecs = 0;
-    std::uint64_t seq = 0;
+    std::uint64_t hostNanos = 0;
+    std::uint64_t seq = 0; ///< arrival order, which is send order: it breaks ties of equal times
     std::uint32_t dest = 0;
-    std::uint32_t frame = 0;
     std::uint16_t len = 0;
     std::uint8_t port = 0;
     bool used = false;
@@ -81,6 +84,11 @@ public:
 
     bool start() {
         if (!ring_) return false;
+        // Before the first period: every packet is converted with this offset from the start.
+        for (int round = 0; round < 4; ++round)
+            if (clockOffset_.refine(measureOffset(), hostNow())) break;
+        if (!clockOffset_.started()) clockOffset_.start(measureOffset(), hostNow()); // the best there is
+        offsetNanos_.store(clockOffset_.nanos(), std::memory_order_release);
         jack_set_process_callback(client_, &JackBackend::processThunk, this);
         jack_set_port_registration_callback(client_, &JackBackend::portRegistered, this);
         jack_set_port_connect_callback(client_, &JackBackend::portConnected, this);
@@ -149,6 +157,7 @@ public:
         PortSlot* s = slot(inputPort);
         if (!s || s->output || dead_) return false;
         const int r = jack_connect(client_, sourceKey.c_str(), jack_port_name(s->owned));
+        if (r == 0) awaitConnection(s->owned, sourceKey);
         return r == 0 || r == EEXIST;
     }
     void disconnectSource(RMIDIPortHandle inputPort, const std::string& sourceKey) override {
@@ -161,6 +170,7 @@ public:
         PortSlot* s = slot(outputPort);
         if (!s || !s->output || dead_) return false;
         const int r = jack_connect(client_, jack_port_name(s->owned), key.c_str());
+        if (r == 0) awaitConnection(s->owned, key);
         return r == 0 || r == EEXIST;
     }
     void disconnectDestination(RMIDIPortHandle outputPort, const std::string& key) override {
@@ -187,19 +197,17 @@ public:
             return false;
         }
         const std::uint32_t dest = destId(destinationKey);
-        const std::uint64_t hostNow = context_.clock().nowNanos();
-        const jack_time_t jackNow = jack_get_time();
+        // The send time only places packets stamped "at once"; timestamped ones keep their stamp.
+        const std::uint64_t sentAt = hostNow();
+        if (clockOffset_.refineDue(sentAt) && clockOffset_.refine(measureOffset(), sentAt))
+            offsetNanos_.store(clockOffset_.nanos(), std::memory_order_release);
         packets.forEach([&](const RMIDIPacketList::Packet& p) {
             const bool now = p.timeStamp == 0;
-            std::uint64_t usecs = jackNow;
-            if (p.timeStamp > hostNow)
-                usecs += (p.timeStamp - hostNow) / 1000;
-            else if (!now)
-                usecs -= std::min<std::uint64_t>(usecs, (hostNow - p.timeStamp) / 1000);
+            const std::uint64_t at = now ? sentAt : p.timeStamp;
             auto data = p.data;
             do {
                 const std::size_t len = std::min(data.size(), kEventData);
-                const Record r{usecs, dest, static_cast<std::uint16_t>(len), now ? kNow : kData,
+                const Record r{at, dest, static_cast<std::uint16_t>(len), now ? kNow : kData,
                                static_cast<std::uint8_t>(outputPort)};
                 jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
                 if (len) jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(data.data()), len);
@@ -235,6 +243,15 @@ public:
 
 private:
     // ---- main thread -------------------------------------------------------------------------
+    std::uint64_t hostNow() const { return context_.clock().nowNanos(); }
+
+    /// JACK time (microseconds, the system's monotonic clock) bracketed by two host clock reads;
+    /// half a microsecond is added because JACK truncates to whole microseconds.
+    ClockOffset::Sample measureOffset() const {
+        return ClockOffset::measure([this] { return hostNow(); },
+                                    [] { return static_cast<std::int64_t>(jack_get_time()) * 1000 + 500; });
+    }
+
     PortSlot* slot(RMIDIPortHandle h) {
         if (h < 0 || static_cast<std::size_t>(h) >= kMaxPorts || !slots_[h].owned) return nullptr;
         return &slots_[h];
@@ -261,6 +278,16 @@ private:
     std::uint32_t destId(const std::string& key) {
         auto [it, inserted] = destIds_.emplace(key, static_cast<std::uint32_t>(destIds_.size() + 1));
         return it->second;
+    }
+
+    /// The server takes a new connection into its graph a few periods after jack_connect returns
+    /// (longer on a loaded machine); until then it is not listed and what is sent reaches
+    /// nobody. Waiting here (a route is chosen rarely) lets a send right after it arrive.
+    void awaitConnection(jack_port_t* own, const std::string& other) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!jack_port_connected_to(own, other.c_str()) && !dead_ &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void waitCycles(std::uint64_t n) {
@@ -321,10 +348,57 @@ private:
         --usedCount_;
     }
 
+    /// The time span of the period being processed, from JACK's own frame/time mapping of it.
+    struct Period {
+        jack_nframes_t startFrame = 0;
+        jack_nframes_t frames = 0;
+        std::int64_t startNanos = 0; ///< JACK time of the period's first frame
+        std::int64_t endNanos = 0;   ///< JACK time of the next period's first frame
+
+        /// The frame offset in this period of a time not after its end (earlier times: 0).
+        [[nodiscard]] jack_nframes_t offsetOf(std::int64_t t) const {
+            if (t <= startNanos || endNanos <= startNanos) return 0;
+            const std::int64_t span = endNanos - startNanos;
+            const std::int64_t f = ((t - startNanos) * frames + span / 2) / span;
+            return static_cast<jack_nframes_t>(std::min<std::int64_t>(f, frames - 1));
+        }
+        /// How many frames before the period's start a time lies (0 when it does not).
+        [[nodiscard]] std::uint32_t framesBefore(std::int64_t t) const {
+            if (t >= startNanos || endNanos <= startNanos) return 0;
+            const double late = std::ceil(static_cast<double>(startNanos - t) * frames /
+                                          static_cast<double>(endNanos - startNanos));
+            return static_cast<std::uint32_t>(std::min(late, 4.0e9));
+        }
+        /// The JACK time of a frame offset in this period.
+        [[nodiscard]] std::int64_t timeOf(jack_nframes_t offset) const {
+            if (frames == 0) return startNanos;
+            return startNanos + (endNanos - startNanos) * static_cast<std::int64_t>(offset) / frames;
+        }
+    };
+
+    Period currentPeriod(jack_nframes_t nframes) const {
+        Period p;
+        p.frames = nframes;
+        jack_time_t now = 0, next = 0;
+        float periodUsecs = 0;
+        if (jack_get_cycle_times(client_, &p.startFrame, &now, &next, &periodUsecs) != 0) {
+            p.startFrame = jack_last_frame_time(client_);
+            now = jack_frames_to_time(client_, p.startFrame);
+            next = jack_frames_to_time(client_, p.startFrame + nframes);
+        }
+        p.startNanos = static_cast<std::int64_t>(now) * 1000;
+        p.endNanos = static_cast<std::int64_t>(next) * 1000;
+        return p;
+    }
+
     /// The process callback: no locks, no allocation, no system calls besides JACK's own.
     void process(jack_nframes_t nframes) {
-        const jack_nframes_t start = jack_last_frame_time(client_);
-        const jack_nframes_t end = start + nframes;
+        const Period period = currentPeriod(nframes);
+        // Read once: every event of this period is converted with the same offset.
+        const std::int64_t offset = offsetNanos_.load(std::memory_order_acquire);
+        const auto jackTimeOf = [offset](std::uint64_t hostNanos) {
+            return static_cast<std::int64_t>(hostNanos) + offset;
+        };
         std::array<void*, kMaxPorts> bufs{};
         std::array<bool, kMaxPorts> full{};
 
@@ -345,9 +419,10 @@ private:
                 if (inList_.usedSize() + RMIDIPacketList::kPacketHeaderSize + ev.size >
                     inList_.bytes().size())
                     break;
-                const std::uint64_t t =
-                    static_cast<std::uint64_t>(jack_frames_to_time(client_, start + ev.time)) * 1000;
-                inList_.add(t, std::span<const std::uint8_t>(ev.buffer, ev.size));
+                // Incoming packets carry host time, like everything the layer hands out.
+                const std::int64_t t = period.timeOf(std::min(ev.time, nframes)) - offset;
+                inList_.add(static_cast<std::uint64_t>(std::max<std::int64_t>(t, 1)),
+                            std::span<const std::uint8_t>(ev.buffer, ev.size));
             }
             slots_[i].readProc(inList_);
         }
@@ -371,20 +446,21 @@ private:
             jack_ringbuffer_read_advance(ring_, sizeof r);
             const std::uint32_t idx = free_[--freeCount_];
             Pending& p = pool_[idx];
-            p.usecs = r.usecs;
+            p.hostNanos = r.hostNanos;
             p.dest = r.dest;
             p.len = r.len;
             p.port = r.port;
             p.seq = seq_++;
-            // Turned into a frame once, on arrival: the period loop below only compares.
-            p.frame = jack_time_to_frames(client_, r.usecs);
             p.immediate = r.kind == kNow;
             p.used = true;
             ++usedCount_;
             if (r.len) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.data.data()), r.len);
         }
 
-        // Write what is due in this period, in time order.
+        // Write what is due in this period, in timestamp order, equal times in send order. An
+        // event is due in the period whose span holds its time; converting it only now, with
+        // this period's mapping, keeps it within the period even when JACK's estimate of the
+        // period's length wavers under load (extrapolating far ahead would magnify that).
         std::size_t due = 0;
         if (usedCount_ > 0) {
             for (std::uint32_t i = 0; i < pool_.size(); ++i) {
@@ -395,29 +471,26 @@ private:
                     dropped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
-                if (static_cast<std::int32_t>(p.frame - end) < 0) due_[due++] = i;
+                if (jackTimeOf(p.hostNanos) < period.endNanos) due_[due++] = i;
             }
         }
         std::sort(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(due),
-                  [this, start](std::uint32_t a, std::uint32_t b) {
+                  [this](std::uint32_t a, std::uint32_t b) {
                       const Pending& x = pool_[a];
                       const Pending& y = pool_[b];
-                      const auto fx = static_cast<std::int32_t>(x.frame - start);
-                      const auto fy = static_cast<std::int32_t>(y.frame - start);
-                      return fx != fy ? fx < fy : x.seq < y.seq;
+                      return x.hostNanos != y.hostNanos ? x.hostNanos < y.hostNanos : x.seq < y.seq;
                   });
         std::uint32_t late = 0;
         for (std::size_t k = 0; k < due; ++k) {
             const std::uint32_t i = due_[k];
             Pending& p = pool_[i];
             if (full[p.port]) continue; // keep the port's order: the rest waits for the next period
-            const auto rel = static_cast<std::int32_t>(p.frame - start);
-            const jack_nframes_t offset = rel < 0 ? 0 : static_cast<jack_nframes_t>(rel);
-            if (jack_midi_event_write(bufs[p.port], offset, p.data.data(), p.len) != 0) {
+            const std::int64_t t = jackTimeOf(p.hostNanos);
+            if (jack_midi_event_write(bufs[p.port], period.offsetOf(t), p.data.data(), p.len) != 0) {
                 full[p.port] = true;
                 continue;
             }
-            if (!p.immediate && rel < 0) late = std::max(late, static_cast<std::uint32_t>(-rel));
+            if (!p.immediate) late = std::max(late, period.framesBefore(t));
             release(i);
             delivered_.fetch_add(1, std::memory_order_relaxed);
         }
@@ -444,6 +517,9 @@ private:
     std::atomic<std::uint32_t> period_{0};
     std::atomic<std::size_t> pendingCount_{0};
     std::uint32_t rate_ = 0;
+    ClockOffset clockOffset_; ///< main thread; what the process thread uses is `offsetNanos_`
+    std::atomic<std::int64_t> offsetNanos_{0};
+    static_assert(std::atomic<std::int64_t>::is_always_lock_free);
     // Process thread only.
     std::vector<Pending> pool_;
     std::vector<std::uint32_t> free_;
