@@ -3,15 +3,15 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
-#include "devicedb/QtDeviceDBWindows.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "categories/CategoryWindow.h"
+#include "devicedb/QtDeviceDBWindows.h"
 #include "editors/EditorPorts.h"
 #include "editors/PatchListWindows.h"
-#include "model/ODSynth.h"
-#include "categories/CategoryWindow.h"
-#include "notes/ListWindows.h"
 #include "editors/SheetDialogs.h"
+#include "model/ODSynth.h"
+#include "notes/ListWindows.h"
 #include "util/Defaults.h"
 
 #include <QApplication>
@@ -55,8 +55,9 @@ GuiShell::GuiShell(Options options) {
     };
     auto tabWindows = installListWindows(*context_, std::move(listOptions));
     if (options.deviceDatabaseWindows)
-        installDeviceDBWindows(*context_, qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); },
-                               std::move(tabWindows));
+        installDeviceDBWindows(
+            *context_, qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); },
+            std::move(tabWindows));
     else
         EditorPorts::sharedInstance().setTabWindowFactory(std::move(tabWindows));
     QAction* categories = window_->windowMenu()->addAction(tr("Bank Categories..."));

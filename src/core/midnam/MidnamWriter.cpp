@@ -54,31 +54,6 @@ constexpr std::array<std::string_view, midnam::kElementCount> kFormats = {
 
 constexpr int kMaxIndent = 16;
 
-// Escapes straight into the document instead of building a copy per value.
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-}
-
 } // namespace
 
 MidnamWriter& MidnamWriter::sharedInstance() {
@@ -125,7 +100,7 @@ void MidnamWriter::appendFormat(int number, std::initializer_list<std::string_vi
     auto value = values.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-            if (value != values.end()) appendEscaped(contents_, *value++);
+            if (value != values.end()) appendExpandedAmps(contents_, *value++);
             ++i;
         } else {
             contents_.push_back(format[i]);

@@ -108,10 +108,7 @@ void zap(std::string& text) {
     });
 }
 
-std::string expandAmps(std::string_view text) {
-    noteBufferSize(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
+void appendExpandedAmps(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
         case '&':
@@ -133,6 +130,13 @@ std::string expandAmps(std::string_view text) {
             out += c;
         }
     }
+}
+
+std::string expandAmps(std::string_view text) {
+    noteBufferSize(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    appendExpandedAmps(out, text);
     return out;
 }
 

@@ -46,6 +46,8 @@ void zap(std::string& text);
 
 /// XML-escaped copy: & < > " ' become &amp; &lt; &gt; &quot; &apos;.
 [[nodiscard]] std::string expandAmps(std::string_view text);
+/// Appends the escaped text to `out` (no copy per value; no "string too large" line).
+void appendExpandedAmps(std::string& out, std::string_view text);
 /// Unescaped copy. In order, each over the whole text: "&amp;" (any case) and "&#38;" become "&",
 /// then "&gt;", "&lt;", "&apos;", "&quot;" (any case). So "&amp;lt;" ends as "<".
 [[nodiscard]] std::string contractAmps(std::string_view text);

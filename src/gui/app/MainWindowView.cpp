@@ -1,5 +1,5 @@
-#include "notes/ListWindows.h"
 #include "app/MainWindowView.h"
+#include "notes/ListWindows.h"
 
 #include "app/FrameAutosave.h"
 #include "editors/BankTabView.h"
