@@ -40,8 +40,6 @@ GuiShell::GuiShell(Options options) {
     if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
     // Patch list editors and the finder open through the model's window port.
     installPatchListWindows(*context_, qtUi_);
-    // The device database windows and the setup assistant; their check and model-choice sheet
-    // views take over from the plain ones registered above.
     // Note windows, the audition player, the import browser and the sound set exporter.
     ListWindowOptions listOptions;
     listOptions.ownerFor = [this](ODSynth* synth) -> QWidget* {

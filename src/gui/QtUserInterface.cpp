@@ -215,4 +215,9 @@ void QtUserInterface::registerSheetView(const std::string& kind, SheetView view)
     sheetViews_[kind] = std::move(view);
 }
 
+bool execSheet(QDialog& dialog) {
+    dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 } // namespace ondrelle::gui

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/UserInterface.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,5 +34,21 @@ public:
 private:
     std::map<std::string, SheetView> sheetViews_;
 };
+
+/// Runs a sheet dialog: window-modal over its parent, application-modal without one. True when
+/// it was accepted.
+bool execSheet(QDialog& dialog);
+
+/// The view of sheets of type `Sheet`: `show(sheet, parent)` runs it over the window the port
+/// names, or over what `fallbackParent` answers when it names none.
+template <class Sheet, class Show>
+QtUserInterface::SheetView sheetViewFor(std::function<QWidget*()> fallbackParent, Show show) {
+    return [fallbackParent = std::move(fallbackParent), show](SheetPresenter& presenter, QWidget* parent) {
+        auto* sheet = dynamic_cast<Sheet*>(&presenter);
+        if (!sheet) return false;
+        if (!parent && fallbackParent) parent = fallbackParent();
+        return show(*sheet, parent);
+    };
+}
 
 } // namespace ondrelle::gui

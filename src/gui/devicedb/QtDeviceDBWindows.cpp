@@ -107,35 +107,25 @@ private:
     std::unique_ptr<QObject> guard_;
 };
 
-template <class Sheet, class Show>
-QtUserInterface::SheetView sheetView(std::function<QWidget*()> fallbackParent, Show show) {
-    return [fallbackParent = std::move(fallbackParent), show](SheetPresenter& presenter, QWidget* parent) {
-        auto* sheet = dynamic_cast<Sheet*>(&presenter);
-        if (!sheet) return false;
-        if (!parent && fallbackParent) parent = fallbackParent();
-        return show(*sheet, parent);
-    };
-}
-
 } // namespace
 
 void installDeviceDBWindows(Context& context, QtUserInterface* ui, std::function<QWidget*()> fallbackParent,
                             std::unique_ptr<ODTabWindowFactory> others) {
     if (ui) {
-        ui->registerSheetView("SetupWizard",
-                              sheetView<ODSetupWizard>(fallbackParent, [](ODSetupWizard& s, QWidget* parent) {
-                                  return runSetupWizard(s, parent);
-                              }));
-        ui->registerSheetView("ODCheckSheet",
-                              sheetView<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
-                                  ODCheckSheetDialog d(s, parent);
-                                  (void)execSheet(d, parent);
-                                  return !s.stopAndFix();
-                              }));
-        ui->registerSheetView("ODMultiModel", sheetView<ODMultiModelSheet>(
+        ui->registerSheetView(
+            "SetupWizard", sheetViewFor<ODSetupWizard>(fallbackParent, [](ODSetupWizard& s, QWidget* parent) {
+                return runSetupWizard(s, parent);
+            }));
+        ui->registerSheetView(
+            "ODCheckSheet", sheetViewFor<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
+                ODCheckSheetDialog d(s, parent);
+                (void)execSheet(d);
+                return !s.stopAndFix();
+            }));
+        ui->registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
                                                   fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
                                                       ODMultiModelDialog d(s, parent);
-                                                      (void)execSheet(d, parent);
+                                                      (void)execSheet(d);
                                                       return true;
                                                   }));
     }

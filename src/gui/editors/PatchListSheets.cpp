@@ -54,18 +54,17 @@ QDialogButtonBox* okCancel(QDialog& dialog, std::function<void()> ok, std::funct
     return box;
 }
 
-/// The window a sheet runs over: the window the port names, else the editor window in front.
+/// The view of a sheet kind: its dialog over the window the port names, else over the editor
+/// window in front.
 template <class Sheet, class Dialog> QtUserInterface::SheetView sheetView(Context& context) {
-    return [&context](SheetPresenter& presenter, QWidget* parent) {
-        auto* sheet = dynamic_cast<Sheet*>(&presenter);
-        if (!sheet) return false;
-        if (!parent)
-            if (auto* windows = context.find<PatchListWindows>()) parent = windows->frontWindow();
-        Dialog dialog(*sheet, parent);
-        // Window-modal: the other windows stay usable while the sheet is up.
-        dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-        return dialog.exec() == QDialog::Accepted;
+    auto front = [&context]() -> QWidget* {
+        auto* windows = context.find<PatchListWindows>();
+        return windows ? windows->frontWindow() : nullptr;
     };
+    return sheetViewFor<Sheet>(front, [](Sheet& sheet, QWidget* parent) {
+        Dialog dialog(sheet, parent);
+        return execSheet(dialog);
+    });
 }
 
 } // namespace

@@ -245,63 +245,44 @@ MultiModelSheetDialog::~MultiModelSheetDialog() = default;
 
 // --- registration ----------------------------------------------------------------------------
 
-namespace {
-
-bool run(QDialog& dialog, bool overWindow) {
-    // A sheet blocks its own window only; without one it blocks the application.
-    dialog.setWindowModality(overWindow ? Qt::WindowModal : Qt::ApplicationModal);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-template <class Sheet, class Show>
-QtUserInterface::SheetView view(std::function<QWidget*()> fallbackParent, Show show) {
-    return [fallbackParent = std::move(fallbackParent), show](SheetPresenter& presenter, QWidget* parent) {
-        auto* sheet = dynamic_cast<Sheet*>(&presenter);
-        if (!sheet) return false;
-        if (!parent && fallbackParent) parent = fallbackParent();
-        return show(*sheet, parent);
-    };
-}
-
-} // namespace
-
 void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackParent) {
     ui.registerSheetView("ODNewBankSheet",
-                         view<ODNewBankSheet>(fallbackParent, [](ODNewBankSheet& s, QWidget* parent) {
+                         sheetViewFor<ODNewBankSheet>(fallbackParent, [](ODNewBankSheet& s, QWidget* parent) {
                              BankSheetDialog d(s, nullptr, parent);
-                             return run(d, parent) && s.isValid();
+                             return execSheet(d) && s.isValid();
                          }));
     ui.registerSheetView("ODMergeSheet",
-                         view<ODMergeSheet>(fallbackParent, [](ODMergeSheet& s, QWidget* parent) {
+                         sheetViewFor<ODMergeSheet>(fallbackParent, [](ODMergeSheet& s, QWidget* parent) {
                              BankSheetDialog d(s, &s, parent);
-                             return run(d, parent) && s.isValid();
+                             return execSheet(d) && s.isValid();
                          }));
-    ui.registerSheetView("ODBankSelectSheet",
-                         view<ODBankSelectSheet>(fallbackParent, [](ODBankSelectSheet& s, QWidget* parent) {
-                             BankSelectSheetDialog d(s, parent);
-                             return run(d, parent) && s.isValid();
-                         }));
-    ui.registerSheetView("ODCNSSheet", view<ODCNSSheet>(fallbackParent, [](ODCNSSheet& s, QWidget* parent) {
+    ui.registerSheetView("ODBankSelectSheet", sheetViewFor<ODBankSelectSheet>(
+                                                  fallbackParent, [](ODBankSelectSheet& s, QWidget* parent) {
+                                                      BankSelectSheetDialog d(s, parent);
+                                                      return execSheet(d) && s.isValid();
+                                                  }));
+    ui.registerSheetView("ODCNSSheet",
+                         sheetViewFor<ODCNSSheet>(fallbackParent, [](ODCNSSheet& s, QWidget* parent) {
                              CNSSheetDialog d(s, parent);
-                             return run(d, parent) && s.isValid();
+                             return execSheet(d) && s.isValid();
                          }));
-    ui.registerSheetView("ODReassignCSSheet",
-                         view<ODReassignCSSheet>(fallbackParent, [](ODReassignCSSheet& s, QWidget* parent) {
-                             ReassignSheetDialog d(s, parent);
-                             return run(d, parent) && s.isValid();
-                         }));
+    ui.registerSheetView("ODReassignCSSheet", sheetViewFor<ODReassignCSSheet>(
+                                                  fallbackParent, [](ODReassignCSSheet& s, QWidget* parent) {
+                                                      ReassignSheetDialog d(s, parent);
+                                                      return execSheet(d) && s.isValid();
+                                                  }));
     ui.registerSheetView("ODCheckSheet",
-                         view<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
+                         sheetViewFor<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
                              CheckSheetDialog d(s, parent);
-                             run(d, parent);
+                             execSheet(d);
                              return !s.stopAndFix();
                          }));
-    ui.registerSheetView("ODMultiModel",
-                         view<ODMultiModelSheet>(fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-                             MultiModelSheetDialog d(s, parent);
-                             run(d, parent);
-                             return true;
-                         }));
+    ui.registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
+                                             fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
+                                                 MultiModelSheetDialog d(s, parent);
+                                                 execSheet(d);
+                                                 return true;
+                                             }));
 }
 
 } // namespace ondrelle::gui

@@ -50,9 +50,4 @@ ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent
 
 ODMultiModelDialog::~ODMultiModelDialog() = default;
 
-bool execSheet(QDialog& dialog, QWidget* parent) {
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    return dialog.exec() == QDialog::Accepted;
-}
-
 } // namespace ondrelle::gui

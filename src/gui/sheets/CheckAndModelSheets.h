@@ -44,7 +44,4 @@ private:
     ODMultiModelSheet& sheet_;
 };
 
-/// Runs a sheet dialog over `parent`: window-modal there, application-modal without one.
-bool execSheet(QDialog& dialog, QWidget* parent);
-
 } // namespace ondrelle::gui
