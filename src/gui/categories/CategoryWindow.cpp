@@ -1,6 +1,6 @@
 #include "categories/CategoryWindow.h"
 
-#include "categories/CellEditDelegate.h"
+#include "editors/CellEditDelegate.h"
 #include "notes/PresenterTableModel.h"
 #include "ui_CategoryWindow.h"
 

@@ -144,7 +144,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     , editor_(editor)
     , table_(new PatchTableView(this))
     , model_(new PatchListTableModel(*editor, this))
-    , delegate_(new PatchCellDelegate(editor->window(), table_, this))
+    , delegate_(new CellEditDelegate(editor->window(), table_, this))
     , find_(new QLineEdit(this))
     , noteList_(new QComboBox(this))
     , counter_(new QLabel(this))

@@ -1,4 +1,5 @@
 #pragma once
+#include "editors/CellEditDelegate.h"
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPointer>
@@ -113,28 +114,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-/// The cell editor of the editor windows: Return, Enter and Tab go to the window's edit handling
-/// (which ends the edit and posts "ODTableEditEnded").
-class PatchCellDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    PatchCellDelegate(ODWindow& window, const void* table, QObject* parent);
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
-    /// Commits the open editor's text and closes it.
-    void endEditing();
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override;
-
-private:
-    ODWindow& window_;
-    const void* table_;
-    mutable QPointer<QWidget> editor_;
-    mutable bool ending_ = false;
-};
-
 /// The audition controls of an editor window (MIDI file, play, tempo, transpose, auto).
 class AuditionBar final : public QWidget {
     Q_OBJECT
@@ -164,7 +143,7 @@ public:
     [[nodiscard]] const std::shared_ptr<ODPatchListController>& editorPtr() const { return editor_; }
     [[nodiscard]] PatchTableView* table() const { return table_; }
     [[nodiscard]] PatchListTableModel* model() const { return model_; }
-    [[nodiscard]] PatchCellDelegate* delegate() const { return delegate_; }
+    [[nodiscard]] CellEditDelegate* delegate() const { return delegate_; }
     [[nodiscard]] QLineEdit* findField() const { return find_; }
     [[nodiscard]] QComboBox* noteListPopUp() const { return noteList_; }
     [[nodiscard]] QLabel* counterLabel() const { return counter_; }
@@ -189,7 +168,7 @@ private:
     std::shared_ptr<ODPatchListController> editor_;
     PatchTableView* table_;
     PatchListTableModel* model_;
-    PatchCellDelegate* delegate_;
+    CellEditDelegate* delegate_;
     QLineEdit* find_;
     QComboBox* noteList_;
     QLabel* counter_;

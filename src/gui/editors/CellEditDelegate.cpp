@@ -1,4 +1,4 @@
-#include "categories/CellEditDelegate.h"
+#include "editors/CellEditDelegate.h"
 
 #include "editors/ODWindow.h"
 
