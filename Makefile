@@ -6,9 +6,6 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
-# The live MIDI tests run a real JACK server; on a loaded machine a late period can fail one run.
-# A test program that fails is run once more; a fault that shows every time still fails.
-CTEST_RETRY ?= --repeat until-pass:2
 EXAMPLE    ?= examples/Acme Tonewheel X1.midnam
 
 .PHONY: all deps configure build test run sanitize fuzz bench screenshots format clean
@@ -25,7 +22,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_RETRY)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Opens the example device when it is there, else the empty application.
 run: build
@@ -34,7 +31,7 @@ run: build
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOD_SANITIZE=ON -DOD_BUILD_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE nosanitize $(CTEST_RETRY)
+	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE nosanitize
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DOD_BUILD_GUI=OFF >/dev/null
