@@ -141,35 +141,12 @@ struct MidnamReader::State {
     struct PatchRole : Role {
         ODPatchPtr patch;
         void begin(XMLElement& e) {
-            patch = ODPatch::create();
-            if (auto n = e.sField("Name")) patch->setName(*n);
-            if (auto d = e.sField("Number")) patch->setDisplayID(*d);
-            patch->setPatchNum(e.iField("ProgramChange"));
+            patch = patchFromElement(e);
             for (int el : {kPatchMIDICommands, kControlChange, kProgramChange, kUsesNoteNameList})
                 s->reader.setHandlerForElement(*this, el);
         }
         void startingElem(XMLElement& e, XMLReader&) override {
-            if (!patch) return;
-            switch (e.index()) {
-            case kProgramChange:
-                patch->setPatchNum(e.iField("Number"));
-                break;
-            case kControlChange: {
-                const int control = e.iField("Control");
-                const int value = e.iField("Value");
-                if ((control == 0 || control == 32) && isDataByte(value)) {
-                    ODBankSelect bs = patch->bankSelect();
-                    bs.setBankSelectFromInt(control, value);
-                    patch->setBankSelect(bs);
-                }
-                break;
-            }
-            case kUsesNoteNameList:
-                if (auto n = e.sField("Name")) s->synth.addNoteReference(ODAssociation(Value(*n), patch));
-                break;
-            default:
-                break;
-            }
+            if (patch) readPatchChild(e, *patch, s->synth);
         }
     } patch;
 
@@ -557,6 +534,38 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
     synth.setReading(true);
     MidnamReader reader(synth, options);
     return finishParse(synth, reader.readData(data, fileName));
+}
+
+ODPatchPtr patchFromElement(const XMLElement& e) {
+    auto patch = ODPatch::create();
+    if (auto n = e.sField("Name")) patch->setName(*n);
+    if (auto d = e.sField("Number")) patch->setDisplayID(*d);
+    patch->setPatchNum(e.iField("ProgramChange"));
+    return patch;
+}
+
+bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth) {
+    switch (e.index()) {
+    case kProgramChange:
+        patch.setPatchNum(e.iField("Number"));
+        return true;
+    case kControlChange: {
+        const int control = e.iField("Control");
+        const int value = e.iField("Value");
+        if ((control == 0 || control == 32) && isDataByte(value)) {
+            ODBankSelect bs = patch.bankSelect();
+            bs.setBankSelectFromInt(control, value);
+            patch.setBankSelect(bs);
+        }
+        return true;
+    }
+    case kUsesNoteNameList:
+        if (auto n = e.sField("Name"))
+            synth.addNoteReference(ODAssociation(Value(*n), patch.shared_from_this()));
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace ondrelle

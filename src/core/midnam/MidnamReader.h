@@ -1,5 +1,6 @@
 #pragma once
 #include "midnam/XMLReader.h"
+#include "model/ModelTypes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 namespace ondrelle {
 
 class Context;
+class ODPatch;
 class ODSynth;
 
 /// The number given to each note name list read, counted across every file read while the
@@ -84,4 +86,11 @@ bool parseMidnamFile(ODSynth& synth, const std::filesystem::path& path, const Mi
 /// The same over bytes in memory.
 bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::Options& options,
                      const std::string& fileName = "The document");
+
+/// A patch made from a Patch element: its Name, Number (the display text) and ProgramChange.
+[[nodiscard]] ODPatchPtr patchFromElement(const XMLElement& e);
+/// Applies an element inside a Patch to it: ProgramChange, a bank select ControlChange (other
+/// controllers and values outside 0-127 are ignored), UsesNoteNameList (a note reference of the
+/// synth, bound after the read). False for any other element.
+bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth);
 } // namespace ondrelle

@@ -7,9 +7,7 @@
 #include "midnam/XMLReader.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
-#include "model/ODAssociation.h"
 #include "model/ODBank.h"
-#include "model/ODBankSelect.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
@@ -175,29 +173,13 @@ struct ODImportBrowser::Importer : XMLHandler {
         }
         case kPatch:
             if (!active) break;
-            patch = ODPatch::create();
-            if (auto n = e.sField("Name")) patch->setName(*n);
-            if (auto d = e.sField("Number")) patch->setDisplayID(*d);
-            patch->setPatchNum(e.iField("ProgramChange"));
+            patch = patchFromElement(e);
             targetPatches.push_back(patch);
             break;
         case kProgramChange:
-            if (active && patch) patch->setPatchNum(e.iField("Number"));
-            break;
-        case kControlChange: {
-            if (!active || !patch) break;
-            const int control = e.iField("Control");
-            const int value = e.iField("Value");
-            if ((control == 0 || control == 32) && isDataByte(value)) {
-                ODBankSelect bs = patch->bankSelect();
-                bs.setBankSelectFromInt(control, value);
-                patch->setBankSelect(bs);
-            }
-            break;
-        }
+        case kControlChange:
         case kUsesNoteNameList:
-            if (active && patch)
-                if (auto n = e.sField("Name")) synth.addNoteReference(ODAssociation(Value(*n), patch));
+            if (active && patch) readPatchChild(e, *patch, synth);
             break;
         case kNoteNameList:
             noteList = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
