@@ -4,6 +4,7 @@
 #include "devicedb/DuplicatesWindow.h"
 #include "devicedb/MiddevEditorWindow.h"
 #include "devicedb/SetupWizardDialog.h"
+#include "editors/QtTabWindow.h"
 #include "sheets/CheckAndModelSheets.h"
 
 #include "app/ODErrorChecker.h"
@@ -25,26 +26,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-/// A window the tabs keep an eye on, seen through the core's window port.
-class QtTabWindow final : public ODTabWindow {
-public:
-    explicit QtTabWindow(QWidget* window)
-        : window_(window) {}
-    void setTitle(const std::string& title) override {
-        if (window_) window_->setWindowTitle(QString::fromStdString(title));
-    }
-    void makeKeyAndOrderFront() override {
-        if (!window_) return;
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
-    [[nodiscard]] QWidget* window() const { return window_; }
-
-private:
-    QPointer<QWidget> window_;
-};
 
 /// The tab windows of the device database. It keeps each window's port object while the window
 /// is open (the tabs hold only weak references); a closed window is deleted and forgotten. The

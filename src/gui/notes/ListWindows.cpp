@@ -1,6 +1,7 @@
 #include "notes/ListWindows.h"
 
 #include "categories/CategoryWindow.h"
+#include "editors/QtTabWindow.h"
 #include "importer/ImportBrowserWindow.h"
 #include "notes/ControlNamesView.h"
 #include "notes/NoteListTab.h"
@@ -78,25 +79,6 @@ private:
         const ODSynth* synth = nullptr;
     };
     std::vector<Kept> windows;
-};
-
-/// A tab window as the editors see it.
-class QtTabWindow final : public ODTabWindow {
-public:
-    explicit QtTabWindow(QWidget* window)
-        : window_(window) {}
-    void setTitle(const std::string& title) override {
-        if (window_) window_->setWindowTitle(QString::fromStdString(title));
-    }
-    void makeKeyAndOrderFront() override {
-        if (!window_) return;
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-    }
-
-private:
-    QPointer<QWidget> window_;
 };
 
 /// Keeps the port object of a window alive while the window is (the tabs hold it weakly).
