@@ -159,18 +159,10 @@ void FoundWindowController::createBanks() {
 
 void FoundWindowController::merge() {
     auto& ui = context_.ui();
-    if (synth_.countOfChannelSets() == 0) {
-        ui.alert1("Banks must belong to a Channel Set", "Click on the Device Tab to create one");
-        return;
-    }
+    if (!ODNewBankSheet::deviceCanHoldBanks(ui, synth_)) return;
     ODNewBankSheet sheet(synth_);
-    if (!ui.runSheet(sheet) || !sheet.isValid()) return;
+    if (!sheet.runForUniqueName(ui)) return;
     if (sheet.chSetIndex() < 0 || std::size_t(sheet.chSetIndex()) >= synth_.countOfChannelSets()) return;
-    // A second bank of one name would take over the other's registered patch list.
-    if (!synth_.bankNameIsUnique(sheet.name())) {
-        ui.alert1("Banks MUST have unique names", "\"" + sheet.name() + "\" is already in use");
-        return;
-    }
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     synth_.newBankNamedFromPatchArray(sheet.name(), ourPatches_);
     model_env::markEdited();

@@ -13,7 +13,8 @@ ODBankSelect bankSelectFromTexts(std::string_view bs0, std::string_view bs32) {
 }
 
 ODNewBankSheet::ODNewBankSheet(ODSynth& synth)
-    : nameFormatter_(&synth, nameOk_)
+    : synth_(synth)
+    , nameFormatter_(&synth, nameOk_)
     , bs0Formatter_(bs0Ok_)
     , bs32Formatter_(bs32Ok_) {
     chSetNames_ = synth.channelSetNames();
@@ -67,6 +68,22 @@ ODBankSelect ODNewBankSheet::bankSelect() const {
 bool ODMergeSheet::okWithOption(bool optionHeld) {
     if (optionHeld) replace_ = false;
     return ok();
+}
+
+bool ODNewBankSheet::runForUniqueName(UserInterface& ui) {
+    if (!ui.runSheet(*this) || !isValid()) return false;
+    // A second bank of one name would take over the other's registered patch list.
+    if (!synth_.bankNameIsUnique(name())) {
+        ui.alert1("Banks MUST have unique names", "\"" + name() + "\" is already in use");
+        return false;
+    }
+    return true;
+}
+
+bool ODNewBankSheet::deviceCanHoldBanks(UserInterface& ui, const ODSynth& synth) {
+    if (synth.countOfChannelSets() != 0) return true;
+    ui.alert1("Banks must belong to a Channel Set", "Click on the Device Tab to create one");
+    return false;
 }
 
 } // namespace ondrelle

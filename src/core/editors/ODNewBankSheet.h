@@ -43,6 +43,13 @@ public:
     void cancel() { valid_ = false; }
 
     [[nodiscard]] bool isValid() const { return valid_; }
+
+    /// Runs the sheet through the port; true when the user confirmed a bank name the device does
+    /// not use yet. A name in use is refused with "Banks MUST have unique names".
+    bool runForUniqueName(UserInterface& ui);
+    /// False, after the alert that banks must belong to a channel name set, when the device has
+    /// none; true otherwise.
+    static bool deviceCanHoldBanks(UserInterface& ui, const ODSynth& synth);
     [[nodiscard]] const std::string& name() const { return name_; }
     /// The two fields' values ("-" leaves a value unset).
     [[nodiscard]] ODBankSelect bankSelect() const;
@@ -51,6 +58,7 @@ protected:
     bool valid_ = false;
 
 private:
+    ODSynth& synth_;
     std::vector<std::string> chSetNames_;
     int chSetIndex_ = -1;
     std::string name_;

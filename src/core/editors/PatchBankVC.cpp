@@ -298,16 +298,9 @@ void PatchBankVC::openPatchWindow() {
 
 void PatchBankVC::addBank() {
     auto& ui = context_.ui();
-    if (synth_.countOfChannelSets() == 0) {
-        ui.alert1("Banks must belong to a Channel Set", "Click on the Device Tab to create one");
-        return;
-    }
+    if (!ODNewBankSheet::deviceCanHoldBanks(ui, synth_)) return;
     ODNewBankSheet sheet(synth_);
-    if (!ui.runSheet(sheet) || !sheet.isValid()) return;
-    if (!synth_.bankNameIsUnique(sheet.name())) {
-        ui.alert1(kUniqueNamesMessage, inUseInfo(sheet.name()));
-        return;
-    }
+    if (!sheet.runForUniqueName(ui)) return;
     Batch batch(*this);
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     auto bank = synth_.newUserBankNamed(sheet.name());
@@ -437,11 +430,7 @@ void PatchBankVC::mergeBanks() {
         }
     auto& ui = context_.ui();
     ODMergeSheet sheet(synth_);
-    if (!ui.runSheet(sheet) || !sheet.isValid()) return;
-    if (!synth_.bankNameIsUnique(sheet.name())) {
-        ui.alert1(kUniqueNamesMessage, inUseInfo(sheet.name()));
-        return;
-    }
+    if (!sheet.runForUniqueName(ui)) return;
     Batch batch(*this);
     // Banks that stay keep their own patches; the new bank gets copies, so editing one never
     // changes the other. When the merged banks go, their patches simply move.
