@@ -1,5 +1,6 @@
 // The patch list editor's commands on a list of 16,384 patches (128 banks' worth), each reported
 // as a ratio to copying the list's patch array once, measured in the same run (medians).
+#include "BenchRatios.h"
 #include "editors/ODAddPatchSheet.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODRenumberSheet.h"
@@ -15,9 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -215,37 +214,10 @@ OD_BENCH(BM_Find);
 OD_BENCH(BM_RenumberAll);
 OD_BENCH(BM_Paste1000Names);
 
-/// Prints the usual table, then each operation's median as a multiple of the baseline's median
-/// and its median time, so "a small fraction of a second" can be read off too.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto base = medians_.find("BM_Baseline_CopyPatchArray");
-        if (base == medians_.end() || base->second <= 0) return;
-        std::printf("\nRatios to copying the patch array once (medians, %d patches):\n", kPatches);
-        for (const auto& [name, t] : medians_)
-            if (name != base->first)
-                std::printf("  %-22s %10.1fx  (%8.3f ms)\n", name.c_str(), t / base->second, t / 1000.0);
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return ondrelle::bench::runWithRatios(argc, argv, "BM_Baseline_CopyPatchArray",
+                                          "Ratios to copying the patch array once (medians, " +
+                                              std::to_string(kPatches) + " patches)");
 }

@@ -1,6 +1,7 @@
 // Model operations editors run on large devices: 1,024 banks of 128 patches (131,072 patches).
 // Each is reported as a ratio to copying every bank's patch array once, measured in the same run
 // (medians of the repetitions).
+#include "BenchRatios.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODPatch.h"
@@ -11,9 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -159,36 +158,11 @@ BENCHMARK(BM_AddPatchAppend)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-/// Prints the usual table, then each operation's median as a multiple of the baseline's median.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto base = medians_.find("BM_Baseline_CopyPatchArrays");
-        if (base == medians_.end() || base->second <= 0) return;
-        std::printf("\nRatios to copying every bank's patch array once (medians, %d banks x %d patches):\n",
-                    kBanks, kPatches);
-        for (const auto& [name, t] : medians_)
-            if (name != base->first) std::printf("  %-30s %9.3fx\n", name.c_str(), t / base->second);
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return ondrelle::bench::runWithRatios(argc, argv, "BM_Baseline_CopyPatchArrays",
+                                          "Ratios to copying every bank's patch array once (medians, " +
+                                              std::to_string(kBanks) + " banks x " +
+                                              std::to_string(kPatches) + " patches)");
 }
