@@ -1,6 +1,6 @@
 #include "midnam/MidnamWriter.h"
 
-#include "app/SettingsKeys.h"
+#include "util/SettingsKeys.h"
 #include "ui/Context.h"
 #include "util/Settings.h"
 #include "util/StringExtensions.h"
