@@ -1,0 +1,60 @@
+// What a MIDNAM file holds comes back from a write and a read unchanged: texts the writer must
+// escape or leave out, the declared encoding, elements that belong to a bank or a channel name
+// set, documents that only extend other devices, and hostile sizes.
+#include "MidnamTestSupport.h"
+#include "midnam/MidnamWriter.h"
+#include "model/MIDIBlock.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/SXmsg.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondrelle;
+using namespace ondrelle::test;
+
+namespace {
+
+struct FaithfulTest : ::testing::Test {
+    fakes::TestContext ctx;
+    void SetUp() override {
+        ctx.settings().setBool("OD_writeBankSx", true);
+        ctx.settings().setBool("OD_usesPatchlist", true);
+    }
+};
+
+const char* kOnePatchBank = "<PatchBank Name=\"B\"><PatchNameList><Patch Number=\"1\" Name=\"P\" "
+                            "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
+
+} // namespace
+
+TEST_F(FaithfulTest, WrittenTextIsAlwaysXmlThatReadsBack) {
+    ReadDevice d(oneSetDocument(kOnePatchBank));
+    ASSERT_TRUE(d.ok);
+    const auto& bank = d->allBanks().at(0);
+    bank->midiInitialization().addMsg(std::make_shared<SXmsg>("F0 41 & 42 <F7>"));
+    bank->midiInitialization().addMsg(std::make_shared<SXmsg>("F0 43 \"", 3, "' F7"));
+    // Control characters from other formats or pasted text, and bytes that are not UTF-8.
+    bank->patches().at(0)->setName(std::string("Pi\x01"
+                                               "ano\x1b[0m\x7f",
+                                               12));
+    d->setManufacturer("Caf\xe9\x0c Co");
+    const std::string text = d->XMLdescription(0);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\n' || c == '\t' || c == '\r') << "byte " << int(u);
+    }
+    EXPECT_NE(text.find("<SysEx>F0 41 &amp; 42 &lt;F7&gt;</SysEx>"), std::string::npos) << text;
+
+    ReadDevice back(text, false); // the repair would move the bank's messages into the mode
+    ASSERT_TRUE(back.ok) << text;
+    const auto& msgs = back->allBanks().at(0)->midiInitialization().messages();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[0]).sx1(), "F0 41 & 42 <F7>");
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[1]).sx1(), "F0 43 \"");
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[1]).sx2(), "' F7");
+    EXPECT_EQ(back->allBanks().at(0)->patches().at(0)->name(), "Piano[0m\x7f");
+    EXPECT_EQ(back->manufacturer(), "Caf\xEF\xBF\xBD Co");
+}
