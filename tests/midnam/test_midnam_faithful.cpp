@@ -58,3 +58,42 @@ TEST_F(FaithfulTest, WrittenTextIsAlwaysXmlThatReadsBack) {
     EXPECT_EQ(back->allBanks().at(0)->patches().at(0)->name(), "Piano[0m\x7f");
     EXPECT_EQ(back->manufacturer(), "Caf\xEF\xBF\xBD Co");
 }
+
+TEST_F(FaithfulTest, TheDeclaredEncodingIsHonoured) {
+    const auto doc = [](const std::string& declaration, const std::string& manufacturer) {
+        return declaration + "<MIDINameDocument><MasterDeviceNames><Manufacturer>" + manufacturer +
+               "</Manufacturer><Model>X</Model></MasterDeviceNames></MIDINameDocument>";
+    };
+    const auto utf16le = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) {
+            out.push_back(c);
+            out.push_back('\0');
+        }
+        return out;
+    };
+    struct Case {
+        std::string text;
+        std::string manufacturer; // empty: the read fails
+    };
+    const std::vector<Case> cases = {
+        {doc("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xE9"), "Caf\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x80 \x92x\x81"),
+         "\xE2\x82\xAC \xE2\x80\x99x\xC2\x81"},
+        {doc("<?xml version='1.0' encoding='CP1252'?>", "\xE9"), "\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Plain"), "Plain"},
+        {doc("<?xml version=\"1.0\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
+        {utf16le(doc("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Wide")), "Wide"},
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "A"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        ctx.ui().alerts.clear();
+        ReadDevice d(c.text);
+        EXPECT_EQ(d.ok, !c.manufacturer.empty());
+        if (d.ok)
+            EXPECT_EQ(d->manufacturer(), c.manufacturer);
+        else
+            EXPECT_EQ(ctx.ui().alerts.size(), 1u); // "contains XML errors", as for any bad file
+    }
+}
