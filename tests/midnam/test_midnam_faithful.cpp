@@ -97,3 +97,29 @@ TEST_F(FaithfulTest, TheDeclaredEncodingIsHonoured) {
             EXPECT_EQ(ctx.ui().alerts.size(), 1u); // "contains XML errors", as for any bad file
     }
 }
+
+TEST_F(FaithfulTest, AProgramChangeInABanksCommandsBelongsToTheBank) {
+    const std::string text = oneSetDocument(
+        "<PatchBank Name=\"Int\"><PatchNameList><Patch Number=\"1\" Name=\"A\" ProgramChange=\"3\"/>"
+        "<Patch Number=\"2\" Name=\"B\"><PatchMIDICommands><ProgramChange Number=\"9\"/></PatchMIDICommands>"
+        "</Patch></PatchNameList></PatchBank>"
+        "<PatchBank Name=\"Card\"><MIDICommands><ControlChange Control=\"0\" Value=\"2\"/>"
+        "<ProgramChange Number=\"124\"/><ProgramChange Number=\"200\"/></MIDICommands>"
+        "<PatchNameList><Patch Number=\"1\" Name=\"C\" ProgramChange=\"5\"/></PatchNameList>"
+        "<MIDICommands><ProgramChange Number=\"126\"/></MIDICommands></PatchBank>");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ReadDevice d(round == 0 ? text : ReadDevice(text, false)->XMLdescription(0), false);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d->countOfAllBanks(), 2u);
+        const auto& internal = d->allBanks()[0];
+        const auto& card = d->allBanks()[1];
+        EXPECT_EQ(internal->patches().at(0)->patchNum(), 3);
+        EXPECT_EQ(internal->patches().at(1)->patchNum(), 9);
+        EXPECT_TRUE(internal->midiInitialization().messages().empty());
+        EXPECT_EQ(card->patches().at(0)->patchNum(), 5);
+        EXPECT_EQ(card->bankSelect(), ODBankSelect(2, ODBankSelect::kUnset));
+        // 200 is no program number and is left out.
+        EXPECT_EQ(card->midiInitialization().blockGui(), "[124] [126]");
+    }
+}

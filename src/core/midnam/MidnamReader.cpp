@@ -188,7 +188,10 @@ struct MidnamReader::State {
                 name += ".1";
             bank->setName(name);
             if (e.hasField("ROM")) bank->setRom(e.bField("ROM"));
-            for (int el : {kMIDICommands, kSysEx, kControlChange, kUsesPatchNameList, kPatchNameList})
+            // ProgramChange too: a program change in the bank's own commands is part of selecting
+            // the bank (some devices switch banks by a program number), not a patch's program.
+            for (int el :
+                 {kMIDICommands, kSysEx, kControlChange, kProgramChange, kUsesPatchNameList, kPatchNameList})
                 s->reader.setHandlerForElement(*this, el);
         }
         void startingElem(XMLElement& e, XMLReader&) override {
@@ -208,6 +211,10 @@ struct MidnamReader::State {
                 }
                 break;
             }
+            case kProgramChange:
+                if (const int program = e.iField("Number"); isDataByte(program))
+                    bank->midiInitialization().addMsg(Pmsg::newProg(program));
+                break;
             case kSysEx:
                 s->sysex.begin(*this, bank->midiInitialization());
                 break;
@@ -224,8 +231,11 @@ struct MidnamReader::State {
                 break;
             }
         }
-        void endingElem(XMLElement& e, XMLReader&) override {
+        void endingElem(XMLElement& e, XMLReader& r) override {
             if (!bank || e.index() != kPatchNameList) return;
+            // Commands after the list are still the bank's, not its last patch's.
+            r.setHandlerForElement(*this, kControlChange);
+            r.setHandlerForElement(*this, kProgramChange);
             s->patchList.finish();
             ODPatchListPtr list = bank->patchList();
             if (!list) return;
