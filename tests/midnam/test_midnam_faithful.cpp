@@ -123,3 +123,44 @@ TEST_F(FaithfulTest, AProgramChangeInABanksCommandsBelongsToTheBank) {
         EXPECT_EQ(card->midiInitialization().blockGui(), "[124] [126]");
     }
 }
+
+TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
+    // Set S names "Kit" before its banks; the patch of a set read earlier must not take it.
+    const std::string text = masterDocument(
+        "<CustomDeviceMode Name=\"M\"><ChannelNameSetAssignments>"
+        "<ChannelNameSetAssign Channel=\"1\" NameSet=\"First\"/><ChannelNameSetAssign Channel=\"10\" "
+        "NameSet=\"Drums\"/></ChannelNameSetAssignments></CustomDeviceMode>"
+        "<ChannelNameSet Name=\"First\"><AvailableForChannels><AvailableChannel Channel=\"1\" "
+        "Available=\"true\"/></AvailableForChannels>"
+        "<PatchBank Name=\"Synths\"><PatchNameList><Patch Number=\"1\" Name=\"Lead\" ProgramChange=\"0\"/>"
+        "</PatchNameList></PatchBank></ChannelNameSet>"
+        "<ChannelNameSet Name=\"Drums\"><AvailableForChannels><AvailableChannel Channel=\"10\" "
+        "Available=\"true\"/></AvailableForChannels><UsesNoteNameList Name=\"Kit\"/>"
+        "<PatchBank Name=\"Kits\"><PatchNameList><Patch Number=\"1\" Name=\"Std\" ProgramChange=\"0\"/>"
+        "<Patch Number=\"2\" Name=\"Own\" ProgramChange=\"1\"><UsesNoteNameList Name=\"Other\"/></Patch>"
+        "</PatchNameList></PatchBank></ChannelNameSet>"
+        "<ChannelNameSet Name=\"Late\"><AvailableForChannels/><PatchBank Name=\"L\"><PatchNameList/>"
+        "</PatchBank><UsesNoteNameList Name=\"Other\"/><UsesNoteNameList Name=\"Missing\"/></ChannelNameSet>"
+        "<NoteNameList Name=\"Kit\"><Note Number=\"36\" Name=\"Kick\"/></NoteNameList>"
+        "<NoteNameList Name=\"Other\"><Note Number=\"38\" Name=\"Snare\"/></NoteNameList>");
+    std::string written;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ReadDevice d(round == 0 ? text : written, false);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d->countOfChannelSets(), 3u);
+        EXPECT_EQ(d->channelSets()[0]->noteList(), nullptr);
+        EXPECT_EQ(d->channelSets()[1]->noteList(), d->noteListWithName("Kit"));
+        EXPECT_EQ(d->allBanks()[0]->patches()[0]->noteList(), nullptr); // Lead
+        EXPECT_EQ(d->allBanks()[1]->patches()[0]->noteList(), nullptr); // Std: the set's list applies
+        EXPECT_EQ(d->allBanks()[1]->patches()[1]->noteList(), d->noteListWithName("Other"));
+        // The last UsesNoteNameList read wins, a missing list is no list: as for patches.
+        if (round == 0) {
+            EXPECT_EQ(d->channelSets()[2]->noteList(), d->noteListWithName("Other"));
+        }
+        written = d->XMLdescription(0);
+    }
+    EXPECT_NE(written.find("</AvailableForChannels>\n\t\t\t<UsesNoteNameList Name=\"Kit\" />\n"),
+              std::string::npos)
+        << written;
+}

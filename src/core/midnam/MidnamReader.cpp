@@ -254,12 +254,14 @@ struct MidnamReader::State {
 
     struct ChannelSetRole : Role {
         ODChannelSetPtr set;
+        // The note list each set names, bound by name once every list is read.
+        std::vector<std::pair<ODChannelSetPtr, std::string>> noteListNames;
         void begin(XMLElement& e) {
             set = std::make_shared<ODChannelSet>();
             s->synth.addChannelNameSet(set);
             if (auto n = e.sField("Name")) set->setName(*n);
-            s->reader.setHandlerForElement(*this, kAvailableChannel);
-            s->reader.setHandlerForElement(*this, kPatchBank);
+            for (int el : {kAvailableChannel, kPatchBank, kUsesNoteNameList})
+                s->reader.setHandlerForElement(*this, el);
         }
         void startingElem(XMLElement& e, XMLReader&) override {
             if (!set) return;
@@ -269,7 +271,18 @@ struct MidnamReader::State {
             } else if (e.index() == kPatchBank) {
                 s->bank.begin(e);
                 s->synth.addPatchBank(s->bank.bank);
+            } else if (e.index() == kUsesNoteNameList) {
+                if (auto n = e.sField("Name")) noteListNames.emplace_back(set, *n);
             }
+        }
+        void endingElem(XMLElement& e, XMLReader& r) override {
+            // The set's own UsesNoteNameList may also follow its banks; their patches took it.
+            if (set && e.index() == kPatchBank) r.setHandlerForElement(*this, kUsesNoteNameList);
+        }
+        void bindNoteLists() {
+            for (const auto& [owner, name] : noteListNames)
+                if (auto list = s->synth.noteListWithName(name)) owner->setNoteList(list);
+            noteListNames.clear();
         }
     } channelSet;
 
@@ -463,6 +476,7 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
 
     synth_.updateAllBanks();
     if (state.needToBindNoteLists) synth_.bindNoteLists(true);
+    state.channelSet.bindNoteLists();
     if (state.needToBindPatchLists) synth_.bindPatchLists();
 
     synth_.setMultiModel(false);

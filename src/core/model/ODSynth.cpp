@@ -487,6 +487,8 @@ void ODSynth::addNoteList(const ODNoteListPtr& list) {
 void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
     if (!list) return;
     list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
+    for (const auto& set : channelSets_)
+        if (set->noteList() == list) set->setNoteList(nullptr);
     removeObjectFromNoteLists(list.get());
 }
 
