@@ -6,11 +6,15 @@
 #include "model/MIDIBlock.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
+#include "model/ODMode.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/SXmsg.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
 
 using namespace ondrelle;
 using namespace ondrelle::test;
@@ -163,4 +167,75 @@ TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
     EXPECT_NE(written.find("</AvailableForChannels>\n\t\t\t<UsesNoteNameList Name=\"Kit\" />\n"),
               std::string::npos)
         << written;
+}
+
+// A hostile file of thousands of banks, lists, modes and sets of one name reads in time linear in
+// its size. The bound is far above what a linear read takes (well under a second, sanitizers
+// included) and far below a quadratic one (minutes at these sizes).
+TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
+    constexpr int kBanks = 20000;
+    constexpr int kLists = 5000;
+    constexpr int kModes = 4000;
+    std::string modes, sets;
+    for (int i = 0; i < kModes; ++i) {
+        const std::string n = std::to_string(i);
+        modes += "<CustomDeviceMode Name=\"M" + n + "\"><ChannelNameSetAssignments>";
+        for (int c = 1; c <= 16; ++c)
+            modes +=
+                "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set " + n + "\"/>";
+        modes += "</ChannelNameSetAssignments></CustomDeviceMode>";
+        sets += "<ChannelNameSet Name=\"Set " + n +
+                "\"><AvailableForChannels><AvailableChannel Channel=\"1\" "
+                "Available=\"true\"/></AvailableForChannels></ChannelNameSet>";
+    }
+    std::string banks;
+    for (int i = 0; i < kBanks; ++i)
+        banks += "<PatchBank Name=\"A\"><PatchNameList/></PatchBank>";
+    for (int i = 0; i < kLists; ++i)
+        banks += "<PatchBank Name=\"B\"><PatchNameList Name=\"L\"><Patch Number=\"1\" Name=\"p\" "
+                 "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
+    const std::string text =
+        masterDocument(modes + sets + "<ChannelNameSet Name=\"Big\">" + banks + "</ChannelNameSet>");
+
+    const auto start = std::chrono::steady_clock::now();
+    ReadDevice d(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(d.ok);
+    EXPECT_LT(seconds, 3.0) << text.size() << " bytes";
+    ASSERT_EQ(d->countOfAllBanks(), std::size_t(kBanks + kLists));
+    std::set<std::string> names, lists;
+    for (const auto& b : d->allBanks()) {
+        names.insert(b->name());
+        if (b->patchList()) lists.insert(b->patchList()->name());
+    }
+    EXPECT_EQ(names.size(), std::size_t(kBanks + kLists)); // every name unique
+    EXPECT_EQ(lists.size(), std::size_t(kLists));
+    EXPECT_EQ(d->allBanks()[1]->name(), "A.1");
+    EXPECT_EQ(d->allBanks()[2]->name(), "A.1.1");
+    EXPECT_EQ(d->channelSets()[7]->mode(), d->modes()[7]);
+}
+
+// Connecting modes to the sets they name looks each name up once: 20,000 modes naming 20,000
+// sets on all channels would take minutes with a scan of the sets per slot.
+TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
+    constexpr int kCount = 20000;
+    ODSynth synth;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "Channel Name Set " + std::to_string(i);
+        auto mode = std::make_shared<ODMode>();
+        for (std::size_t c = 1; c <= 16; ++c)
+            mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, name);
+        synth.addObjectToModes(mode);
+        auto set = std::make_shared<ODChannelSet>();
+        set->setName(name);
+        synth.addChannelNameSet(set);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    synth.connectModesToChSets();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(synth.countOfModes(), std::size_t(kCount));
+    EXPECT_EQ(synth.channelSets()[123]->mode(), synth.modes()[123]);
+    EXPECT_EQ(synth.channelSets()[123]->channelsString(), "1-16");
+    EXPECT_TRUE(ctx.ui().alerts.empty());
 }

@@ -20,6 +20,8 @@
 #include "ui/Context.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ondrelle {
 
@@ -37,6 +39,32 @@ std::string trimmed(std::string s) {
         s.pop_back();
     return s;
 }
+// Makes names unique as files have always been read: ".1" is appended while the name is taken
+// (A, A.1, A.1.1). That chain grows by two characters per duplicate, so a hostile file of
+// thousands of banks of one name would make names, memory and reading quadratic in the file.
+// After kChain links a counted suffix takes over (A.2, A.3, ...), continuing from the last number
+// given to that name, so every name costs a bounded number of lookups. Real files never come
+// near the bound.
+class UniqueNamer {
+public:
+    static constexpr int kChain = 8;
+
+    template <class Taken> std::string unique(const std::string& name, const Taken& taken) {
+        std::string candidate = name;
+        for (int i = 0; i <= kChain; ++i, candidate += ".1")
+            if (!taken(candidate)) return candidate;
+        long long& n = next_[name];
+        if (n < 2) n = 2;
+        for (;; ++n) {
+            candidate = name + "." + std::to_string(n);
+            if (!taken(candidate)) return ++n, candidate;
+        }
+    }
+
+private:
+    std::unordered_map<std::string, long long> next_;
+};
+
 } // namespace
 
 ODNoteListCounter& ODNoteListCounter::sharedInstance() {
@@ -53,6 +81,10 @@ struct MidnamReader::State {
     bool needToBindNoteLists = false;
     bool needToBindPatchLists = false;
     std::vector<std::string> modelNames;
+    // The names of the device's banks, kept here so a bank's name is checked in constant time.
+    std::unordered_set<std::string> bankNames;
+    UniqueNamer bankNamer;
+    UniqueNamer listNamer;
 
     struct Role : XMLHandler {
         State* s = nullptr;
@@ -183,9 +215,10 @@ struct MidnamReader::State {
         ODBankPtr bank;
         void begin(XMLElement& e) {
             bank = ODSynth::newDefaultPatchBank();
-            std::string name = e.sField("Name").value_or(std::string());
-            while (!s->synth.bankNameIsUnique(name))
-                name += ".1";
+            const std::string name =
+                s->bankNamer.unique(e.sField("Name").value_or(std::string()),
+                                    [&](const std::string& n) { return s->bankNames.count(n) != 0; });
+            s->bankNames.insert(name);
             bank->setName(name);
             if (e.hasField("ROM")) bank->setRom(e.bField("ROM"));
             // ProgramChange too: a program change in the bank's own commands is part of selecting
@@ -412,13 +445,10 @@ struct MidnamReader::State {
     // Registers a bank's own list under its name, made unique (".1") when another list holds that
     // name already, so neither list is lost from the registry the writer walks.
     void registerEmbedded(const ODPatchListPtr& list, const std::string& reserved = {}) {
-        std::string name = list->name();
-        auto isTaken = [&](const std::string& n) {
+        const std::string name = listNamer.unique(list->name(), [&](const std::string& n) {
             auto holder = synth.patchListNamed(n);
             return (holder && holder != list) || (!reserved.empty() && n == reserved);
-        };
-        while (isTaken(name))
-            name += ".1";
+        });
         if (name != list->name()) list->setName(name);
         synth.addPatchList(list);
     }
@@ -436,6 +466,8 @@ struct MidnamReader::State {
              std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
                                           &noteGroup, &noteList, &controlList, &device})
             role->s = this;
+        for (const auto& b : synth.allBanks())
+            bankNames.insert(b->name());
         for (int el : {kManufacturer, kModel, kCustomDeviceMode, kChannelNameSet, kMIDINameDocument,
                        kStandardDeviceMode, kExtendingDeviceNames, kMasterDeviceNames, kNoteNameList,
                        kPatchNameList, kControlNameList})
