@@ -1,5 +1,6 @@
-// Bytes -> device -> MIDNAM text: the whole reader with its repair, then the writer, on
-// arbitrary input. One context serves every input; each input gets a fresh device.
+// Bytes -> device -> MIDNAM text -> device: the whole reader with its repair, then the writer,
+// on arbitrary input; the written text must read back. One context serves every input; each input gets a
+// fresh device.
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -59,5 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     synth->postProcessFile(true);
     const std::string text = synth->XMLdescription(0);
     if (text.empty()) __builtin_trap(); // the header is always there
+    // Whatever was read, what is written reads back as XML.
+    auto back = std::make_unique<ODSynth>();
+    GlobalPrefs::sharedInstance().setActiveSynth(back.get());
+    if (!parseMidnamData(*back, text, options)) __builtin_trap();
+    GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "editors/ODReassignCSSheet.h"
 #include "editors/SynthVC.h"
 #include "model/MIDIBlock.h"
+#include "model/ODNoteList.h"
 
 namespace ondrelle::test {
 namespace {
@@ -365,6 +366,37 @@ TEST_F(DeviceTabTest, FindInAllBanksOpensTheFinderAndTheDeviceKnowsItsTab) {
     EXPECT_EQ(vc->modeNames()[0], "Renamed");
     vc.reset();
     EXPECT_EQ(dev->gui(), nullptr);
+}
+
+TEST_F(DeviceTabTest, TheSelectedSetsNoteListIsShownAndChosen) {
+    auto kit = dev->newNoteNameList();
+    kit->setName("Kit");
+    auto toms = dev->newNoteNameList();
+    toms->setName("Toms");
+    upper->setNoteList(toms);
+    vc->refresh();
+    EXPECT_EQ(vc->noteListChoices(), (std::vector<std::string>{"None", "Kit", "Toms"}));
+    EXPECT_EQ(vc->chSetNoteListRow(), 0); // Lower has none
+    vc->selectChSetRow(1);
+    EXPECT_EQ(vc->chSetNoteListRow(), 2);
+
+    vc->setChSetNoteList(1);
+    EXPECT_EQ(upper->noteList(), kit);
+    EXPECT_EQ(vc->chSetNoteListRow(), 1);
+    EXPECT_TRUE(dev->prefs().synthDirty());
+    vc->setChSetNoteList(7); // no such row: nothing changes
+    EXPECT_EQ(upper->noteList(), kit);
+    vc->setChSetNoteList(0);
+    EXPECT_EQ(upper->noteList(), nullptr);
+
+    // A deleted list leaves no set pointing at it.
+    upper->setNoteList(kit);
+    dev->deleteNoteNameList(kit);
+    EXPECT_EQ(upper->noteList(), nullptr);
+    vc->refresh();
+    vc->selectChSetRow(1);
+    EXPECT_EQ(vc->noteListChoices(), (std::vector<std::string>{"None", "Toms"}));
+    EXPECT_EQ(vc->chSetNoteListRow(), 0);
 }
 
 } // namespace

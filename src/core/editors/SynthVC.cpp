@@ -8,6 +8,7 @@
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
+#include "model/ODNoteList.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/Log.h"
@@ -103,11 +104,19 @@ void SynthVC::modeStateChanged() {
 
 void SynthVC::displayChannels() {
     auto s = selectedChannelSet();
+    noteListChoices_ = {"None"};
+    for (const auto& list : synth_.noteLists())
+        noteListChoices_.push_back(list->name());
+    chSetNoteListRow_ = -1;
     if (!s) {
         activeChs_.clear();
         midiChannel_.clear();
         return;
     }
+    chSetNoteListRow_ = 0;
+    if (s->noteList())
+        if (const auto i = synth_.indexOfNoteList(s->noteList().get()); i != kODNotFound)
+            chSetNoteListRow_ = int(i) + 1;
     activeChs_ = s->channels().onChannelString();
     const auto c = s->midiChannel();
     midiChannel_ = c >= 1 && c <= 16 ? std::to_string(c) : "";
@@ -330,6 +339,18 @@ void SynthVC::setSysex(const std::string& text) {
     sysex_ = mode->midiInitialization().blockGui();
     buttons_.transmitBtn = !sysex_.empty();
     markModified();
+    changed();
+}
+
+void SynthVC::setChSetNoteList(int row) {
+    auto set = selectedChannelSet();
+    if (!set || row < 0 || std::size_t(row) > synth_.countOfNoteLists()) return;
+    const ODNoteListPtr list = row == 0 ? nullptr : synth_.objectInNoteListsAtIndex(std::size_t(row - 1));
+    if (list != set->noteList()) {
+        set->setNoteList(list);
+        markModified();
+    }
+    displayChannels();
     changed();
 }
 

@@ -58,6 +58,10 @@ public:
     [[nodiscard]] const std::string& sysexField() const { return sysex_; }
     [[nodiscard]] const std::string& activeChs() const { return activeChs_; }
     [[nodiscard]] const std::string& midiChannel() const { return midiChannel_; }
+    /// The choices of the selected set's note name list: "None", then the device's note lists.
+    [[nodiscard]] const std::vector<std::string>& noteListChoices() const { return noteListChoices_; }
+    /// The row of the selected set's note list among the choices (0: none; -1: no set selected).
+    [[nodiscard]] int chSetNoteListRow() const { return chSetNoteListRow_; }
     [[nodiscard]] bool addMsgVisible() const { return addMsg_; }
     [[nodiscard]] bool dupMsgVisible() const { return dupMsg_; }
     [[nodiscard]] const std::string& middevButtonTitle() const { return middevTitle_; }
@@ -75,6 +79,8 @@ public:
     void setActive(const std::string& text);
     void setMIDIChannel(const std::string& text);
     void setSysex(const std::string& text);
+    /// Gives the selected set the note list of that row of the choices (0: none).
+    void setChSetNoteList(int row);
     void transmit();
     void editMiddev();
     void globalFinder();
@@ -101,6 +107,8 @@ private:
     std::string sysex_;
     std::string activeChs_;
     std::string midiChannel_;
+    std::vector<std::string> noteListChoices_;
+    int chSetNoteListRow_ = -1;
     bool addMsg_ = false;
     bool dupMsg_ = false;
     std::string middevTitle_ = kEditMiddevTitle;

@@ -20,6 +20,8 @@
 #include "ui/Context.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ondrelle {
 
@@ -37,6 +39,32 @@ std::string trimmed(std::string s) {
         s.pop_back();
     return s;
 }
+// Makes names unique as files have always been read: ".1" is appended while the name is taken
+// (A, A.1, A.1.1). That chain grows by two characters per duplicate, so a hostile file of
+// thousands of banks of one name would make names, memory and reading quadratic in the file.
+// After kChain links a counted suffix takes over (A.2, A.3, ...), continuing from the last number
+// given to that name, so every name costs a bounded number of lookups. Real files never come
+// near the bound.
+class UniqueNamer {
+public:
+    static constexpr int kChain = 8;
+
+    template <class Taken> std::string unique(const std::string& name, const Taken& taken) {
+        std::string candidate = name;
+        for (int i = 0; i <= kChain; ++i, candidate += ".1")
+            if (!taken(candidate)) return candidate;
+        long long& n = next_[name];
+        if (n < 2) n = 2;
+        for (;; ++n) {
+            candidate = name + "." + std::to_string(n);
+            if (!taken(candidate)) return ++n, candidate;
+        }
+    }
+
+private:
+    std::unordered_map<std::string, long long> next_;
+};
+
 } // namespace
 
 ODNoteListCounter& ODNoteListCounter::sharedInstance() {
@@ -53,6 +81,10 @@ struct MidnamReader::State {
     bool needToBindNoteLists = false;
     bool needToBindPatchLists = false;
     std::vector<std::string> modelNames;
+    // The names of the device's banks, kept here so a bank's name is checked in constant time.
+    std::unordered_set<std::string> bankNames;
+    UniqueNamer bankNamer;
+    UniqueNamer listNamer;
 
     struct Role : XMLHandler {
         State* s = nullptr;
@@ -183,12 +215,16 @@ struct MidnamReader::State {
         ODBankPtr bank;
         void begin(XMLElement& e) {
             bank = ODSynth::newDefaultPatchBank();
-            std::string name = e.sField("Name").value_or(std::string());
-            while (!s->synth.bankNameIsUnique(name))
-                name += ".1";
+            const std::string name =
+                s->bankNamer.unique(e.sField("Name").value_or(std::string()),
+                                    [&](const std::string& n) { return s->bankNames.count(n) != 0; });
+            s->bankNames.insert(name);
             bank->setName(name);
             if (e.hasField("ROM")) bank->setRom(e.bField("ROM"));
-            for (int el : {kMIDICommands, kSysEx, kControlChange, kUsesPatchNameList, kPatchNameList})
+            // ProgramChange too: a program change in the bank's own commands is part of selecting
+            // the bank (some devices switch banks by a program number), not a patch's program.
+            for (int el :
+                 {kMIDICommands, kSysEx, kControlChange, kProgramChange, kUsesPatchNameList, kPatchNameList})
                 s->reader.setHandlerForElement(*this, el);
         }
         void startingElem(XMLElement& e, XMLReader&) override {
@@ -208,6 +244,10 @@ struct MidnamReader::State {
                 }
                 break;
             }
+            case kProgramChange:
+                if (const int program = e.iField("Number"); isDataByte(program))
+                    bank->midiInitialization().addMsg(Pmsg::newProg(program));
+                break;
             case kSysEx:
                 s->sysex.begin(*this, bank->midiInitialization());
                 break;
@@ -224,8 +264,11 @@ struct MidnamReader::State {
                 break;
             }
         }
-        void endingElem(XMLElement& e, XMLReader&) override {
+        void endingElem(XMLElement& e, XMLReader& r) override {
             if (!bank || e.index() != kPatchNameList) return;
+            // Commands after the list are still the bank's, not its last patch's.
+            r.setHandlerForElement(*this, kControlChange);
+            r.setHandlerForElement(*this, kProgramChange);
             s->patchList.finish();
             ODPatchListPtr list = bank->patchList();
             if (!list) return;
@@ -244,12 +287,14 @@ struct MidnamReader::State {
 
     struct ChannelSetRole : Role {
         ODChannelSetPtr set;
+        // The note list each set names, bound by name once every list is read.
+        std::vector<std::pair<ODChannelSetPtr, std::string>> noteListNames;
         void begin(XMLElement& e) {
             set = std::make_shared<ODChannelSet>();
             s->synth.addChannelNameSet(set);
             if (auto n = e.sField("Name")) set->setName(*n);
-            s->reader.setHandlerForElement(*this, kAvailableChannel);
-            s->reader.setHandlerForElement(*this, kPatchBank);
+            for (int el : {kAvailableChannel, kPatchBank, kUsesNoteNameList})
+                s->reader.setHandlerForElement(*this, el);
         }
         void startingElem(XMLElement& e, XMLReader&) override {
             if (!set) return;
@@ -259,7 +304,18 @@ struct MidnamReader::State {
             } else if (e.index() == kPatchBank) {
                 s->bank.begin(e);
                 s->synth.addPatchBank(s->bank.bank);
+            } else if (e.index() == kUsesNoteNameList) {
+                if (auto n = e.sField("Name")) noteListNames.emplace_back(set, *n);
             }
+        }
+        void endingElem(XMLElement& e, XMLReader& r) override {
+            // The set's own UsesNoteNameList may also follow its banks; their patches took it.
+            if (set && e.index() == kPatchBank) r.setHandlerForElement(*this, kUsesNoteNameList);
+        }
+        void bindNoteLists() {
+            for (const auto& [owner, name] : noteListNames)
+                if (auto list = s->synth.noteListWithName(name)) owner->setNoteList(list);
+            noteListNames.clear();
         }
     } channelSet;
 
@@ -389,13 +445,10 @@ struct MidnamReader::State {
     // Registers a bank's own list under its name, made unique (".1") when another list holds that
     // name already, so neither list is lost from the registry the writer walks.
     void registerEmbedded(const ODPatchListPtr& list, const std::string& reserved = {}) {
-        std::string name = list->name();
-        auto isTaken = [&](const std::string& n) {
+        const std::string name = listNamer.unique(list->name(), [&](const std::string& n) {
             auto holder = synth.patchListNamed(n);
             return (holder && holder != list) || (!reserved.empty() && n == reserved);
-        };
-        while (isTaken(name))
-            name += ".1";
+        });
         if (name != list->name()) list->setName(name);
         synth.addPatchList(list);
     }
@@ -413,6 +466,8 @@ struct MidnamReader::State {
              std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
                                           &noteGroup, &noteList, &controlList, &device})
             role->s = this;
+        for (const auto& b : synth.allBanks())
+            bankNames.insert(b->name());
         for (int el : {kManufacturer, kModel, kCustomDeviceMode, kChannelNameSet, kMIDINameDocument,
                        kStandardDeviceMode, kExtendingDeviceNames, kMasterDeviceNames, kNoteNameList,
                        kPatchNameList, kControlNameList})
@@ -453,6 +508,7 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
 
     synth_.updateAllBanks();
     if (state.needToBindNoteLists) synth_.bindNoteLists(true);
+    state.channelSet.bindNoteLists();
     if (state.needToBindPatchLists) synth_.bindPatchLists();
 
     synth_.setMultiModel(false);

@@ -3,7 +3,7 @@
 #include "util/SettingsKeys.h"
 #include "ui/Context.h"
 #include "util/Settings.h"
-#include "util/StringExtensions.h"
+#include "util/Unicode.h"
 
 #include <array>
 
@@ -54,6 +54,50 @@ constexpr std::array<std::string_view, midnam::kElementCount> kFormats = {
 
 constexpr int kMaxIndent = 16;
 
+// The characters an XML 1.0 document may hold. Control characters reach the model from OMS and
+// Gigastudio files and from pasted text; one of them in the output would make the file unreadable.
+bool isXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Appends the text with every character XML forbids left out; bytes that are not UTF-8 become
+// U+FFFD (the document is declared UTF-8). With `escape`, markup characters become entities.
+void appendXmlText(std::string& out, std::string_view text, bool escape) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            if (!isXmlChar(byte)) continue;
+            if (escape) {
+                switch (byte) {
+                case '&':
+                    out += "&amp;";
+                    continue;
+                case '<':
+                    out += "&lt;";
+                    continue;
+                case '>':
+                    out += "&gt;";
+                    continue;
+                case '"':
+                    out += "&quot;";
+                    continue;
+                case '\'':
+                    out += "&apos;";
+                    continue;
+                default:
+                    break;
+                }
+            }
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        const char32_t c = nextCodepoint(text, pos);
+        if (isXmlChar(c)) appendUtf8(out, c);
+    }
+}
+
 } // namespace
 
 MidnamWriter& MidnamWriter::sharedInstance() {
@@ -100,7 +144,7 @@ void MidnamWriter::appendFormat(int number, std::initializer_list<std::string_vi
     auto value = values.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-            if (value != values.end()) appendExpandedAmps(contents_, *value++);
+            if (value != values.end()) appendXmlText(contents_, *value++, true);
             ++i;
         } else {
             contents_.push_back(format[i]);
@@ -134,7 +178,7 @@ void MidnamWriter::writeLineValues(int number, std::initializer_list<std::string
 
 void MidnamWriter::write(std::string_view line) {
     indentLine();
-    contents_.append(line);
+    appendXmlText(contents_, line, false);
     contents_.push_back('\n');
 }
 

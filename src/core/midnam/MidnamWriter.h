@@ -13,7 +13,9 @@ class Settings;
 
 /// Builds a MIDNAM document in one growing buffer. Each call names an entry of the element table
 /// by its number; values are placed into the entry's format XML-escaped (names, texts and numbers
-/// alike, so callers never escape). Lines are indented with one tab per open element (at most 16)
+/// alike, so callers never escape). No character that XML 1.0 forbids (control characters other
+/// than tab, line feed and carriage return; bytes that are not UTF-8 become U+FFFD) reaches the
+/// text, whichever call it comes through. Lines are indented with one tab per open element (at most 16)
 /// and end in a line feed.
 class MidnamWriter {
 public:
@@ -52,7 +54,8 @@ public:
     void openBlockWithNameCloseTag(int number, std::string_view name, int closeTag);
     /// One line of the entry's format filled with the values in order; nothing is pushed.
     void writeLineValues(int number, std::initializer_list<std::string_view> values);
-    /// One indented line holding the text as it is (message lines, already XML).
+    /// One indented line holding the text as it is (message lines, already XML), less the
+    /// characters XML forbids.
     void write(std::string_view line);
     /// Pushes a closing name without writing (after a one-line opening tag of writeLineValues).
     void pushKey(std::string_view key);

@@ -175,6 +175,7 @@ void ODChannelSet::XMLdescription() {
     for (int c = 1; c <= 16; ++c)
         w.writeLineValues(kAvailableChannel, {num(c), availableForChannel(c) ? "true" : "false"});
     w.closeBlock();
+    if (noteList_ && o.writeNotelist) w.writeLineValues(kUsesNoteNameList, {noteList_->name()});
     for (const auto& bank : banks_) {
         if (!bankIsWritten(*bank, o)) continue;
         if (o.patchLimit128 && bank->patches().size() > kSubBankSize)

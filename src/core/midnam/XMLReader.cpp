@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +110,29 @@ struct XMLReader::Impl {
     static void XMLCALL onEnd(void* user, const XML_Char*) { static_cast<XMLReader*>(user)->endElement(); }
     static void XMLCALL onText(void* user, const XML_Char* s, int len) {
         static_cast<XMLReader*>(user)->pendingText_.append(s, static_cast<std::size_t>(len));
+    }
+    // expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; Windows-1252, which files written
+    // on Windows declare, is added here. It is a one-byte encoding, so a table of 256 code points
+    // is all expat needs. The five bytes Windows-1252 leaves free stand for the C1 controls of the
+    // same number, as browsers read them, so no byte of such a file stops the read.
+    static int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+        if (!isWindows1252(name)) return XML_STATUS_ERROR;
+        static constexpr char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        for (int i = 0; i < 256; ++i)
+            info->map[i] = (i >= 0x80 && i < 0xA0) ? k80[i - 0x80] : i;
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+    static bool isWindows1252(const XML_Char* name) {
+        std::string n;
+        for (const XML_Char* p = name; p && *p; ++p)
+            n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+        return n == "windows-1252" || n == "cp1252" || n == "x-cp1252";
     }
     // Any external entity reference is refused without being opened.
     static int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
@@ -254,7 +278,9 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     stack_.clear();
     pendingText_.clear();
 
-    XML_Parser parser = XML_ParserCreate("UTF-8");
+    // No encoding is imposed: the document's declaration (or its byte order mark) decides, UTF-8
+    // without either.
+    XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
         parsing_ = false;
         return false;
@@ -263,6 +289,7 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
     XML_SetCharacterDataHandler(parser, &Impl::onText);
+    XML_SetUnknownEncodingHandler(parser, &Impl::onUnknownEncoding, nullptr);
     // The DOCTYPE's system identifier is never fetched and no external entity is opened; the
     // amplification limits of expat stay at their defaults.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);

@@ -99,6 +99,9 @@ private:
 /// Event-driven XML reading on expat. Objects register as the handler of an element number
 /// of the reader's table; each matching element is handed to them as it starts and ends.
 ///
+/// Encoding: the document's declaration is honoured (UTF-8, UTF-16, ISO-8859-1, US-ASCII and
+/// Windows-1252); handlers always receive UTF-8.
+///
 /// Safety: no external entity or external DTD is ever loaded; expat's entity-amplification
 /// limits stay on; element nesting deeper than kMaxDepth ends the read as a syntax error.
 /// Parse errors show the "contains XML errors" alert through the UserInterface port of the

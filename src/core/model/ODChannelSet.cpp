@@ -34,6 +34,12 @@ void ODChannelSet::setName(const std::string& name) {
     model_env::markEdited();
 }
 
+void ODChannelSet::setNoteList(const ODNoteListPtr& list) {
+    if (list == noteList_) return;
+    noteList_ = list;
+    model_env::markEdited();
+}
+
 void ODChannelSet::setNameFromInt(std::int32_t n) {
     name_ = "Name Set " + std::to_string(n);
     setNum_ = n;

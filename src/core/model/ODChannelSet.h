@@ -72,6 +72,12 @@ public:
     /// Removes the bank and inserts it at the index; nothing when the index is not below the count.
     void moveBankToIndex(const ODBankPtr& bank, std::size_t index);
 
+    /// The note name list of the whole set (a drum map for every patch of its banks), or none.
+    /// A patch's own note list comes first where it has one.
+    [[nodiscard]] const ODNoteListPtr& noteList() const { return noteList_; }
+    /// Ignores an equal list; marks the device edited.
+    void setNoteList(const ODNoteListPtr& list);
+
     /// The FreeMIDI entries of the set's banks (with their patch lines).
     [[nodiscard]] std::string freeMIDIdescription(const std::vector<const ODNoteList*>& writtenNoteLists);
 
@@ -92,6 +98,7 @@ private:
     ODRange range_;
     std::int32_t midiChannel_ = std::int32_t(kODNotFound);
     std::weak_ptr<ODMode> mode_;
+    ODNoteListPtr noteList_;
 };
 
 } // namespace ondrelle

@@ -239,8 +239,19 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
         model_env::alert1("\rNo channel set to put the new bankinto", bank->name());
         return;
     }
+    // While a file is read, banks arrive in the last set: appending keeps adding linear where a
+    // rebuild per bank would make reading quadratic.
+    const ODRange r = set->range();
+    const bool appends = reading_ && set == channelSets_.back() &&
+                         r.location + r.length == allBanks_.size() && r.length == set->banks().size();
     set->addBank(bank);
-    updateAllBanks();
+    if (!appends) {
+        updateAllBanks();
+        return;
+    }
+    allBanks_.push_back(bank);
+    set->setRange({r.location, r.length + 1});
+    model_env::post("BanksUpdate", this);
 }
 
 void ODSynth::deletePatchBank(const ODBankPtr& bank) {
@@ -487,6 +498,8 @@ void ODSynth::addNoteList(const ODNoteListPtr& list) {
 void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
     if (!list) return;
     list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
+    for (const auto& set : channelSets_)
+        if (set->noteList() == list) set->setNoteList(nullptr);
     removeObjectFromNoteLists(list.get());
 }
 

@@ -11,6 +11,9 @@
 #include "util/Settings.h"
 
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ondrelle {
 
@@ -35,6 +38,14 @@ void ODSynth::postProcessFile(bool readingXML) {
 void ODSynth::connectModesToChSets() {
     const std::size_t modeCount = modes_.size();
     const std::size_t setCount = channelSets_.size();
+    // The sets by name (in device order) and the sets present, looked up once per slot, so
+    // connecting stays linear in the number of modes and sets.
+    std::unordered_map<std::string, std::vector<ODChannelSetPtr>> byName;
+    std::unordered_set<const ODChannelSet*> present;
+    for (const auto& set : channelSets_) {
+        byName[set->storedName()].push_back(set);
+        present.insert(set.get());
+    }
     for (std::size_t i = 0; i < modeCount; ++i) {
         const ODModePtr mode = modes_[i];
         bool matched = false;
@@ -43,11 +54,15 @@ void ODSynth::connectModesToChSets() {
             const std::string* wanted = std::get_if<std::string>(&slot);
             const ODChannelSetPtr already = slotChannelSet(slot);
             ODChannelSetPtr found;
-            for (const auto& set : channelSets_) {
-                const bool same = wanted ? set->storedName() == *wanted : (already && set == already);
-                if (!same) continue;
-                found = set; // with several sets of one name the last stays in the slot
-                set->setMode(mode);
+            if (wanted) {
+                if (auto it = byName.find(*wanted); it != byName.end()) {
+                    for (const auto& set : it->second)
+                        set->setMode(mode);
+                    found = it->second.back(); // with several sets of one name the last stays in the slot
+                }
+            } else if (already && present.count(already.get())) {
+                already->setMode(mode);
+                found = already;
             }
             if (found) {
                 mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, found);
@@ -63,6 +78,8 @@ void ODSynth::connectModesToChSets() {
             set->setMode(mode);
             mode->assignChannelsFromSet(set);
             addChannelNameSet(set);
+            byName[set->storedName()].push_back(set);
+            present.insert(set.get());
             model_env::alert1("Mode: \"" + mode->name() + "\" has no ChannelSet",
                               "Ondrelle will create a default set");
         }

@@ -152,7 +152,9 @@ std::string SXmsg::msgGUI() const {
 }
 
 std::string SXmsg::msgXML() const {
-    std::string out = "<SysEx>" + sx1_;
+    // The parts are free text from the user or a file: escaped like every other text written.
+    std::string out = "<SysEx>";
+    appendExpandedAmps(out, sx1_);
     if (offset_ != -1) {
         out += "<SysExDeviceID";
         if (offset_ > 0) {
@@ -162,7 +164,7 @@ std::string SXmsg::msgXML() const {
         } else {
             out += "/> ";
         }
-        out += sx2_;
+        appendExpandedAmps(out, sx2_);
     }
     out += "</SysEx>";
     return out;

@@ -4,8 +4,10 @@
 #include "editors/SynthVC.h"
 #include "ui_DeviceTabView.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 
 namespace ondrelle::gui {
 
@@ -73,6 +75,8 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
             changed();
         });
     };
+    connect(ui_->noteListChoice, &QComboBox::activated, this,
+            [this](int row) { presenter_.setChSetNoteList(row); });
     onEnd(ui_->activeChs, &SynthVC::setActive);
     onEnd(ui_->midiChannel, &SynthVC::setMIDIChannel);
     onEnd(ui_->sysexField, &SynthVC::setSysex);
@@ -116,6 +120,13 @@ void DeviceTabView::changed() {
     showText(ui_->sysexField, presenter_.sysexField());
     showText(ui_->activeChs, presenter_.activeChs());
     showText(ui_->midiChannel, presenter_.midiChannel());
+    {
+        const QSignalBlocker blocker(ui_->noteListChoice);
+        ui_->noteListChoice->clear();
+        for (const auto& name : presenter_.noteListChoices())
+            ui_->noteListChoice->addItem(q(name));
+        ui_->noteListChoice->setCurrentIndex(presenter_.chSetNoteListRow());
+    }
     const auto& b = presenter_.buttons();
     ui_->deleteMode->setEnabled(b.deleteMode);
     ui_->transmitBtn->setEnabled(b.transmitBtn);
@@ -124,6 +135,7 @@ void DeviceTabView::changed() {
     ui_->sysexField->setEnabled(presenter_.selectedMode() != nullptr);
     ui_->activeChs->setEnabled(presenter_.selectedChannelSet() != nullptr);
     ui_->midiChannel->setEnabled(presenter_.selectedChannelSet() != nullptr);
+    ui_->noteListChoice->setEnabled(presenter_.selectedChannelSet() != nullptr);
     ui_->addMsg->setVisible(presenter_.addMsgVisible());
     ui_->dupMsg->setVisible(presenter_.dupMsgVisible());
     ui_->middevBtn->setText(q(presenter_.middevButtonTitle()));

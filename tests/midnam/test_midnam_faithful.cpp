@@ -1,0 +1,241 @@
+// What a MIDNAM file holds comes back from a write and a read unchanged: texts the writer must
+// escape or leave out, the declared encoding, elements that belong to a bank or a channel name
+// set, documents that only extend other devices, and hostile sizes.
+#include "MidnamTestSupport.h"
+#include "midnam/MidnamWriter.h"
+#include "model/MIDIBlock.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/SXmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+using namespace ondrelle;
+using namespace ondrelle::test;
+
+namespace {
+
+struct FaithfulTest : ::testing::Test {
+    fakes::TestContext ctx;
+    void SetUp() override {
+        ctx.settings().setBool("OD_writeBankSx", true);
+        ctx.settings().setBool("OD_usesPatchlist", true);
+    }
+};
+
+const char* kOnePatchBank = "<PatchBank Name=\"B\"><PatchNameList><Patch Number=\"1\" Name=\"P\" "
+                            "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
+
+} // namespace
+
+TEST_F(FaithfulTest, WrittenTextIsAlwaysXmlThatReadsBack) {
+    ReadDevice d(oneSetDocument(kOnePatchBank));
+    ASSERT_TRUE(d.ok);
+    const auto& bank = d->allBanks().at(0);
+    bank->midiInitialization().addMsg(std::make_shared<SXmsg>("F0 41 & 42 <F7>"));
+    bank->midiInitialization().addMsg(std::make_shared<SXmsg>("F0 43 \"", 3, "' F7"));
+    // Control characters from other formats or pasted text, and bytes that are not UTF-8.
+    bank->patches().at(0)->setName(std::string("Pi\x01"
+                                               "ano\x1b[0m\x7f",
+                                               12));
+    d->setManufacturer("Caf\xe9\x0c Co");
+    const std::string text = d->XMLdescription(0);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\n' || c == '\t' || c == '\r') << "byte " << int(u);
+    }
+    EXPECT_NE(text.find("<SysEx>F0 41 &amp; 42 &lt;F7&gt;</SysEx>"), std::string::npos) << text;
+
+    ReadDevice back(text, false); // the repair would move the bank's messages into the mode
+    ASSERT_TRUE(back.ok) << text;
+    const auto& msgs = back->allBanks().at(0)->midiInitialization().messages();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[0]).sx1(), "F0 41 & 42 <F7>");
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[1]).sx1(), "F0 43 \"");
+    EXPECT_EQ(dynamic_cast<const SXmsg&>(*msgs[1]).sx2(), "' F7");
+    EXPECT_EQ(back->allBanks().at(0)->patches().at(0)->name(), "Piano[0m\x7f");
+    EXPECT_EQ(back->manufacturer(), "Caf\xEF\xBF\xBD Co");
+}
+
+TEST_F(FaithfulTest, TheDeclaredEncodingIsHonoured) {
+    const auto doc = [](const std::string& declaration, const std::string& manufacturer) {
+        return declaration + "<MIDINameDocument><MasterDeviceNames><Manufacturer>" + manufacturer +
+               "</Manufacturer><Model>X</Model></MasterDeviceNames></MIDINameDocument>";
+    };
+    const auto utf16le = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) {
+            out.push_back(c);
+            out.push_back('\0');
+        }
+        return out;
+    };
+    struct Case {
+        std::string text;
+        std::string manufacturer; // empty: the read fails
+    };
+    const std::vector<Case> cases = {
+        {doc("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xE9"), "Caf\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x80 \x92x\x81"),
+         "\xE2\x82\xAC \xE2\x80\x99x\xC2\x81"},
+        {doc("<?xml version='1.0' encoding='CP1252'?>", "\xE9"), "\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Plain"), "Plain"},
+        {doc("<?xml version=\"1.0\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
+        {utf16le(doc("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Wide")), "Wide"},
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "A"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        ctx.ui().alerts.clear();
+        ReadDevice d(c.text);
+        EXPECT_EQ(d.ok, !c.manufacturer.empty());
+        if (d.ok)
+            EXPECT_EQ(d->manufacturer(), c.manufacturer);
+        else
+            EXPECT_EQ(ctx.ui().alerts.size(), 1u); // "contains XML errors", as for any bad file
+    }
+}
+
+TEST_F(FaithfulTest, AProgramChangeInABanksCommandsBelongsToTheBank) {
+    const std::string text = oneSetDocument(
+        "<PatchBank Name=\"Int\"><PatchNameList><Patch Number=\"1\" Name=\"A\" ProgramChange=\"3\"/>"
+        "<Patch Number=\"2\" Name=\"B\"><PatchMIDICommands><ProgramChange Number=\"9\"/></PatchMIDICommands>"
+        "</Patch></PatchNameList></PatchBank>"
+        "<PatchBank Name=\"Card\"><MIDICommands><ControlChange Control=\"0\" Value=\"2\"/>"
+        "<ProgramChange Number=\"124\"/><ProgramChange Number=\"200\"/></MIDICommands>"
+        "<PatchNameList><Patch Number=\"1\" Name=\"C\" ProgramChange=\"5\"/></PatchNameList>"
+        "<MIDICommands><ProgramChange Number=\"126\"/></MIDICommands></PatchBank>");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ReadDevice d(round == 0 ? text : ReadDevice(text, false)->XMLdescription(0), false);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d->countOfAllBanks(), 2u);
+        const auto& internal = d->allBanks()[0];
+        const auto& card = d->allBanks()[1];
+        EXPECT_EQ(internal->patches().at(0)->patchNum(), 3);
+        EXPECT_EQ(internal->patches().at(1)->patchNum(), 9);
+        EXPECT_TRUE(internal->midiInitialization().messages().empty());
+        EXPECT_EQ(card->patches().at(0)->patchNum(), 5);
+        EXPECT_EQ(card->bankSelect(), ODBankSelect(2, ODBankSelect::kUnset));
+        // 200 is no program number and is left out.
+        EXPECT_EQ(card->midiInitialization().blockGui(), "[124] [126]");
+    }
+}
+
+TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
+    // Set S names "Kit" before its banks; the patch of a set read earlier must not take it.
+    const std::string text = masterDocument(
+        "<CustomDeviceMode Name=\"M\"><ChannelNameSetAssignments>"
+        "<ChannelNameSetAssign Channel=\"1\" NameSet=\"First\"/><ChannelNameSetAssign Channel=\"10\" "
+        "NameSet=\"Drums\"/></ChannelNameSetAssignments></CustomDeviceMode>"
+        "<ChannelNameSet Name=\"First\"><AvailableForChannels><AvailableChannel Channel=\"1\" "
+        "Available=\"true\"/></AvailableForChannels>"
+        "<PatchBank Name=\"Synths\"><PatchNameList><Patch Number=\"1\" Name=\"Lead\" ProgramChange=\"0\"/>"
+        "</PatchNameList></PatchBank></ChannelNameSet>"
+        "<ChannelNameSet Name=\"Drums\"><AvailableForChannels><AvailableChannel Channel=\"10\" "
+        "Available=\"true\"/></AvailableForChannels><UsesNoteNameList Name=\"Kit\"/>"
+        "<PatchBank Name=\"Kits\"><PatchNameList><Patch Number=\"1\" Name=\"Std\" ProgramChange=\"0\"/>"
+        "<Patch Number=\"2\" Name=\"Own\" ProgramChange=\"1\"><UsesNoteNameList Name=\"Other\"/></Patch>"
+        "</PatchNameList></PatchBank></ChannelNameSet>"
+        "<ChannelNameSet Name=\"Late\"><AvailableForChannels/><PatchBank Name=\"L\"><PatchNameList/>"
+        "</PatchBank><UsesNoteNameList Name=\"Other\"/><UsesNoteNameList Name=\"Missing\"/></ChannelNameSet>"
+        "<NoteNameList Name=\"Kit\"><Note Number=\"36\" Name=\"Kick\"/></NoteNameList>"
+        "<NoteNameList Name=\"Other\"><Note Number=\"38\" Name=\"Snare\"/></NoteNameList>");
+    std::string written;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ReadDevice d(round == 0 ? text : written, false);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d->countOfChannelSets(), 3u);
+        EXPECT_EQ(d->channelSets()[0]->noteList(), nullptr);
+        EXPECT_EQ(d->channelSets()[1]->noteList(), d->noteListWithName("Kit"));
+        EXPECT_EQ(d->allBanks()[0]->patches()[0]->noteList(), nullptr); // Lead
+        EXPECT_EQ(d->allBanks()[1]->patches()[0]->noteList(), nullptr); // Std: the set's list applies
+        EXPECT_EQ(d->allBanks()[1]->patches()[1]->noteList(), d->noteListWithName("Other"));
+        // The last UsesNoteNameList read wins, a missing list is no list: as for patches.
+        if (round == 0) {
+            EXPECT_EQ(d->channelSets()[2]->noteList(), d->noteListWithName("Other"));
+        }
+        written = d->XMLdescription(0);
+    }
+    EXPECT_NE(written.find("</AvailableForChannels>\n\t\t\t<UsesNoteNameList Name=\"Kit\" />\n"),
+              std::string::npos)
+        << written;
+}
+
+// A hostile file of thousands of banks, lists, modes and sets of one name reads in time linear in
+// its size. The bound is far above what a linear read takes (well under a second, sanitizers
+// included) and far below a quadratic one (minutes at these sizes).
+TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
+    constexpr int kBanks = 20000;
+    constexpr int kLists = 5000;
+    constexpr int kModes = 4000;
+    std::string modes, sets;
+    for (int i = 0; i < kModes; ++i) {
+        const std::string n = std::to_string(i);
+        modes += "<CustomDeviceMode Name=\"M" + n + "\"><ChannelNameSetAssignments>";
+        for (int c = 1; c <= 16; ++c)
+            modes +=
+                "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set " + n + "\"/>";
+        modes += "</ChannelNameSetAssignments></CustomDeviceMode>";
+        sets += "<ChannelNameSet Name=\"Set " + n +
+                "\"><AvailableForChannels><AvailableChannel Channel=\"1\" "
+                "Available=\"true\"/></AvailableForChannels></ChannelNameSet>";
+    }
+    std::string banks;
+    for (int i = 0; i < kBanks; ++i)
+        banks += "<PatchBank Name=\"A\"><PatchNameList/></PatchBank>";
+    for (int i = 0; i < kLists; ++i)
+        banks += "<PatchBank Name=\"B\"><PatchNameList Name=\"L\"><Patch Number=\"1\" Name=\"p\" "
+                 "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
+    const std::string text =
+        masterDocument(modes + sets + "<ChannelNameSet Name=\"Big\">" + banks + "</ChannelNameSet>");
+
+    const auto start = std::chrono::steady_clock::now();
+    ReadDevice d(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(d.ok);
+    EXPECT_LT(seconds, 3.0) << text.size() << " bytes";
+    ASSERT_EQ(d->countOfAllBanks(), std::size_t(kBanks + kLists));
+    std::set<std::string> names, lists;
+    for (const auto& b : d->allBanks()) {
+        names.insert(b->name());
+        if (b->patchList()) lists.insert(b->patchList()->name());
+    }
+    EXPECT_EQ(names.size(), std::size_t(kBanks + kLists)); // every name unique
+    EXPECT_EQ(lists.size(), std::size_t(kLists));
+    EXPECT_EQ(d->allBanks()[1]->name(), "A.1");
+    EXPECT_EQ(d->allBanks()[2]->name(), "A.1.1");
+    EXPECT_EQ(d->channelSets()[7]->mode(), d->modes()[7]);
+}
+
+// Connecting modes to the sets they name looks each name up once: 20,000 modes naming 20,000
+// sets on all channels would take minutes with a scan of the sets per slot.
+TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
+    constexpr int kCount = 20000;
+    ODSynth synth;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "Channel Name Set " + std::to_string(i);
+        auto mode = std::make_shared<ODMode>();
+        for (std::size_t c = 1; c <= 16; ++c)
+            mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, name);
+        synth.addObjectToModes(mode);
+        auto set = std::make_shared<ODChannelSet>();
+        set->setName(name);
+        synth.addChannelNameSet(set);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    synth.connectModesToChSets();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(synth.countOfModes(), std::size_t(kCount));
+    EXPECT_EQ(synth.channelSets()[123]->mode(), synth.modes()[123]);
+    EXPECT_EQ(synth.channelSets()[123]->channelsString(), "1-16");
+    EXPECT_TRUE(ctx.ui().alerts.empty());
+}
