@@ -62,6 +62,10 @@ bool ODPatchList::containsKey(std::int32_t key) const {
 void ODPatchList::setName(const std::string& name) {
     ODLog("patchlist: " + name_ + " ->settingNameTo: " + name);
     if (isShared()) return;
+    takeName(name);
+}
+
+void ODPatchList::takeName(const std::string& name) {
     name_ = name;
     for (const auto& owner : owners())
         owner->setPatchListName(name_);
