@@ -193,5 +193,22 @@ TEST_F(RegistryTest, ABankWithoutAListNeverTakesAnotherBanksListByItsName) {
     EXPECT_EQ(synth->newPatchNameListForBank(loose), orphan);
 }
 
+TEST_F(RegistryTest, ABankThatTookAnotherListNoLongerGetsTheOldListsBankSelect) {
+    // Pianos and Strings share "Factory"; Pianos keeps its bank select in step with it.
+    strings->setPatchList(pianos->patchList());
+    pianos->setBankSelect(ODBankSelect(0, 0));
+    pianos->patchList()->setBankOwner(pianos);
+    auto own = ODPatchList::create();
+    own->setName("Own");
+    pianos->setPatchList(own);
+    EXPECT_EQ(strings->patchList()->bankOwner(), nullptr);
+
+    // Patches of the old list all move to 0/7: the bank still on it follows, Pianos does not.
+    strings->patchList()->setPatches({patchAt("Moved", 7, 0), patchAt("Moved too", 7, 1)});
+    EXPECT_EQ(pianos->bankSelect(), ODBankSelect(0, 0));
+    EXPECT_EQ(strings->bankSelect(), ODBankSelect(0, 7));
+    EXPECT_EQ(strings->patchList()->bankOwner(), strings);
+}
+
 } // namespace
 } // namespace ondrelle::test

@@ -115,6 +115,10 @@ void ODPatchList::setOwner(const ODBankPtr& bank) {
 void ODPatchList::removeOwner(const ODBank* bank) {
     std::erase_if(owners_, [bank](const auto& o) { return o.first == bank; });
     assigned_ = !owners_.empty();
+    // A bank that no longer holds the list must not keep receiving its bank select: the next
+    // update takes one of the remaining owners.
+    auto current = bankOwner_.lock();
+    if (!current || current.get() == bank) bankOwner_.reset();
 }
 
 ODBankSelect ODPatchList::ownerBankSelect() const {

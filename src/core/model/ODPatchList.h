@@ -67,7 +67,8 @@ public:
     [[nodiscard]] ODBankPtr anyOwner() const;
     /// Ignores null; assigned becomes true.
     void setOwner(const ODBankPtr& bank);
-    /// assigned = owners remain; the bank owner is left as it was.
+    /// assigned = owners remain; when the bank was the bank owner, the list has none until the
+    /// next update takes a remaining owner.
     void removeOwner(const ODBank* bank);
     [[nodiscard]] ODBankPtr bankOwner() const { return bankOwner_.lock(); }
     void setBankOwner(const ODBankPtr& bank) { bankOwner_ = bank; }
