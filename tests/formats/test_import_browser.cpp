@@ -7,6 +7,7 @@
 #include "model/ODChannelSet.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
+#include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -263,6 +264,76 @@ TEST_F(ImportBrowser, AListMissingFromItsFileLeavesItsBankAndTheFollowingOnesAlo
     EXPECT_EQ(bank(0)->name(), "Piano");
     EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Old"});
     EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{});
+}
+
+// A bank's name belongs to the lists inside it: a named list after a PatchBank is never taken
+// for the bank's name, nor a bank's unnamed list for a named list of the bank's name.
+TEST_F(ImportBrowser, AListIsTakenByWhatItWasListedAsNotByTheLastBanksName) {
+    write(ctx.home() / "patches" / "Acme" / "after.midnam", R"(<MIDINameDocument><MasterDeviceNames>
+<Manufacturer>Acme</Manufacturer><Model>X1</Model>
+<ChannelNameSet Name="Rhythm">
+<PatchBank Name="Solo"><PatchNameList><Patch Number="1" Name="Own" ProgramChange="0"/></PatchNameList>
+</PatchBank><PatchBank Name="Kits"><UsesPatchNameList Name="Kits"/></PatchBank></ChannelNameSet>
+<PatchNameList Name="Drawbars"><Patch Number="1" Name="888000000" ProgramChange="0"/></PatchNameList>
+<PatchNameList Name="Solo"><Patch Number="1" Name="Named Solo" ProgramChange="0"/></PatchNameList>
+<PatchNameList Name="Kits"><Patch Number="1" Name="Bossa" ProgramChange="0"/></PatchNameList>
+</MasterDeviceNames></MIDINameDocument>)");
+    auto b = open();
+    ASSERT_EQ(b->midnamFiles().front(), "a.midnam");
+    b->selectFiles({1}); // after.midnam
+    const auto rows = b->listRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].type + rows[0].name, "BSolo");
+    EXPECT_EQ(rows[2].type + rows[2].name, "PSolo");
+    b->setDestination(2, 2);
+    b->setDestination(3, 1);
+    b->import();
+    EXPECT_EQ(bank(0)->name(), "Kits");
+    EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Bossa"});
+    EXPECT_EQ(bank(1)->name(), "Solo");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"Named Solo"});
+    // The bank's own list comes in for its row.
+    b->setDestination(2, 0);
+    b->setDestination(3, 0);
+    b->setDestination(0, 2);
+    b->import();
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"Own"});
+
+    // The example organ: its rhythm kits come in as themselves.
+    const auto example = readFileBytes(fs::path(OD_SOURCE_DIR) / "examples" / "Acme Tonewheel X1.midnam");
+    ASSERT_TRUE(example);
+    write(ctx.home() / "patches" / "Acme" / "organ.midnam", *example);
+    auto organ = open("Acme", "Tonewheel X1");
+    ASSERT_EQ(organ->midnamFiles(), std::vector<std::string>{"organ.midnam"});
+    organ->selectFiles({0});
+    organ->setDestination(rowOf(*organ, "Rhythm Kits"), 2);
+    organ->import();
+    EXPECT_EQ(bank(1)->name(), "Rhythm Kits");
+    EXPECT_EQ(patchNames(*bank(1)), (std::vector<std::string>{"Bossa Box", "Swing Box"}));
+}
+
+TEST_F(ImportBrowser, ImportingKeepsOtherBanksPatchesAndBankNamesUnique) {
+    // Organ shares Piano's list; a bank is already called Leads.
+    auto organ = synth->newUserBankNamed("Organ");
+    organ->setPatchList(bank(0)->patchList());
+    synth->newUserBankNamed("Leads");
+    auto b = open();
+    b->selectFiles({0});
+    b->setDestination(rowOf(*b, "Strings"), 0);
+    b->setDestination(rowOf(*b, "Grand"), 3); // Organ
+    b->setDestination(rowOf(*b, "Leads"), 2); // Strings
+    b->import();
+    EXPECT_EQ(organ->name(), "Grand");
+    EXPECT_EQ(patchNames(*organ), (std::vector<std::string>{"Concert", "Bright"}));
+    EXPECT_EQ(bank(0)->name(), "Piano");
+    EXPECT_EQ(patchNames(*bank(0)), std::vector<std::string>{"Old"});
+    EXPECT_NE(organ->patchList(), bank(0)->patchList());
+    EXPECT_EQ(bank(1)->name(), "Leads 2");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"Saw Lead"});
+    for (const auto& [key, list] : synth->patchLists())
+        EXPECT_EQ(key, list->name());
+    for (const auto& bk : synth->allBanks())
+        EXPECT_EQ(synth->patchListNamed(bk->patchList()->name()), bk->patchList()) << bk->name();
 }
 
 TEST_F(ImportBrowser, NewBanksRebuildTheMenuAndChoosingAFolderRescans) {

@@ -282,8 +282,9 @@ TEST_F(ModelTest, PatchListRegistry) {
     auto bank = ODBank::create();
     bank->setName("Bank");
     bank->setPatchListName(std::string("Names"));
-    EXPECT_EQ(synth->newPatchNameListForBank(bank), nullptr);
-    EXPECT_EQ(bank->patchList(), synth->patchListNamed("Names"));
+    auto named = synth->newPatchNameListForBank(bank);
+    EXPECT_EQ(named, synth->patchListNamed("Names"));
+    EXPECT_EQ(bank->patchList(), named);
     auto plain = ODBank::create();
     plain->setName("Plain");
     auto made = synth->newPatchNameListForBank(plain);

@@ -30,7 +30,7 @@ ODFormatterResult ODBankNameFormatter::isPartialStringValid(std::string_view tex
         return {false, "Name cannot contain a quote"};
     }
     if (text.empty()) return {};
-    if (synth_ && !synth_->bankNameIsUnique(std::string(text))) return {};
+    if (synth_ && !synth_->bankNameIsFree(std::string(text))) return {};
     okButton_.enabled = true;
     okButton_.isDefault = true;
     return {};

@@ -72,8 +72,8 @@ bool ODMergeSheet::okWithOption(bool optionHeld) {
 
 bool ODNewBankSheet::runForUniqueName(UserInterface& ui) {
     if (!ui.runSheet(*this) || !isValid()) return false;
-    // A second bank of one name would take over the other's registered patch list.
-    if (!synth_.bankNameIsUnique(name())) {
+    // A second bank of one name, or a bank named like another bank's patch list, is refused.
+    if (!synth_.bankNameIsFree(name())) {
         ui.alert1("Banks MUST have unique names", "\"" + name() + "\" is already in use");
         return false;
     }

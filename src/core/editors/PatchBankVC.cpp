@@ -339,7 +339,7 @@ void PatchBankVC::renameBank(const std::string& text) {
     auto bank = currentBank();
     if (!bank || text == bank->name() || text.empty()) return;
     Batch batch(*this);
-    if (synth_.bankNameIsUnique(text)) {
+    if (synth_.bankNameIsFree(text, bank.get())) {
         bank->setName(text);
         buttons_.addBtn = buttons_.importBtn = buttons_.linkBtn = true;
         buttons_.deleteBank = buttons_.sibBtn = true;
@@ -736,12 +736,11 @@ ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {
     const auto& list = copy->patchList();
     const bool nameTaken = !synth_.bankNameIsUnique(copy->name());
     if (!before && !nameTaken) return copy;
-    // The names are taken here: give bank and list a free name, and put back the list the copy's
-    // registration replaced, so no bank of this device loses its list.
+    // The names are taken here: bank and list take one free name together (the registry gave the
+    // list a free name of its own already; that entry goes first so the name is free again).
+    if (list && synth_.patchListNamed(list->name()) == list) synth_.deletePatchNameList(list->name());
     const std::string name = uniqueName(copy->name());
     if (list) {
-        if (synth_.patchListNamed(list->name()) == list) synth_.deletePatchNameList(list->name());
-        if (before) synth_.addPatchList(before);
         list->setName(name);
         synth_.addPatchList(list);
     }

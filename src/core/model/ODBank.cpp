@@ -36,11 +36,16 @@ ODBank::~ODBank() {
 void ODBank::setName(const std::string& name) {
     if (name == name_) return;
     if (patchList_ && !patchList_->isShared()) {
-        // A bank read with an embedded named list has no patch list name: its list is registered
-        // under the list's own name, so that entry is the one that follows the bank's name.
-        const std::string from = patchListName_ ? *patchListName_ : patchList_->name();
-        if (ODSynth* synth = model_env::activeSynth()) synth->renamePatchList(from, name);
-        setPatchListName(name);
+        // The list follows the bank's name through the registry, which gives it a free name
+        // beside another bank's list of that name; the bank records the name its list really has.
+        // Without a device there is no registry to keep in step; a list the active device does not
+        // hold keeps its name (another device's registry may hold it under that name).
+        ODSynth* synth = model_env::activeSynth();
+        if (!synth)
+            patchList_->setName(name);
+        else if (synth->patchListNamed(patchList_->name()) == patchList_)
+            synth->renamePatchList(patchList_->name(), name);
+        setPatchListName(patchList_->name());
     }
     name_ = name;
     model_env::markEdited();
@@ -68,22 +73,14 @@ void ODBank::setPatchList(const ODPatchListPtr& list) {
 
 void ODBank::setPatches(const ODPatchArray& patches) {
     if (!patchList_) {
-        ODPatchListPtr list;
         if (ODSynth* synth = model_env::activeSynth()) {
-            auto self = shared_from_this();
-            list = synth->newPatchNameListForBank(self);
-            // When the bank's patch list name differs from its name, the new list is registered
-            // under the patch list name and the lookup by bank name finds none: take that one, so
-            // the patches are never dropped.
-            if (!list && patchListName_) list = synth->patchListNamed(*patchListName_);
-            if (!list) list = patchList_;
-        }
-        if (!list) {
+            synth->newPatchNameListForBank(shared_from_this());
+        } else {
             // No device to register with: the bank still keeps its patches in a list of its own.
-            list = ODPatchList::create();
+            auto list = ODPatchList::create();
             list->setName(patchListName_ ? *patchListName_ : name_);
+            setPatchList(list);
         }
-        setPatchList(list);
     }
     patchList_->setPatches(patches);
     model_env::markEdited();

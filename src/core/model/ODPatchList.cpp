@@ -62,6 +62,10 @@ bool ODPatchList::containsKey(std::int32_t key) const {
 void ODPatchList::setName(const std::string& name) {
     ODLog("patchlist: " + name_ + " ->settingNameTo: " + name);
     if (isShared()) return;
+    takeName(name);
+}
+
+void ODPatchList::takeName(const std::string& name) {
     name_ = name;
     for (const auto& owner : owners())
         owner->setPatchListName(name_);
@@ -111,6 +115,10 @@ void ODPatchList::setOwner(const ODBankPtr& bank) {
 void ODPatchList::removeOwner(const ODBank* bank) {
     std::erase_if(owners_, [bank](const auto& o) { return o.first == bank; });
     assigned_ = !owners_.empty();
+    // A bank that no longer holds the list must not keep receiving its bank select: the next
+    // update takes one of the remaining owners.
+    auto current = bankOwner_.lock();
+    if (!current || current.get() == bank) bankOwner_.reset();
 }
 
 ODBankSelect ODPatchList::ownerBankSelect() const {

@@ -40,6 +40,9 @@ public:
     /// Logs the rename; a shared list keeps its name; otherwise every owner bank records the new
     /// name as its patch list name.
     void setName(const std::string& name);
+    /// Renames even a shared list, and every owner bank records the name: for the device's
+    /// registry only, which gives a list a free name when its own is taken.
+    void takeName(const std::string& name);
 
     [[nodiscard]] const ODPatchArray& patches() const { return patches_; }
     [[nodiscard]] std::size_t count() const { return patches_.size(); }
@@ -64,7 +67,8 @@ public:
     [[nodiscard]] ODBankPtr anyOwner() const;
     /// Ignores null; assigned becomes true.
     void setOwner(const ODBankPtr& bank);
-    /// assigned = owners remain; the bank owner is left as it was.
+    /// assigned = owners remain; when the bank was the bank owner, the list has none until the
+    /// next update takes a remaining owner.
     void removeOwner(const ODBank* bank);
     [[nodiscard]] ODBankPtr bankOwner() const { return bankOwner_.lock(); }
     void setBankOwner(const ODBankPtr& bank) { bankOwner_ = bank; }
@@ -121,7 +125,8 @@ public:
     void closingWindow();
 
     /// The FreeMIDI patch lines; bank selects are written only for a collection.
-    [[nodiscard]] std::string freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
+    [[nodiscard]] std::string
+    freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
     /// Reads up to `count` patch lines for its owning bank; "Unexpected End Of File" when the
     /// data ends first (the patches read so far stay). Answers how many were read.
     std::size_t readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth);

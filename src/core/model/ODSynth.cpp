@@ -257,7 +257,11 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
 void ODSynth::deletePatchBank(const ODBankPtr& bank) {
     if (!bank) return;
     std::erase(allBanks_, bank);
-    if (!bank->sharesPatchlist()) deletePatchNameList(bank->name());
+    // The entry that goes is the one of the bank's own list, found by the list: another bank's
+    // list that happens to carry this bank's name stays registered.
+    if (const auto& list = bank->patchList();
+        list && !list->isShared() && patchListNamed(list->name()) == list)
+        deletePatchNameList(list->name());
     if (auto set = channelSetForBank(bank.get())) set->removeBank(bank.get());
 }
 
@@ -267,7 +271,8 @@ ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
     bank->setName(name);
     bank->setUser(1);
     addPatchBank(bank);
-    list->setName(name);
+    // A list of another bank may carry this name: the new one takes a free name beside it.
+    list->setName(freePatchListName(name));
     addPatchList(list);
     bank->setPatchList(list);
     updateAllBanks();
@@ -289,6 +294,20 @@ ODBankPtr ODSynth::newDefaultPatchBank() {
 bool ODSynth::bankNameIsUnique(const std::string& name) const {
     return std::none_of(allBanks_.begin(), allBanks_.end(),
                         [&](const ODBankPtr& b) { return b->name() == name; });
+}
+
+bool ODSynth::bankNameIsFree(const std::string& name, const ODBank* renamed) const {
+    for (const auto& b : allBanks_)
+        if (b.get() != renamed && b->name() == name) return false;
+    const auto list = patchListNamed(name);
+    return !list || (renamed && list == renamed->patchList());
+}
+
+std::string ODSynth::freeBankName(const std::string& base, const ODBank* renamed) const {
+    if (bankNameIsFree(base, renamed)) return base;
+    for (int n = 2;; ++n)
+        if (std::string candidate = base + " " + std::to_string(n); bankNameIsFree(candidate, renamed))
+            return candidate;
 }
 
 ODBankArray ODSynth::standardBanks() const {
@@ -452,9 +471,29 @@ ODPatchListPtr ODSynth::patchListNamed(std::string_view name) const {
     return it == patchLists_.end() ? nullptr : it->second;
 }
 
+std::string ODSynth::freePatchListName(const std::string& base) const {
+    if (!patchListNamed(base)) return base;
+    for (int n = 2;; ++n)
+        if (std::string candidate = base + " " + std::to_string(n); !patchListNamed(candidate))
+            return candidate;
+}
+
 void ODSynth::addPatchList(const ODPatchListPtr& list) {
     if (!list) return;
-    patchLists_.insert_or_assign(list->name(), list);
+    auto it = patchLists_.find(list->name());
+    if (it != patchLists_.end() && it->second != list) {
+        if (reading_ && it->second->isOrphan()) {
+            // A MIDNAM file that lists a name twice means the later list (banks are bound to
+            // their lists after the read, so no bank holds the earlier one yet).
+            it->second = list;
+        } else {
+            // Another bank's list has the name: this one takes a free name, neither is lost.
+            list->takeName(freePatchListName(list->name()));
+            patchLists_.emplace(list->name(), list);
+        }
+    } else if (it == patchLists_.end()) {
+        patchLists_.emplace(list->name(), list);
+    }
     if (!startingUp_) model_env::post("PatchlistUpdate", this);
 }
 
@@ -463,9 +502,11 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
     auto it = patchLists_.find(*oldName);
     if (it == patchLists_.end()) return;
     ODPatchListPtr list = it->second;
-    list->setName(newName);
+    // A shared list keeps its name, and so its entry: the key is always the list's name.
+    if (list->isShared()) return;
     patchLists_.erase(it);
-    patchLists_.insert_or_assign(newName, list);
+    list->setName(freePatchListName(newName));
+    patchLists_.emplace(list->name(), list);
     if (!startingUp_) model_env::post("PatchlistUpdate", this);
 }
 
@@ -477,13 +518,19 @@ void ODSynth::deletePatchNameList(const std::string& name) {
 
 ODPatchListPtr ODSynth::newPatchNameListForBank(const ODBankPtr& bank) {
     if (!bank) return nullptr;
-    if (!patchListNamed(bank->name())) {
-        auto list = ODPatchList::create();
-        list->setName(bank->patchListName() ? *bank->patchListName() : bank->name());
-        addPatchList(list);
+    if (bank->patchList()) return bank->patchList();
+    const std::string wanted = bank->patchListName() ? *bank->patchListName() : bank->name();
+    // The registered list of that name is the bank's when the bank names it, or when no bank
+    // holds it; a list of another bank that merely carries the bank's name is never taken over.
+    if (auto list = patchListNamed(wanted); list && (bank->patchListName() || list->isOrphan())) {
         bank->setPatchList(list);
+        return list;
     }
-    return patchListNamed(bank->name());
+    auto list = ODPatchList::create();
+    list->setName(freePatchListName(wanted));
+    addPatchList(list);
+    bank->setPatchList(list);
+    return list;
 }
 
 // --- note name lists -------------------------------------------------------------------------

@@ -147,14 +147,20 @@ public:
     [[nodiscard]] std::size_t countOfAllBanks() const { return allBanks_.size(); }
     /// Appends to the current channel name set (alert when there is none), then updateAllBanks.
     void addPatchBank(const ODBankPtr& bank);
-    /// Takes the bank out of allBanks and of its channel name set; an unshared list's registry
-    /// entry under the bank's name goes too. No updateAllBanks.
+    /// Takes the bank out of allBanks and of its channel name set; the registry entry of its
+    /// list goes too when no other bank shares it. No updateAllBanks.
     void deletePatchBank(const ODBankPtr& bank);
     /// A user bank with its own registered list, added to the current channel name set.
     ODBankPtr newUserBankNamed(const std::string& name);
     ODBankPtr newBankNamedFromPatchArray(const std::string& name, const ODPatchArray& patches);
     [[nodiscard]] static ODBankPtr newDefaultPatchBank();
     [[nodiscard]] bool bankNameIsUnique(const std::string& name) const;
+    /// Whether a bank may take the name: no other bank has it and no registered list other than
+    /// the renamed bank's own carries it (a bank named like another bank's list would make the
+    /// two easy to mix up in a saved file).
+    [[nodiscard]] bool bankNameIsFree(const std::string& name, const ODBank* renamed = nullptr) const;
+    /// The base, or the first of "base 2", "base 3", ... that bankNameIsFree.
+    [[nodiscard]] std::string freeBankName(const std::string& base, const ODBank* renamed = nullptr) const;
     /// Banks with patches that are not collections / that are collections.
     [[nodiscard]] ODBankArray standardBanks() const;
     [[nodiscard]] std::vector<std::string> standardBankNames() const;
@@ -195,16 +201,23 @@ public:
     [[nodiscard]] std::vector<std::string> patchListNames() const;
     /// The list registered under the name, or null.
     [[nodiscard]] ODPatchListPtr patchListNamed(std::string_view name) const;
-    /// Registers under the list's name (replacing); "PatchlistUpdate" unless starting up.
+    /// The base, or the first of "base 2", "base 3", ... under which no list is registered.
+    [[nodiscard]] std::string freePatchListName(const std::string& base) const;
+    /// Registers the list under its name, which stays its key. When another list has the name,
+    /// the added one takes a free name instead (even a shared one), so no list is lost; only
+    /// while a MIDNAM file is read does a later list of one name replace an earlier one that no
+    /// bank holds yet. "PatchlistUpdate" unless starting up.
     void addPatchList(const ODPatchListPtr& list);
-    /// Renames the list registered under oldName and registers it under newName; nothing when
-    /// none is registered there or the names are equal. "PatchlistUpdate" unless starting up.
+    /// Renames the unshared list registered under oldName to newName, or to a free name beside it
+    /// when newName is taken, and registers it there; nothing when none is registered under
+    /// oldName, the names are equal or the list is shared (it keeps its name and its entry).
+    /// "PatchlistUpdate" unless starting up.
     void renamePatchList(const std::optional<std::string>& oldName, const std::string& newName);
     /// Removes the entry (the list itself is untouched). "PatchlistUpdate" unless starting up.
     void deletePatchNameList(const std::string& name);
-    /// When no list is registered under the bank's name, makes one named after the bank's patch
-    /// list name (or its name), registers it and gives it to the bank. Returns the list registered
-    /// under the bank's name: null when the patch list name differs from it.
+    /// The bank's list; a bank without one gets the registered list its patch list name names,
+    /// or one of its name that no bank holds, or else a new list of that name (a free name when
+    /// another bank's list has it), registered.
     ODPatchListPtr newPatchNameListForBank(const ODBankPtr& bank);
     void addTempPatchList(const ODPatchListPtr& list) { tempPatchLists_.push_back(list); }
     [[nodiscard]] const std::vector<ODPatchListPtr>& tempPatchLists() const { return tempPatchLists_; }

@@ -81,7 +81,7 @@ struct ODImportBrowser::Lister : XMLHandler {
             ++patchCount;
             break;
         case kPatchBank:
-            if (auto n = e.sField("Name")) bankName = *n;
+            bankName = e.sField("Name").value_or(std::string());
             break;
         case kExtendingDeviceNames:
             for (int el : {kPatchNameList, kPatchBank, kPatch})
@@ -101,6 +101,10 @@ struct ODImportBrowser::Lister : XMLHandler {
             }
             row = -1;
             break;
+        case kPatchBank:
+            // The name belongs to the lists inside this bank only.
+            bankName.clear();
+            break;
         case kModel:
             if (e.text().value_or(std::string()) == b.model_) {
                 listen(r);
@@ -117,13 +121,20 @@ struct ODImportBrowser::Lister : XMLHandler {
     }
 };
 
-// Importing from one file: the lists to take from it, in table order, each into its bank.
+// Importing from one file: the lists to take from it, in table order, each into its bank. A
+// list is taken as it was listed: a "P" row by the list's own Name, a "B" row as the unnamed list
+// of the PatchBank of that name (a bank's name says nothing about a named list after it).
 struct ODImportBrowser::Importer : XMLHandler {
+    struct Wanted {
+        bool inBank = false; // a "B" row
+        std::string name;
+    };
     ODSynth& synth;
-    std::vector<std::string> fromBanks;
+    std::vector<Wanted> fromBanks;
     std::vector<ODBankPtr> toBanks;
     std::size_t importIndex = 0;
     std::string bankName;
+    bool inBank = false;
     ODBankPtr targetBank;
     ODPatchArray targetPatches;
     ODPatchPtr patch;
@@ -148,25 +159,26 @@ struct ODImportBrowser::Importer : XMLHandler {
         switch (e.index()) {
         case kPatchBank:
             bankName = e.sField("Name").value_or(std::string());
+            inBank = true;
             break;
         case kExtendingDeviceNames:
             waitingForModel = true;
             break;
         case kPatchNameList: {
             if (importIndex >= fromBanks.size() || waitingForModel || afterBlock) break;
-            const std::string& wanted = fromBanks[importIndex];
+            const Wanted& wanted = fromBanks[importIndex];
             const auto name = e.sField("Name");
-            std::string matched;
-            if (name && *name == wanted)
-                matched = *name;
-            else if (bankName == wanted)
-                matched = bankName;
-            else
-                break;
+            const bool matches =
+                wanted.inBank ? (!name && inBank && bankName == wanted.name) : (name && *name == wanted.name);
+            if (!matches) break;
             for (int el : kPatchElements)
                 r.setHandlerForElement(*this, el);
             targetBank = toBanks[importIndex];
-            targetBank->setName(matched);
+            // The imported patches are the destination bank's alone: a list it shares with
+            // other banks stays theirs, and the bank takes a new one of its own.
+            if (targetBank->sharesPatchlist()) targetBank->setPatchList(nullptr);
+            // The bank takes the list's name, made unique when another bank or list has it.
+            targetBank->setName(synth.freeBankName(wanted.name, targetBank.get()));
             targetPatches.clear();
             active = true;
             break;
@@ -209,6 +221,10 @@ struct ODImportBrowser::Importer : XMLHandler {
     }
     void endingElem(XMLElement& e, XMLReader& r) override {
         switch (e.index()) {
+        case kPatchBank:
+            bankName.clear();
+            inBank = false;
+            break;
         case kModel:
             if (waitingForModel && e.text().value_or(std::string()) == model) waitingForModel = false;
             break;
@@ -446,7 +462,7 @@ void ODImportBrowser::import() {
     // The files in table order, each with the lists to take from it; a file is read once
     // however many of its lists are imported, and a list is looked for only in its own file.
     std::vector<std::string> paths;
-    std::vector<std::pair<std::vector<std::string>, std::vector<ODBankPtr>>> work;
+    std::vector<std::pair<std::vector<Importer::Wanted>, std::vector<ODBankPtr>>> work;
     for (const auto& r : rows) {
         if (r.destination < 1 || std::size_t(r.destination) > banks.size()) continue;
         auto it = std::find(paths.begin(), paths.end(), r.path);
@@ -455,7 +471,7 @@ void ODImportBrowser::import() {
             paths.push_back(r.path);
             work.emplace_back();
         }
-        work[i].first.push_back(r.name);
+        work[i].first.push_back({r.type == "B", r.name});
         work[i].second.push_back(banks[std::size_t(r.destination) - 1]);
     }
     filesRead_ = 0;
