@@ -140,13 +140,8 @@ private:
         std::string name = ODCubaseModule::lineName(line);
         if (synth_.patchListNamed(name)) {
             auto mode = synth_.currentMode();
-            name = (mode ? mode->name() : std::string()) + ": " + name;
             // A third group of one name would share the second's registry entry and lose a list.
-            if (synth_.patchListNamed(name)) {
-                const std::string base = name;
-                for (int i = 2; synth_.patchListNamed(name); ++i)
-                    name = base + " " + std::to_string(i);
-            }
+            name = freeNames_.take(synth_, (mode ? mode->name() : std::string()) + ": " + name);
         }
         patches_.clear();
         bank_ = synth_.newUserBankNamed(name);
@@ -202,6 +197,7 @@ private:
     }
 
     ODSynth& synth_;
+    formats::FreeListNames freeNames_;
     ODBankPtr bank_;
     ODPatchArray patches_;
     std::vector<std::shared_ptr<Note>> notes_;
