@@ -152,6 +152,9 @@ int runMiddev(CliContext& cli, const std::vector<std::string>& argsIn) {
     }
     // set: the existing entry changed by the options, or the assistant's entry for a new model.
     std::optional<E> entry = db.deviceExists(key) ? db.entryForKey(key) : std::nullopt;
+    if (db.deviceExists(key) && db.currentUserEntryUnreadable())
+        return cli.failure("the entry of " + mfg + " " + model + " in " +
+                           db.currentUserFile()->path().string() + " does not read; it is left as it is");
     if (!entry) {
         entry = E();
         entry->transmits().maxChannels = "1";

@@ -1,5 +1,6 @@
-// The MIDNAM files of the shared corpus that were converted from FreeMIDI, when the corpus is
-// there: each is saved as FreeMIDI and opened again, and keeps its banks, patches and drum notes.
+// FreeMIDI round trips over the shared corpus, when it is there: the MIDNAM files converted from
+// FreeMIDI keep their banks, patches and drum notes; every MIDNAM file keeps its names in order;
+// real FreeMIDI files read back the names we read from them.
 #include "FakeDocumentWindows.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
@@ -109,6 +110,93 @@ TEST(DocumentCorpus, FilesConvertedFromFreeMIDISurviveAFreeMIDIRoundTrip) {
     for (const auto& d : differing)
         list << d << "\n";
     EXPECT_TRUE(differing.empty()) << same << " of " << files.size() << " kept; differing:\n" << list.str();
+}
+
+// The names a FreeMIDI file carries, as it carries them: bank names, and patch names (compacted,
+// a double quote written as an apostrophe, as the format has no escape) with their programs.
+std::string names(ODSynth& s, bool asWritten) {
+    std::string out;
+    for (const auto& b : s.allBanks()) {
+        if (b->patches().empty()) continue;
+        std::string bank = b->name();
+        if (asWritten) std::replace(bank.begin(), bank.end(), '"', '\'');
+        out += "bank " + bank + "\n";
+        for (const auto& p : b->patches()) {
+            std::string name = asWritten ? compacted(p->name()) : p->name();
+            if (asWritten) std::replace(name.begin(), name.end(), '"', '\'');
+            out += "  " + name + " " + std::to_string(p->patchNum()) + "\n";
+        }
+    }
+    return out;
+}
+
+// Writes the document as FreeMIDI below `home` and opens what was written.
+std::unique_ptr<ODDeviceDocument> freeMIDIRoundTrip(ODDeviceDocument& first, const fs::path& home) {
+    const auto text = first.textForFormat(3);
+    if (!text) return nullptr;
+    std::string maker = first.synth()->manufacturer();
+    std::replace(maker.begin(), maker.end(), '/', ':');
+    const auto folder = home / "freemidi" / (maker.empty() ? std::string("none") : maker);
+    fs::create_directories(folder);
+    const auto path = folder / *first.saveName(3);
+    if (!writeFileAtomically(path, *text)) return nullptr;
+    return ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+}
+
+TEST(DocumentCorpus, EveryMidnamFileKeepsItsNamesInOrderThroughFreeMIDI) {
+    const fs::path root = fs::path(OD_CORPUS_DIR);
+    if (!fs::exists(root / "midnam")) GTEST_SKIP() << "no corpus at " << root;
+    fakes::TestContext ctx;
+    ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+    LogCapture quiet;
+    int files = 0, withQuotes = 0;
+    std::vector<std::string> differing;
+    for (const char* sub : {"midnam", "midnam-extra"}) {
+        std::vector<fs::path> paths;
+        for (const auto& e : fs::directory_iterator(root / sub))
+            if (e.path().extension() == ".midnam") paths.push_back(e.path());
+        std::sort(paths.begin(), paths.end());
+        for (const auto& path : paths) {
+            ++files;
+            auto first = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+            ASSERT_TRUE(first->readerSucceeded()) << path;
+            auto second = freeMIDIRoundTrip(*first, ctx.home());
+            ASSERT_TRUE(second) << path;
+            const std::string want = names(*first->synth(), true);
+            if (names(*first->synth(), false).find('"') != std::string::npos) ++withQuotes;
+            if (names(*second->synth(), false) != want) differing.push_back(path.filename().string());
+            ctx.ui().alerts.clear();
+        }
+    }
+    EXPECT_GE(files, 455);
+    EXPECT_GE(withQuotes, 3) << "the corpus files with a double quote in a name";
+    std::ostringstream list;
+    for (const auto& d : differing)
+        list << d << "\n";
+    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << files << " differ:\n" << list.str();
+}
+
+// Real FreeMIDI files, when the corpus holds any: what we write of one reads back with the
+// names we read from it.
+TEST(DocumentCorpus, FreeMIDIFilesReadBackTheirNamesAfterOurWrite) {
+    const fs::path dir = fs::path(OD_CORPUS_DIR) / "freemidi";
+    std::vector<fs::path> paths;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() != ".md" && e.path().extension() != ".tsv")
+                paths.push_back(e.path());
+    if (paths.empty()) GTEST_SKIP() << "no FreeMIDI files at " << dir;
+    fakes::TestContext ctx;
+    ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+    LogCapture quiet;
+    for (const auto& path : paths) {
+        auto first = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        if (first->readerUsed() != ODDeviceDocument::kFreeMIDI) continue;
+        auto second = freeMIDIRoundTrip(*first, ctx.home());
+        ASSERT_TRUE(second) << path;
+        EXPECT_EQ(names(*second->synth(), false), names(*first->synth(), false)) << path;
+        ctx.ui().alerts.clear();
+    }
 }
 
 } // namespace

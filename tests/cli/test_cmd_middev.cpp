@@ -65,3 +65,29 @@ TEST(CliMiddev, ListSetShowDeleteAndDups) {
         EXPECT_EQ(middev(folder, b.args).code, b.code) << (b.args.empty() ? "" : b.args[0]);
     EXPECT_EQ(middev(home.path() / "missing", {"list"}).code, 1);
 }
+
+TEST(CliMiddev, EntriesThatAreNotUtf8ReadAndOnesThatDoNotReadAreNeverSet) {
+    fakes::TempHome home;
+    const fs::path folder = home.path() / "Devices";
+    fs::create_directories(folder);
+    const std::string text = "<MIDIDeviceTypes>\n\t<MIDIDeviceType Manufacturer=\"Lat\xe9n\" Model=\"X\">\n"
+                             "\t\t<Receives MaxChannels=\"16\"/>\n\t</MIDIDeviceType>\n\n"
+                             "\t<MIDIDeviceType Manufacturer=\"Lat\xe9n\" Model=\"Bad\">\n"
+                             "\t\t<Receives MaxChannels=16/>\n\t</MIDIDeviceType>\n</MIDIDeviceTypes>";
+    std::ofstream(folder / "Latin.middev", std::ios::binary) << text;
+
+    const MiddevRun show = middev(folder, {"show", "Lat\xC3\xA9n", "X"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    EXPECT_NE(show.out.find("Manufacturer=\"Lat\xC3\xA9n\""), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("<Receives MaxChannels=\"16\""), std::string::npos) << show.out;
+
+    const MiddevRun set = middev(folder, {"set", "Lat\xC3\xA9n", "Bad", "--receives-channels", "4"});
+    EXPECT_EQ(set.code, 1);
+    EXPECT_NE(set.err.find("does not read; it is left as it is"), std::string::npos) << set.err;
+    EXPECT_EQ(readFileBytes(folder / "Latin.middev"), text);
+
+    ASSERT_EQ(middev(folder, {"set", "Lat\xC3\xA9n", "X", "--transmits-channels", "2"}).code, 0);
+    const MiddevRun after = middev(folder, {"show", "Lat\xC3\xA9n", "X"});
+    EXPECT_NE(after.out.find("<Receives MaxChannels=\"16\""), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("<Transmits MaxChannels=\"2\""), std::string::npos) << after.out;
+}

@@ -104,6 +104,57 @@ TEST_F(PresenterTest, EditorShowsTheDevicesEntryAndClearsFieldsBetweenEntries) {
     EXPECT_EQ(ed.windowTitleFor("Acme"), "Acme.middev");
 }
 
+TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNotRead) {
+    // An entry saved by a Latin-1 editor, and one that is not well-formed (a value without quotes).
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDIDeviceTypes>\n" +
+        withReceives("Lat\xe9n", "X", "IsMixer=\"true\">\n<Receives MaxChannels=\"16\"/>") + "\n\n" +
+        withReceives("Lat\xe9n", "Bad", "IsMixer=\"true\">\n<Receives MaxChannels=9/>") +
+        "\n</MIDIDeviceTypes>";
+    writeFile(f0 / "Latin.middev", text);
+    ODDeviceDB& db = scan();
+    EXPECT_EQ(db.manufacturers(), (std::vector<std::string>{"Lat\xC3\xA9n"}));
+    ODMiddevEditor ed(ctx.context(), "Lat\xC3\xA9n", "X");
+    ed.windowDidLoad();
+    EXPECT_TRUE(ctx.ui().alerts.empty());
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    EXPECT_TRUE(ed.deviceFlag(5));
+    EXPECT_FALSE(ed.entryUnreadable());
+
+    // The broken entry: the XML alert, empty fields, and no way to save them over it.
+    ed.setModel("Bad");
+    ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_NE(ctx.ui().alerts[0].message.find("XML errors"), std::string::npos) << ctx.ui().alerts[0].message;
+    EXPECT_TRUE(ed.entryUnreadable());
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "");
+    EXPECT_FALSE(ed.deviceFlag(5));
+    ed.setField(ODMiddevEditor::kRcvCh, "4");
+    EXPECT_FALSE(ed.saveEnabled());
+    ed.save();
+    ASSERT_EQ(ctx.ui().alerts.size(), 2u);
+    EXPECT_EQ(ctx.ui().alerts[1].message, "Could not write to middev file");
+    EXPECT_EQ(fileText(f0 / "Latin.middev"), text);
+    // Nor through the database directly.
+    EXPECT_FALSE(db.setEntryForManufacturerModel(makeEntry("Lat\xC3\xA9n", "Bad"), "Lat\xC3\xA9n", "Bad"));
+    EXPECT_EQ(fileText(f0 / "Latin.middev"), text);
+
+    // Saving the entry that read writes its values back, the rest of the file as it was.
+    ed.setModel("X");
+    EXPECT_FALSE(ed.entryUnreadable());
+    ed.setField(ODMiddevEditor::kIdMax, "7");
+    ASSERT_TRUE(ed.saveEnabled());
+    ed.save();
+    const auto saved = db.entryForKey("Lat\xC3\xA9nX");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->manufacturer(), "Lat\xC3\xA9n");
+    EXPECT_EQ(saved->receives().maxChannels, "16");
+    EXPECT_EQ(saved->deviceID().maxVal, "7");
+    EXPECT_TRUE(saved->midiDeviceType().has(ODMiddevEntry::MIDIDeviceType::isMixer));
+    EXPECT_NE(fileText(f0 / "Latin.middev")
+                  .find(withReceives("Lat\xe9n", "Bad", "IsMixer=\"true\">\n<Receives MaxChannels=9/>")),
+              std::string::npos);
+}
+
 TEST_F(PresenterTest, EditorKeepsTheFieldsForAModelWithoutEntry) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}}));
     writeFile(f0 / "Gone.middev", middevFile("\n", {{"Acme", "Z"}}));

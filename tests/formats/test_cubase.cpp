@@ -85,6 +85,48 @@ TEST_F(CubaseTest, PatchTagsNeedThreeOrFourNumbers) {
     EXPECT_FALSE(patches[1]->bankSelect().assigned());
 }
 
+TEST_F(CubaseTest, OutOfRangeChannelsAndBankSelectBytesAreIgnored) {
+    struct Case {
+        const char* patchTag;
+        ODBankSelect want;
+    } cases[] = {
+        {"[p2, 0, 200, 3]", ODBankSelect(255, 3)},
+        {"[p2, 0, 3, 128]", ODBankSelect(3, 255)},
+        {"[p2, 0, -5, -1]", ODBankSelect(255, 255)},
+        {"[p2, 0, 127, 0]", ODBankSelect(127, 0)},
+        {"[p2, 0, 16383]", ODBankSelect(127, 127)},
+        {"[p2, 0, 16384]", ODBankSelect()},
+        {"[p2, 0, -1]", ODBankSelect()},
+        {"[p2, 0, 130]", ODBankSelect(1, 2)},
+    };
+    for (const auto& c : cases) {
+        auto s = newSynth();
+        ASSERT_TRUE(
+            ODCubaseModule::readTextForSynth(std::string("[mode] M\n[g1] B\n") + c.patchTag + " P\n", *s));
+        s->updateAllBanks();
+        ASSERT_EQ(s->allBanks().size(), 1u) << c.patchTag;
+        ASSERT_EQ(s->allBanks()[0]->patches().size(), 1u) << c.patchTag;
+        EXPECT_EQ(s->allBanks()[0]->patches()[0]->bankSelect(), c.want) << c.patchTag;
+    }
+
+    // A channel outside 1-16 reads as a mode line without a number: a set on 1-16 in a mode of
+    // its own.
+    for (const char* mode : {"[mode 99] Drums", "[mode -3] Drums", "[mode 0] Drums", "[mode 17] Drums"}) {
+        auto s = newSynth();
+        ASSERT_TRUE(
+            ODCubaseModule::readTextForSynth(std::string("[mode 10] Kit\n") + mode + "\n[g1] B\n", *s))
+            << mode;
+        ASSERT_EQ(s->countOfChannelSets(), 2u) << mode;
+        const auto set = s->objectInChannelSetsAtIndex(1);
+        EXPECT_EQ(set->name(), "Drums");
+        EXPECT_EQ(set->channelsString(), "1-16") << mode;
+        EXPECT_EQ(s->countOfModes(), 2u) << mode;
+    }
+    auto s = newSynth();
+    ASSERT_TRUE(ODCubaseModule::readTextForSynth("[mode 16] Last\n[g1] B\n[p2, 0, 0, 0] P\n", *s));
+    EXPECT_EQ(s->objectInChannelSetsAtIndex(0)->channelsString(), "16");
+}
+
 TEST_F(CubaseTest, PatternMatchingStopsAtTheFirstMismatch) {
     struct Case {
         const char* line;

@@ -14,7 +14,8 @@ TEST(FileReader, LoadingDropsControlBytesAndKeepsTextInEitherEncoding) {
                                                         "c\x7F\r\n\td",
                                                         11));
     EXPECT_EQ(utf8->fileData(), "ab\xC3\xA9"
-                                "c\r\n\td");
+                                "c\r\td");
+    EXPECT_EQ(FileReader::withBytes("a\nb\r\nc\rd\n\n")->fileData(), "a\rb\rc\rd\r\r");
     const auto cp1252 = FileReader::withBytes("Caf\xE9 \x93q\x94");
     EXPECT_EQ(cp1252->fileData(), "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D");
 }

@@ -196,6 +196,59 @@ TEST_F(FreeMIDITest, NoteReferencesOutsideTheFileAreDropped) {
     EXPECT_FALSE(s->hasNoteReferences());
 }
 
+TEST_F(FreeMIDITest, NamesAreWrittenAsTheyReadBack) {
+    addModeAndSet(*synth, "Mode 1", "Main", "1-16");
+    auto bank = synth->newUserBankNamed("Keys \"A\"");
+    auto kit = makePatch("Kit \"Big\"", 2, 0, 0);
+    auto list = synth->newNoteNameList();
+    list->setName("Std \"1\"");
+    auto group = list->newNoteGroup();
+    group->setName("Kicks \"B\"");
+    auto kick = std::make_shared<Note>(36, "Kick \"Hard\"");
+    list->addNote(kick);
+    group->addNote(kick);
+    kit->setNoteList(list);
+    // The last patch, as the display texts of later patches would count on from it.
+    auto last = makePatch("Last", 4, 0, 0);
+    last->setDisplayID("A]1");
+    bank->setPatches({makePatch("72\" Grand", 0, 0, 0), makePatch("two  blanks\tand\rbreak", 1, 0, 0), kit,
+                      makePatch("R&amp;B", 3, 0, 0), last});
+    synth->updateAllBanks();
+
+    const std::string text = synth->freeMIDIdescription();
+    auto back = readText(text);
+    ASSERT_EQ(back->countOfAllBanks(), 1u);
+    EXPECT_EQ(back->allBanks()[0]->name(), "Keys 'A'");
+    std::vector<std::string> names;
+    for (const auto& p : back->allBanks()[0]->patches())
+        names.push_back(p->name() + " " + std::to_string(p->patchNum()));
+    EXPECT_EQ(names, (std::vector<std::string>{"72' Grand 0", "two blanksandbreak 1", "Kit 'Big' 2",
+                                               "R&amp;B 3", "Last 4"}));
+    EXPECT_EQ(back->allBanks()[0]->patches()[4]->displayID(), "A)1");
+    const auto backKit = back->allBanks()[0]->patches()[2];
+    ASSERT_TRUE(backKit->noteList());
+    EXPECT_EQ(backKit->noteList()->name(), "Std '1'");
+    ASSERT_EQ(backKit->noteList()->notes().size(), 1u);
+    EXPECT_EQ(backKit->noteList()->notes()[0]->name(), "Kick 'Hard'");
+    EXPECT_EQ(backKit->noteList()->groups()[0]->name(), "Kicks 'B'");
+    // What was read back writes the same text again.
+    EXPECT_EQ(back->freeMIDIdescription(), text);
+}
+
+TEST_F(FreeMIDITest, LineEndsCrLfAndCrLfReadAlike) {
+    const std::string cr = "hdr\r\"B\" #2 -P (0, 1) [1-16]\r(0 N1) \"One\"\r(5) [A1] \"Two\"\r\r"
+                           "\"L\" #1 -N\r\r{ (0) \"G\"\r}\r(0 40)  \"x\"\r\r\r\"C\" #1 -P [10]\r\"Three\"\r";
+    const std::string expected = summary(*readText(cr));
+    ASSERT_NE(expected.find("  Two 5 0/1\n"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("notes L: 40=x"), std::string::npos) << expected;
+    for (const std::string newline : {"\n", "\r\n"}) {
+        std::string text;
+        for (const char c : cr)
+            text += c == '\r' ? newline : std::string(1, c);
+        EXPECT_EQ(summary(*readText(text)), expected) << ::testing::PrintToString(newline);
+    }
+}
+
 TEST_F(FreeMIDITest, ArbitraryBytesNeverHang) {
     for (const char* text : {"\"", "\"\"", "\"a\" #", "\"a\" -N", "\"a\" #5 -N\r{ (", "\"a\" #99999999 -P\r(",
                              "\"a\" #2 -P\r(1 2 3 4 5 N", "\"x\" -C", "(((((", "\"a\" #1 -N\r\r(0 1 2"}) {

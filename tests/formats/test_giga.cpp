@@ -51,6 +51,24 @@ TEST_F(GigaTest, CarriageReturnsAloneGiveTheSameBanks) {
     EXPECT_EQ(a->countOfAllBanks(), 2u);
 }
 
+TEST_F(GigaTest, BlocksOfOneBankLineEachKeepTheirPatches) {
+    // A list named "Bank 1 2" from elsewhere is not taken either.
+    auto taken = ODPatchList::create();
+    taken->setName("Bank 1 2");
+    synth->addPatchList(taken);
+    ASSERT_TRUE(ODGigastudio::readTextForSynth(
+        "Bank 1\r\nA \t0\r\n\r\nBank 1\r\nB \t1\r\n\r\nBank 1\r\nC \t2\r\n", *synth));
+    synth->updateAllBanks();
+    std::vector<std::string> banks;
+    for (const auto& b : synth->allBanks()) {
+        banks.push_back(b->name() + ":" + (b->patches().empty() ? "" : b->patches()[0]->name()));
+        EXPECT_EQ(synth->patchListNamed(b->name()), b->patchList()) << b->name();
+        EXPECT_EQ(b->bankSelect(), ODBankSelect(255, 1)) << b->name();
+    }
+    EXPECT_THAT(banks, ::testing::ElementsAre("Bank 1:A", "Bank 1 3:B", "Bank 1 4:C"));
+    EXPECT_TRUE(taken->patches().empty());
+}
+
 TEST_F(GigaTest, RefusesTextsWithoutEnoughLines) {
     EXPECT_FALSE(ODGigastudio::readTextForSynth("Bank 1 A 0", *synth));
     EXPECT_FALSE(ODGigastudio::readTextForSynth("Bank 1\nA\t0", *synth));

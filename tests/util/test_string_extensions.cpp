@@ -33,8 +33,12 @@ TEST(StringExtensionsTest, CleanKeepsWordsAndOneBlankBetween) {
          "b"},
         {"", ""},
         {"  ", ""},
-        // Only ASCII 32-126 is printable: a non-ASCII character starting a word stays, inside one it goes.
-        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t"},
+        // Accented letters are no control characters and stay; C0, DEL and C1 inside a word go.
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"Caf\xC3\xA9  au lait", "Caf\xC3\xA9 au lait"},
+        {"Pi\x7F"
+         "ano\xC2\x85X \xE2\x80\x94 \xE6\xBC\xA2",
+         "PianoX \xE2\x80\x94 \xE6\xBC\xA2"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(clean(in), out) << ::testing::PrintToString(in);
@@ -56,6 +60,7 @@ TEST(StringExtensionsTest, StringBetweenAnd) {
         {"no start", '[', ']', std::nullopt},
         {"  lead;rest", '*', ';', "lead"},
         {"a\tb", '*', ' ', "a"},
+        {"[g1] Caf\xC3\xA9\x01 \xC2\x85No\xC3\xABl", ']', '*', "Caf\xC3\xA9 No\xC3\xABl"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stringBetweenAnd(c.text, c.s, c.e), c.want) << c.text;
@@ -135,7 +140,9 @@ TEST(StringExtensionsTest, TerminatorsAndPastedNames) {
         {"only \"one", 2, {"only ", "one"}},
         {"a\tb\t\tc", 3, {"a", "b", "c"}},
         {"a\nb", 9, {"a", "b"}},
-        {"Fl\xC3\xBBte\n", 0, {"Flte"}},
+        {"Fl\xC3\xBBte\nCaf\xC3\xA9,\xC2\x85x", 0, {"Fl\xC3\xBBte", "Caf\xC3\xA9,x"}},
+        // Text that is not UTF-8 is read as Windows-1252.
+        {"Caf\xE9\n\x93Hi\x94", 0, {"Caf\xC3\xA9", "\xE2\x80\x9CHi\xE2\x80\x9D"}},
         {"", 0, {}},
     };
     for (const auto& c : cases)

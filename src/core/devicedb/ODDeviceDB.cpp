@@ -194,6 +194,7 @@ void ODDeviceDB::scanForMiddevFiles() {
     duplicates_.clear();
     currentUserFile_.reset();
     currentUserEntry_.reset();
+    currentUserEntryUnreadable_ = false;
     if (!folder) {
         // Name the folder actually looked for: here it is a setting, not a fixed system path.
         context_.ui().alert1("Unable to find the MIDI Devices folder at: " + defaultFolders()[0],
@@ -296,8 +297,10 @@ std::shared_ptr<ODDeviceFile> ODDeviceDB::fileForKey(std::string_view key) const
 std::optional<ODMiddevEntry> ODDeviceDB::entryForKey(std::string_view key) {
     currentUserFile_.reset();
     currentUserEntry_.reset();
+    currentUserEntryUnreadable_ = false;
     currentUserFile_ = fileForKey(key);
-    if (currentUserFile_) currentUserEntry_ = currentUserFile_->middevEntryForKey(key);
+    if (currentUserFile_)
+        currentUserEntry_ = currentUserFile_->middevEntryForKey(key, &currentUserEntryUnreadable_);
     return currentUserEntry_;
 }
 
@@ -351,6 +354,7 @@ bool ODDeviceDB::deleteEntryForKey(std::string_view key) {
         if (!keep) fs::remove(folder, ec);
     }
     currentUserEntry_.reset();
+    currentUserEntryUnreadable_ = false;
     post(next);
     return true;
 }

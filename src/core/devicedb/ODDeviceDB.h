@@ -71,6 +71,9 @@ public:
     /// Makes the key's file and parsed entry the current pair and returns the entry.
     std::optional<ODMiddevEntry> entryForKey(std::string_view key);
     [[nodiscard]] const std::optional<ODMiddevEntry>& currentUserEntry() const { return currentUserEntry_; }
+    /// Whether the last entryForKey found the key's entry but could not read it (not
+    /// well-formed); such an entry is never written over.
+    [[nodiscard]] bool currentUserEntryUnreadable() const { return currentUserEntryUnreadable_; }
     [[nodiscard]] const std::shared_ptr<ODDeviceFile>& currentUserFile() const { return currentUserFile_; }
 
     /// Writes the entry into the right file, creating the manufacturer's file when needed.
@@ -129,6 +132,7 @@ private:
     bool screenOutDIGI_ = false;
     std::shared_ptr<ODDeviceFile> currentUserFile_;
     std::optional<ODMiddevEntry> currentUserEntry_;
+    bool currentUserEntryUnreadable_ = false;
     std::filesystem::path cacheFolder_;
     std::filesystem::path middevFilesCache_;
     std::filesystem::path dupCache_;

@@ -3,6 +3,7 @@
 #include "devicedb/ODDeviceDB.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
@@ -85,12 +86,16 @@ std::string ODDeviceEntry::parseMiddevForFileSetDelta(const ODMiddevEntry& entry
     return bytes;
 }
 
-std::optional<ODMiddevEntry> ODDeviceEntry::middevEntryforFile(const ODDeviceFile& file) const {
+std::optional<ODMiddevEntry> ODDeviceEntry::middevEntryforFile(const ODDeviceFile& file,
+                                                               bool* notWellFormed) const {
+    if (notWellFormed) *notWellFormed = false;
     auto bytes = readFileBytes(file.path());
     if (!bytes || filePos_ > bytes->size() || length_ == 0) return std::nullopt;
     const std::string_view text = std::string_view(*bytes).substr(filePos_, length_);
     if (text.empty()) return std::nullopt;
-    return ODMiddevEntry::initFromXMLString(text, file.path().filename().string());
+    auto entry = ODMiddevEntry::readFromFileText(text, file.path().filename().string());
+    if (!entry && notWellFormed) *notWellFormed = true;
+    return entry;
 }
 
 // ---- ODDeviceFile ----
@@ -138,10 +143,14 @@ ODDeviceFile::Scan ODDeviceFile::scan(std::string_view text) {
             end = close + kRecordClose.size();
         }
         // Names are decoded so they compare equal to the same names read through the XML
-        // reader (a document's "Allen &amp; Heath" is the manufacturer Allen & Heath).
+        // reader (a document's "Allen &amp; Heath" is the manufacturer Allen & Heath), and an
+        // entry that is not UTF-8 is read as Windows-1252, as its entry is.
+        const bool utf8 = isValidUtf8(text.substr(start, end - start));
+        auto name = [utf8](std::string_view raw) {
+            return middevtext::decodeAttribute(utf8 ? std::string(raw) : decodeWindows1252(raw));
+        };
         result.records.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start),
-                                  middevtext::decodeAttribute(*tag.manufacturer),
-                                  middevtext::decodeAttribute(*tag.model)});
+                                  name(*tag.manufacturer), name(*tag.model)});
         at = end;
     }
     return result;
@@ -243,10 +252,12 @@ std::optional<std::uint32_t> ODDeviceFile::lengthForKey(std::string_view key) co
     return record->length();
 }
 
-std::optional<ODMiddevEntry> ODDeviceFile::middevEntryForKey(std::string_view key) const {
+std::optional<ODMiddevEntry> ODDeviceFile::middevEntryForKey(std::string_view key,
+                                                             bool* notWellFormed) const {
+    if (notWellFormed) *notWellFormed = false;
     auto record = entryForKey(key);
     if (!record) return std::nullopt;
-    return record->middevEntryforFile(*this);
+    return record->middevEntryforFile(*this, notWellFormed);
 }
 
 std::uint32_t ODDeviceFile::gapAfterRecord(std::size_t record) const {
@@ -381,6 +392,11 @@ bool ODDeviceFile::updateEntryForKey(const ODMiddevEntry& entry, std::string_vie
     const auto recordNum = recordNumForKey(key);
     if (!recordNum) return false;
     const Division parts = divideFileAtRecord(*bytes, *recordNum);
+    // An entry that does not read was never shown as it is; writing over it would lose it.
+    if (!ODMiddevEntry::readFromFileText(parts.record, path_.filename().string(), false)) {
+        ODLogf("middev entry %s in %s does not read; left as it is", std::string(key).c_str(), path_.c_str());
+        return false;
+    }
     // Work on a copy so a failed write leaves the record's length as it was.
     ODDeviceEntry updated = *entries_[*recordNum];
     std::int32_t delta = 0;

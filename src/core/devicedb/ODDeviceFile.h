@@ -39,9 +39,10 @@ public:
     /// stores new minus old length in `delta`.
     [[nodiscard]] std::string parseMiddevForFileSetDelta(const ODMiddevEntry& entry, const ODDeviceFile& file,
                                                          std::int32_t& delta);
-    /// Reads the record's bytes from the file and parses them; nothing for an empty record or
-    /// an unreadable file.
-    [[nodiscard]] std::optional<ODMiddevEntry> middevEntryforFile(const ODDeviceFile& file) const;
+    /// Reads the record's bytes from the file and parses them; nothing for an empty record, an
+    /// unreadable file or a record that is not well-formed (then `notWellFormed` is set).
+    [[nodiscard]] std::optional<ODMiddevEntry> middevEntryforFile(const ODDeviceFile& file,
+                                                                  bool* notWellFormed = nullptr) const;
 
     /// The names as the file's scan found them (attribute text with entities decoded).
     [[nodiscard]] const std::string& manufacturer() const { return manufacturer_; }
@@ -105,7 +106,8 @@ public:
     [[nodiscard]] std::optional<std::size_t> recordNumForKey(std::string_view key) const;
     [[nodiscard]] std::optional<std::uint32_t> positionForKey(std::string_view key) const;
     [[nodiscard]] std::optional<std::uint32_t> lengthForKey(std::string_view key) const;
-    [[nodiscard]] std::optional<ODMiddevEntry> middevEntryForKey(std::string_view key) const;
+    [[nodiscard]] std::optional<ODMiddevEntry> middevEntryForKey(std::string_view key,
+                                                                 bool* notWellFormed = nullptr) const;
 
     /// Bytes between the end of that record and the start of the next; 0 for the last.
     [[nodiscard]] std::uint32_t gapAfterRecord(std::size_t record) const;

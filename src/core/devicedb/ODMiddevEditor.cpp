@@ -38,7 +38,7 @@ ODMiddevEditor::ODMiddevEditor(Context& context, std::string synthManufacturer, 
 void ODMiddevEditor::windowDidLoad() {
     buildPopups(nullptr);
     selectModel(synthModel_);
-    if (auto e = middevUtils_.entryForKey(synthManufacturer_ + synthModel_)) setFieldsFromEntry(*e);
+    fetchAndShow(synthManufacturer_ + synthModel_);
     saveEnabled_ = false;
     pasteEnabled_ = false;
     undoVisible_ = false;
@@ -72,8 +72,19 @@ void ODMiddevEditor::buildModelPopup(const Value* notification) {
 }
 
 void ODMiddevEditor::fetchAndShow() {
+    fetchAndShow(selectedMfg_ + selectedModel_);
+}
+
+void ODMiddevEditor::fetchAndShow(const std::string& key) {
+    unreadable_ = false;
+    if (auto e = middevUtils_.entryForKey(key)) {
+        setFieldsFromEntry(*e);
+    } else if (middevUtils_.currentUserEntryUnreadable()) {
+        // The read has shown its XML alert; empty fields must not be saved over the entry.
+        wipeFields();
+        unreadable_ = true;
+    }
     // Without an entry the fields keep what they showed, so saving writes them for this model.
-    if (auto e = middevUtils_.entryForKey(selectedMfg_ + selectedModel_)) setFieldsFromEntry(*e);
 }
 
 void ODMiddevEditor::setMfg(const std::string& manufacturer) {
@@ -165,6 +176,12 @@ ODMiddevEntry ODMiddevEditor::entryFromFields() const {
 }
 
 void ODMiddevEditor::save() {
+    if (unreadable_) {
+        context_.ui().alert1("Could not write to middev file",
+                             "The entry of " + selectedMfg_ + " " + selectedModel_ +
+                                 " does not read, so it was left as it is.");
+        return;
+    }
     // A failed write of a new file is reported by the database.
     (void)middevUtils_.setEntryForManufacturerModel(entryFromFields(), selectedMfg_, selectedModel_);
     saveEnabled_ = false;

@@ -84,7 +84,10 @@ public:
     }
     [[nodiscard]] bool receiveFlag(int row) const { return row >= 0 && row < kReceiveRows && receive_[row]; }
     [[nodiscard]] const std::string& pasteSource() const { return pasteSource_; }
-    [[nodiscard]] bool saveEnabled() const { return saveEnabled_; }
+    /// False while the selected entry is one that could not be read.
+    [[nodiscard]] bool saveEnabled() const { return saveEnabled_ && !unreadable_; }
+    /// Whether the selected model's entry exists but could not be read (its fields are empty).
+    [[nodiscard]] bool entryUnreadable() const { return unreadable_; }
     [[nodiscard]] bool pasteEnabled() const { return pasteEnabled_; }
     [[nodiscard]] bool undoVisible() const { return undoVisible_; }
     [[nodiscard]] const std::string& title() const { return title_; }
@@ -95,6 +98,7 @@ private:
     void selectMfg(const std::string& m);
     void selectModel(const std::string& m);
     void fetchAndShow();
+    void fetchAndShow(const std::string& key);
 
     Context& context_;
     ODDeviceDB& middevUtils_;
@@ -109,6 +113,7 @@ private:
     std::array<bool, kReceiveRows> receive_{};
     std::string pasteSource_;
     bool saveEnabled_ = false, pasteEnabled_ = false, undoVisible_ = false, closed_ = false;
+    bool unreadable_ = false;
     std::string title_;
     std::optional<ODMiddevEntry> copySettings_, undoSettings_;
     std::string currentKey_;

@@ -2,6 +2,7 @@
 
 #include "midnam/XMLReader.h"
 #include "util/StringExtensions.h"
+#include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
 #include <cstdint>
@@ -136,10 +137,22 @@ ODMiddevEntry ODMiddevEntry::initFromXMLString(std::string_view text, std::strin
     return entry;
 }
 
-bool ODMiddevEntry::parseXMLData(std::string_view bytes, std::string_view sourceName) {
+std::optional<ODMiddevEntry> ODMiddevEntry::readFromFileText(std::string_view bytes,
+                                                             std::string_view sourceName, bool alert) {
+    ODMiddevEntry entry;
+    if (bytes.empty()) return std::nullopt;
+    // The document put in front declares UTF-8, so the element's bytes are made UTF-8 first.
+    std::string doc(kBlankMiddev);
+    doc += decodeText(bytes);
+    if (!entry.parseXMLData(doc, sourceName, alert)) return std::nullopt;
+    return entry;
+}
+
+bool ODMiddevEntry::parseXMLData(std::string_view bytes, std::string_view sourceName, bool alert) {
     EntryHandler handler(*this);
     XMLReader reader(ODmiddevRead());
     reader.setFileName(std::string(sourceName));
+    reader.setShowsAlerts(alert);
     for (int n : {middev::kDeviceID, middev::kInquiryResponse, middev::kMIDIDeviceType, middev::kReceives,
                   middev::kTransmits})
         reader.setHandlerForElement(handler, n);

@@ -83,8 +83,15 @@ public:
     /// the reader's "contains XML errors" alert naming `sourceName` and keeps what was read.
     [[nodiscard]] static ODMiddevEntry initFromXMLString(std::string_view text,
                                                          std::string_view sourceName = "The middev entry");
+    /// The entry of one element's bytes as they stand in a file (UTF-8, else read as
+    /// Windows-1252, like every other reader); nothing when the text is not well-formed, after
+    /// the "contains XML errors" alert unless `alert` is false. What did not read is never
+    /// offered for writing back.
+    [[nodiscard]] static std::optional<ODMiddevEntry>
+    readFromFileText(std::string_view bytes, std::string_view sourceName, bool alert = true);
     /// Fills the entry from a whole XML document (UTF-8); false on a parse error.
-    bool parseXMLData(std::string_view bytes, std::string_view sourceName = "The middev entry");
+    bool parseXMLData(std::string_view bytes, std::string_view sourceName = "The middev entry",
+                      bool alert = true);
     /// Takes the attributes of one of the five elements it reads.
     void startingElem(const XMLElement& element);
     void endingElem(const XMLElement&) {}

@@ -4,6 +4,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
+#include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
@@ -168,12 +169,7 @@ std::optional<std::string> localPathOfURL(std::string_view url) {
 }
 
 std::string textFromBytes(std::string_view bytes) {
-    if (isValidUtf8(bytes)) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes)
-        appendUtf8(out, char32_t(static_cast<unsigned char>(c)));
-    return out;
+    return decodeText(bytes);
 }
 
 std::optional<std::string> readDroppedFile(const std::string& path) {

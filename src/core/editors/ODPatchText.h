@@ -49,8 +49,8 @@ struct CakewalkEntry {
 /// nothing for any other URL: dropped addresses are never fetched.
 [[nodiscard]] std::optional<std::string> localPathOfURL(std::string_view url);
 
-/// Text from dropped or read bytes: valid UTF-8 as it is; anything else read as Latin-1, so a
-/// list saved in a legacy encoding still imports (every byte becomes one character).
+/// Text from dropped or read bytes: valid UTF-8 as it is; anything else read as Windows-1252, so
+/// a list saved in a legacy encoding still imports (every byte becomes one character).
 [[nodiscard]] std::string textFromBytes(std::string_view bytes);
 
 /// The largest file a drop reads as text.

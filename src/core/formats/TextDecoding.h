@@ -1,17 +1,9 @@
 #pragma once
-#include <string>
-#include <string_view>
-#include <vector>
+// The text decoding of the readers lives in util, where the device database and the MIDI file
+// reader reach it too.
+#include "util/TextDecoding.h"
 
 namespace ondrelle::formats {
-
-/// The bytes of a text file as UTF-8: unchanged when they are valid UTF-8, else decoded as
-/// Windows-1252 (classic Mac and Windows patch files). Never fails.
-[[nodiscard]] std::string decodeText(std::string_view bytes);
-
-/// The lines of a text: when it holds a line feed, carriage returns are removed and it is split
-/// at line feeds; otherwise it is split at carriage returns. A text without any line break is one
-/// line; a line break at the very end gives an empty last line.
-[[nodiscard]] std::vector<std::string> splitLines(std::string_view text);
-
+using ondrelle::decodeText;
+using ondrelle::splitLines;
 } // namespace ondrelle::formats

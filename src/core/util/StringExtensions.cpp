@@ -2,6 +2,7 @@
 
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
 #include <utf8proc.h>
@@ -20,9 +21,6 @@ void noteBufferSize(std::string_view text) {
     if (text.size() > kBufferLimit) ODLog("string too large");
 }
 
-bool isPrintable(unsigned char c) {
-    return c >= 32 && c <= 126;
-}
 bool isWhite(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -165,7 +163,7 @@ std::string clean(std::string_view text) {
             if (cp == U' ') continue;
             out += bytes;
             inWord = true;
-        } else if (cp >= 32 && cp <= 126) {
+        } else if (!isControlCharacter(cp)) {
             out += bytes;
             if (cp == U' ') inWord = false;
         }
@@ -188,11 +186,15 @@ std::optional<std::string> stringBetweenAnd(std::string_view text, char start, c
         return std::nullopt;
     }
     std::string out;
-    for (; pos < text.size(); ++pos) {
-        char c = text[pos];
-        if (c == '\t') c = ' ';
-        if (end != '*' && c == end) return out;
-        if (isPrintable(static_cast<unsigned char>(c))) out += c;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        char32_t cp = nextCodepoint(text, pos);
+        if (cp == U'\t') cp = U' ';
+        if (end != '*' && cp == static_cast<unsigned char>(end)) return out;
+        if (cp == U' ')
+            out += ' ';
+        else if (!isControlCharacter(cp))
+            out += text.substr(start, pos - start);
     }
     if (end == '*') return out;
     return std::nullopt;
@@ -289,7 +291,8 @@ std::string standardizeTeminatorsTo(std::string_view text, char c) {
 std::vector<std::string> stringsFromTextFile(std::string_view text, long long delimiter) {
     static constexpr char kSeparators[] = {'\n', ',', '"', '\t'};
     const char sep = (delimiter >= 0 && delimiter <= 3) ? kSeparators[delimiter] : '\n';
-    const std::string t = standardizeTeminatorsTo(text, '\n');
+    // Dropped or pasted files may be in a classic single-byte encoding.
+    const std::string t = standardizeTeminatorsTo(decodeText(text), '\n');
     std::vector<std::string> names;
     if (sep == '"' && instancesOf(t, '"') > 1) {
         std::size_t pos = 0;
@@ -304,12 +307,16 @@ std::vector<std::string> stringsFromTextFile(std::string_view text, long long de
         return names;
     }
     std::string current;
-    for (char ch : t) {
-        if (ch == sep) {
+    for (std::size_t pos = 0; pos < t.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = nextCodepoint(t, pos);
+        if (cp == static_cast<unsigned char>(sep)) {
             if (!current.empty()) names.push_back(std::move(current));
             current.clear();
-        } else if (isPrintable(static_cast<unsigned char>(ch))) {
-            current += ch == '"' ? '\'' : ch;
+        } else if (cp == U'"') {
+            current += '\'';
+        } else if (!isControlCharacter(cp)) {
+            current += std::string_view(t).substr(start, pos - start);
         }
     }
     if (!current.empty()) names.push_back(std::move(current));

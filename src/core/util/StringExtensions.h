@@ -12,7 +12,8 @@ class Settings;
 /// Small text operations the file readers and writers depend on, over UTF-8 `std::string`.
 ///
 /// Characters are compared one by one; single-character arguments are one byte (ASCII).
-/// "Printable" means ASCII 32 to 126; "white space" means blank, tab, LF, VT, FF and CR.
+/// "Printable" means every character that is not a control character (so accented letters and
+/// other non-ASCII characters are kept in names); "white space" means blank, tab, LF, VT, FF and CR.
 /// Functions taking `std::string&` change their argument; the others return a new string.
 /// The operations that once worked through a 256-byte buffer log "string too large" for a text
 /// of more than 255 bytes, and still treat the whole text.
@@ -83,7 +84,8 @@ void plusOne(std::string& text);
 /// Copy with every CR LF, lone CR, LF and character 15 replaced by `c`.
 [[nodiscard]] std::string standardizeTeminatorsTo(std::string_view text, char c);
 
-/// The names in pasted or imported plain text. `delimiter` is the paste delimiter setting:
+/// The names in pasted or imported plain text (UTF-8, else read as Windows-1252). `delimiter` is
+/// the paste delimiter setting:
 /// 0 line end, 1 comma, 2 double quote, 3 tab (other values count as 0).
 [[nodiscard]] std::vector<std::string> stringsFromTextFile(std::string_view text, long long delimiter);
 /// The same with the delimiter of the setting "OD_pasteDelim" of the given store (usually

@@ -81,6 +81,10 @@ bool caseInsensitiveContains(std::string_view haystack, std::string_view needle)
     return caseFold(haystack).find(caseFold(needle)) != std::string::npos;
 }
 
+bool isControlCharacter(char32_t codepoint) {
+    return codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F);
+}
+
 bool isLetter(char32_t codepoint) {
     if (!utf8proc_codepoint_valid(static_cast<utf8proc_int32_t>(codepoint))) return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(codepoint))) {

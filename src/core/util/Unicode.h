@@ -21,6 +21,9 @@ namespace ondrelle {
 
 /// Whether the code point is a letter (Unicode categories Lu, Ll, Lt, Lm, Lo).
 [[nodiscard]] bool isLetter(char32_t codepoint);
+/// Whether the code point is a control character (Unicode category Cc: C0, DEL and C1). Every
+/// other character, accented letters and symbols included, belongs in a name.
+[[nodiscard]] bool isControlCharacter(char32_t codepoint);
 /// Whether the text's first character is a letter.
 [[nodiscard]] bool startsWithLetter(std::string_view text);
 

@@ -30,6 +30,12 @@ bool isSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// A bank select byte of a patch tag: 0-127, or not set for -1 (what the writer puts for "none")
+// and for any value a controller cannot carry.
+std::uint8_t bankByte(int v) {
+    return v >= 0 && v <= 127 ? static_cast<std::uint8_t>(v) : ODBankSelect::kUnset;
+}
+
 // Which line reader a line goes to: the first tag text found anywhere in the line decides.
 enum class LineKind { Ignored, Patch, Key, Group, Mode, Model, Manufacturer };
 
@@ -112,7 +118,8 @@ private:
         const std::string name = ODCubaseModule::lineName(line);
         auto set = std::make_shared<ODChannelSet>();
         ODModePtr mode;
-        if (ODCubaseModule::matchPattern(line, "[mode%d]", n) >= 1) {
+        // A channel outside 1-16 is ignored: the line reads as a mode line without a number.
+        if (ODCubaseModule::matchPattern(line, "[mode%d]", n) >= 1 && n[0] >= 1 && n[0] <= 16) {
             set->setName(name);
             set->setChannels(std::to_string(n[0]));
             mode = synth_.currentMode();
@@ -133,13 +140,8 @@ private:
         std::string name = ODCubaseModule::lineName(line);
         if (synth_.patchListNamed(name)) {
             auto mode = synth_.currentMode();
-            name = (mode ? mode->name() : std::string()) + ": " + name;
             // A third group of one name would share the second's registry entry and lose a list.
-            if (synth_.patchListNamed(name)) {
-                const std::string base = name;
-                for (int i = 2; synth_.patchListNamed(name); ++i)
-                    name = base + " " + std::to_string(i);
-            }
+            name = freeNames_.take(synth_, (mode ? mode->name() : std::string()) + ": " + name);
         }
         patches_.clear();
         bank_ = synth_.newUserBankNamed(name);
@@ -148,14 +150,12 @@ private:
     void readPatch(std::string_view line) {
         int n[4] = {};
         const int count = ODCubaseModule::matchPattern(line, "[p%d,%d,%d,%d]", n);
-        int msb = 0;
-        int lsb = 0;
+        ODBankSelect bs;
         if (count == 4) {
-            msb = n[2];
-            lsb = n[3];
+            bs = ODBankSelect(bankByte(n[2]), bankByte(n[3]));
         } else if (count == 3) {
-            msb = n[2] / 128;
-            lsb = n[2] % 128;
+            // A 14-bit bank number; anything else sets no bank select.
+            if (n[2] >= 0 && n[2] <= 16383) bs = ODBankSelect(bankByte(n[2] / 128), bankByte(n[2] % 128));
         } else {
             return;
         }
@@ -163,8 +163,7 @@ private:
         patch->setName(ODCubaseModule::lineName(line));
         patch->setPatchNum(n[1]);
         patch->setDisplayID(std::to_string(static_cast<long long>(n[1]) + 1));
-        patch->setBankSelect(
-            ODBankSelect(static_cast<std::uint8_t>(msb & 0xFF), static_cast<std::uint8_t>(lsb & 0xFF)));
+        patch->setBankSelect(bs);
         patches_.push_back(patch);
         closeNotes();
     }
@@ -198,6 +197,7 @@ private:
     }
 
     ODSynth& synth_;
+    formats::FreeListNames freeNames_;
     ODBankPtr bank_;
     ODPatchArray patches_;
     std::vector<std::shared_ptr<Note>> notes_;

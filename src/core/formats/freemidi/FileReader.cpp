@@ -1,8 +1,8 @@
 #include "formats/freemidi/FileReader.h"
 
-#include "formats/TextDecoding.h"
 #include "util/FileUtil.h"
 #include "util/StringExtensions.h"
+#include "util/TextDecoding.h"
 
 #include <algorithm>
 
@@ -30,11 +30,19 @@ std::unique_ptr<FileReader> FileReader::withBytes(std::string_view bytes) {
 
 void FileReader::load(std::string_view raw) {
     // Text in any encoding is read: UTF-8 when valid, else Windows-1252 (classic files).
-    const std::string bytes = formats::decodeText(raw);
+    const std::string bytes = decodeText(raw);
     fileData_.clear();
     fileData_.reserve(bytes.size());
-    for (char c : bytes)
-        if (keptByLoader(static_cast<unsigned char>(c))) fileData_ += c;
+    // Lines end in CR in the classic files; files that went through other systems end them in LF
+    // or CR LF, and those become the one CR the scanner looks for.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        if (c == '\n')
+            fileData_ += '\r';
+        else if (keptByLoader(static_cast<unsigned char>(c)))
+            fileData_ += c;
+    }
     marker_ = 0;
 }
 

@@ -15,7 +15,8 @@ namespace ondrelle {
 /// rest of the line). Every read stays inside the data; a failed search leaves the marker alone.
 ///
 /// On loading, the bytes are taken as UTF-8 when valid, else as Windows-1252 (and turned into
-/// UTF-8); then every control byte other than white space (blank, tab, LF, VT, FF, CR) is dropped.
+/// UTF-8); line ends LF and CR LF become CR; then every control byte other than white space
+/// (blank, tab, VT, FF, CR) is dropped.
 /// The scanner's marks are ASCII, so the bytes of non-ASCII characters never match one.
 class FileReader {
 public:

@@ -318,11 +318,8 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
         if (!list || list != patchList_) {
             // Another bank of this name holds the list: this one gets a list of its own under a
             // free name, so its patch lines are read as patches and not taken for entries.
-            std::string listName = name_;
-            for (int i = 2; synth.patchListNamed(listName); ++i)
-                listName = name_ + " " + std::to_string(i);
             list = ODPatchList::create();
-            list->setName(listName);
+            list->setName(formats::FreeListNames().take(synth, name_));
             synth.addPatchList(list);
             setPatchList(list);
         }

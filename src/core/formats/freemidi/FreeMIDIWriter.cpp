@@ -10,7 +10,6 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
-#include "util/StringExtensions.h"
 
 #include <algorithm>
 
@@ -28,6 +27,22 @@ std::size_t positionOf(const FreeMIDINoteListIndex* lists, const ODNoteList* lis
     if (!lists || !list) return 0;
     const auto it = std::find(lists->begin(), lists->end(), list);
     return it == lists->end() ? 0 : std::size_t(it - lists->begin()) + 1;
+}
+
+// A name between double quotes, as the reader will read it back: the reader takes a name up to
+// the next double quote and loses control characters, and patch names come back with runs of
+// blanks made one. The format has no escape, so a double quote is written as an apostrophe;
+// without that every later name of the bank would shift by one.
+std::string quoted(std::string_view name, bool compact) {
+    std::string s = "\"";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) continue;
+        if (compact && c == ' ' && s.size() > 1 && s.back() == ' ') continue;
+        s += c == '"' ? '\'' : c;
+    }
+    s += '"';
+    return s;
 }
 
 // Whether the patches do not all share one bank select (the list is used as a collection).
@@ -52,8 +67,14 @@ std::string ODPatch::freeMIDIdescription(bool writeBankSelect,
     if (auto list = noteList())
         if (const auto pos = positionOf(&writtenNoteLists, list.get())) s += " N" + std::to_string(pos);
     s += ")";
-    if (!displayID().empty()) s += " [" + displayID() + "]";
-    s += " \"" + contractAmps(name_) + "\"\r";
+    if (!displayID().empty()) {
+        // The display text ends at the first "]" when it is read.
+        std::string display;
+        for (const char c : displayID())
+            if (static_cast<unsigned char>(c) >= 32 && c != 127) display += c == ']' ? ')' : c;
+        s += " [" + display + "]";
+    }
+    s += " " + quoted(name_, true) + "\r";
     return s;
 }
 
@@ -67,7 +88,7 @@ std::string ODPatchList::freeMIDIDescription(const FreeMIDINoteListIndex& writte
 
 std::string ODBank::freeMIDIdescription(const FreeMIDIBankInfo& info) const {
     const auto& list = patchList_;
-    std::string s = "\"" + contractAmps(name_) + "\" #" + std::to_string(list ? list->count() : 0) + " -P";
+    std::string s = quoted(name_, false) + " #" + std::to_string(list ? list->count() : 0) + " -P";
     if (bankSelect_.assigned())
         s += " (" + signedByte(bankSelect_.bs0()) + ", " + signedByte(bankSelect_.bs32()) + ")";
     s += " [" + info.channelString + "]";
@@ -100,11 +121,11 @@ std::string ODChannelSet::freeMIDIdescription(const FreeMIDINoteListIndex& writt
 }
 
 std::string ODNoteList::freeMIDIdescription() const {
-    std::string s = "\"" + name_ + "\" #" + std::to_string(notes_.size()) + " -N\r\r";
+    std::string s = quoted(name_, false) + " #" + std::to_string(notes_.size()) + " -N\r\r";
     if (!noteGroups_.empty()) {
         s += "{ ";
         for (std::size_t i = 0; i < noteGroups_.size(); ++i)
-            s += "(" + std::to_string(i) + ") \"" + noteGroups_[i]->name() + "\"\r";
+            s += "(" + std::to_string(i) + ") " + quoted(noteGroups_[i]->name(), false) + "\r";
         s += "}\r";
     }
     auto notes = notes_;
@@ -116,7 +137,7 @@ std::string ODNoteList::freeMIDIdescription() const {
             const auto it = std::find(noteGroups_.begin(), noteGroups_.end(), group);
             if (it != noteGroups_.end()) s += std::to_string(it - noteGroups_.begin()) + " ";
         }
-        s += std::to_string(note->midiNote()) + ")  \"" + note->name() + "\"\r";
+        s += std::to_string(note->midiNote()) + ")  " + quoted(note->name(), false) + "\r";
     }
     s += "\r\r";
     return s;

@@ -47,6 +47,7 @@ bool ODGigastudio::readTextForSynth(std::string_view text, ODSynth& synth) {
     synth.addChannelNameSet(set);
     mode->addChannelsFromSet(set);
 
+    formats::FreeListNames freeNames;
     bool bankLineDue = true;
     ODBankPtr bank;
     ODPatchArray pending;
@@ -64,7 +65,8 @@ bool ODGigastudio::readTextForSynth(std::string_view text, ODSynth& synth) {
             pending.clear();
             int number = 0;
             lsb = bankNumber(line, number) && number >= 0 && number <= 127 ? number : -1;
-            bank = synth.newUserBankNamed(line);
+            // Two blocks of one bank line are two banks, each with a list of its own.
+            bank = synth.newUserBankNamed(freeNames.take(synth, line));
             if (lsb >= 0) bank->setBankSelect(ODBankSelect(ODBankSelect::kUnset, std::uint8_t(lsb)));
             bankLineDue = false;
             continue;

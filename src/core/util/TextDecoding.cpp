@@ -1,8 +1,8 @@
-#include "formats/TextDecoding.h"
+#include "util/TextDecoding.h"
 
 #include "util/Unicode.h"
 
-namespace ondrelle::formats {
+namespace ondrelle {
 
 namespace {
 // Code points of 0x80-0x9F in Windows-1252; the five bytes it leaves undefined keep their C1 value.
@@ -15,6 +15,10 @@ constexpr char32_t kCp1252High[32] = {
 
 std::string decodeText(std::string_view bytes) {
     if (isValidUtf8(bytes)) return std::string(bytes);
+    return decodeWindows1252(bytes);
+}
+
+std::string decodeWindows1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char ch : bytes) {
@@ -47,4 +51,4 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-} // namespace ondrelle::formats
+} // namespace ondrelle
