@@ -154,6 +154,7 @@ private:
             return;
         }
         const auto eq = line.find('=');
+        if (eq == std::string_view::npos && listsOf(section_) && list_ && numberedWithoutEquals(line)) return;
         if (eq == std::string_view::npos) {
             error("no \"=\" in \"" + std::string(line) + "\"");
             return;
@@ -166,6 +167,16 @@ private:
             readDefinition(key, value);
         else
             error("\"" + std::string(line) + "\" outside a section");
+    }
+
+    // "49 Timpani c#": an entry whose "=" was typed as a blank, read as meant.
+    bool numberedWithoutEquals(std::string_view line) {
+        const auto blank = line.find_first_of(" \t");
+        if (blank == std::string_view::npos) return false;
+        const auto n = number(line.substr(0, blank));
+        if (!n) return false;
+        list_->names[*n] = std::string(trim(line.substr(blank)));
+        return true;
     }
 
     void readListEntry(std::string_view key, std::string_view value) {
@@ -251,16 +262,29 @@ InsFile parse(std::string_view bytes) {
     return Parser().parse(bytes);
 }
 
+namespace {
+
+// The numbering lists are built in; files declare them empty.
+bool isBuiltIn(const NameLists& lists, const std::string& name) {
+    if (name != "0..127" && name != "1..128") return false;
+    const auto it = lists.find(name);
+    return it == lists.end() || (it->second.names.empty() && it->second.basedOn.empty());
+}
+
+} // namespace
+
 const std::map<int, std::string>* resolve(const NameLists& lists, const std::string& name,
                                           std::map<std::string, std::map<int, std::string>>& cache) {
     if (auto hit = cache.find(name); hit != cache.end()) return &hit->second;
-    if (lists.find(name) == lists.end()) {
+    const auto found = lists.find(name);
+    const bool builtIn = isBuiltIn(lists, name);
+    if (found == lists.end() || builtIn) {
         // Some programs annotate references with "{{ ... }}" tags; the list is named without them.
         if (const std::string bare = withoutTags(name); bare != name) {
-            const auto* found = resolve(lists, bare, cache);
-            return found ? &(cache[name] = *found) : nullptr;
+            const auto* names = resolve(lists, bare, cache);
+            return names ? &(cache[name] = *names) : nullptr;
         }
-        if (name != "0..127" && name != "1..128") return nullptr;
+        if (!builtIn) return nullptr;
         const int first = name == "0..127" ? 0 : 1;
         auto& numbered = cache[name];
         for (int n = 0; n < 128; ++n)
@@ -273,7 +297,7 @@ const std::map<int, std::string>* resolve(const NameLists& lists, const std::str
     std::set<std::string, std::less<>> seen;
     for (std::string current = name; !current.empty() && seen.insert(current).second;) {
         const auto it = lists.find(current);
-        if (it == lists.end()) {
+        if (it == lists.end() || isBuiltIn(lists, current)) {
             if (const auto* builtIn = resolve(lists, current, cache)) names = *builtIn;
             break;
         }
@@ -344,11 +368,10 @@ public:
 
         UniqueNames bankNames;
         for (const auto& [bankNumber, listName] : in.patches) {
+            // A list the file does not hold gives an empty bank of that name.
+            static const std::map<int, std::string> kNone;
             const auto* names = resolve(file_.patchNames, listName, patchCache_);
-            if (!names) {
-                missing(in, "patch name list", listName);
-                continue;
-            }
+            if (!names) names = &kNone;
             const ODBankSelect bs = selectOf(bankNumber, in.bankSelMethod);
             ODPatchArray patches;
             for (const auto& [program, name] : *names) {
@@ -359,7 +382,7 @@ public:
                 patch->setDisplayID(std::to_string(program + 1));
                 patch->setBankSelect(bs);
                 if (const Binding* key = bindingFor(in.keys, bankNumber, program))
-                    patch->setNoteList(noteList(in, key->value));
+                    patch->setNoteList(noteList(key->value));
                 patches.push_back(std::move(patch));
             }
             auto bank = synth_.newUserBankNamed(bankNames.take(listName));
@@ -367,40 +390,29 @@ public:
             bank->setPatches(patches);
         }
         if (!in.control.empty()) {
-            if (const auto* names = resolve(file_.controllerNames, in.control, controlCache_)) {
-                auto list = std::make_shared<ODControllerList>(in.control);
+            auto list = std::make_shared<ODControllerList>(in.control);
+            if (const auto* names = resolve(file_.controllerNames, in.control, controlCache_))
                 for (const auto& [n, name] : *names)
                     if (auto* c = list->objectInControllersAtIndex(std::size_t(n))) c->setName(name);
-                synth_.addObjectToControllerLists(list);
-            } else {
-                missing(in, "controller name list", in.control);
-            }
+            synth_.addObjectToControllerLists(list);
         }
-        // A device has no place for RPN and NRPN names; the lists must exist all the same.
-        if (!in.rpn.empty() && !resolve(file_.rpnNames, in.rpn, controlCache_))
-            missing(in, "RPN name list", in.rpn);
-        if (!in.nrpn.empty() && !resolve(file_.nrpnNames, in.nrpn, controlCache_))
-            missing(in, "NRPN name list", in.nrpn);
+        // A device has no place for RPN and NRPN names.
     }
 
 private:
-    void missing(const Instrument& in, const char* what, const std::string& name) {
-        file_.errors.push_back("instrument \"" + in.name + "\": no " + what + " \"" + name + "\"");
-    }
-
-    ODNoteListPtr noteList(const Instrument& in, const std::string& name) {
+    ODNoteListPtr noteList(const std::string& name) {
         if (auto it = noteLists_.find(name); it != noteLists_.end()) return it->second;
-        ODNoteListPtr list;
-        if (const auto* names = resolve(file_.noteNames, name, noteCache_)) {
-            list = synth_.newNoteNameList();
-            list->setName(name);
-            std::vector<std::shared_ptr<Note>> notes;
+        // Some files keep their drum kits among the patch name lists; a list the file does not
+        // hold at all gives an empty note name list of that name.
+        const auto* names = resolve(file_.noteNames, name, noteCache_);
+        if (!names) names = resolve(file_.patchNames, name, patchCache_);
+        auto list = synth_.newNoteNameList();
+        list->setName(name);
+        std::vector<std::shared_ptr<Note>> notes;
+        if (names)
             for (const auto& [n, text] : *names)
                 if (n <= 127) notes.push_back(std::make_shared<Note>(n, text));
-            list->setNotes(notes);
-        } else {
-            missing(in, "note name list", name);
-        }
+        list->setNotes(notes);
         noteLists_[name] = list;
         return list;
     }
