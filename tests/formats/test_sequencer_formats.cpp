@@ -296,11 +296,9 @@ TEST_F(SequencerFormatsTest, ReabankReadsBanksAndComments) {
         {"0 P\nBank 0 0 A\n", "line 1: program 0 before the first bank line"},
         {"Bank 0 0 A\nPiano\n", "line 2: neither a bank line nor a program from 0 to 127: \"Piano\""},
         {"Bank 0 0 A\n128 P\n", "line 2: neither a bank line nor a program from 0 to 127: \"128 P\""},
-        {"// nothing\n", "no bank line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_FALSE(f.sniff(c.text) && c.error == "no bank line");
         readWith(f, c.text, {}, false);
         EXPECT_EQ(error, c.error);
     }
@@ -325,7 +323,7 @@ TEST_F(SequencerFormatsTest, ReabankWritesBanksAndNoteNameFilesBeside) {
               (std::vector<std::string>{
                   "2 modes not written",
                   "the channel assignments of 2 channel name sets not written",
-                  "1 bank without MSB or LSB written with 0 for it",
+                  "1 bank select without MSB or LSB written with 0 for it",
                   "the note name lists of 1 patch not written (the note names go in files of their own)",
                   "1 control name list not written",
               }));

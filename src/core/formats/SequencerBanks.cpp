@@ -36,7 +36,23 @@ std::string selectText(const ODBankSelect& bs) {
 
 } // namespace
 
-SequencerBanks sequencerBanks(const ODSynth& synth) {
+std::vector<ODBankSelect> usedSelects(const ODSynth& synth) {
+    std::vector<ODBankSelect> out;
+    std::set<std::int32_t> seen;
+    for (const auto& set : synth.channelSets())
+        for (const auto& bank : set->banks()) {
+            if (bank->patches().empty() && seen.insert(bank->bankSelect().bankSelectKey()).second)
+                out.push_back(bank->bankSelect());
+            for (const auto& patch : bank->patches()) {
+                const ODBankSelect bs =
+                    patch->bankSelect().assigned() ? patch->bankSelect() : bank->bankSelect();
+                if (seen.insert(bs.bankSelectKey()).second) out.push_back(bs);
+            }
+        }
+    return out;
+}
+
+SequencerBanks sequencerBanks(const ODSynth& synth, const SelectMapping& written) {
     SequencerBanks out;
     std::map<std::int32_t, std::size_t> bankOfSelect;                  // bank select key -> out.banks
     std::map<std::pair<std::int32_t, std::int32_t>, ODPatchPtr> taken; // (select, program) -> patch
@@ -44,16 +60,32 @@ SequencerBanks sequencerBanks(const ODSynth& synth) {
     std::size_t clashes = 0;
     std::size_t badPrograms = 0;
     std::size_t bankInits = 0;
+    std::size_t emptyBanks = 0;
     std::set<const ODBank*> seenBanks;
+    std::set<std::int32_t> changed;
+    auto map = [&](const ODBankSelect& bs) {
+        if (!written) return bs;
+        const ODBankSelect to = written(bs);
+        if (!(to == bs)) changed.insert(bs.bankSelectKey());
+        return to;
+    };
 
     for (const auto& set : synth.channelSets()) {
         for (const auto& bank : set->banks()) {
             if (!seenBanks.insert(bank.get()).second) continue;
             if (bank->midiInitialization().hasMsgs()) ++bankInits;
             const bool collection = bank->isCollection();
+            // An empty bank keeps its name and bank select where nothing else has them.
+            if (bank->patches().empty()) {
+                const ODBankSelect bs = map(bank->bankSelect());
+                if (bankOfSelect.emplace(bs.bankSelectKey(), out.banks.size()).second)
+                    out.banks.push_back({bank->name(), bs, {}});
+                else
+                    ++emptyBanks;
+            }
             for (const auto& patch : bank->patches()) {
                 const ODBankSelect bs =
-                    patch->bankSelect().assigned() ? patch->bankSelect() : bank->bankSelect();
+                    map(patch->bankSelect().assigned() ? patch->bankSelect() : bank->bankSelect());
                 const std::int32_t program = patch->patchNum();
                 if (program < 0 || program > 127) {
                     ++badPrograms;
@@ -82,6 +114,7 @@ SequencerBanks sequencerBanks(const ODSynth& synth) {
         }
     }
 
+    out.changedSelects = changed.size();
     std::size_t modeInits = 0;
     for (const auto& mode : synth.modes())
         if (mode->hasMsgs()) ++modeInits;
@@ -92,6 +125,9 @@ SequencerBanks sequencerBanks(const ODSynth& synth) {
                                  countOf(synth.countOfChannelSets(), "channel name set") + " not written");
     if (modeInits) out.notWritten.push_back(countOf(modeInits, "mode initialization") + " not written");
     if (bankInits) out.notWritten.push_back(countOf(bankInits, "bank initialization") + " not written");
+    if (emptyBanks)
+        out.notWritten.push_back(countOf(emptyBanks, "empty bank") +
+                                 " not written (its bank select is taken)");
     if (clashes)
         out.notWritten.push_back(countOf(clashes, "patch") +
                                  " not written (another patch has the same bank select and program)");
@@ -106,7 +142,9 @@ SequencerBanks sequencerBanks(const ODSynth& synth) {
             ++grouped;
     }
     if (unused)
-        out.notWritten.push_back(countOf(unused, "note name list") + " not written (no patch uses it)");
+        out.notWritten.push_back(
+            countOf(unused, "note name list") +
+            (unused == 1 ? " not written (no patch uses it)" : " not written (no patch uses them)"));
     if (grouped)
         out.notWritten.push_back("the note groups of " + countOf(grouped, "note name list") + " not written");
     return out;

@@ -5,6 +5,7 @@
 #include "model/ODBankSelect.h"
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,13 +32,22 @@ struct SequencerBanks {
     std::vector<ODNoteListPtr> noteLists;
     /// What the flattening left out or merged, one phrase each ("2 modes not written").
     std::vector<std::string> notWritten;
+    /// How many distinct bank selects the mapping changed.
+    std::size_t changedSelects = 0;
 };
 
-/// Flattens the device. A patch takes its own bank select, else its bank's. A patch whose bank
-/// select and program another patch already took is left out (counted) unless it has the same
-/// name and note list (the same patch reached through a shared list); so is a patch whose program
-/// is outside 0-127.
-[[nodiscard]] SequencerBanks sequencerBanks(const ODSynth& synth);
+/// How a format writes a bank select (a format that cannot leave out the LSB writes 0 for it).
+using SelectMapping = std::function<ODBankSelect(const ODBankSelect&)>;
+
+/// Flattens the device. A patch takes its own bank select, else its bank's, as `written` maps it
+/// (unchanged without a mapping; each changed bank select is counted in `changedSelects`). A
+/// patch whose bank select and program another patch already took is left out (counted) unless
+/// it has the same name and note list (the same patch reached through a shared list); so is a
+/// patch whose program is outside 0-127.
+[[nodiscard]] SequencerBanks sequencerBanks(const ODSynth& synth, const SelectMapping& written = {});
+
+/// Every bank select the patches of the device use (their own, else their bank's).
+[[nodiscard]] std::vector<ODBankSelect> usedSelects(const ODSynth& synth);
 
 /// "1 mode", "2 modes": the count and the noun, plural with an "s" when the count is not 1.
 [[nodiscard]] std::string countOf(std::size_t count, std::string_view noun);

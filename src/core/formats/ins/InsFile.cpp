@@ -468,55 +468,92 @@ std::string oneLine(const std::string& text) {
     return std::string(trim(out));
 }
 
+// Whether the entries are those of a built-in numbering list ("0..127" names 0 to 127 by their
+// numbers, "1..128" by their numbers plus one), so the instrument can refer to it as it is.
+bool isNumbering(const std::string& name, const std::vector<std::pair<int, std::string>>& entries) {
+    if ((name != "0..127" && name != "1..128") || entries.size() != 128) return false;
+    const int first = name == "0..127" ? 0 : 1;
+    for (int i = 0; i < 128; ++i)
+        if (entries[std::size_t(i)].first != i || entries[std::size_t(i)].second != std::to_string(i + first))
+            return false;
+    return true;
+}
+
 } // namespace
 
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
-    SequencerBanks flat = sequencerBanks(synth);
-    out.notWritten = std::move(flat.notWritten);
-
-    // One bank select method for the instrument: the parts every bank select sets.
-    bool anyMsb = false, anyLsb = false, partial = false;
-    for (const auto& b : flat.banks) {
-        if (!b.select.assigned()) continue;
-        anyMsb |= b.select.bankSelectIsSet(0);
-        anyLsb |= b.select.bankSelectIsSet(32);
+    // One bank select method for the instrument: the parts the bank selects set. With both parts
+    // in use, a bank select that sets only one is written with 0 for the other.
+    bool anyMsb = false, anyLsb = false;
+    for (const auto& bs : usedSelects(synth)) {
+        anyMsb |= bs.bankSelectIsSet(0);
+        anyLsb |= bs.bankSelectIsSet(32);
     }
     const int method = anyMsb && !anyLsb ? 1 : (anyLsb && !anyMsb ? 2 : 0);
-    std::size_t completed = 0;
-    auto bankNumber = [&](const ODBankSelect& bs) {
+    SequencerBanks flat = sequencerBanks(synth, [method](const ODBankSelect& bs) {
+        if (method != 0 || !bs.assigned()) return bs;
+        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
+    });
+    out.notWritten = std::move(flat.notWritten);
+    if (flat.changedSelects)
+        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
+                                 " without MSB or LSB written with 0 for it");
+    auto bankNumber = [method](const ODBankSelect& bs) {
         if (!bs.assigned()) return -1;
-        const int msb = bs.bankSelectIsSet(0) ? bs.bs0() : 0;
-        const int lsb = bs.bankSelectIsSet(32) ? bs.bs32() : 0;
-        if (method == 0 && (!bs.bankSelectIsSet(0) || !bs.bankSelectIsSet(32))) partial = true;
-        return method == 2 ? lsb : msb * 128 + lsb;
+        if (method == 1) return bs.bs0() * 128;
+        if (method == 2) return int(bs.bs32());
+        return bs.bs0() * 128 + bs.bs32();
     };
 
+    // A written list never takes the name of a built-in numbering list unless it is one.
     UniqueNames listNames;
     UniqueNames noteNames;
+    for (auto* names : {&listNames, &noteNames})
+        for (const char* builtIn : {"0..127", "1..128"})
+            (void)names->take(builtIn);
+
+    std::string noteSection = std::string(".Note Names") + kEol + kEol;
     std::map<const ODNoteList*, std::string> noteListNames;
-    for (const auto& list : flat.noteLists)
-        noteListNames[list.get()] =
-            noteNames.take(oneLine(list->name()).empty() ? "Notes" : oneLine(list->name()));
+    for (const auto& list : flat.noteLists) {
+        auto notes = list->notes();
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
+        std::vector<std::pair<int, std::string>> entries;
+        std::set<int> seen;
+        for (const auto& note : notes)
+            if (note->midiNote() >= 0 && note->midiNote() <= 127 && seen.insert(note->midiNote()).second)
+                entries.emplace_back(note->midiNote(), oneLine(note->name()));
+        const std::string wanted = oneLine(list->name()).empty() ? "Notes" : oneLine(list->name());
+        if (isNumbering(wanted, entries)) {
+            noteListNames[list.get()] = wanted;
+            continue;
+        }
+        const std::string name = noteNames.take(wanted);
+        noteListNames[list.get()] = name;
+        noteSection += "[" + name + "]" + kEol;
+        for (const auto& [n, text] : entries)
+            noteSection += std::to_string(n) + "=" + text + kEol;
+        noteSection += kEol;
+    }
 
     std::string patchSection = std::string(".Patch Names") + kEol + kEol;
     std::string definitions;
     std::string bindings;
-    std::set<int> numbers;
-    std::size_t bankClashes = 0;
     for (const auto& bank : flat.banks) {
-        partial = false;
         const int number = bankNumber(bank.select);
-        if (!numbers.insert(number).second) {
-            ++bankClashes;
-            continue;
-        }
-        if (partial) ++completed;
-        const std::string name = listNames.take(oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name));
-        patchSection += "[" + name + "]" + kEol;
+        std::vector<std::pair<int, std::string>> entries;
         for (const auto& patch : bank.patches)
-            patchSection += std::to_string(patch->patchNum()) + "=" + oneLine(patch->name()) + kEol;
-        patchSection += kEol;
+            entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
+        const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
+        std::string name = wanted;
+        if (!isNumbering(wanted, entries)) {
+            name = listNames.take(wanted);
+            patchSection += "[" + name + "]" + kEol;
+            for (const auto& [program, text] : entries)
+                patchSection += std::to_string(program) + "=" + text + kEol;
+            patchSection += kEol;
+        }
         const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
         definitions += "Patch[" + bankText + "]=" + name + kEol;
         for (const auto& patch : bank.patches) {
@@ -527,11 +564,6 @@ ExportOutput write(const ODSynth& synth) {
             bindings += "Drum[" + at + "]=1" + kEol;
         }
     }
-    if (bankClashes)
-        out.notWritten.push_back(countOf(bankClashes, "bank") + " not written (its bank number is taken)");
-    if (completed)
-        out.notWritten.push_back(countOf(completed, "bank select") +
-                                 " without MSB or LSB written with 0 for it");
 
     std::string& s = out.bytes;
     s += std::string("; Cakewalk instrument definitions written by Ondrelle") + kEol;
@@ -540,18 +572,7 @@ ExportOutput write(const ODSynth& synth) {
     s += kEol;
     s += patchSection;
 
-    s += std::string(".Note Names") + kEol + kEol;
-    for (const auto& list : flat.noteLists) {
-        s += "[" + noteListNames[list.get()] + "]" + kEol;
-        auto notes = list->notes();
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
-        std::set<int> written;
-        for (const auto& note : notes)
-            if (note->midiNote() >= 0 && note->midiNote() <= 127 && written.insert(note->midiNote()).second)
-                s += std::to_string(note->midiNote()) + "=" + oneLine(note->name()) + kEol;
-        s += kEol;
-    }
+    s += noteSection;
 
     s += std::string(".Controller Names") + kEol + kEol;
     std::string controlName;

@@ -76,7 +76,6 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
     ODPatchArray patches;
     ODBankSelect select;
     UniqueNames bankNames;
-    std::size_t bankCount = 0;
     bool skipping = false;
     auto closeBank = [&] {
         if (bank) bank->setPatches(patches);
@@ -124,7 +123,6 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
             if (name.empty()) name = "Bank " + std::to_string(*msb) + "/" + std::to_string(*lsb);
             bank = synth.newUserBankNamed(bankNames.take(name));
             bank->setBankSelect(select);
-            ++bankCount;
             continue;
         }
         std::string_view rest = line;
@@ -147,7 +145,6 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
         patches.push_back(std::move(patch));
     }
     closeBank();
-    if (bankCount == 0 && errors.empty()) errors.push_back("no bank line");
     if (errors.empty()) return true;
     error = errors.front();
     if (errors.size() > 1) error += " (and " + countOf(errors.size() - 1, "more problem") + ")";
@@ -176,39 +173,30 @@ std::string fileNamePart(const std::string& name) {
 
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
-    SequencerBanks flat = sequencerBanks(synth);
+    // A bank line always has both numbers: what is not set is written as 0.
+    SequencerBanks flat = sequencerBanks(synth, [](const ODBankSelect& bs) {
+        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
+    });
     out.notWritten = std::move(flat.notWritten);
+    if (flat.changedSelects)
+        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
+                                 " without MSB or LSB written with 0 for it");
 
     std::string& s = out.bytes;
     s += "// REAPER bank/program file written by Ondrelle\n";
     if (!synth.manufacturer().empty())
         s += std::string(kManufacturer) + " " + oneLine(synth.manufacturer()) + "\n";
     if (!synth.model().empty()) s += std::string(kModel) + " " + oneLine(synth.model()) + "\n";
-    std::size_t completed = 0;
     std::size_t bound = 0;
-    std::set<std::int32_t> selects;
-    std::size_t clashes = 0;
     for (const auto& bank : flat.banks) {
-        const ODBankSelect& bs = bank.select;
-        const int msb = bs.bankSelectIsSet(0) ? bs.bs0() : 0;
-        const int lsb = bs.bankSelectIsSet(32) ? bs.bs32() : 0;
-        if (!selects.insert(msb * 128 + lsb).second) {
-            ++clashes;
-            continue;
-        }
-        if (!bs.bankSelectIsSet(0) || !bs.bankSelectIsSet(32)) ++completed;
-        std::string name = oneLine(bank.name);
-        s += "\nBank " + std::to_string(msb) + " " + std::to_string(lsb) + (name.empty() ? "" : " " + name) +
-             "\n";
+        const std::string name = oneLine(bank.name);
+        s += "\nBank " + std::to_string(bank.select.bs0()) + " " + std::to_string(bank.select.bs32()) +
+             (name.empty() ? "" : " " + name) + "\n";
         for (const auto& patch : bank.patches) {
             s += std::to_string(patch->patchNum()) + " " + oneLine(patch->name()) + "\n";
             if (patch->noteList()) ++bound;
         }
     }
-    if (clashes)
-        out.notWritten.push_back(countOf(clashes, "bank") + " not written (its MSB and LSB are taken)");
-    if (completed)
-        out.notWritten.push_back(countOf(completed, "bank") + " without MSB or LSB written with 0 for it");
     if (bound)
         out.notWritten.push_back("the note name lists of " + countOf(bound, "patch") +
                                  " not written (the note names go in files of their own)");
