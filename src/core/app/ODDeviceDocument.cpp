@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "devicedb/ODDeviceDB.h"
 #include "formats/ReaderEntries.h"
+#include "formats/SequencerFormats.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
@@ -19,6 +20,8 @@
 #include "util/Unicode.h"
 
 #include <utf8proc.h>
+
+#include <algorithm>
 
 namespace ondrelle {
 
@@ -117,6 +120,11 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
         return true;
     }
     const auto bytes = readFileBytes(path);
+    if (bytes)
+        if (const auto* format = formats::sequencerFormatForFile(path, *bytes)) {
+            readSequencerFormat(*format, *bytes, path);
+            return true;
+        }
     readerUsed_ = readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
     if (readerUsed_ == kOMS)
         readerOk_ = formats::parseOMS(synth, path);
@@ -129,6 +137,32 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
     if (!readerOk_)
         readerError_ = bytes ? "the file could not be read as " + readerUsed_ : "cannot read the file";
     return true;
+}
+
+void ODDeviceDocument::readSequencerFormat(const formats::SequencerFormat& format, std::string_view bytes,
+                                           const std::filesystem::path& path) {
+    readerUsed_ = format.id;
+    ODSynth& synth = *synth_;
+    // A file of several instruments asks which one, as a MIDNAM file of several models does.
+    std::string instrument;
+    const auto instruments = format.instruments ? format.instruments(bytes) : std::vector<std::string>();
+    if (instruments.size() > 1) {
+        const bool given = preferredModel_ && std::find(instruments.begin(), instruments.end(),
+                                                        *preferredModel_) != instruments.end();
+        const auto options = midnamReadOptions(preferredModel_);
+        instrument = given ? *preferredModel_ : options.chooseModel(instruments);
+        if (std::find(instruments.begin(), instruments.end(), instrument) == instruments.end())
+            instrument = instruments.front();
+    } else if (preferredModel_ && instruments.size() == 1) {
+        instrument = instruments.front();
+    }
+    synth.setReading(true);
+    readerOk_ = format.read(synth, bytes, instrument, readerError_);
+    synth.setReading(false);
+    if (!readerOk_ && readerError_.empty()) readerError_ = "the file could not be read as " + readerUsed_;
+    // A format without device names names the device after its file.
+    if (synth.model().empty()) synth.setModel(path.stem().string());
+    formats::finishRead(synth);
 }
 
 void ODDeviceDocument::setEdited(bool edited) {

@@ -11,6 +11,9 @@
 namespace ondrelle {
 
 class ODSynth;
+namespace formats {
+struct SequencerFormat;
+}
 
 /// One device description on disk: its device, how it was read, how it is saved, and whether it
 /// may close. Chooses the reader of a file (by its extension, else by the marks in its bytes),
@@ -40,7 +43,8 @@ public:
     /// Chooses the reader and reads the file into the device. Always true: a file that fails to
     /// read gives a device with what the reader had filled in.
     bool readFromFileOfType(const std::filesystem::path& path, const std::string& type);
-    /// Which reader the last read used ("midnam", "oms", "cubase", "giga", "freemidi").
+    /// Which reader the last read used ("midnam", "oms", "cubase", "giga", "freemidi", or the id of
+    /// a sequencer format: "ins", "reabank", ...).
     [[nodiscard]] const std::string& readerUsed() const { return readerUsed_; }
     /// Whether that reader got through the file.
     [[nodiscard]] bool readerSucceeded() const { return readerOk_; }
@@ -106,6 +110,10 @@ public:
 
 private:
     void makeDevice();
+    /// Reads the bytes with a sequencer format (instrument choice, read, the steps every reader
+    /// ends with).
+    void readSequencerFormat(const formats::SequencerFormat& format, std::string_view bytes,
+                             const std::filesystem::path& path);
     void setEdited(bool edited);
 
     std::unique_ptr<ODSynth> synth_;

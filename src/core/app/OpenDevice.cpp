@@ -1,12 +1,13 @@
 #include "app/OpenDevice.h"
 
 #include "app/ODDeviceDocument.h"
-#include "util/FileUtil.h"
 #include "devicedb/ODMultiModelSheet.h"
+#include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "ui/Context.h"
+#include "util/FileUtil.h"
 
 #include <fstream>
 
@@ -15,7 +16,10 @@ namespace ondrelle {
 std::string deviceFileFormat(const std::filesystem::path& path) {
     if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
     const auto bytes = readFileBytes(path);
-    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+    if (bytes)
+        if (const auto* format = formats::sequencerFormatForFile(path, *bytes)) return format->id;
+    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(),
+                                              bytes.has_value());
 }
 
 MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {

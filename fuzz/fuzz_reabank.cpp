@@ -1,0 +1,22 @@
+// Bytes -> REAPER bank reader -> repair -> bank text -> read again, which must succeed whenever
+// a bank was written.
+#include "FormatsFuzzSupport.h"
+#include "formats/SequencerFormats.h"
+
+using namespace ondrelle;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto& f = *formats::sequencerFormatById("reabank");
+    const std::string_view bytes = fuzzing::bytesOf(data, size);
+    (void)f.sniff(bytes);
+    auto synth = fuzzing::newDevice();
+    std::string error;
+    (void)f.read(*synth, bytes, {}, error);
+    synth->updateAllBanks();
+    synth->postProcessFile(false);
+    const formats::ExportOutput out = f.write(*synth);
+    auto again = fuzzing::newDevice();
+    const bool wroteBank = out.bytes.find("\nBank ") != std::string::npos;
+    if (f.read(*again, out.bytes, {}, error) != wroteBank) __builtin_trap(); // our own output must read back
+    return 0;
+}

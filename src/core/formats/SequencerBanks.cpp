@@ -1,0 +1,153 @@
+#include "formats/SequencerBanks.h"
+
+#include "model/MIDIBlock.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODSynth.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace ondrelle::formats {
+
+std::string countOf(std::size_t count, std::string_view noun) {
+    std::string text = std::to_string(count) + " " + std::string(noun);
+    if (count != 1) text += "s";
+    return text;
+}
+
+std::string UniqueNames::take(const std::string& name) {
+    std::string candidate = name;
+    for (int i = 2; taken_.count(candidate); ++i)
+        candidate = name + " " + std::to_string(i);
+    taken_.insert(candidate);
+    return candidate;
+}
+
+namespace {
+
+std::string selectText(const ODBankSelect& bs) {
+    return bs.bankSelectString(0) + "/" + bs.bankSelectString(32);
+}
+
+} // namespace
+
+std::vector<ODBankSelect> usedSelects(const ODSynth& synth) {
+    std::vector<ODBankSelect> out;
+    std::set<std::int32_t> seen;
+    for (const auto& set : synth.channelSets())
+        for (const auto& bank : set->banks()) {
+            if (bank->patches().empty() && seen.insert(bank->bankSelect().bankSelectKey()).second)
+                out.push_back(bank->bankSelect());
+            for (const auto& patch : bank->patches()) {
+                const ODBankSelect bs =
+                    patch->bankSelect().assigned() ? patch->bankSelect() : bank->bankSelect();
+                if (seen.insert(bs.bankSelectKey()).second) out.push_back(bs);
+            }
+        }
+    return out;
+}
+
+SequencerBanks sequencerBanks(const ODSynth& synth, const SelectMapping& written) {
+    SequencerBanks out;
+    std::map<std::int32_t, std::size_t> bankOfSelect;                  // bank select key -> out.banks
+    std::map<std::pair<std::int32_t, std::int32_t>, ODPatchPtr> taken; // (select, program) -> patch
+    std::set<const ODNoteList*> listsUsed;
+    std::size_t clashes = 0;
+    std::size_t badPrograms = 0;
+    std::size_t bankInits = 0;
+    std::size_t emptyBanks = 0;
+    std::set<const ODBank*> seenBanks;
+    std::set<std::int32_t> changed;
+    auto map = [&](const ODBankSelect& bs) {
+        if (!written) return bs;
+        const ODBankSelect to = written(bs);
+        if (!(to == bs)) changed.insert(bs.bankSelectKey());
+        return to;
+    };
+
+    for (const auto& set : synth.channelSets()) {
+        for (const auto& bank : set->banks()) {
+            if (!seenBanks.insert(bank.get()).second) continue;
+            if (bank->midiInitialization().hasMsgs()) ++bankInits;
+            const bool collection = bank->isCollection();
+            // An empty bank keeps its name and bank select where nothing else has them.
+            if (bank->patches().empty()) {
+                const ODBankSelect bs = map(bank->bankSelect());
+                if (bankOfSelect.emplace(bs.bankSelectKey(), out.banks.size()).second)
+                    out.banks.push_back({bank->name(), bs, {}});
+                else
+                    ++emptyBanks;
+            }
+            for (const auto& patch : bank->patches()) {
+                const ODBankSelect bs =
+                    map(patch->bankSelect().assigned() ? patch->bankSelect() : bank->bankSelect());
+                const std::int32_t program = patch->patchNum();
+                if (program < 0 || program > 127) {
+                    ++badPrograms;
+                    continue;
+                }
+                const auto key = std::make_pair(bs.bankSelectKey(), program);
+                if (auto it = taken.find(key); it != taken.end()) {
+                    const ODPatch& first = *it->second;
+                    if (&first != patch.get() &&
+                        (first.name() != patch->name() || first.noteList() != patch->noteList()))
+                        ++clashes;
+                    continue;
+                }
+                taken.emplace(key, patch);
+                auto [slot, isNew] = bankOfSelect.emplace(bs.bankSelectKey(), out.banks.size());
+                if (isNew) {
+                    SequencerBank b;
+                    b.name = collection ? bank->name() + " " + selectText(bs) : bank->name();
+                    b.select = bs;
+                    out.banks.push_back(std::move(b));
+                }
+                out.banks[slot->second].patches.push_back(patch);
+                if (auto list = patch->noteList(); list && listsUsed.insert(list.get()).second)
+                    out.noteLists.push_back(list);
+            }
+        }
+    }
+
+    out.changedSelects = changed.size();
+    std::size_t modeInits = 0;
+    for (const auto& mode : synth.modes())
+        if (mode->hasMsgs()) ++modeInits;
+    if (synth.countOfModes() > 1)
+        out.notWritten.push_back(countOf(synth.countOfModes(), "mode") + " not written");
+    if (synth.countOfChannelSets() > 1)
+        out.notWritten.push_back("the channel assignments of " +
+                                 countOf(synth.countOfChannelSets(), "channel name set") + " not written");
+    if (modeInits) out.notWritten.push_back(countOf(modeInits, "mode initialization") + " not written");
+    if (bankInits) out.notWritten.push_back(countOf(bankInits, "bank initialization") + " not written");
+    if (emptyBanks)
+        out.notWritten.push_back(countOf(emptyBanks, "empty bank") +
+                                 " not written (its bank select is taken)");
+    if (clashes)
+        out.notWritten.push_back(countOf(clashes, "patch") +
+                                 " not written (another patch has the same bank select and program)");
+    if (badPrograms)
+        out.notWritten.push_back(countOf(badPrograms, "patch") + " not written (program outside 0-127)");
+    std::size_t unused = 0;
+    std::size_t grouped = 0;
+    for (const auto& list : synth.noteLists()) {
+        if (!listsUsed.count(list.get()))
+            ++unused;
+        else if (list->groupCount())
+            ++grouped;
+    }
+    if (unused)
+        out.notWritten.push_back(
+            countOf(unused, "note name list") +
+            (unused == 1 ? " not written (no patch uses it)" : " not written (no patch uses them)"));
+    if (grouped)
+        out.notWritten.push_back("the note groups of " + countOf(grouped, "note name list") + " not written");
+    return out;
+}
+
+} // namespace ondrelle::formats

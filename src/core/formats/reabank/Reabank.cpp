@@ -1,0 +1,224 @@
+#include "formats/reabank/Reabank.h"
+
+#include "formats/SequencerBanks.h"
+#include "formats/TextDecoding.h"
+#include "model/Note.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "util/StringExtensions.h"
+#include "util/Unicode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace ondrelle::formats::reabank {
+
+namespace {
+
+constexpr std::string_view kManufacturer = "// Manufacturer:";
+constexpr std::string_view kModel = "// Model:";
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// The leading number of the text (0-127) and the rest after the blanks that follow it.
+std::optional<int> leadingNumber(std::string_view& text) {
+    text = trim(text);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || n < 0 || n > 127) return std::nullopt;
+    const std::size_t used = std::size_t(end - text.data());
+    if (used < text.size() && text[used] != ' ' && text[used] != '\t') return std::nullopt;
+    text = trim(text.substr(used));
+    return n;
+}
+
+bool isBankLine(std::string_view line) {
+    return line.size() > 4 && caseInsensitiveEquals(line.substr(0, 4), "Bank") &&
+           (line[4] == ' ' || line[4] == '\t');
+}
+
+bool isComment(std::string_view line) {
+    return line.substr(0, 2) == "//";
+}
+
+} // namespace
+
+bool sniff(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    // Only the first lines are looked at: a bank file starts with comments and its first bank.
+    for (const auto& raw : splitLines(bytes.substr(0, 4096))) {
+        const std::string_view line = trim(raw);
+        if (line.empty() || isComment(line)) continue;
+        if (!isBankLine(line)) return false;
+        std::string_view rest = line.substr(5);
+        return leadingNumber(rest) && leadingNumber(rest);
+    }
+    return false;
+}
+
+bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::string& error) {
+    const auto lines = splitLines(decodeText(bytes));
+    std::vector<std::string> errors;
+    ODBankPtr bank;
+    ODPatchArray patches;
+    ODBankSelect select;
+    UniqueNames bankNames;
+    bool skipping = false;
+    auto closeBank = [&] {
+        if (bank) bank->setPatches(patches);
+        bank.reset();
+        patches.clear();
+    };
+    auto ensureSet = [&] {
+        if (synth.currentChannelSet()) return;
+        auto mode = std::make_shared<ODMode>();
+        mode->setName("Default");
+        synth.addObjectToModes(mode);
+        auto set = std::make_shared<ODChannelSet>();
+        set->setName("Default");
+        set->setChannels("1-16");
+        set->setMode(mode);
+        synth.addChannelNameSet(set);
+        mode->addChannelsFromSet(set);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = trim(lines[i]);
+        const std::string where = "line " + std::to_string(i + 1) + ": ";
+        if (line.empty()) continue;
+        if (isComment(line)) {
+            if (line.substr(0, kManufacturer.size()) == kManufacturer)
+                synth.setManufacturer(std::string(trim(line.substr(kManufacturer.size()))));
+            else if (line.substr(0, kModel.size()) == kModel)
+                synth.setModel(std::string(trim(line.substr(kModel.size()))));
+            continue;
+        }
+        if (isBankLine(line)) {
+            closeBank();
+            std::string_view rest = line.substr(5);
+            const auto msb = leadingNumber(rest);
+            const auto lsb = msb ? leadingNumber(rest) : std::nullopt;
+            if (!msb || !lsb) {
+                skipping = true; // its programs go with it
+                errors.push_back(where + "a bank line needs MSB and LSB from 0 to 127: \"" +
+                                 std::string(line) + "\"");
+                continue;
+            }
+            skipping = false;
+            ensureSet();
+            select = ODBankSelect(std::uint8_t(*msb), std::uint8_t(*lsb));
+            std::string name(rest);
+            if (name.empty()) name = "Bank " + std::to_string(*msb) + "/" + std::to_string(*lsb);
+            bank = synth.newUserBankNamed(bankNames.take(name));
+            bank->setBankSelect(select);
+            continue;
+        }
+        std::string_view rest = line;
+        const auto program = leadingNumber(rest);
+        if (!program) {
+            errors.push_back(where + "neither a bank line nor a program from 0 to 127: \"" +
+                             std::string(line) + "\"");
+            continue;
+        }
+        if (skipping) continue;
+        if (!bank) {
+            errors.push_back(where + "program " + std::to_string(*program) + " before the first bank line");
+            continue;
+        }
+        auto patch = ODPatch::create();
+        patch->setName(std::string(rest));
+        patch->setPatchNum(*program);
+        patch->setDisplayID(std::to_string(*program + 1));
+        patch->setBankSelect(select);
+        patches.push_back(std::move(patch));
+    }
+    closeBank();
+    if (errors.empty()) return true;
+    error = errors.front();
+    if (errors.size() > 1) error += " (and " + countOf(errors.size() - 1, "more problem") + ")";
+    return false;
+}
+
+namespace {
+
+std::string oneLine(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string(trim(out));
+}
+
+// A file name from a name: no folder separators, no leading dot.
+std::string fileNamePart(const std::string& name) {
+    std::string out = oneLine(name);
+    replaceCharWithChar(out, '/', ':');
+    while (!out.empty() && out.front() == '.')
+        out.erase(out.begin());
+    return out.empty() ? std::string("Notes") : out;
+}
+
+} // namespace
+
+ExportOutput write(const ODSynth& synth) {
+    ExportOutput out;
+    // A bank line always has both numbers: what is not set is written as 0.
+    SequencerBanks flat = sequencerBanks(synth, [](const ODBankSelect& bs) {
+        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
+    });
+    out.notWritten = std::move(flat.notWritten);
+    if (flat.changedSelects)
+        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
+                                 " without MSB or LSB written with 0 for it");
+
+    std::string& s = out.bytes;
+    s += "// REAPER bank/program file written by Ondrelle\n";
+    if (!synth.manufacturer().empty())
+        s += std::string(kManufacturer) + " " + oneLine(synth.manufacturer()) + "\n";
+    if (!synth.model().empty()) s += std::string(kModel) + " " + oneLine(synth.model()) + "\n";
+    std::size_t bound = 0;
+    for (const auto& bank : flat.banks) {
+        const std::string name = oneLine(bank.name);
+        s += "\nBank " + std::to_string(bank.select.bs0()) + " " + std::to_string(bank.select.bs32()) +
+             (name.empty() ? "" : " " + name) + "\n";
+        for (const auto& patch : bank.patches) {
+            s += std::to_string(patch->patchNum()) + " " + oneLine(patch->name()) + "\n";
+            if (patch->noteList()) ++bound;
+        }
+    }
+    if (bound)
+        out.notWritten.push_back("the note name lists of " + countOf(bound, "patch") +
+                                 " not written (the note names go in files of their own)");
+    if (!synth.controllerLists().empty())
+        out.notWritten.push_back(countOf(synth.countOfControllerLists(), "control name list") +
+                                 " not written");
+
+    UniqueNames fileNames;
+    const std::string stem = synth.model().empty() ? std::string() : fileNamePart(synth.model()) + " - ";
+    for (const auto& list : flat.noteLists) {
+        auto notes = list->notes();
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
+        std::string text;
+        std::set<int> written;
+        for (const auto& note : notes)
+            if (note->midiNote() >= 0 && note->midiNote() <= 127 && written.insert(note->midiNote()).second)
+                text += std::to_string(note->midiNote()) + " " + oneLine(note->name()) + "\n";
+        out.sideFiles.emplace_back(fileNames.take(stem + fileNamePart(list->name())) + ".txt",
+                                   std::move(text));
+    }
+    return out;
+}
+
+} // namespace ondrelle::formats::reabank
