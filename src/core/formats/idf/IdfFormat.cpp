@@ -437,6 +437,20 @@ ExportOutput writeIdf(const ODSynth& synth) {
     }
 
     std::size_t numbers = 0;
+    // Maps are bound by program and bank select: patches that share both and use different note
+    // lists cannot each keep theirs.
+    std::map<std::int32_t, std::set<const ODNoteList*>> listsByKey;
+    std::map<std::int32_t, std::size_t> usersByKey;
+    for (const FlatBank& bank : flatBanks(synth))
+        for (const auto& p : bank.patches)
+            if (auto list = p->noteList()) {
+                const auto key = bank.select.bankSelectKey() * 256 + p->patchNum();
+                listsByKey[key].insert(list.get());
+                ++usersByKey[key];
+            }
+    std::size_t ambiguous = 0;
+    for (const auto& [key, lists] : listsByKey)
+        if (lists.size() > 1) ambiguous += usersByKey[key];
     // Each patch as it is called up; a patch written twice (a list two banks share) is bound to
     // its note list once.
     std::vector<std::pair<ODPatchPtr, ODBankSelect>> written;
@@ -544,6 +558,9 @@ ExportOutput writeIdf(const ODSynth& synth) {
                                     " other than SysEx not written");
     if (deviceIDs) result.notWritten.push_back(countOf(deviceIDs, "SysEx device ID") + " written as 0");
     if (numbers) result.notWritten.push_back(countOf(numbers, "patch number") + " not written");
+    if (ambiguous)
+        result.notWritten.push_back(countOf(ambiguous, "note list binding") +
+                                    " not written (patches on one program and bank select)");
     if (unnamedLists) result.notWritten.push_back(countOf(unnamedLists, "note list name") + " not written");
     if (twice) result.notWritten.push_back(countOf(twice, "control") + " named twice not written");
     result.bytes = std::move(x);
