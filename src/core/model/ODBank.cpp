@@ -6,6 +6,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "util/Log.h"
 #include "util/Unicode.h"
 
@@ -35,6 +36,7 @@ ODBank::~ODBank() {
 
 void ODBank::setName(const std::string& name) {
     if (name == name_) return;
+    recordUndo(*this);
     if (patchList_ && !patchList_->isShared()) {
         // A bank read with an embedded named list has no patch list name: its list is registered
         // under the list's own name, so that entry is the one that follows the bank's name.
@@ -48,6 +50,7 @@ void ODBank::setName(const std::string& name) {
 
 void ODBank::setPatchListName(const std::optional<std::string>& name) {
     if (name == patchListName_) return;
+    recordUndo(*this);
     patchListName_ = name;
     model_env::markEdited();
     ODLog("\tbank " + name_ + " setting pln to: " + (name ? *name : std::string("(null)")));
@@ -55,6 +58,7 @@ void ODBank::setPatchListName(const std::optional<std::string>& name) {
 
 void ODBank::setPatchList(const ODPatchListPtr& list) {
     if (list == patchList_) return;
+    recordUndo(*this);
     if (patchList_) patchList_->removeOwner(this);
     patchList_ = list;
     if (list) {
@@ -120,12 +124,14 @@ bool ODBank::isCollection() const {
 }
 
 void ODBank::setMIDIInitialization(const std::string& text) {
+    recordUndo(*this);
     midiInitialization_->setGUI(text);
     model_env::markEdited();
 }
 
 void ODBank::setMidiBlock(const MIDIBlock* block) {
     if (!block || block == midiInitialization_.get()) return;
+    recordUndo(*this);
     *midiInitialization_ = block->copy();
     model_env::markEdited();
 }
@@ -136,6 +142,7 @@ std::string ODBank::sysex() const {
 
 void ODBank::setBankSelect(const ODBankSelect& bs) {
     if (bs == bankSelect_) return;
+    recordUndo(*this);
     bankSelect_.setBankSelect(bs);
     model_env::markEdited();
 }

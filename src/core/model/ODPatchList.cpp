@@ -5,6 +5,7 @@
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
+#include "model/ODUndo.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ bool ODPatchList::containsKey(std::int32_t key) const {
 void ODPatchList::setName(const std::string& name) {
     ODLog("patchlist: " + name_ + " ->settingNameTo: " + name);
     if (isShared()) return;
+    recordUndo(*this);
     name_ = name;
     for (const auto& owner : owners())
         owner->setPatchListName(name_);
@@ -104,11 +106,13 @@ void ODPatchList::setOwner(const ODBankPtr& bank) {
     if (!bank) return;
     bool present =
         std::any_of(owners_.begin(), owners_.end(), [&](const auto& o) { return o.first == bank.get(); });
+    recordUndo(*this);
     if (!present) owners_.emplace_back(bank.get(), bank);
     assigned_ = true;
 }
 
 void ODPatchList::removeOwner(const ODBank* bank) {
+    recordUndo(*this);
     std::erase_if(owners_, [bank](const auto& o) { return o.first == bank; });
     assigned_ = !owners_.empty();
 }
@@ -125,6 +129,7 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
     incoming.reserve(patches.size());
     for (const auto& p : patches)
         if (p) incoming.push_back(p);
+    recordUndo(*this);
     unindexAll();
     patches_ = std::move(incoming);
     for (const auto& p : patches_)
@@ -134,6 +139,7 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
 
 void ODPatchList::addPatch(const ODPatchPtr& patch) {
     if (!patch || containsKey(patch->keyAsInt())) return;
+    recordUndo(*this);
     patches_.push_back(patch);
     indexPatch(*patch);
     update();
@@ -146,6 +152,7 @@ ODPatchPtr ODPatchList::newPatch() {
 
 void ODPatchList::insertPatchAtIndex(const ODPatchPtr& patch, std::size_t index) {
     if (!patch) return;
+    recordUndo(*this);
     patches_.insert(patches_.begin() + std::ptrdiff_t(std::min(index, patches_.size())), patch);
     indexPatch(*patch);
     update();
@@ -170,11 +177,13 @@ void ODPatchList::insertPatchArrayAfterPatch(const ODPatchArray& patches, const 
 
 void ODPatchList::movePatchFromIndexToIndex(std::size_t from, std::size_t to) {
     if (from >= patches_.size() || to >= patches_.size()) return;
+    recordUndo(*this);
     std::swap(patches_[from], patches_[to]);
     sendUpdateNotification();
 }
 
 void ODPatchList::removePatchesInArray(const ODPatchArray& patches) {
+    recordUndo(*this);
     std::unordered_set<const ODPatch*> gone;
     for (const auto& p : patches)
         gone.insert(p.get());
@@ -194,6 +203,7 @@ void ODPatchList::deletePatchNumber(std::int32_t n) {
     auto it = std::find_if(patches_.begin(), patches_.end(),
                            [n](const ODPatchPtr& p) { return p->patchNum() == n; });
     if (it == patches_.end()) return;
+    recordUndo(*this);
     ODPatchPtr p = *it;
     p->unsubscribeFromNoteList();
     unindexPatch(*p);
@@ -206,6 +216,7 @@ void ODPatchList::deleteIndexedPatches(const std::vector<std::size_t>& indexes) 
     bool any = false;
     for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) {
         if (*i >= patches_.size() || doomed[*i]) continue;
+        if (!any) recordUndo(*this);
         doomed[*i] = true;
         any = true;
         const auto& p = patches_[*i];
@@ -228,6 +239,7 @@ void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
     for (const auto& p : patches_)
         p->setBankSelect(bs);
+    recordUndo(*this);
     bankSelectState_ = kOneBankSelect;
 }
 
@@ -263,6 +275,7 @@ bool ODPatchList::updateBankSelectState() {
         state = bankSelectKeyCounts_.size() == 1 ? kOneBankSelect : kCollection;
     }
     if (state == kOneBankSelect && key == ODBankSelect::kNoKey) state = kNoBankSelects;
+    if (state != bankSelectState_) recordUndo(*this);
     bankSelectState_ = state;
     if (auto owner = bankOwner_.lock()) owner->setCollection(state == kCollection);
     model_env::post("BanksUpdate", this);
@@ -274,6 +287,7 @@ void ODPatchList::update() {
     if (!owner) {
         owner = anyOwner();
         if (!owner) return;
+        recordUndo(*this);
         bankOwner_ = owner;
     }
     if (updateBankSelectState()) {

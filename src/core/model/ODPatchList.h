@@ -121,7 +121,8 @@ public:
     void closingWindow();
 
     /// The FreeMIDI patch lines; bank selects are written only for a collection.
-    [[nodiscard]] std::string freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
+    [[nodiscard]] std::string
+    freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
     /// Reads up to `count` patch lines for its owning bank; "Unexpected End Of File" when the
     /// data ends first (the patches read so far stay). Answers how many were read.
     std::size_t readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth);
@@ -135,6 +136,8 @@ public:
     [[nodiscard]] ODPatchListPtr copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     friend class ODPatch;
     void indexPatch(ODPatch& p);
     void unindexPatch(ODPatch& p);
