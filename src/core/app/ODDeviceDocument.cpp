@@ -66,6 +66,19 @@ void ODDeviceDocument::makeDevice() {
     GlobalPrefs::sharedInstance().setActiveSynth(synth_.get());
     synth_->setDocument(this);
     readingXML_ = false;
+    // The edited state follows the history: undoing back to the saved point leaves the document
+    // unedited.
+    auto& history = synth_->undoHistory();
+    history.setLimit(static_cast<std::size_t>(
+        std::max<std::int64_t>(1, Context::current().settings().integerForKey(keys::undoLimit))));
+    history.setChangedHandler([this] { setEdited(!synth_->undoHistory().atSavedPoint()); });
+}
+
+void ODDeviceDocument::synthDirtyChanged(bool dirty) {
+    // A change outside any edit (the repair after reading, a new device) cannot be undone: no
+    // point of the history is the saved file any more.
+    if (dirty && synth_ && !synth_->undoHistory().busy()) synth_->undoHistory().forgetSavedPoint();
+    setEdited(dirty);
 }
 
 std::unique_ptr<ODDeviceDocument>
@@ -173,6 +186,7 @@ void ODDeviceDocument::setEdited(bool edited) {
 
 std::unique_ptr<ODSynth> ODDeviceDocument::takeSynth() {
     if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
+    if (synth_) synth_->undoHistory().setChangedHandler(nullptr);
     return std::move(synth_);
 }
 
@@ -368,6 +382,7 @@ bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
     const bool written = writeFileAtomically(path, *text);
     if (written) {
         if (synth_) synth_->prefs().setSynthDirty(false);
+        if (synth_) synth_->undoHistory().markSaved();
         setEdited(false);
         ODLog("No error during save");
     } else {

@@ -66,7 +66,9 @@ public:
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
     void setFileName(const std::string& path) { fileName_ = path; }
     [[nodiscard]] bool isDocumentEdited() const { return edited_; }
-    void synthDirtyChanged(bool dirty) override { setEdited(dirty); }
+    /// The device was edited (or saved). An edit outside the undo history leaves no saved point
+    /// to undo back to.
+    void synthDirtyChanged(bool dirty) override;
     /// Called whenever the edited state changes (the window shows it).
     void setEditedObserver(std::function<void(bool edited)> fn) { editedObserver_ = std::move(fn); }
     [[nodiscard]] bool closed() const { return closed_; }

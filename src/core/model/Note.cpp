@@ -3,6 +3,7 @@
 #include "midi/Audition.h"
 #include "model/ModelEnvironment.h"
 #include "model/NoteGroup.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ Note::Note(std::int32_t midiNote, std::string name)
 
 void Note::setName(std::string name) {
     if (name == name_) return;
+    recordUndo(*this);
     name_ = std::move(name);
     model_env::markEdited();
 }
@@ -22,12 +24,14 @@ void Note::setName(std::string name) {
 void Note::setMidiNote(std::int32_t note) {
     note = std::clamp<std::int32_t>(note, 0, 127);
     if (note == midiNote_) return;
+    recordUndo(*this);
     midiNote_ = note;
     model_env::markEdited();
 }
 
 void Note::setGroup(const std::shared_ptr<NoteGroup>& group) {
     if (group == group_.lock()) return;
+    recordUndo(*this);
     group_ = group;
     model_env::markEdited();
 }

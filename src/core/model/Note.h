@@ -12,7 +12,7 @@ class NoteGroup;
 
 /// One named key of a note name list (a drum kit or split patch). Notes are shared by the list
 /// and the group they belong to; the note refers to its group weakly.
-class Note {
+class Note : public std::enable_shared_from_this<Note> {
 public:
     /// Name "*", note 0, no group.
     Note() = default;
@@ -41,8 +41,8 @@ public:
 
     /// A new note read from a FreeMIDI note line ("(group note)  \"name\""); the group numbers
     /// are those of the list's group block.
-    [[nodiscard]] static std::shared_ptr<Note> parseFreeMIDIGroups(FileReader& reader,
-                                                                  const std::map<int, std::shared_ptr<NoteGroup>>& groups);
+    [[nodiscard]] static std::shared_ptr<Note>
+    parseFreeMIDIGroups(FileReader& reader, const std::map<int, std::shared_ptr<NoteGroup>>& groups);
     /// Reads one note line into this note; false when the data ends before its name.
     bool readFreeMIDIGroups(FileReader& reader, const std::map<int, std::shared_ptr<NoteGroup>>& groups);
 
@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::shared_ptr<Note> copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     std::string name_ = "*";
     std::weak_ptr<NoteGroup> group_;
     std::int32_t midiNote_ = 0;

@@ -2,6 +2,7 @@
 
 #include "model/ModelEnvironment.h"
 #include "model/Note.h"
+#include "model/ODUndo.h"
 
 #include <algorithm>
 
@@ -15,12 +16,14 @@ bool NoteGroup::containsNote(const Note* note) const {
 
 void NoteGroup::setName(std::string name) {
     if (name == name_) return;
+    recordUndo(*this);
     name_ = std::move(name);
     model_env::markEdited();
 }
 
 void NoteGroup::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
+    recordUndo(*this);
     model_env::markEdited();
     if (containsNote(note.get())) {
         note->setGroup(weak_from_this().lock());
@@ -35,6 +38,7 @@ void NoteGroup::addNote(const std::shared_ptr<Note>& note) {
 
 void NoteGroup::removeNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
+    recordUndo(*this);
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     if (note->group().get() == this) note->setGroup(nullptr);
     model_env::markEdited();

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] std::shared_ptr<NoteGroup> copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     std::string name_;
     std::vector<std::shared_ptr<Note>> notes_;
 };

@@ -6,6 +6,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "util/Log.h"
 #include "util/Unicode.h"
 
@@ -35,6 +36,7 @@ ODBank::~ODBank() {
 
 void ODBank::setName(const std::string& name) {
     if (name == name_) return;
+    recordUndo(*this);
     if (patchList_ && !patchList_->isShared()) {
         // The list follows the bank's name through the registry, which gives it a free name
         // beside another bank's list of that name; the bank records the name its list really has.
@@ -53,6 +55,7 @@ void ODBank::setName(const std::string& name) {
 
 void ODBank::setPatchListName(const std::optional<std::string>& name) {
     if (name == patchListName_) return;
+    recordUndo(*this);
     patchListName_ = name;
     model_env::markEdited();
     ODLog("\tbank " + name_ + " setting pln to: " + (name ? *name : std::string("(null)")));
@@ -60,6 +63,7 @@ void ODBank::setPatchListName(const std::optional<std::string>& name) {
 
 void ODBank::setPatchList(const ODPatchListPtr& list) {
     if (list == patchList_) return;
+    recordUndo(*this);
     if (patchList_) patchList_->removeOwner(this);
     patchList_ = list;
     if (list) {
@@ -117,12 +121,14 @@ bool ODBank::isCollection() const {
 }
 
 void ODBank::setMIDIInitialization(const std::string& text) {
+    recordUndo(*this);
     midiInitialization_->setGUI(text);
     model_env::markEdited();
 }
 
 void ODBank::setMidiBlock(const MIDIBlock* block) {
     if (!block || block == midiInitialization_.get()) return;
+    recordUndo(*this);
     *midiInitialization_ = block->copy();
     model_env::markEdited();
 }
@@ -133,6 +139,7 @@ std::string ODBank::sysex() const {
 
 void ODBank::setBankSelect(const ODBankSelect& bs) {
     if (bs == bankSelect_) return;
+    recordUndo(*this);
     bankSelect_.setBankSelect(bs);
     model_env::markEdited();
 }

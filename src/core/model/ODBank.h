@@ -94,6 +94,8 @@ public:
     [[nodiscard]] ODBankPtr copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     enum : unsigned { kRom = 1, kUser = 2, kCollectionFlag = 4, kUsesNamed = 8 };
     void setFlag(unsigned bit, int v) { flags_ = (v & 1) ? (flags_ | bit) : (flags_ & ~bit); }
 

@@ -3,6 +3,7 @@
 #include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "util/ArrayHelpers.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ const std::string& ODChannelSet::name() {
 
 void ODChannelSet::setName(const std::string& name) {
     if (name == name_) return;
+    recordUndo(*this);
     name_ = name;
     model_env::markEdited();
 }
@@ -41,11 +43,13 @@ void ODChannelSet::setNoteList(const ODNoteListPtr& list) {
 }
 
 void ODChannelSet::setNameFromInt(std::int32_t n) {
+    recordUndo(*this);
     name_ = "Name Set " + std::to_string(n);
     setNum_ = n;
 }
 
 void ODChannelSet::setAvailableForChannel(bool flag, int c) {
+    recordUndo(*this);
     if (flag)
         onChannels_.setOn(c);
     else
@@ -54,6 +58,7 @@ void ODChannelSet::setAvailableForChannel(bool flag, int c) {
 }
 
 void ODChannelSet::setChannels(std::string_view text) {
+    recordUndo(*this);
     onChannels_.setFromString(text);
     setDefaultMidiChannel();
 }
@@ -68,7 +73,9 @@ void ODChannelSet::setDefaultMidiChannel() {
 }
 
 void ODChannelSet::setMidiChannel(std::int32_t c) {
-    if (c >= 1 && c <= 16 && onChannels_.isOn(c)) midiChannel_ = c;
+    if (c < 1 || c > 16 || !onChannels_.isOn(c) || c == midiChannel_) return;
+    recordUndo(*this);
+    midiChannel_ = c;
 }
 
 std::uint16_t ODChannelSet::bits() const {
@@ -79,10 +86,13 @@ std::uint16_t ODChannelSet::bits() const {
 }
 
 void ODChannelSet::addBank(const ODBankPtr& bank) {
-    if (bank) banks_.push_back(bank);
+    if (!bank) return;
+    recordUndo(*this);
+    banks_.push_back(bank);
 }
 
 void ODChannelSet::removeBank(const ODBank* bank) {
+    recordUndo(*this);
     std::erase_if(banks_, [bank](const ODBankPtr& b) { return b.get() == bank; });
 }
 
@@ -92,6 +102,7 @@ bool ODChannelSet::containsBank(const ODBank* bank) const {
 
 void ODChannelSet::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
     // A bank of another set is not pulled in: it would then be held by two sets.
+    recordUndo(*this);
     moveObjectToIndex(banks_, bank, index);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
 #include "model/ODChannels.h"
+#include "model/ODUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,7 @@ struct FreeMIDIPatchState;
 
 /// A channel name set: the names (banks) a device answers with on some of its MIDI channels in
 /// one mode. It owns its banks; its device and mode are back references.
-class ODChannelSet {
+class ODChannelSet : public std::enable_shared_from_this<ODChannelSet> {
 public:
     ODChannelSet();
     /// Available on the given channels.
@@ -41,7 +42,10 @@ public:
     [[nodiscard]] ODSynth* synth() const { return synth_; }
     void setSynth(ODSynth* synth) { synth_ = synth; }
     [[nodiscard]] ODModePtr mode() const { return mode_.lock(); }
-    void setMode(const ODModePtr& mode) { mode_ = mode; }
+    void setMode(const ODModePtr& mode) {
+        recordUndo(*this);
+        mode_ = mode;
+    }
     [[nodiscard]] ODRange range() const { return range_; }
     void setRange(ODRange r) { range_ = r; }
 
@@ -90,6 +94,8 @@ public:
     [[nodiscard]] std::string description() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     std::string name_;
     ODChannels onChannels_;
     ODBankArray banks_;

@@ -1,4 +1,5 @@
 #include "model/ODControllerList.h"
+#include "model/ODUndo.h"
 
 #include "util/Log.h"
 #include "util/Resources.h"
@@ -24,16 +25,20 @@ const ODController* ODControllerList::objectInControllersAtIndex(std::size_t ind
 
 void ODControllerList::insertObjectInControllersAtIndex(ODController controller, std::size_t index) {
     if (index > controllers_.size()) return;
+    recordUndo(*this);
     controllers_.insert(controllers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(controller));
 }
 
 void ODControllerList::removeObjectFromControllersAtIndex(std::size_t index) {
-    if (index < controllers_.size())
-        controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index >= controllers_.size()) return;
+    recordUndo(*this);
+    controllers_.erase(controllers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void ODControllerList::replaceObjectInControllersAtIndex(std::size_t index, ODController controller) {
-    if (index < controllers_.size()) controllers_[index] = std::move(controller);
+    if (index >= controllers_.size()) return;
+    ODUndo::touchController(*this, index);
+    controllers_[index] = std::move(controller);
 }
 
 bool ODControllerList::useDefaults() {
@@ -43,6 +48,7 @@ bool ODControllerList::useDefaults() {
         ODLog("ControllerNames resource missing or unreadable");
         return false;
     }
+    recordUndo(*this);
     for (const auto& [key, value] : names->asDict()) {
         unsigned n = 0;
         const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);

@@ -1,14 +1,16 @@
 #pragma once
 #include "model/ODController.h"
+#include "model/ODUndo.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ondrelle {
 
 /// A control name list: names for the 128 MIDI controllers, index = controller number.
-class ODControllerList {
+class ODControllerList : public std::enable_shared_from_this<ODControllerList> {
 public:
     /// 128 controllers numbered "0" to "127", each named "" with type "7bit".
     ODControllerList();
@@ -19,7 +21,10 @@ public:
 
     [[nodiscard]] const std::string& name() const { return name_; }
     /// Does not mark the device edited.
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name) {
+        recordUndo(*this);
+        name_ = std::move(name);
+    }
 
     [[nodiscard]] const std::vector<ODController>& controllers() const { return controllers_; }
     [[nodiscard]] std::size_t countOfControllers() const { return controllers_.size(); }
@@ -40,6 +45,8 @@ public:
     bool useDefaults();
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     std::string name_;
     std::vector<ODController> controllers_;
 };

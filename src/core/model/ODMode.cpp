@@ -5,6 +5,7 @@
 #include "model/ODChannelSet.h"
 #include "model/ODChannels.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 
 #include <algorithm>
 
@@ -19,17 +20,21 @@ const std::string& ODMode::name() {
     if (name_.empty()) {
         // Default names count through the active device's pool; without a device there is no
         // pool to draw from and the mode stays unnamed.
-        if (ODSynth* synth = model_env::activeSynth())
+        if (ODSynth* synth = model_env::activeSynth()) {
+            recordUndo(*this);
             name_ = "ODMode " + std::to_string(synth->modeSeqNum().nextIndex());
+        }
     }
     return name_;
 }
 
 void ODMode::setMIDIInitialization(const MIDIBlock& block) {
+    recordUndo(*this);
     midiInitialization_->setBlock(&block);
 }
 
 void ODMode::setGuiMIDIInitialization(const std::string& text) {
+    recordUndo(*this);
     midiInitialization_->setGUI(text);
 }
 
@@ -47,22 +52,27 @@ const ODChannelSlot& ODMode::objectInChNameSetAssignsAtIndex(std::size_t channel
 }
 
 void ODMode::replaceObjectInChNameSetAssignsAtIndexWithObject(std::size_t channel, ODChannelSlot slot) {
-    if (channel >= 1 && channel < channelAssignments_.size()) channelAssignments_[channel] = std::move(slot);
+    if (channel < 1 || channel >= channelAssignments_.size()) return;
+    recordUndo(*this);
+    channelAssignments_[channel] = std::move(slot);
 }
 
 void ODMode::assignChannelsFromSet(const ODChannelSetPtr& set) {
+    recordUndo(*this);
     if (!set) return;
     for (int c = 1; c <= 16; ++c)
         channelAssignments_[c] = set->availableForChannel(c) ? ODChannelSlot(set) : ODChannelSlot{};
 }
 
 void ODMode::addChannelsFromSet(const ODChannelSetPtr& set) {
+    recordUndo(*this);
     if (!set) return;
     for (int c = 1; c <= 16; ++c)
         if (set->availableForChannel(c)) channelAssignments_[c] = set;
 }
 
 void ODMode::turnOffChannelsFromSet(const ODChannelSet& set) {
+    recordUndo(*this);
     for (int c = 1; c <= 16; ++c)
         if (set.availableForChannel(c)) channelAssignments_[c] = ODEmptyPlaceholder{};
 }
@@ -107,6 +117,7 @@ ODBankArray ODMode::banks() const {
 
 void ODMode::updateChannelAssignments() {
     auto sets = channelSets();
+    recordUndo(*this);
     channelAssignments_.fill(ODEmptyPlaceholder{});
     for (const auto& slot : sets) {
         auto set = slotChannelSet(slot);

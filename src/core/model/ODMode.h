@@ -1,5 +1,6 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "model/ODUndo.h"
 
 #include <array>
 #include <memory>
@@ -31,7 +32,7 @@ using ODChannelSlot = std::variant<ODEmptyPlaceholder, std::string, ODChannelSet
 
 /// A device mode: its initialization messages and, for each MIDI channel 1 to 16, the channel
 /// name set that channel answers with. Slot 0 is never used and stays empty.
-class ODMode {
+class ODMode : public std::enable_shared_from_this<ODMode> {
 public:
     static constexpr int kSlotCount = 17;
 
@@ -46,10 +47,16 @@ public:
     /// The stored name, without drawing a default.
     [[nodiscard]] const std::string& storedName() const { return name_; }
     /// Does not mark edits.
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name) {
+        recordUndo(*this);
+        name_ = std::move(name);
+    }
 
     [[nodiscard]] std::int32_t modeNum() const { return modeNum_; }
-    void setModeNum(std::int32_t n) { modeNum_ = n; }
+    void setModeNum(std::int32_t n) {
+        recordUndo(*this);
+        modeNum_ = n;
+    }
     [[nodiscard]] std::string modeNumStr() const { return std::to_string(modeNum_); }
 
     [[nodiscard]] MIDIBlock& midiInitialization() { return *midiInitialization_; }
@@ -94,6 +101,8 @@ public:
     void updateChannelAssignments();
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     std::unique_ptr<MIDIBlock> midiInitialization_;
     std::string name_;
     std::array<ODChannelSlot, kSlotCount> channelAssignments_;

@@ -3,6 +3,7 @@
 #include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -17,6 +18,7 @@ NoteWindowPort& NoteWindowPort::sharedInstance() {
 
 void ODNoteList::setName(std::string name) {
     if (name == name_) return;
+    recordUndo(*this);
     name_ = std::move(name);
     model_env::markEdited();
     if (auto w = nw_.lock(); w && openWindow_) {
@@ -27,12 +29,14 @@ void ODNoteList::setName(std::string name) {
 
 void ODNoteList::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
+    recordUndo(*this);
     notes_.push_back(note);
     model_env::markEdited();
 }
 
 void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
+    recordUndo(*this);
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     // Groups are written with their notes: a note removed from the list must not stay in one.
     if (auto g = note->group();
@@ -42,6 +46,7 @@ void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
 }
 
 void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
+    recordUndo(*this);
     for (const auto& n : notes)
         if (n) notes_.push_back(n);
     model_env::markEdited();
@@ -53,6 +58,7 @@ bool ODNoteList::containsNote(const Note* note) const {
 
 void ODNoteList::insertNoteAtIndex(const std::shared_ptr<Note>& note, std::size_t index) {
     if (!note) return;
+    recordUndo(*this);
     notes_.insert(notes_.begin() + static_cast<std::ptrdiff_t>(std::min(index, notes_.size())), note);
     model_env::markEdited();
 }
@@ -64,6 +70,7 @@ void ODNoteList::removeNotesAtIndexes(const std::vector<std::size_t>& rows) {
     bool removed = false;
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         if (*it >= notes_.size()) continue;
+        if (!removed) recordUndo(*this);
         const auto note = notes_[*it];
         notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(*it));
         if (auto g = note->group();
@@ -84,6 +91,7 @@ bool ODNoteList::reorderNotes(const std::vector<std::shared_ptr<Note>>& order) {
     std::sort(mine.begin(), mine.end());
     std::sort(theirs.begin(), theirs.end());
     if (mine != theirs) return false;
+    recordUndo(*this);
     notes_ = order;
     model_env::markEdited();
     return true;
@@ -91,6 +99,7 @@ bool ODNoteList::reorderNotes(const std::vector<std::shared_ptr<Note>>& order) {
 
 void ODNoteList::addNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (!group) return;
+    recordUndo(*this);
     noteGroups_.push_back(group);
     model_env::markEdited();
 }
@@ -99,6 +108,7 @@ void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (!group) return;
     const auto it = std::find(noteGroups_.begin(), noteGroups_.end(), group);
     if (it == noteGroups_.end()) return;
+    recordUndo(*this);
     noteGroups_.erase(it);
     // Its notes stay in the list as ungrouped notes; were they left pointing at the removed group,
     // the writers (groups first, then the ungrouped notes) would leave them out.
@@ -110,6 +120,7 @@ void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
 
 std::shared_ptr<NoteGroup> ODNoteList::newNoteGroup() {
     auto g = std::make_shared<NoteGroup>();
+    recordUndo(*this);
     noteGroups_.push_back(g);
     model_env::markEdited();
     return g;
@@ -137,10 +148,15 @@ void ODNoteList::addSubscriber(const std::weak_ptr<ODNoteListSubscriber>& subscr
     std::erase_if(subscribers_, [](const Subscriber& s) { return s.ref.expired(); });
     for (const auto& s : subscribers_)
         if (s.key == p.get()) return;
+    recordUndo(*this);
     subscribers_.push_back({p.get(), subscriber});
 }
 
 void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
+    if (std::none_of(subscribers_.begin(), subscribers_.end(),
+                     [&](const Subscriber& s) { return s.key == subscriber; }))
+        return;
+    recordUndo(*this);
     std::erase_if(subscribers_, [&](const Subscriber& s) { return s.key == subscriber; });
 }
 

@@ -131,6 +131,8 @@ public:
     [[nodiscard]] std::shared_ptr<ODNoteList> copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     struct Subscriber {
         const ODNoteListSubscriber* key;
         std::weak_ptr<ODNoteListSubscriber> ref;

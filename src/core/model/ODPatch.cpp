@@ -5,6 +5,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ ODPatch::~ODPatch() {
 
 void ODPatch::setName(const std::string& name) {
     if (name == " " || name == name_) return;
+    recordUndo(*this);
     name_ = name;
     model_env::markEdited();
 }
@@ -28,6 +30,7 @@ const std::string& ODPatch::displayID() const {
 
 void ODPatch::setDisplayID(const std::string& id) {
     if (id == " " || id == displayID()) return;
+    recordUndo(*this);
     displayID_ = id;
     model_env::markEdited();
 }
@@ -40,6 +43,7 @@ void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
 
 void ODPatch::setPatchNum(std::int32_t n) {
     if (n == patchNum_) return;
+    recordUndo(*this);
     const std::int32_t old = keyAsInt();
     patchNum_ = n;
     keyChanged(old, bankSelect_.bankSelectKey());
@@ -47,12 +51,15 @@ void ODPatch::setPatchNum(std::int32_t n) {
 }
 
 void ODPatch::setBankSelect(const ODBankSelect& bs) {
+    if (bs.bs0() == bankSelect_.bs0() && bs.bs32() == bankSelect_.bs32()) return;
+    recordUndo(*this);
     const std::int32_t old = keyAsInt(), oldBankSelectKey = bankSelect_.bankSelectKey();
     bankSelect_.setBankSelect(bs);
     keyChanged(old, oldBankSelectKey);
 }
 
 void ODPatch::setNoteList(const ODNoteListPtr& list) {
+    recordUndo(*this);
     if (auto old = noteList_.lock()) old->removeSubscriber(this);
     noteList_ = list;
     if (list) list->addSubscriber(std::weak_ptr<ODNoteListSubscriber>(weak_from_this()));
@@ -64,7 +71,9 @@ void ODPatch::unsubscribeFromNoteList() {
 
 void ODPatch::removeNoteList(ODNoteList* list) {
     auto mine = noteList_.lock();
-    if (list == nullptr || list == mine.get()) noteList_.reset();
+    if (list != nullptr && list != mine.get()) return;
+    recordUndo(*this);
+    noteList_.reset();
 }
 
 std::uint32_t ODPatch::noteListIndex() const {

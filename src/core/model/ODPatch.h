@@ -65,10 +65,11 @@ public:
     void sendPatchChange(ODNoteList* ignored = nullptr) override;
 
     /// One FreeMIDI patch line: (msb lsb program Nk) [display] "name".
-    [[nodiscard]] std::string freeMIDIdescription(bool writeBankSelect,
-                                                  const std::vector<const ODNoteList*>& writtenNoteLists) const;
+    [[nodiscard]] std::string
+    freeMIDIdescription(bool writeBankSelect, const std::vector<const ODNoteList*>& writtenNoteLists) const;
     /// Reads one patch line for the bank; false when the data ends before its name.
-    bool readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMIDIPatchState& state, ODSynth& synth);
+    bool readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMIDIPatchState& state,
+                            ODSynth& synth);
 
     /// Writes the Patch element; a patch of a collection list carries its own MIDI commands
     /// (defined in midnam/).
@@ -81,6 +82,8 @@ public:
     [[nodiscard]] std::string description() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     friend class ODPatchList;
     void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).

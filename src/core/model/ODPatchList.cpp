@@ -5,6 +5,7 @@
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
+#include "model/ODUndo.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void ODPatchList::setName(const std::string& name) {
 }
 
 void ODPatchList::takeName(const std::string& name) {
+    recordUndo(*this);
     name_ = name;
     for (const auto& owner : owners())
         owner->setPatchListName(name_);
@@ -108,11 +110,13 @@ void ODPatchList::setOwner(const ODBankPtr& bank) {
     if (!bank) return;
     bool present =
         std::any_of(owners_.begin(), owners_.end(), [&](const auto& o) { return o.first == bank.get(); });
+    recordUndo(*this);
     if (!present) owners_.emplace_back(bank.get(), bank);
     assigned_ = true;
 }
 
 void ODPatchList::removeOwner(const ODBank* bank) {
+    recordUndo(*this);
     std::erase_if(owners_, [bank](const auto& o) { return o.first == bank; });
     assigned_ = !owners_.empty();
     // A bank that no longer holds the list must not keep receiving its bank select: the next
@@ -133,6 +137,7 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
     incoming.reserve(patches.size());
     for (const auto& p : patches)
         if (p) incoming.push_back(p);
+    recordUndo(*this);
     unindexAll();
     patches_ = std::move(incoming);
     for (const auto& p : patches_)
@@ -142,6 +147,7 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
 
 void ODPatchList::addPatch(const ODPatchPtr& patch) {
     if (!patch || containsKey(patch->keyAsInt())) return;
+    recordUndo(*this);
     patches_.push_back(patch);
     indexPatch(*patch);
     update();
@@ -154,6 +160,7 @@ ODPatchPtr ODPatchList::newPatch() {
 
 void ODPatchList::insertPatchAtIndex(const ODPatchPtr& patch, std::size_t index) {
     if (!patch) return;
+    recordUndo(*this);
     patches_.insert(patches_.begin() + std::ptrdiff_t(std::min(index, patches_.size())), patch);
     indexPatch(*patch);
     update();
@@ -178,11 +185,13 @@ void ODPatchList::insertPatchArrayAfterPatch(const ODPatchArray& patches, const 
 
 void ODPatchList::movePatchFromIndexToIndex(std::size_t from, std::size_t to) {
     if (from >= patches_.size() || to >= patches_.size()) return;
+    recordUndo(*this);
     std::swap(patches_[from], patches_[to]);
     sendUpdateNotification();
 }
 
 void ODPatchList::removePatchesInArray(const ODPatchArray& patches) {
+    recordUndo(*this);
     std::unordered_set<const ODPatch*> gone;
     for (const auto& p : patches)
         gone.insert(p.get());
@@ -202,6 +211,7 @@ void ODPatchList::deletePatchNumber(std::int32_t n) {
     auto it = std::find_if(patches_.begin(), patches_.end(),
                            [n](const ODPatchPtr& p) { return p->patchNum() == n; });
     if (it == patches_.end()) return;
+    recordUndo(*this);
     ODPatchPtr p = *it;
     p->unsubscribeFromNoteList();
     unindexPatch(*p);
@@ -214,6 +224,7 @@ void ODPatchList::deleteIndexedPatches(const std::vector<std::size_t>& indexes) 
     bool any = false;
     for (auto i = indexes.rbegin(); i != indexes.rend(); ++i) {
         if (*i >= patches_.size() || doomed[*i]) continue;
+        if (!any) recordUndo(*this);
         doomed[*i] = true;
         any = true;
         const auto& p = patches_[*i];
@@ -236,6 +247,7 @@ void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
     for (const auto& p : patches_)
         p->setBankSelect(bs);
+    recordUndo(*this);
     bankSelectState_ = kOneBankSelect;
 }
 
@@ -271,6 +283,7 @@ bool ODPatchList::updateBankSelectState() {
         state = bankSelectKeyCounts_.size() == 1 ? kOneBankSelect : kCollection;
     }
     if (state == kOneBankSelect && key == ODBankSelect::kNoKey) state = kNoBankSelects;
+    if (state != bankSelectState_) recordUndo(*this);
     bankSelectState_ = state;
     if (auto owner = bankOwner_.lock()) owner->setCollection(state == kCollection);
     model_env::post("BanksUpdate", this);
@@ -282,6 +295,7 @@ void ODPatchList::update() {
     if (!owner) {
         owner = anyOwner();
         if (!owner) return;
+        recordUndo(*this);
         bankOwner_ = owner;
     }
     if (updateBankSelectState()) {

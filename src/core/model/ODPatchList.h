@@ -140,6 +140,8 @@ public:
     [[nodiscard]] ODPatchListPtr copy() const;
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
     friend class ODPatch;
     void indexPatch(ODPatch& p);
     void unindexPatch(ODPatch& p);

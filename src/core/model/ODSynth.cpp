@@ -14,6 +14,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 
 #include <algorithm>
@@ -68,9 +69,21 @@ ODSynth::ODSynth() {
     modeSeqNum_ = ODReusableIndex(prefs_->modeSeq(), 10);
     cSetSeqNum_ = ODReusableIndex(prefs_->cSetSeq(), 20);
     if (Context::hasCurrent()) ODDragDictionary::sharedInstance().reset();
+    undoHistory_ = std::make_unique<undo::UndoHistory>();
+    undoHistory_->setAppliedHandler([this] { undoApplied(); });
+}
+
+void ODSynth::undoApplied() {
+    // The records hold the objects' own fields; what is derived from them is rebuilt here.
+    updateAllBanks();
+    for (const auto& bank : allBanks_)
+        if (const auto& list = bank->patchList()) list->refresh();
+    model_env::post("UndoApplied", this);
 }
 
 ODSynth::~ODSynth() {
+    // The history holds parts of this device; it goes before them.
+    undoHistory_.reset();
     prefs_->setModeSeq(modeSeqNum_.nextIndex());
     prefs_->setCSetSeq(cSetSeqNum_.nextIndex());
     GlobalPrefs* global = Context::hasCurrent() ? &GlobalPrefs::sharedInstance() : nullptr;
@@ -104,11 +117,13 @@ ODSynth::~ODSynth() {
 
 void ODSynth::setManufacturer(const std::string& m) {
     if (m == manufacturer_) return;
+    recordUndo(*this);
     manufacturer_ = m;
 }
 
 void ODSynth::setModel(const std::string& m) {
     if (m == model_) return;
+    recordUndo(*this);
     model_ = m;
     if (std::find(models_.begin(), models_.end(), m) == models_.end()) models_.push_back(m);
 }
@@ -137,21 +152,27 @@ std::uint32_t ODSynth::indexOfMode(const ODMode* m) const {
     return indexOf(modes_, m);
 }
 void ODSynth::insertObjectInModesAtIndex(const ODModePtr& m, std::size_t i) {
+    recordUndo(*this);
     insertAt(modes_, m, i);
 }
 void ODSynth::addObjectToModes(const ODModePtr& m) {
+    recordUndo(*this);
     append(modes_, m);
 }
 void ODSynth::removeObjectFromModes(const ODMode* m) {
+    recordUndo(*this);
     removeAll(modes_, m);
 }
 void ODSynth::removeObjectFromModesAtIndex(std::size_t i) {
+    recordUndo(*this);
     removeAt(modes_, i);
 }
 void ODSynth::replaceObjectInModesAtIndexWithObject(std::size_t i, const ODModePtr& m) {
+    recordUndo(*this);
     replaceAt(modes_, i, m);
 }
 void ODSynth::setModes(const std::vector<ODModePtr>& modes) {
+    recordUndo(*this);
     setAll(modes_, modes);
 }
 
@@ -162,21 +183,27 @@ std::uint32_t ODSynth::indexOfChannelSet(const ODChannelSet* s) const {
     return indexOf(channelSets_, s);
 }
 void ODSynth::insertObjectInChannelSetsAtIndex(const ODChannelSetPtr& s, std::size_t i) {
+    recordUndo(*this);
     insertAt(channelSets_, s, i);
 }
 void ODSynth::addObjectToChannelSets(const ODChannelSetPtr& s) {
+    recordUndo(*this);
     append(channelSets_, s);
 }
 void ODSynth::removeObjectFromChannelSets(const ODChannelSet* s) {
+    recordUndo(*this);
     removeAll(channelSets_, s);
 }
 void ODSynth::removeObjectFromChannelSetsAtIndex(std::size_t i) {
+    recordUndo(*this);
     removeAt(channelSets_, i);
 }
 void ODSynth::replaceObjectInChannelSetsAtIndexWithObject(std::size_t i, const ODChannelSetPtr& s) {
+    recordUndo(*this);
     replaceAt(channelSets_, i, s);
 }
 void ODSynth::setChannelSets(const std::vector<ODChannelSetPtr>& sets) {
+    recordUndo(*this);
     setAll(channelSets_, sets);
 }
 
@@ -187,21 +214,27 @@ std::uint32_t ODSynth::indexOfNoteList(const ODNoteList* l) const {
     return indexOf(noteLists_, l);
 }
 void ODSynth::insertObjectInNoteListsAtIndex(const ODNoteListPtr& l, std::size_t i) {
+    recordUndo(*this);
     insertAt(noteLists_, l, i);
 }
 void ODSynth::addObjectToNoteLists(const ODNoteListPtr& l) {
+    recordUndo(*this);
     append(noteLists_, l);
 }
 void ODSynth::removeObjectFromNoteLists(const ODNoteList* l) {
+    recordUndo(*this);
     removeAll(noteLists_, l);
 }
 void ODSynth::removeObjectFromNoteListsAtIndex(std::size_t i) {
+    recordUndo(*this);
     removeAt(noteLists_, i);
 }
 void ODSynth::replaceObjectInNoteListsAtIndexWithObject(std::size_t i, const ODNoteListPtr& l) {
+    recordUndo(*this);
     replaceAt(noteLists_, i, l);
 }
 void ODSynth::setNoteLists(const std::vector<ODNoteListPtr>& lists) {
+    recordUndo(*this);
     setAll(noteLists_, lists);
 }
 
@@ -212,21 +245,27 @@ std::uint32_t ODSynth::indexOfControllerList(const ODControllerList* l) const {
     return indexOf(controllerLists_, l);
 }
 void ODSynth::insertObjectInControllerListsAtIndex(const ODControllerListPtr& l, std::size_t i) {
+    recordUndo(*this);
     insertAt(controllerLists_, l, i);
 }
 void ODSynth::addObjectToControllerLists(const ODControllerListPtr& l) {
+    recordUndo(*this);
     append(controllerLists_, l);
 }
 void ODSynth::removeObjectFromControllerLists(const ODControllerList* l) {
+    recordUndo(*this);
     removeAll(controllerLists_, l);
 }
 void ODSynth::removeObjectFromControllerListsAtIndex(std::size_t i) {
+    recordUndo(*this);
     removeAt(controllerLists_, i);
 }
 void ODSynth::replaceObjectInControllerListsAtIndexWithObject(std::size_t i, const ODControllerListPtr& l) {
+    recordUndo(*this);
     replaceAt(controllerLists_, i, l);
 }
 void ODSynth::setControllerLists(const std::vector<ODControllerListPtr>& lists) {
+    recordUndo(*this);
     setAll(controllerLists_, lists);
 }
 
@@ -373,6 +412,7 @@ void ODSynth::addChannelNameSet() {
 
 void ODSynth::addChannelNameSet(const ODChannelSetPtr& set) {
     if (!set) return;
+    recordUndo(*this);
     set->setSynth(this);
     channelSets_.push_back(set);
     setCurrentChannelSet(set);
@@ -385,12 +425,14 @@ void ODSynth::removeChannelNameSet(const ODChannelSetPtr& set) {
             if (slotChannelSet(mode->objectInChNameSetAssignsAtIndex(c)) == set)
                 mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, ODEmptyPlaceholder{});
     }
+    recordUndo(*this);
     removeObjectFromChannelSets(set.get());
     currentChannelSet_.reset();
     model_env::post("ChannelSetUpdate", this);
 }
 
 void ODSynth::setCurrentChannelSet(const ODChannelSetPtr& set) {
+    recordUndo(*this);
     currentChannelSet_ = set;
     currentMode_ = set ? set->mode() : nullptr;
 }
@@ -485,13 +527,16 @@ void ODSynth::addPatchList(const ODPatchListPtr& list) {
         if (reading_ && it->second->isOrphan()) {
             // A MIDNAM file that lists a name twice means the later list (banks are bound to
             // their lists after the read, so no bank holds the earlier one yet).
+            ODUndo::touchRegistryEntry(*this, list->name());
             it->second = list;
         } else {
             // Another bank's list has the name: this one takes a free name, neither is lost.
             list->takeName(freePatchListName(list->name()));
+            ODUndo::touchRegistryEntry(*this, list->name());
             patchLists_.emplace(list->name(), list);
         }
     } else if (it == patchLists_.end()) {
+        ODUndo::touchRegistryEntry(*this, list->name());
         patchLists_.emplace(list->name(), list);
     }
     if (!startingUp_) model_env::post("PatchlistUpdate", this);
@@ -504,15 +549,21 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
     ODPatchListPtr list = it->second;
     // A shared list keeps its name, and so its entry: the key is always the list's name.
     if (list->isShared()) return;
+    ODUndo::touchRegistryEntry(*this, *oldName);
     patchLists_.erase(it);
-    list->setName(freePatchListName(newName));
+    const std::string freeName = freePatchListName(newName);
+    ODUndo::touchRegistryEntry(*this, freeName);
+    list->setName(freeName);
     patchLists_.emplace(list->name(), list);
     if (!startingUp_) model_env::post("PatchlistUpdate", this);
 }
 
 void ODSynth::deletePatchNameList(const std::string& name) {
     auto it = patchLists_.find(name);
-    if (it != patchLists_.end()) patchLists_.erase(it);
+    if (it != patchLists_.end()) {
+        ODUndo::touchRegistryEntry(*this, name);
+        patchLists_.erase(it);
+    }
     if (!startingUp_) model_env::post("PatchlistUpdate", this);
 }
 
@@ -537,6 +588,8 @@ ODPatchListPtr ODSynth::newPatchNameListForBank(const ODBankPtr& bank) {
 
 void ODSynth::addNoteList(const ODNoteListPtr& list) {
     if (!list) return;
+    recordUndo(*this);
+    recordUndo(*list);
     noteLists_.push_back(list);
     list->setSynth(this);
     if (!reading_) model_env::post("noteListUpdate", this);
@@ -544,6 +597,11 @@ void ODSynth::addNoteList(const ODNoteListPtr& list) {
 
 void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
     if (!list) return;
+    // The patches drop the list on the next turn, after this edit's recording: they are recorded
+    // now, so undo gives them their list back.
+    if (ODUndo::recording())
+        for (const auto& s : list->subscribers())
+            if (auto* patch = dynamic_cast<ODPatch*>(s.get())) ODUndo::touch(*patch);
     list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
     for (const auto& set : channelSets_)
         if (set->noteList() == list) set->setNoteList(nullptr);

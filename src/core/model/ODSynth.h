@@ -4,6 +4,7 @@
 #include "model/ODAssociation.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODReusableIndex.h"
+#include "undo/UndoHistory.h"
 #include "util/Value.h"
 
 #include <cstdint>
@@ -291,12 +292,20 @@ public:
     [[nodiscard]] ODReusableIndex& modeSeqNum() { return modeSeqNum_; }
     [[nodiscard]] ODReusableIndex& cSetSeqNum() { return cSetSeqNum_; }
 
+    /// The history of the device's edits: the Edit menu of every window of its document. After
+    /// an undo or redo the bank list is rebuilt, open patch list windows reload and "UndoApplied"
+    /// is posted with the device.
+    [[nodiscard]] undo::UndoHistory& undoHistory() const { return *undoHistory_; }
+
     // What the MIDI layer asks of a device.
     [[nodiscard]] std::string deviceModelName() const override { return model_; }
     [[nodiscard]] SynthPrefs& devicePrefs() override { return *prefs_; }
     [[nodiscard]] MidiDeviceDocument* deviceDocument() const override { return document_; }
 
 private:
+    friend struct ODUndo;
+    friend struct ODUndoStates;
+    void undoApplied();
     std::string manufacturer_;
     std::string model_;
     std::vector<std::string> models_;
@@ -326,6 +335,7 @@ private:
     std::int32_t userSysexID_ = 0;
     std::weak_ptr<ODChannelSet> currentChannelSet_;
     std::weak_ptr<ODMode> currentMode_;
+    std::unique_ptr<undo::UndoHistory> undoHistory_;
 };
 
 } // namespace ondrelle

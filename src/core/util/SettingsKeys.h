@@ -32,6 +32,8 @@ inline constexpr std::string_view includeMfgInFilename = "OD_includeMfgInFilenam
 inline constexpr std::string_view ptDefaults = "OD_ptDefaults";
 /// Boolean: records that the Digital Performer preset is in force; nothing reads it.
 inline constexpr std::string_view dpDefaults = "OD_dpDefaults";
+/// Integer: how many edits each document's Edit > Undo can take back (at least 1).
+inline constexpr std::string_view undoLimit = "OD_undoLimit";
 // MIDNAM writer options.
 inline constexpr std::string_view singleModeAllChSets = "OD_singleModeAllChSets";
 inline constexpr std::string_view writeModeName = "OD_writeModeName";

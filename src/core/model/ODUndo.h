@@ -1,0 +1,49 @@
+#pragma once
+#include "undo/UndoHistory.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ondrelle {
+
+class ODSynth;
+class ODMode;
+class ODChannelSet;
+class ODBank;
+class ODPatch;
+class ODPatchList;
+class ODNoteList;
+class Note;
+class NoteGroup;
+class ODControllerList;
+
+/// The model's side of undo. Each mutation point calls `recordUndo(*this)` before it changes the
+/// object: while an edit is being recorded, the object's own fields (not the objects they refer
+/// to) are kept, and undo swaps them back. Shared objects are kept alive by the record, so undoing
+/// puts the very same objects back. Derived state (key indexes, the device's bank list) is rebuilt
+/// on restore, never recorded.
+struct ODUndo {
+    [[nodiscard]] static bool recording() { return undo::Recorder::open() != nullptr; }
+
+    static void touch(ODSynth& o);
+    static void touch(ODMode& o);
+    static void touch(ODChannelSet& o);
+    static void touch(ODBank& o);
+    static void touch(ODPatch& o);
+    static void touch(ODPatchList& o);
+    static void touch(ODNoteList& o);
+    static void touch(Note& o);
+    static void touch(NoteGroup& o);
+    static void touch(ODControllerList& o);
+    /// One entry of the patch list registry (present or not).
+    static void touchRegistryEntry(ODSynth& synth, const std::string& name);
+    /// One controller of a control name list.
+    static void touchController(ODControllerList& list, std::size_t index);
+};
+
+/// Records the object's state before a change, when an edit is being recorded.
+template <class T> inline void recordUndo(T& object) {
+    if (ODUndo::recording()) ODUndo::touch(object);
+}
+
+} // namespace ondrelle
