@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ondrelle::gui {
@@ -45,12 +46,23 @@ void addRow(QFileDialog& dialog, QWidget* widget) {
         grid->addWidget(widget, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-QStringList nameFilters(const std::vector<std::string>& types) {
-    if (types.empty()) return {};
+// The named filters first, then one for the extensions allowed; an empty extension (a file
+// without one) adds no pattern of its own.
+QStringList nameFilters(const PanelOptions& o) {
+    QStringList out;
+    for (const auto& f : o.filters) {
+        QStringList patterns;
+        for (const auto& p : f.patterns)
+            patterns << q(p);
+        out << q(f.name) + QStringLiteral(" (") + patterns.join(' ') + ')';
+    }
     QStringList patterns;
-    for (const auto& t : types)
-        patterns << QStringLiteral("*.") + q(t);
-    return {QStringLiteral("Files (") + patterns.join(' ') + ')', QStringLiteral("All files (*)")};
+    for (const auto& t : o.fileTypes)
+        if (!t.empty() && !patterns.contains(QStringLiteral("*.") + q(t)))
+            patterns << QStringLiteral("*.") + q(t);
+    if (!patterns.isEmpty()) out << QObject::tr("Supported files (%1)").arg(patterns.join(' '));
+    if (!out.isEmpty()) out << QObject::tr("All files (*)");
+    return out;
 }
 
 // A default folder may not exist yet (a first start): open in the nearest folder above it.
@@ -82,6 +94,8 @@ std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o,
     else if (choices)
         addRow(dialog, choices);
     dialog.setWindowModality(Qt::ApplicationModal);
+    // Room for the file list and the accessory's choices.
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 480));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     PanelResult r;
     for (const QString& f : dialog.selectedFiles())
@@ -96,6 +110,7 @@ std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o,
 void QtUserInterface::alert1(const std::string& message, const std::string& info) {
     QMessageBox box(parentWindow());
     prepare(box, message, info);
+    box.setIcon(QMessageBox::Warning);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -103,6 +118,7 @@ void QtUserInterface::alert1(const std::string& message, const std::string& info
 bool QtUserInterface::alert(const std::string& message, const std::string& info) {
     QMessageBox box(parentWindow());
     prepare(box, message, info);
+    box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
@@ -112,11 +128,16 @@ int QtUserInterface::choose(const std::string& message, const std::string& info,
                             const std::vector<std::string>& buttons) {
     QMessageBox box(parentWindow());
     prepare(box, message, info);
+    box.setIcon(QMessageBox::Question);
     std::vector<QPushButton*> added;
+    // Cancel is the answer of Escape and of closing the box.
     for (const auto& b : buttons)
-        added.push_back(box.addButton(q(b), QMessageBox::ActionRole));
+        added.push_back(
+            box.addButton(q(b), b == "Cancel" ? QMessageBox::RejectRole : QMessageBox::ActionRole));
     if (added.empty()) added.push_back(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(added.front());
+    for (QPushButton* b : added)
+        if (b->text() == QStringLiteral("Cancel")) box.setEscapeButton(b);
     box.exec();
     for (std::size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i);
@@ -127,7 +148,7 @@ std::optional<PanelResult> QtUserInterface::openPanel(const PanelOptions& o) {
     QFileDialog dialog(parentWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
+    if (const QStringList filters = nameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
     return runDialog(dialog, o, nullptr);
 }
 
@@ -136,7 +157,7 @@ std::optional<PanelResult> QtUserInterface::savePanel(const PanelOptions& o) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!o.fileName.empty()) dialog.selectFile(q(o.fileName));
-    if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
+    if (const QStringList filters = nameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
     QComboBox* choices = nullptr;
     QWidget* accessory = nullptr;
     if (!o.choices.empty() || !o.shortcuts.empty()) {

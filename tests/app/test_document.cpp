@@ -188,22 +188,81 @@ TEST_F(DocumentTest, SaveFailuresAlertAndKeepTheEdits) {
     EXPECT_TRUE(doc->isDocumentEdited());
 }
 
-TEST_F(DocumentTest, SaveGoesThroughThePanelWithTheFormatChoice) {
+TEST_F(DocumentTest, SaveWritesInPlaceAndSaveAsMakesTheDocumentTheFileWritten) {
     auto doc = editedDocument();
-    ctx.settings().setInteger(keys::saveFormat, 3);
+    const auto own = ctx.home() / "Acme/X1";
+    EXPECT_EQ(doc->fileFormat(), 3);
+    // Save: the FreeMIDI file read is written back, without a panel.
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_TRUE(ctx.ui().panels.empty());
+    EXPECT_NE(readFileBytes(own)->find("Grand 2"), std::string::npos);
+    EXPECT_FALSE(doc->isDocumentEdited());
+
+    // Save As: the panel proposes the file's own name in its format, in its folder.
     const auto target = ctx.home() / "chosen.txt";
     ctx.ui().panelAnswers.push_back(PanelResult{{target.string()}, 2});
     LogCapture log;
-    ASSERT_TRUE(doc->saveDocument());
+    ASSERT_TRUE(doc->saveDocumentAs());
     ASSERT_EQ(ctx.ui().panels.size(), 1u);
     EXPECT_EQ(ctx.ui().panels[0].fileName, "X1");
     EXPECT_EQ(ctx.ui().panels[0].choice, 3);
+    EXPECT_EQ(ctx.ui().panels[0].title, "Save \"X1\" As");
     EXPECT_EQ(ctx.ui().panels[0].directory, (ctx.home() / "Acme").string());
     EXPECT_EQ(readFileBytes(target)->rfind("[cubase parse file]", 0), 0u);
-    EXPECT_THAT(log.lines(), ::testing::IsSupersetOf({"Starting Save", "Starting Save As...",
-                                                      "Putting up Save Sheet", "Save button pushed"}));
-    EXPECT_FALSE(doc->saveDocument());
+    EXPECT_THAT(log.lines(), ::testing::IsSupersetOf(
+                                 {"Starting Save As...", "Putting up Save Sheet", "Save button pushed"}));
+    // From now on the document is the Cubase file.
+    EXPECT_EQ(doc->fileName(), target.string());
+    EXPECT_EQ(doc->fileFormat(), 2);
+    EXPECT_EQ(doc->displayName(), "chosen.txt");
+    EXPECT_FALSE(doc->saveDocumentAs());
     EXPECT_TRUE(log.contains("Save Cancelled"));
+    EXPECT_EQ(doc->fileName(), target.string());
+}
+
+TEST_F(DocumentTest, FilesOfReadOnlyFormatsAndNewDocumentsSaveThroughThePanel) {
+    auto giga = open(fixture("giga/acme tonewheel list.txt"));
+    EXPECT_EQ(giga->fileFormat(), std::nullopt);
+    EXPECT_FALSE(giga->saveDocument());
+    ASSERT_EQ(ctx.ui().panels.size(), 1u);
+    // The name comes from the device for the format of the setting.
+    EXPECT_EQ(ctx.ui().panels[0].fileName, giga->saveName(-1).value_or(""));
+    EXPECT_EQ(giga->fileName(), fixture("giga/acme tonewheel list.txt").string());
+}
+
+TEST_F(DocumentTest, ARecoveredDocumentReplacesItsOriginalOnlyWhenTheUserAgrees) {
+    const std::string good = "<?xml version=\"1.0\"?>\n<MIDINameDocument><Author>A</Author>"
+                             "<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>T1</Model>";
+    const auto path = write("broken.midnam", good + "<Bad></MIDINameDocument>\n");
+    auto doc = open(path);
+    ASSERT_FALSE(doc->readerSucceeded());
+    EXPECT_TRUE(doc->isRecovered());
+    EXPECT_THAT(doc->readerError(), HasSubstr("line 2, column "));
+    const auto original = readFileBytes(path);
+    struct Case {
+        int answer;
+        std::optional<PanelResult> panel;
+        bool saved;
+        bool originalKept;
+    } cases[] = {{2, std::nullopt, false, true},
+                 {0, std::nullopt, false, true},
+                 {0, PanelResult{{(ctx.home() / "copy.midnam").string()}, 0}, true, true},
+                 {1, std::nullopt, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto d = open(path);
+        ctx.ui().alerts.clear();
+        ctx.ui().chooseAnswers.push_back(c.answer);
+        ctx.ui().panelAnswers.push_back(c.panel);
+        EXPECT_EQ(d->saveDocument(), c.saved);
+        ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+        EXPECT_EQ(ctx.ui().alerts[0].message, "\"broken.midnam\" was read with errors. Replace the original "
+                                              "file with what could be recovered?");
+        EXPECT_THAT(ctx.ui().alerts[0].buttons, ElementsAre("Save As...", "Replace", "Cancel"));
+        EXPECT_EQ(readFileBytes(path) == original, c.originalKept);
+        EXPECT_EQ(d->isRecovered(), !c.saved);
+        ctx.ui().panelAnswers.clear();
+    }
 }
 
 TEST_F(DocumentTest, FolderShortcutGoesToTheManufacturersFolder) {
@@ -238,9 +297,7 @@ TEST_F(DocumentTest, ClosingAsksOnlyWhenEdited) {
     } cases[] = {
         {"don't save", 1, std::nullopt, true, true},
         {"cancel", 2, std::nullopt, false, true},
-        {"save, panel cancelled", 0, std::nullopt, false, true},
-        {"save, write fails", 0, PanelResult{{"/nonexistent/dir/x"}, 3}, false, true},
-        {"save", 0, PanelResult{{"SAVED"}, 3}, true, false},
+        {"save in place", 0, std::nullopt, true, false},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,8 +314,7 @@ TEST_F(DocumentTest, ClosingAsksOnlyWhenEdited) {
         EXPECT_EQ(doc->canCloseDocument(), c.closes);
         EXPECT_EQ(doc->closed(), c.closes);
         ASSERT_FALSE(ctx.ui().alerts.empty());
-        EXPECT_EQ(ctx.ui().alerts[0].message,
-                  "Do you want to save the changes you made in the patch file \"X1.midnam\"?");
+        EXPECT_EQ(ctx.ui().alerts[0].message, "Do you want to save the changes you made in \"X1\"?");
         EXPECT_EQ(ctx.ui().alerts[0].info, "Your changes will be lost if you don't save them.");
         EXPECT_THAT(ctx.ui().alerts[0].buttons, ElementsAre("Save", "Don't Save", "Cancel"));
         EXPECT_TRUE(log.contains("result:" + std::to_string(c.answer)));
@@ -278,21 +334,35 @@ TEST_F(DocumentTest, WindowDecisions) {
     EXPECT_FALSE(fresh.synth());
     EXPECT_TRUE(ODDocumentPorts::sharedInstance().useWizard);
     fresh.makeWindowControllers();
-    // An unknown device of the other formats (flavour 2): the middev locater.
+    // An unknown device of the other formats (flavour 2): the main window with the notice.
     auto doc = open(fixture("cubase/acme tonewheel x1.txt"));
     doc->makeWindowControllers();
-    EXPECT_TRUE(doc->synth()->startingUp());
-    // A MIDNAM document without MasterDeviceNames: the main window, named for the save format.
+    EXPECT_FALSE(doc->synth()->startingUp());
+    EXPECT_TRUE(doc->databaseNoticeShown());
+    int changes = 0;
+    doc->setChangeObserver([&changes] { ++changes; });
+    doc->dismissDatabaseNotice(false);
+    EXPECT_FALSE(doc->databaseNoticeShown());
+    EXPECT_TRUE(ctx.settings().boolForKey(keys::askDeviceDatabase));
+    EXPECT_EQ(changes, 1);
+    auto again = open(fixture("cubase/acme tonewheel x1.txt"));
+    again->makeWindowControllers();
+    again->dismissDatabaseNotice(true);
+    EXPECT_FALSE(ctx.settings().boolForKey(keys::askDeviceDatabase));
+    auto quiet = open(fixture("cubase/acme tonewheel x1.txt"));
+    quiet->makeWindowControllers();
+    EXPECT_FALSE(quiet->databaseNoticeShown());
+    // A MIDNAM document without MasterDeviceNames: the main window; the document stays its file.
     auto xml = open(write("dev/Plain.midnam", "<?xml version=\"1.0\"?>\n<MIDINameDocument><Author>A</Author>"
                                               "</MIDINameDocument>\n"));
     xml->synth()->setMidnamFlavor(0);
     xml->synth()->setModel("Plain X");
     xml->makeWindowControllers();
-    EXPECT_EQ(xml->fileName(), (ctx.home() / "dev" / "Plain X.midnam").string());
+    EXPECT_EQ(xml->fileName(), (ctx.home() / "dev" / "Plain.midnam").string());
     EXPECT_FALSE(xml->synth()->startingUp());
     EXPECT_TRUE(xml->isDocumentEdited());
-    EXPECT_THAT(windows, ElementsAre("assistant: New Device Setup Assistant",
-                                     "locater: Middev Locater Acme/Tonewheel X1", "main window"));
+    EXPECT_THAT(windows, ElementsAre("assistant: New Device Setup Assistant", "main window", "main window",
+                                     "main window", "main window"));
 
     // The assistant's answers: a new device for a new document; "useExisting" opens a file instead.
     windows.clear();

@@ -219,7 +219,7 @@ TEST_F(PresenterTest, EditorDeleteShowsTheModelThatTakesItsPlaceAndAddRunsTheAss
 
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& sheet) {
         auto& w = dynamic_cast<ODSetupWizard&>(sheet);
-        EXPECT_EQ(w.title(), "Add Middev Entry");
+        EXPECT_EQ(w.title(), "Add to Device Database");
         EXPECT_EQ(w.mfgText(), "Acme");
         EXPECT_EQ(w.modelText(), "C");
         w.setModelText("D");
@@ -245,11 +245,10 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     EXPECT_EQ(w.title(), "New Device Setup Assistant");
     EXPECT_EQ(
         w.tab0msg(),
-        "There must be an entry for your model in the manufacturer's device file (middev) - or your "
-        "sequencer "
-        "won't see the patch list.\n\nMatches MUST be exact, so try to locate the names in the popup lists "
-        "below before typing in new ones.\n\nOndrelle will create a middev file if none exists, and add an "
-        "entry for this model if it is missing.");
+        "Your sequencer shows the patch names only of a model the MIDI device database lists under its "
+        "manufacturer.\n\nSequencers match the names exactly, so pick them from the lists below when they "
+        "are there and type new ones only when they are not.\n\nOndrelle adds the model to the device "
+        "database when it is missing.");
     EXPECT_EQ(w.mfgItems(), std::vector<std::string>{"Acme"});
     EXPECT_FALSE(w.chSetViewVisible());
 
@@ -266,7 +265,7 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     w.setModelText("B");
     w.next();
     EXPECT_EQ(w.page(), 1);
-    EXPECT_EQ(w.middevField(), "Ondrelle has updated the middev file for:\n           Acme");
+    EXPECT_EQ(w.middevField(), "Ondrelle has updated the device database for:\n           Acme");
     EXPECT_EQ(fileText(f0 / "Acme.middev"), middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
     const auto b = db.entryForKey("AcmeB");
     EXPECT_EQ(b->transmits().maxChannels, "1");
@@ -356,9 +355,9 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
     Recorder caller;
     ODSetupWizard w(ctx.context(), ODSetupWizard::kCheckNames, "ACME", "x1");
     w.setCaller(&caller);
-    EXPECT_EQ(w.title(), "Middev Locater");
-    EXPECT_TRUE(w.tab0msg().starts_with("Ondrelle could not find an entry for: \"x1\" in the middev file "
-                                        "for: \"ACME\"\n\nMatches MUST be exact"));
+    EXPECT_EQ(w.title(), "Locate Device in Database");
+    EXPECT_TRUE(w.tab0msg().starts_with("The device database has no entry for the model \"x1\" of "
+                                        "\"ACME\".\n\nSequencers match the names exactly"));
     EXPECT_TRUE(w.closeMatchVisible());
     EXPECT_TRUE(log.contains("found match"));
     EXPECT_EQ(w.mfgText(), "Acme");
@@ -379,7 +378,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
     EXPECT_EQ(v.mfgText(), "Nova");
     v.next();
     EXPECT_EQ(v.page(), 1);
-    EXPECT_EQ(v.middevField(), "Ondrelle has created a middev file for:\n           Nova");
+    EXPECT_EQ(v.middevField(), "Ondrelle has added to the device database:\n           Nova");
     EXPECT_TRUE(fs::exists(f0 / "Nova.middev"));
     v.next();
     ASSERT_EQ(other.results.size(), 1u);

@@ -15,10 +15,6 @@ public:
     void showSetupAssistant(ODDeviceDocument&, const std::string& title) override {
         log_.push_back("assistant: " + title);
     }
-    void showMiddevLocater(ODDeviceDocument&, const std::string& manufacturer, const std::string& model,
-                           const std::string& title) override {
-        log_.push_back("locater: " + title + " " + manufacturer + "/" + model);
-    }
     void showMainWindow(ODDeviceDocument&) override { log_.push_back("main window"); }
     void closeMainWindow() override { log_.push_back("close main window"); }
     void documentClosed(ODDeviceDocument&) override { log_.push_back("closed"); }

@@ -3,6 +3,7 @@
 #include "GuiShell.h"
 #include "QtUserInterface.h"
 #include "TestEnvironment.h"
+#include "app/DatabaseNoticeBar.h"
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
@@ -138,33 +139,59 @@ TEST(DeviceDBAppTest, FileNewCancelledInTheAssistantLeavesNoDocument) {
     EXPECT_TRUE(app.shell->documents().documents().empty());
 }
 
-TEST(DeviceDBAppTest, OpeningAFileWithoutEntryGoesThroughTheLocaterWhichAddsItAndReopens) {
+TEST(DeviceDBAppTest, AFileWithoutEntryOpensAtOnceAndItsNoticeRunsTheAssistant) {
     RunningApp app;
+    ODDeviceDocument* d = app.shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
+    ASSERT_NE(d, nullptr);
+    MainWindowView* w = app.shell->documents().windowOf(*d);
+    ASSERT_NE(w, nullptr);
+    // No modal step stood before the window: the question is a notice in it.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    DatabaseNoticeBar* bar = w->databaseNotice();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isHidden());
     std::vector<std::string> titles;
     std::vector<int> pages;
-    whenAssistantShows([&](QDialog* d) {
-        auto* step = d->findChild<QStackedWidget*>("step");
-        auto* next = d->findChild<QPushButton*>("next");
+    whenAssistantShows([&](QDialog* dialog) {
+        auto* step = dialog->findChild<QStackedWidget*>("step");
+        auto* next = dialog->findChild<QPushButton*>("next");
         if (!step || !next) {
-            d->reject();
+            dialog->reject();
             return;
         }
-        // The device's names stay as they are: OK adds the entry, then OK reopens the file.
-        for (int i = 0; i < 2 && d->isVisible(); ++i) {
-            titles.push_back(d->windowTitle().toStdString() + " / " + next->text().toStdString());
+        // The device's names stay as they are: OK adds the entry, then OK ends the assistant.
+        for (int i = 0; i < 2 && dialog->isVisible(); ++i) {
+            titles.push_back(dialog->windowTitle().toStdString() + " / " + next->text().toStdString());
             pages.push_back(step->currentIndex());
             next->click();
         }
     });
-    (void)app.shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
+    bar->addButton()->click();
     QApplication::processEvents();
-    EXPECT_EQ(titles, (std::vector<std::string>{"Middev Locater / OK", "Middev Locater / OK"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Locate Device in Database / OK", "Locate Device in Database / OK"}));
     EXPECT_EQ(pages, (std::vector<int>{0, 1}));
     EXPECT_TRUE(app.shell->context().instance<ODDeviceDB>().deviceExists("AcmeTonewheel X1"));
-    // The file was opened again, now known, in a main window.
+    // The same document stays open; the notice has gone.
     ASSERT_EQ(app.shell->documents().documents().size(), 1u);
-    ODDeviceDocument* reopened = app.shell->documents().documents().front();
-    ASSERT_NE(reopened->synth(), nullptr);
-    EXPECT_EQ(reopened->synth()->model(), "Tonewheel X1");
-    EXPECT_NE(app.shell->documents().windowOf(*reopened), nullptr);
+    EXPECT_EQ(app.shell->documents().documents().front(), d);
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST(DeviceDBAppTest, TheNoticeCanBeDismissedOnceOrForGood) {
+    RunningApp app;
+    auto& docs = app.shell->documents();
+    ODDeviceDocument* d = docs.openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
+    ASSERT_NE(d, nullptr);
+    docs.windowOf(*d)->databaseNotice()->notNowButton()->click();
+    EXPECT_TRUE(docs.windowOf(*d)->databaseNotice()->isHidden());
+    EXPECT_TRUE(app.shell->context().settings().boolForKey("OD_askDeviceDatabase"));
+    ODDeviceDocument* e = docs.openFile(OD_SOURCE_DIR "/examples/acme tonewheel x1.txt");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(docs.windowOf(*e)->databaseNotice()->isHidden());
+    docs.windowOf(*e)->databaseNotice()->dontAskButton()->click();
+    EXPECT_FALSE(app.shell->context().settings().boolForKey("OD_askDeviceDatabase"));
+    ODDeviceDocument* f = docs.openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(docs.windowOf(*f)->databaseNotice()->isHidden());
 }

@@ -218,7 +218,7 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 1);
     EXPECT_EQ(child<QLabel>(d, "middevField")->text(),
-              "Ondrelle has updated the middev file for:\n           Acme");
+              "Ondrelle has updated the device database for:\n           Acme");
     EXPECT_TRUE(db.deviceExists("AcmeZ9"));
 
     QTest::mouseClick(next, Qt::LeftButton);
@@ -276,7 +276,7 @@ TEST_F(DeviceDBWindowsTest, MiddevLocaterShowsTheNamesOfAnEntryDifferingInCaseAn
     wizard.setCaller(&caller);
     SetupWizardDialog d(wizard);
     d.show();
-    EXPECT_EQ(d.windowTitle(), "Middev Locater");
+    EXPECT_EQ(d.windowTitle(), "Locate Device in Database");
     EXPECT_TRUE(child<QLabel>(d, "closeMatch")->isVisible());
     EXPECT_EQ(child<QComboBox>(d, "mfgBox")->currentText(), "Acme");
     EXPECT_EQ(child<QComboBox>(d, "modelBox")->currentText(), "Tone X1");
@@ -299,7 +299,7 @@ TEST_F(DeviceDBWindowsTest, MiddevEditorAddsAnEntryThroughTheAssistantInItsAddMo
         SetupWizardDialog d(wizard);
         d.show();
         ran = true;
-        EXPECT_EQ(d.windowTitle(), "Add Middev Entry");
+        EXPECT_EQ(d.windowTitle(), "Add to Device Database");
         EXPECT_EQ(child<QPushButton>(d, "next")->text(), "OK");
         auto* model = child<QComboBox>(d, "modelBox");
         EXPECT_EQ(model->currentText(), "A1");

@@ -86,6 +86,13 @@ struct App {
         EXPECT_NE(w, nullptr);
         return *w;
     }
+    /// A copy of an example in the throwaway home, for tests that save.
+    std::string copy(const std::string& example) {
+        const auto to = home.path() / "work" / std::filesystem::path(example).filename();
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(example, to, std::filesystem::copy_options::overwrite_existing);
+        return to.string();
+    }
     ODDeviceDocument& open(const std::string& path) {
         ODDeviceDocument* d = docs().openFile(path);
         EXPECT_NE(d, nullptr) << path;
@@ -260,7 +267,8 @@ TEST(DocumentWindowTest, ClosingAnEditedDocumentAsksFirstAndKeepsItOnCancel) {
     EXPECT_TRUE(app.docs().closeDocument(clean));
     EXPECT_TRUE(app.ui->alerts.empty());
 
-    ODDeviceDocument& d = app.open(kMidnam);
+    const std::string copy = app.copy(kMidnam);
+    ODDeviceDocument& d = app.open(copy);
     MainWindowView* w = app.docs().windowOf(d);
     button(w->deviceTab(), "addMode")->click();
     ASSERT_TRUE(d.isDocumentEdited());
@@ -268,20 +276,25 @@ TEST(DocumentWindowTest, ClosingAnEditedDocumentAsksFirstAndKeepsItOnCancel) {
     w->close();                  // the window's close button asks the document
     ASSERT_EQ(app.ui->alerts.size(), 1u);
     EXPECT_EQ(app.ui->alerts[0].message,
-              "Do you want to save the changes you made in the patch file \"Tonewheel X1.midnam\"?");
+              "Do you want to save the changes you made in \"Acme Tonewheel X1.midnam\"?");
     EXPECT_EQ(app.ui->alerts[0].buttons, (std::vector<std::string>{"Save", "Don't Save", "Cancel"}));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(app.docs().documents().size(), 1u);
 
-    // Save, then cancelling the save panel: still open, still edited.
-    app.ui->chooseAnswers = {0};
-    EXPECT_FALSE(app.docs().closeDocument(d));
-    EXPECT_EQ(app.ui->panels.size(), 1u);
-    EXPECT_TRUE(d.isDocumentEdited());
-
-    app.ui->chooseAnswers = {1}; // Don't Save
+    // Don't Save: the file stays as it was.
+    const auto before = readFileBytes(copy);
+    app.ui->chooseAnswers = {1};
     EXPECT_TRUE(app.docs().closeDocument(d));
     EXPECT_TRUE(app.docs().documents().empty());
+    EXPECT_EQ(readFileBytes(copy), before);
+
+    // Save writes the file in place, without a panel, and closes.
+    ODDeviceDocument& again = app.open(copy);
+    button(app.window(again).deviceTab(), "addMode")->click();
+    app.ui->chooseAnswers = {0};
+    EXPECT_TRUE(app.docs().closeDocument(again));
+    EXPECT_TRUE(app.ui->panels.empty());
+    EXPECT_NE(readFileBytes(copy), before);
 }
 
 TEST(DocumentWindowTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
@@ -300,21 +313,22 @@ TEST(DocumentWindowTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
     EXPECT_TRUE(app.docs().documents().empty());
 }
 
-TEST(DocumentWindowTest, SaveGoesThroughThePanelWithTheFormatChoices) {
+TEST(DocumentWindowTest, SaveAsGoesThroughThePanelWithTheFormatChoicesAndRetitlesTheWindow) {
     App app;
-    ODDeviceDocument& d = app.open(kMidnam);
+    ODDeviceDocument& d = app.open(app.copy(kMidnam));
     button(app.window(d).deviceTab(), "addMode")->click();
     const auto target = app.home.path() / "out.txt";
     app.ui->panelAnswers.push_back(PanelResult{{target.string()}, 2});
-    ASSERT_TRUE(app.docs().saveDocument(d));
+    app.docs().saveAsAction()->trigger();
     ASSERT_EQ(app.ui->panels.size(), 1u);
     const PanelOptions& panel = app.ui->panels[0];
-    EXPECT_EQ(panel.fileName, "Tonewheel X1.midnam");
-    EXPECT_EQ(panel.directory, OD_SOURCE_DIR "/examples");
+    EXPECT_EQ(panel.fileName, "Acme Tonewheel X1.midnam");
+    EXPECT_EQ(panel.directory, (app.home.path() / "work").string());
     ASSERT_EQ(panel.choices.size(), 4u);
     ASSERT_TRUE(panel.choiceChanged);
     EXPECT_EQ(panel.choiceChanged(1), "Acme Tonewheel X1.midnam");
-    EXPECT_EQ(panel.choiceChanged(2), "acme tonewheel x1.txt");
+    // (Asked after the save: the document is the Cubase file written now.)
+    EXPECT_EQ(panel.choiceChanged(2), "out.txt");
     EXPECT_EQ(panel.choiceChanged(3), "Tonewheel X1");
     ASSERT_TRUE(panel.shortcutChosen);
     EXPECT_EQ(panel.shortcutChosen(2), (app.home.path() / "Documents/Ondrelle/Cubase").string());
@@ -324,6 +338,9 @@ TEST(DocumentWindowTest, SaveGoesThroughThePanelWithTheFormatChoices) {
     EXPECT_EQ(written->rfind("[cubase parse file]", 0), 0u);
     EXPECT_FALSE(d.isDocumentEdited());
     EXPECT_FALSE(app.window(d).isWindowModified());
+    EXPECT_EQ(app.window(d).windowTitle(), "out.txt[*]");
+    EXPECT_EQ(app.docs().recentDocuments().front().toStdString(), target.string());
+    EXPECT_EQ(app.docs().saveAsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
 }
 
 TEST(DocumentWindowTest, SavePanelProposesTheNameOfTheChosenFormat) {
@@ -350,10 +367,11 @@ TEST(DocumentWindowTest, SavePanelProposesTheNameOfTheChosenFormat) {
         names.push_back(name->text().toStdString());
         dialog->reject();
     });
-    EXPECT_FALSE(app.docs().saveDocument(d));
-    EXPECT_EQ(names, (std::vector<std::string>{"Tonewheel X1.midnam", "Acme Tonewheel X1.midnam",
-                                               "acme tonewheel x1.txt", "Tonewheel X1", "Tonewheel X1.midnam",
-                                               "Tonewheel X1.midnam"}));
+    EXPECT_FALSE(app.docs().saveDocumentAs(d));
+    // The file's own name in its own format; the names the other formats make.
+    EXPECT_EQ(names, (std::vector<std::string>{"Acme Tonewheel X1.midnam", "Acme Tonewheel X1.midnam",
+                                               "acme tonewheel x1.txt", "Tonewheel X1",
+                                               "Acme Tonewheel X1.midnam", "Acme Tonewheel X1.midnam"}));
     EXPECT_EQ(folder, (app.home.path() / "Documents/Ondrelle/FreeMIDI").string());
 }
 
@@ -459,7 +477,7 @@ TEST(DocumentWindowTest, RevertReopensTheFileWithoutTheEdits) {
     App app;
     ODDeviceDocument* d = &app.open(kMidnam);
     button(app.window(*d).deviceTab(), "addMode")->click();
-    app.ui->alertAnswers = {false};
+    app.ui->chooseAnswers = {1}; // Cancel
     app.docs().revertDocument(*d);
     EXPECT_EQ(app.docs().documents().front()->synth()->modes().size(), 2u);
     app.docs().revertDocument(*d);
@@ -652,8 +670,8 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     const QRect bs0 = table->visualRect(model->index(4, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bs0.center());
     settle();
-    // (The first sheet asked for was the middev locater of the opening.)
-    EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"SetupWizard", "ODBankSelectSheet"}));
+    // (Opening asked nothing: the device database question waits in the window.)
+    EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"ODBankSelectSheet"}));
     EXPECT_EQ(cell(model, 4, 1), "9");
 
     // A click in the channel set header with two banks selected reassigns both.
@@ -667,8 +685,8 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     });
     emit table->horizontalHeader()->sectionClicked(PatchBankVC::kChannelsColumn);
     settle();
-    ASSERT_EQ(app.ui->sheets.size(), 3u);
-    EXPECT_EQ(app.ui->sheets[2], "ODReassignCSSheet");
+    ASSERT_EQ(app.ui->sheets.size(), 2u);
+    EXPECT_EQ(app.ui->sheets[1], "ODReassignCSSheet");
     EXPECT_EQ(d.synth()->channelSets()[1]->banks().size(), 3u);
     int rhythm = 0;
     for (int r = 0; r < model->rowCount(); ++r)

@@ -4,6 +4,7 @@
 #include "app/OpenDevice.h"
 #include "app/SettingsKeys.h"
 #include "devicedb/ODDeviceDB.h"
+#include "devicedb/ODSetupWizard.h"
 #include "formats/ReaderEntries.h"
 #include "formats/SequencerFormats.h"
 #include "formats/cubase/ODCubaseModule.h"
@@ -39,6 +40,25 @@ std::string lowerCase(std::string_view text) {
 
 ODDocumentPorts& ports() {
     return ODDocumentPorts::sharedInstance();
+}
+
+// The save format a file read by this reader is written back in; MIDNAM keeps the MIDNAM flavour
+// of the current setting.
+std::optional<int> saveFormatOfReader(std::string_view reader) {
+    if (reader == ODDeviceDocument::kMidnam) {
+        const auto current = Context::current().settings().integerForKey(keys::saveFormat);
+        return current == int(SaveFormat::ProTools) ? int(SaveFormat::ProTools)
+                                                    : int(SaveFormat::DigitalPerformer);
+    }
+    if (reader == ODDeviceDocument::kCubase) return int(SaveFormat::Cubase);
+    if (reader == ODDeviceDocument::kFreeMIDI) return int(SaveFormat::FreeMIDI);
+    return std::nullopt;
+}
+
+const std::vector<std::string>& saveFormatNames() {
+    static const std::vector<std::string> names = {"MIDNAM (Digital Performer)", "MIDNAM (Pro Tools)",
+                                                   "Cubase", "FreeMIDI"};
+    return names;
 }
 
 } // namespace
@@ -91,6 +111,8 @@ ODDeviceDocument::initWithContentsOfFileOfType(const std::filesystem::path& path
     doc->preferredModel_ = std::move(preferredModel);
     doc->readFromFileOfType(path, type);
     doc->fileName_ = path.string();
+    doc->fileFormat_ = saveFormatOfReader(doc->readerUsed_);
+    doc->recovered_ = !doc->readerOk_;
     GlobalPrefs::sharedInstance().setActiveSynth(doc->synth_.get());
     doc->synth_->postProcessFile(doc->readingXML_);
     return doc;
@@ -206,8 +228,12 @@ void ODDeviceDocument::makeWindowControllers() {
         p.useWizard = false;
         synth_->setStartingUp(false);
     } else if (synth_->midnamFlavor() == 2) {
-        if (windows)
-            windows->showMiddevLocater(*this, synth_->manufacturer(), synth_->model(), "Middev Locater");
+        // The document opens regardless; the question waits in its window.
+        databaseNotice_ = Context::current().settings().boolForKey(keys::askDeviceDatabase);
+        if (windows) windows->showMainWindow(*this);
+        p.readingFile = false;
+        p.useWizard = false;
+        synth_->setStartingUp(false);
     } else {
         setNewSynthData(nullptr);
     }
@@ -240,10 +266,60 @@ void ODDeviceDocument::setNewSynthData(const Value* answers) {
     if (windows) windows->showMainWindow(*this);
     p.readingFile = false;
     p.useWizard = false;
-    if (auto folder = savePath())
-        if (auto name = saveName(-1)) fileName_ = (std::filesystem::path(*folder) / *name).string();
     synth_->prefs().setSynthDirty(true);
     synth_->setStartingUp(false);
+}
+
+std::string ODDeviceDocument::displayName() const {
+    if (!fileName_.empty()) return std::filesystem::path(fileName_).filename().string();
+    if (synth_ && !synth_->model().empty()) return synth_->model();
+    return "Untitled";
+}
+
+void ODDeviceDocument::changed() {
+    if (changeObserver_) changeObserver_();
+}
+
+void ODDeviceDocument::showDatabaseNotice(bool shown) {
+    if (databaseNotice_ == shown) return;
+    databaseNotice_ = shown;
+    changed();
+}
+
+namespace {
+/// Takes the names the assistant settled on; the document stays open with its edits.
+class LocateCaller final : public ODSetupWizardCaller {
+public:
+    explicit LocateCaller(ODSynth& synth)
+        : synth_(synth) {}
+    void setNewSynthData(const Value& result) override {
+        const Value* mfg = result.find("mfg");
+        const Value* model = result.find("model");
+        const bool renamed = (mfg && mfg->isString() && mfg->toString() != synth_.manufacturer()) ||
+                             (model && model->isString() && model->toString() != synth_.model());
+        if (renamed) synth_.setNewSynthData(result);
+    }
+
+private:
+    ODSynth& synth_;
+};
+} // namespace
+
+void ODDeviceDocument::locateInDeviceDatabase() {
+    if (!synth_) return;
+    Context& context = Context::current();
+    ODSetupWizard wizard(context, ODSetupWizard::kCheckNames, synth_->manufacturer(), synth_->model());
+    LocateCaller caller(*synth_);
+    wizard.setCaller(&caller);
+    (void)context.ui().runSheet(wizard);
+    wizard.setCaller(nullptr);
+    if (synth_ && ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
+        showDatabaseNotice(false);
+}
+
+void ODDeviceDocument::dismissDatabaseNotice(bool neverAgain) {
+    if (neverAgain) Context::current().settings().setBool(keys::askDeviceDatabase, false);
+    showDatabaseNotice(false);
 }
 
 // --- saving ----------------------------------------------------------------------------------
@@ -320,18 +396,38 @@ std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) 
 
 bool ODDeviceDocument::saveDocument() {
     ODLog("Starting Save");
-    return saveDocumentAs();
+    if (fileName_.empty() || !fileFormat_) return saveDocumentAs();
+    if (recovered_) {
+        const int answer = Context::current().ui().choose(
+            "\"" + displayName() +
+                "\" was read with errors. Replace the original file with what "
+                "could be recovered?",
+            "Parts of the original file that could not be read would be lost. Save As keeps the "
+            "original and writes a new file.",
+            {"Save As...", "Replace", "Cancel"});
+        if (answer == 0) return saveDocumentAs();
+        if (answer != 1) return false;
+    }
+    ports().saveFormat = *fileFormat_;
+    if (!saveTheDocument(fileName_)) return false;
+    recovered_ = false;
+    changed();
+    return true;
 }
 
 bool ODDeviceDocument::saveDocumentAs() {
     ODLog("Starting Save As...");
     auto& p = ports();
     p.saveFormat = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
+    if (fileFormat_) p.saveFormat = *fileFormat_;
     ODLog("Putting up Save Sheet");
     PanelOptions options;
+    options.title = "Save \"" + displayName() + "\" As";
+    options.prompt = "Save";
     options.directory = savePath().value_or(std::string());
-    options.fileName = saveName(-1).value_or(std::string());
-    options.choices = {"MIDNAM (Digital Performer)", "MIDNAM (Pro Tools)", "Cubase", "FreeMIDI"};
+    // The file's own name when it is in the format proposed, else the name the format makes.
+    options.fileName = setSaveFormat(p.saveFormat).value_or(std::string());
+    options.choices = saveFormatNames();
     options.choice = p.saveFormat;
     // The proposed name follows the format chosen; the shortcuts go to the default patch folders.
     options.choiceChanged = [this](int row) { return setSaveFormat(row).value_or(std::string()); };
@@ -344,11 +440,20 @@ bool ODDeviceDocument::saveDocumentAs() {
     }
     if (result->choice != p.saveFormat) (void)setSaveFormat(result->choice);
     ODLog("Save button pushed");
-    return saveTheDocument(result->paths.front());
+    const std::string path = result->paths.front();
+    if (!saveTheDocument(path)) return false;
+    // From now on the document is the file written: title, recent files and questions follow it.
+    fileName_ = path;
+    fileFormat_ = p.saveFormat;
+    recovered_ = false;
+    changed();
+    return true;
 }
 
 std::optional<std::string> ODDeviceDocument::setSaveFormat(int row) {
     ports().saveFormat = row;
+    // Back in the file's own format, the file's own name.
+    if (!fileName_.empty() && fileFormat_ == row) return std::filesystem::path(fileName_).filename().string();
     return saveName(row);
 }
 
@@ -399,9 +504,8 @@ bool ODDeviceDocument::canCloseDocument() {
         close();
         return true;
     }
-    const std::string name = saveName(-1).value_or(std::string());
     const int answer = Context::current().ui().choose(
-        "Do you want to save the changes you made in the patch file \"" + name + "\"?",
+        "Do you want to save the changes you made in \"" + displayName() + "\"?",
         "Your changes will be lost if you don't save them.", {"Save", "Don't Save", "Cancel"});
     ODLogf("result:%d", answer);
     switch (answer) {

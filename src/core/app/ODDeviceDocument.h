@@ -48,7 +48,7 @@ public:
     [[nodiscard]] const std::string& readerUsed() const { return readerUsed_; }
     /// Whether that reader got through the file.
     [[nodiscard]] bool readerSucceeded() const { return readerOk_; }
-    /// Why not ("line 3: mismatched tag"); empty after a successful read.
+    /// Why not ("line 3, column 7: mismatched tag"); empty after a successful read.
     [[nodiscard]] const std::string& readerError() const { return readerError_; }
     /// The reader to use for the bytes of a file whose extension is not "midnam".
     [[nodiscard]] static const char* readerForContent(std::string_view bytes, bool readable);
@@ -65,6 +65,26 @@ public:
     // The file.
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
     void setFileName(const std::string& path) { fileName_ = path; }
+    /// The save format (0-3) the document's file is written in, so Save can write it in place;
+    /// nothing without a file or for a file of a format that is only read (OMS, Gigastudio).
+    [[nodiscard]] std::optional<int> fileFormat() const { return fileFormat_; }
+    /// Read with errors: what could be read is shown, and the original file is not written
+    /// over without asking.
+    [[nodiscard]] bool isRecovered() const { return recovered_; }
+    /// The name titles and questions use: the file's name, else the model, else "Untitled".
+    [[nodiscard]] std::string displayName() const;
+    /// Called when the file, the recovered mark or the device database notice changes.
+    void setChangeObserver(std::function<void()> fn) { changeObserver_ = std::move(fn); }
+
+    // The device database question, asked in the document's window instead of before it.
+    /// Whether the window shows the notice that the device is not in the device database.
+    [[nodiscard]] bool databaseNoticeShown() const { return databaseNotice_; }
+    /// "Add it...": the setup assistant in its checking mode; the notice goes once the device
+    /// database knows the device (names the assistant settles on are taken into the device).
+    void locateInDeviceDatabase();
+    /// "Not now" (false) or "Don't ask again" (true: the setting turns the
+    /// question off for every document).
+    void dismissDatabaseNotice(bool neverAgain);
     [[nodiscard]] bool isDocumentEdited() const { return edited_; }
     /// The device was edited (or saved). An edit outside the undo history leaves no saved point
     /// to undo back to.
@@ -86,8 +106,11 @@ public:
     [[nodiscard]] std::optional<std::string> textForFormat(int format);
     /// The same for any device.
     [[nodiscard]] static std::optional<std::string> textOf(ODSynth& synth, int format);
-    /// Every save asks for a location. True when the file was written.
+    /// Writes the document's own file in place when it has one of a save format; otherwise, and
+    /// for a recovered document unless the user agrees to replace the original, it asks where as
+    /// Save As does. True when a file was written.
     bool saveDocument();
+    /// Asks for a location and format; the document then is the file written. True when written.
     bool saveDocumentAs();
     /// The format choice of the save panel changed: the format of this save and the name the
     /// panel proposes (returned).
@@ -117,6 +140,8 @@ private:
     void readSequencerFormat(const formats::SequencerFormat& format, std::string_view bytes,
                              const std::filesystem::path& path);
     void setEdited(bool edited);
+    void changed();
+    void showDatabaseNotice(bool shown);
 
     std::unique_ptr<ODSynth> synth_;
     std::optional<std::string> preferredModel_;
@@ -128,7 +153,11 @@ private:
     bool doingSave_ = false;
     bool edited_ = false;
     bool closed_ = false;
+    bool recovered_ = false;
+    bool databaseNotice_ = false;
+    std::optional<int> fileFormat_;
     std::function<void(bool)> editedObserver_;
+    std::function<void()> changeObserver_;
 };
 
 } // namespace ondrelle

@@ -15,9 +15,6 @@ public:
     /// The setup assistant for a new device, titled `title`; it answers through
     /// `setNewSynthData` of the document.
     virtual void showSetupAssistant(ODDeviceDocument& document, const std::string& title) = 0;
-    /// The setup assistant in its checking mode for this manufacturer and model.
-    virtual void showMiddevLocater(ODDeviceDocument& document, const std::string& manufacturer,
-                                   const std::string& model, const std::string& title) = 0;
     /// The main window of the document's device.
     virtual void showMainWindow(ODDeviceDocument& document) = 0;
     /// Closes the application's main window (before a document is opened afresh).

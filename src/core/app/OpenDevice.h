@@ -25,7 +25,7 @@ struct OpenedDevice {
     std::string format;
     /// Whether the reader got through the whole file.
     bool ok = false;
-    /// Why not, for messages ("cannot read the file", "line 3: mismatched tag").
+    /// Why not, for messages ("cannot read the file", "line 3, column 7: mismatched tag").
     std::string error;
 };
 

@@ -14,12 +14,10 @@ namespace ondrelle {
 
 namespace {
 const std::string kM1 =
-    "\n\nMatches MUST be exact, so try to locate the names in the popup lists below before "
-    "typing in new ones.\n\nOndrelle will create a middev file if none exists, and add an "
-    "entry for this model if it is missing.";
-const std::string kM2 =
-    "\n\nOndrelle will create a middev file if none exists, and add an entry for this model if "
-    "it is missing.";
+    "\n\nSequencers match the names exactly, so pick them from the lists below when they are "
+    "there and type new ones only when they are not.\n\nOndrelle adds the model to the device "
+    "database when it is missing.";
+const std::string kM2 = "\n\nOndrelle adds the model to the device database when it is missing.";
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
@@ -37,7 +35,7 @@ ODSetupWizard::ODSetupWizard(Context& context, int mode, std::string manufacture
     , theManufacturer_(manufacturer)
     , entryManufacturer_(std::move(manufacturer))
     , checkSource_(mode == kCheckNames || mode == kAddEntry ? mode : kNewDevice) {
-    title_ = checkSource_ == kNewDevice ? "New Device Setup Assistant" : "Middev Locater";
+    title_ = checkSource_ == kNewDevice ? "New Device Setup Assistant" : "Locate Device in Database";
     midiSetup_ = context_.notifications().addObserver("RMIDISetupChanged",
                                                       [this](const Notification&) { midiSetupChanged(); });
     windowDidLoad();
@@ -55,22 +53,21 @@ void ODSetupWizard::windowDidLoad() {
     currentStep_ = 0;
 
     if (checkSource_ == kNewDevice) {
-        tab0msg_ =
-            "There must be an entry for your model in the manufacturer's device file (middev) - or your "
-            "sequencer won't see the patch list." +
-            kM1;
+        tab0msg_ = "Your sequencer shows the patch names only of a model the MIDI device database lists "
+                   "under its manufacturer." +
+                   kM1;
         return;
     }
     if (checkSource_ == kCheckNames) {
-        tab0msg_ = "Ondrelle could not find an entry for: \"" + theModel_ + "\" in the middev file for: \"" +
-                   theManufacturer_ + "\"" + kM1;
+        tab0msg_ = "The device database has no entry for the model \"" + theModel_ + "\" of \"" +
+                   theManufacturer_ + "\"." + kM1;
         if (checkCases()) {
             ODLog("found match");
             closeMatchVisible_ = true;
         }
     } else {
-        tab0msg_ = "Type in the name for the new manufacturer and/or model" + kM2;
-        title_ = "Add Middev Entry";
+        tab0msg_ = "Type the name of the new manufacturer or model." + kM2;
+        title_ = "Add to Device Database";
     }
     // The model to show survives choosing the manufacturer, which empties the model box.
     const std::string model = theModel_;
@@ -181,8 +178,8 @@ std::optional<std::string> ODSetupWizard::midnamExists() {
 }
 
 void ODSetupWizard::updateMiddev() {
-    std::string message =
-        addedMfg_ ? "Ondrelle has created a middev file for:" : "Ondrelle has updated the middev file for:";
+    std::string message = addedMfg_ ? "Ondrelle has added to the device database:"
+                                    : "Ondrelle has updated the device database for:";
     message += "\n           " + theManufacturer_;
     if (addedModel_) {
         ODMiddevEntry e;

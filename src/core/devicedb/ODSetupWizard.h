@@ -26,7 +26,7 @@ public:
 /// The assistant that settles a device's manufacturer and model so they match a middev entry
 /// exactly: for a new device (checkSource -1) it asks for them, adds the entry when the model
 /// is new, offers an existing MIDNAM file, and asks for the channel name sets; for a device
-/// file whose names match no entry (1, "Middev Locater") it helps pick the exact names; for the
+/// file whose names match no entry (1, "Locate Device in Database") it helps pick the exact names; for the
 /// middev editor (2) it adds an entry. The view shows the state below and forwards the actions.
 class ODSetupWizard final : public SheetPresenter {
 public:

@@ -63,7 +63,7 @@ public:
     /// The same for bytes in memory; the error alert names `fileName`.
     bool readData(std::string_view data, const std::string& fileName = "The document");
 
-    /// The parse error of the last read ("line 3: mismatched tag"), empty after a good one.
+    /// The parse error of the last read ("line 3, column 7: mismatched tag"), empty after a good one.
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
 
     struct State; // the handlers and what they share

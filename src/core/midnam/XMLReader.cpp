@@ -310,7 +310,8 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
         if (depthExceeded_) {
             detail = "elements nested deeper than " + std::to_string(kMaxDepth);
         } else {
-            detail = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+            detail = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                     std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
                      XML_ErrorString(XML_GetErrorCode(parser));
         }
         reportSyntaxError(detail);

@@ -143,7 +143,7 @@ public:
     [[nodiscard]] const std::vector<XMLElement>& elementStack() const { return stack_; }
     /// When set (the default), parse errors show the alert; the fuzz target turns it off.
     void setShowsAlerts(bool on) { showsAlerts_ = on; }
-    /// The text of the last parse error ("line 3: mismatched tag"), empty after a good read.
+    /// The text of the last parse error ("line 3, column 7: mismatched tag"), empty after a good read.
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
 
     /// Releases the stack and the registrations (also done when the reader is destroyed).

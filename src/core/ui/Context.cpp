@@ -30,10 +30,22 @@ Context& Context::current() {
     return *gCurrent;
 }
 
-bool Context::hasCurrent() { return gCurrent != nullptr; }
+std::unique_ptr<UserInterface> Context::exchangeUi(std::unique_ptr<UserInterface> ui) {
+    std::swap(ui, ui_);
+    return ui;
+}
 
-Context::Scope::Scope(Context& c) : previous_(gCurrent) { gCurrent = &c; }
-Context::Scope::~Scope() { gCurrent = previous_; }
+bool Context::hasCurrent() {
+    return gCurrent != nullptr;
+}
+
+Context::Scope::Scope(Context& c)
+    : previous_(gCurrent) {
+    gCurrent = &c;
+}
+Context::Scope::~Scope() {
+    gCurrent = previous_;
+}
 
 std::filesystem::path defaultSettingsFile() {
     return std::filesystem::path(xdg::configHome()) / "Ondrelle" / "Ondrelle.plist";

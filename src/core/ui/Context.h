@@ -48,6 +48,9 @@ public:
     Settings& settings() { return settings_; }
     NotificationCenter& notifications() { return notifications_; }
     UserInterface& ui() { return *ui_; }
+    /// Puts another user interface in the place of the current one and hands the old one back
+    /// (a scoped wrapper that collects alerts puts it back when it ends).
+    std::unique_ptr<UserInterface> exchangeUi(std::unique_ptr<UserInterface> ui);
     EventLoop& eventLoop() { return *eventLoop_; }
     const Clock& clock() const { return *clock_; }
 
@@ -80,7 +83,8 @@ private:
         virtual ~HolderBase() = default;
     };
     template <class T> struct Holder final : HolderBase {
-        explicit Holder(Context& c) : object(c) {}
+        explicit Holder(Context& c)
+            : object(c) {}
         T object;
     };
     struct Entry {

@@ -14,6 +14,12 @@ public:
     [[nodiscard]] virtual std::string sheetKind() const = 0;
 };
 
+/// A named choice of file patterns in a panel ("MIDNAM files", {"*.midnam"}).
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
 /// What an open, save or folder panel shows.
 struct PanelOptions {
     std::string title;
@@ -22,6 +28,7 @@ struct PanelOptions {
     std::string directory;              ///< where the panel starts
     std::string fileName;               ///< proposed name (save panel)
     std::vector<std::string> fileTypes; ///< allowed extensions without dot; empty for any
+    std::vector<FileFilter> filters;    ///< named filters, the first chosen; before fileTypes
     bool multiple = false;              ///< open panel: several files
     std::vector<std::string> choices;   ///< save panel: format choices shown in its accessory
     int choice = 0;                     ///< the choice shown first

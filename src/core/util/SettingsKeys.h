@@ -64,6 +64,9 @@ inline constexpr std::string_view globalMidi = "OD";
 inline constexpr std::string_view synths = "Synths";
 /// Path: the folder the file panels open in next; written together with the default patch folders.
 inline constexpr std::string_view navLastRootDirectory = "NSNavLastRootDirectory";
+/// Boolean: a document whose device the device database does not know shows a notice offering
+/// to add it.
+inline constexpr std::string_view askDeviceDatabase = "OD_askDeviceDatabase";
 /// String: "auto", "alsa", "jack" or "virtual".
 inline constexpr std::string_view midiBackend = "OD_midiBackend";
 /// String: the host of the system identifier in the DOCTYPE of written middev files; the address

@@ -12,11 +12,11 @@ class QAction;
 class QMenu;
 class QWidget;
 
+#include "app/DocumentsPresenter.h"
+
 namespace ondrelle {
 class Context;
-class AppDelegate;
 class ODDeviceDocument;
-class ODSetupWizard;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -25,14 +25,13 @@ class ApplicationWindow;
 class MainWindowView;
 class PreviewWindow;
 
-/// The application's documents: File New, Open (a panel, several files, the command line, the
-/// recent files), Close with its question, Save, Revert and Quit. Each document keeps one main
-/// window; the controller implements the document's window-factory and opener ports.
-class DocumentController final : public QObject {
+/// The Qt side of the documents: the File commands and the Open Recent and Window menus, and a
+/// main window per document. The workflow (what opening, saving and closing ask and do) is the
+/// DocumentsPresenter's; this class shows its documents.
+class DocumentController final : public QObject, private DocumentsView {
     Q_OBJECT
 public:
-    static constexpr const char* kRecentDocumentsKey = "OD_recentDocuments";
-    static constexpr int kMaxRecentDocuments = 10;
+    static constexpr const char* kRecentDocumentsKey = DocumentsPresenter::kRecentDocumentsKey;
 
     DocumentController(Context& context, ApplicationWindow& appWindow, QObject* parent = nullptr);
     ~DocumentController() override;
@@ -49,8 +48,9 @@ public:
     ODDeviceDocument* openFile(const std::string& path);
     /// Asks about unsaved changes; true when the document closed.
     bool closeDocument(ODDeviceDocument& document);
-    /// Every save asks where and in which format. True when the file was written.
+    /// Save writes the document's own file when it has one of a save format; Save As asks.
     bool saveDocument(ODDeviceDocument& document);
+    bool saveDocumentAs(ODDeviceDocument& document);
     /// Asks (when edited), then closes the document and opens its file again.
     void revertDocument(ODDeviceDocument& document);
     /// Closes every document, asking about each edited one; false when the user cancelled.
@@ -68,41 +68,33 @@ public:
     [[nodiscard]] QStringList recentDocuments() const;
     void clearRecentDocuments();
     [[nodiscard]] QMenu* recentMenu() const { return recentMenu_; }
+    [[nodiscard]] QAction* saveAsAction() const { return saveAs_; }
+    [[nodiscard]] QAction* revertAction() const { return revert_; }
+    [[nodiscard]] DocumentsPresenter& presenter() { return presenter_; }
 
 private:
-    class WindowFactory;
-    class Opener;
-    class WizardCaller;
-    class CommandScope;
-    struct Entry {
-        std::unique_ptr<ODDeviceDocument> document;
-        QPointer<MainWindowView> window;
-    };
+    // DocumentsView.
+    void showDocumentWindow(ODDeviceDocument& document) override;
+    void closeDocumentWindows(ODDeviceDocument& document) override;
+    void documentChanged(ODDeviceDocument& document) override;
+    void recentDocumentsChanged() override { rebuildRecentMenu(); }
 
-    Entry* entryOf(const ODDeviceDocument& document);
-    const Entry* entryOf(const ODDeviceDocument& document) const;
-    void showMainWindow(ODDeviceDocument& document);
-    void documentClosed(ODDeviceDocument& document);
-    void runAssistant(ODDeviceDocument& document, ODSetupWizard& wizard);
-    void revertWithFileName(ODDeviceDocument& document, const std::string& path);
     void windowActivated(MainWindowView* window);
     void updateTitle(ODDeviceDocument& document);
     void updateActions();
     void rebuildRecentMenu();
     void rebuildWindowMenu();
-    void addRecentDocument(const std::string& path);
-    void reap();
 
     Context& context_;
     ApplicationWindow& appWindow_;
-    std::vector<Entry> entries_;
+    DocumentsPresenter presenter_;
+    std::vector<std::pair<ODDeviceDocument*, QPointer<MainWindowView>>> windows_;
     QPointer<MainWindowView> front_;
     std::unique_ptr<PreviewWindow> preview_;
     QMenu* recentMenu_ = nullptr;
     QAction* saveAs_ = nullptr;
     QAction* revert_ = nullptr;
     std::function<void()> showPreferences_;
-    int depth_ = 0;
 };
 
 } // namespace ondrelle::gui

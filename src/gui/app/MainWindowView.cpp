@@ -1,6 +1,7 @@
 #include "app/MainWindowView.h"
 #include "notes/ListWindows.h"
 
+#include "app/DatabaseNoticeBar.h"
 #include "app/FrameAutosave.h"
 #include "editors/BankTabView.h"
 #include "editors/DeviceTabView.h"
@@ -34,6 +35,9 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     // children of the central widget, so teardown takes them with the other tabs.
     (void)installListTabs(context, synth, *presenter_, ui_->noteListPage, ui_->controllerArea);
     ui_->midiLayout->addWidget(midiTab_);
+    databaseNotice_ = new DatabaseNoticeBar(ui_->central);
+    databaseNotice_->hide();
+    ui_->centralLayout->insertWidget(0, databaseNotice_);
 
     ODMainWindow& p = *presenter_;
     p.setView({[this] { presenterChanged(); },
@@ -90,6 +94,10 @@ void MainWindowView::setDocumentTitle(const QString& name, bool edited) {
     setWindowModified(edited);
 }
 
+void MainWindowView::setDatabaseNoticeShown(bool shown) {
+    if (databaseNotice_) databaseNotice_->setVisible(shown);
+}
+
 void MainWindowView::showTab(int index) {
     if (presenter_ && index >= 0 && index < ui_->tabView->count()) ui_->tabView->setCurrentIndex(index);
 }
@@ -102,6 +110,7 @@ void MainWindowView::teardown() {
     bankTab_ = nullptr;
     deviceTab_ = nullptr;
     midiTab_ = nullptr;
+    databaseNotice_ = nullptr;
     presenter_.reset();
 }
 

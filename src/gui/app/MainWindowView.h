@@ -21,6 +21,7 @@ class ODMainWindow;
 namespace ondrelle::gui {
 
 class BankTabView;
+class DatabaseNoticeBar;
 class DeviceTabView;
 class MidiTabView;
 
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] QWidget* noteListArea() const;
     [[nodiscard]] QWidget* controllerArea() const;
     [[nodiscard]] QPushButton* filterButton() const;
+    /// The notice that the device database does not know the device (hidden unless shown).
+    [[nodiscard]] DatabaseNoticeBar* databaseNotice() const { return databaseNotice_; }
+    void setDatabaseNoticeShown(bool shown);
 
     /// The document's name and edited state, shown in the title the Qt way ("[*]").
     void setDocumentTitle(const QString& name, bool edited);
@@ -73,6 +77,7 @@ private:
     BankTabView* bankTab_ = nullptr;
     DeviceTabView* deviceTab_ = nullptr;
     MidiTabView* midiTab_ = nullptr;
+    DatabaseNoticeBar* databaseNotice_ = nullptr;
     std::function<void()> showPreferences_;
     bool closing_ = false;
     bool syncing_ = false;
