@@ -14,12 +14,6 @@
 
 namespace ondrelle::formats {
 
-std::string countOf(std::size_t count, std::string_view noun) {
-    std::string text = std::to_string(count) + " " + std::string(noun);
-    if (count != 1) text += "s";
-    return text;
-}
-
 std::string UniqueNames::take(const std::string& name) {
     std::string candidate = name;
     for (int i = 2; taken_.count(candidate); ++i)

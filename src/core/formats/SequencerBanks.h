@@ -1,6 +1,7 @@
 #pragma once
 // The banks of a device as the sequencer formats hold them: one bank per bank select (MSB/LSB
 // pair) with at most one patch per program, no modes and no channel name sets.
+#include "formats/SequencerMapping.h" // countOf
 #include "model/ModelTypes.h"
 #include "model/ODBankSelect.h"
 
@@ -49,8 +50,7 @@ using SelectMapping = std::function<ODBankSelect(const ODBankSelect&)>;
 /// Every bank select the patches of the device use (their own, else their bank's).
 [[nodiscard]] std::vector<ODBankSelect> usedSelects(const ODSynth& synth);
 
-/// "1 mode", "2 modes": the count and the noun, plural with an "s" when the count is not 1.
-[[nodiscard]] std::string countOf(std::size_t count, std::string_view noun);
+
 
 /// Names made unique: a name met again gets " 2", " 3", ... (the first keeps its name).
 class UniqueNames {
