@@ -40,12 +40,10 @@ void ODBank::setName(const std::string& name) {
     if (patchList_ && !patchList_->isShared()) {
         // The list follows the bank's name through the registry, which gives it a free name
         // beside another bank's list of that name; the bank records the name its list really has.
-        // Without a device there is no registry to keep in step; a list the active device does not
-        // hold keeps its name (another device's registry may hold it under that name).
+        // A list the active device does not hold (or with no device active) keeps its name: a
+        // registry elsewhere may hold it under that name.
         ODSynth* synth = model_env::activeSynth();
-        if (!synth)
-            patchList_->setName(name);
-        else if (synth->patchListNamed(patchList_->name()) == patchList_)
+        if (synth && synth->patchListNamed(patchList_->name()) == patchList_)
             synth->renamePatchList(patchList_->name(), name);
         setPatchListName(patchList_->name());
     }
