@@ -218,10 +218,10 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
              t.raw({0x00, 0x40, 0x40}).note(0, 10, 0, 60);
          }),
          true, 0, true},
-        {"status byte in data", track([](auto& t) {
-             t.note(0, 10, 0, 60).event(20, {0x90, 0x90, 1});
+        {"data byte above 127 read as 127", track([](auto& t) {
+             t.note(0, 10, 0, 60).event(20, {0x90, 0x3E, 0xF0}).note(30, 40, 0, 62);
          }),
-         true, 1, true},
+         true, 3, true},
         {"delta time of five bytes", track([](auto& t) {
              t.note(0, 10, 0, 60).raw({0x81, 0x82, 0x83, 0x84, 0x05});
          }),

@@ -47,6 +47,7 @@ public:
         fileOffset_ = fileOffset;
         damaged_ = false;
         skippedSystem_ = false;
+        clippedData_ = false;
         chunkChannels_ = 0;
         name_.reset();
         // A note takes at least six bytes (two events under running status).
@@ -81,11 +82,19 @@ public:
                     warn("track ends inside an event");
                     break;
                 }
-                if ((p_[0] & 0x80) || (need == 2 && (p_[1] & 0x80))) {
-                    warn("status byte where a data byte belongs; rest of the track skipped");
-                    break;
+                std::uint8_t d1 = p_[0];
+                std::uint8_t d2 = need == 2 ? p_[1] : 0;
+                if ((d1 | d2) & 0x80) {
+                    // A damaged value (a velocity of 240): other readers take the largest value
+                    // and read on, rather than lose the rest of the track.
+                    d1 = std::min<std::uint8_t>(d1, 0x7F);
+                    d2 = std::min<std::uint8_t>(d2, 0x7F);
+                    if (!clippedData_) {
+                        clippedData_ = true;
+                        note("data byte above 127 read as 127");
+                    }
                 }
-                channelEvent(tick, status, p_[0], need == 2 ? p_[1] : 0);
+                channelEvent(tick, status, d1, d2);
                 p_ += need;
             } else if (status == 0xF0 || status == 0xF7) {
                 // Sysex and meta events end running status by the standard, but some writers
@@ -301,7 +310,8 @@ private:
     std::size_t fileOffset_ = 0;
     std::size_t guess_ = 0;
     bool damaged_ = false;
-    bool skippedSystem_ = false;      // one warning per chunk is enough
+    bool skippedSystem_ = false; // one warning of each kind per chunk is enough
+    bool clippedData_ = false;
     std::uint16_t chunkChannels_ = 0; // channels with notes in this chunk
     std::optional<std::string> name_; // its first track name
     // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,

@@ -65,12 +65,13 @@ struct ReadResult {
 };
 
 /// Reads the bytes of a standard MIDI file, or of a RIFF MIDI file (.rmi) that wraps one. Never
-/// throws. System common and real-time messages inside a track are skipped with their data bytes
-/// (one warning per track); damage inside a track (a length past the chunk's end, a data byte
-/// with no running status) ends that track with a warning and keeps what was read; an unknown
-/// format number is read as format 1 with a warning. A file without a header or without any
-/// track is an error. Track names are text: UTF-8, else Windows-1252, control characters left
-/// out. Time and memory grow linearly with the size of the bytes.
+/// throws. System common and real-time messages inside a track are skipped with their data bytes,
+/// and a data byte above 127 is read as 127 (one warning of each per track); damage inside a
+/// track (a length past the chunk's end, a data byte with no running status) ends that track
+/// with a warning and keeps what was read; an unknown format number is read as format 1 with a
+/// warning. A file without a header or without any track is an error. Track names are text:
+/// UTF-8, else Windows-1252, control characters left out. Time and memory grow linearly with the
+/// size of the bytes.
 [[nodiscard]] ReadResult read(std::string_view bytes);
 
 /// Files larger than this are refused without being read (audition tunes are small).
