@@ -98,8 +98,8 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
     [[nodiscard]] const std::string& newline() const { return newline_; }
     [[nodiscard]] bool hasDuplicates() const { return haveDuplicates_; }
-    /// Whether the file's bytes, as last read or written, are all UTF-8. Entries written into a
-    /// file that is not keep to ASCII, with character references for the rest.
+    /// Whether the file's bytes, as last read or written, are all UTF-8. What is written into a
+    /// file that is not keeps to ASCII, with character references for the rest.
     [[nodiscard]] bool isUtf8() const { return utf8_; }
     [[nodiscard]] const std::vector<std::shared_ptr<ODDeviceEntry>>& entries() const { return entries_; }
     /// Keys in the index (for a duplicated key, the later record), in byte order.
