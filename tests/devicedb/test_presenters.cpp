@@ -150,6 +150,9 @@ TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNot
     EXPECT_EQ(saved->receives().maxChannels, "16");
     EXPECT_EQ(saved->deviceID().maxVal, "7");
     EXPECT_TRUE(saved->midiDeviceType().has(ODMiddevEntry::MIDIDeviceType::isMixer));
+    // The file is not UTF-8, so what is written into it keeps to ASCII, whatever it is read as.
+    EXPECT_NE(fileText(f0 / "Latin.middev").find("<MIDIDeviceType Manufacturer=\"Lat&#xE9;n\" Model=\"X\" "),
+              std::string::npos);
     EXPECT_NE(fileText(f0 / "Latin.middev")
                   .find(withReceives("Lat\xe9n", "Bad", "IsMixer=\"true\">\n<Receives MaxChannels=9/>")),
               std::string::npos);

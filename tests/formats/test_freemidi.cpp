@@ -203,7 +203,7 @@ TEST_F(FreeMIDITest, NamesAreWrittenAsTheyReadBack) {
     auto list = synth->newNoteNameList();
     list->setName("Std \"1\"");
     auto group = list->newNoteGroup();
-    group->setName("Kicks \"B\"");
+    group->setName("Kicks \"B\" {1}");
     auto kick = std::make_shared<Note>(36, "Kick \"Hard\"");
     list->addNote(kick);
     group->addNote(kick);
@@ -230,7 +230,7 @@ TEST_F(FreeMIDITest, NamesAreWrittenAsTheyReadBack) {
     EXPECT_EQ(backKit->noteList()->name(), "Std '1'");
     ASSERT_EQ(backKit->noteList()->notes().size(), 1u);
     EXPECT_EQ(backKit->noteList()->notes()[0]->name(), "Kick 'Hard'");
-    EXPECT_EQ(backKit->noteList()->groups()[0]->name(), "Kicks 'B'");
+    EXPECT_EQ(backKit->noteList()->groups()[0]->name(), "Kicks 'B' {1)");
     // What was read back writes the same text again.
     EXPECT_EQ(back->freeMIDIdescription(), text);
 }

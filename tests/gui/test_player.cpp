@@ -71,7 +71,7 @@ TEST_F(PlayerView, AddsRenamesSwitchesTracksAndDeletesAuditionFiles) {
 
     add(w, ctx.home() / "Tune.mid");
     ASSERT_FALSE(ctx.ui().panels.empty());
-    EXPECT_EQ(ctx.ui().panels.back().fileTypes, (std::vector<std::string>{"mid", "MID", ""}));
+    EXPECT_EQ(ctx.ui().panels.back().fileTypes, (std::vector<std::string>{"mid", "MID", "rmi", "RMI", ""}));
     EXPECT_EQ(column(w.fileTable(), 0), (std::vector<std::string>{"Tune"}));
     EXPECT_EQ(column(w.trackTable(), 1), (std::vector<std::string>{"Melody", "Bass"}));
     EXPECT_EQ(w.trackTable()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);

@@ -84,7 +84,7 @@ TEST_F(PlayerUITest, AddAsksForAMidiFileAndRenameEditsTheName) {
     MIDIFilePlayerUI& ui = window();
     ui.addFile(); // cancelled
     ASSERT_EQ(ctx.ui().panels.size(), 1u);
-    EXPECT_EQ(ctx.ui().panels[0].fileTypes, (std::vector<std::string>{"mid", "MID", ""}));
+    EXPECT_EQ(ctx.ui().panels[0].fileTypes, (std::vector<std::string>{"mid", "MID", "rmi", "RMI", ""}));
     EXPECT_EQ(ui.numberOfFileRows(), 2u);
 
     SMFWriter w(0);

@@ -107,13 +107,13 @@ TEST(SMFReader, SkipsSysexAndMetaEventsOfEveryLength) {
         .event(0, {0xF7, 0x02, 0xF8, 0xFA}) // escape with realtime bytes inside
         .meta(0, 0x7F, bigMeta)
         .meta(0, 0x01, {})
-        .name(0, "N\xe9me") // a byte outside ASCII
+        .name(0, "N\xe9me") // not UTF-8: read as Windows-1252
         .note(5, 10, 3, 70);
     const smf::ReadResult r = smf::read(w.bytes());
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.warnings.empty());
     ASSERT_EQ(r.sequence->tracks.size(), 2u);
-    EXPECT_EQ(r.sequence->tracks[1].name, "N?me");
+    EXPECT_EQ(r.sequence->tracks[1].name, "N\xC3\xA9me");
     ASSERT_EQ(r.sequence->tracks[1].notes.size(), 1u);
     EXPECT_EQ(r.sequence->tracks[1].notes[0].startTick, 5u);
 }
@@ -204,7 +204,9 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
         {"header past the end", std::string("MThd\0\0\1\0\0\0\0\1\1\xe0", 14), false, 0, false},
         {"division 0", header(0, 0), false, 0, false},
         {"unknown SMPTE rate", header(0, 0xE60A), false, 0, false},
-        {"format 3", header(3, 96), false, 0, false},
+        {"format 3, read as format 1", header(3, 96), true, 1, true},
+        {"format 29697 without tracks", std::string("MThd\0\0\0\6\x74\x01\0\0\0\x60", 14), false, 0, true},
+        {"RIFF without a data chunk", "RIFF\x0c\0\0\0RMIDLIST\0\0\0\0", false, 0, false},
         {"no track chunk", good.substr(0, 14) + "XFIL" + std::string("\0\0\0\1x", 5), false, 0, false},
         {"good", good, true, 1, false},
         {"alien chunk skipped", good + "XFIL" + std::string("\0\0\0\2ab", 6), true, 1, false},
@@ -216,10 +218,10 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
              t.raw({0x00, 0x40, 0x40}).note(0, 10, 0, 60);
          }),
          true, 0, true},
-        {"status byte in data", track([](auto& t) {
-             t.note(0, 10, 0, 60).event(20, {0x90, 0x90, 1});
+        {"data byte above 127 read as 127", track([](auto& t) {
+             t.note(0, 10, 0, 60).event(20, {0x90, 0x3E, 0xF0}).note(30, 40, 0, 62);
          }),
-         true, 1, true},
+         true, 3, true},
         {"delta time of five bytes", track([](auto& t) {
              t.note(0, 10, 0, 60).raw({0x81, 0x82, 0x83, 0x84, 0x05});
          }),
@@ -233,9 +235,9 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
          }),
          true, 1, true},
         {"system common status", track([](auto& t) {
-             t.note(0, 10, 0, 60).event(20, {0xF2, 1, 2});
+             t.note(0, 10, 0, 60).event(20, {0xF2, 1, 2}).note(30, 40, 0, 62);
          }),
-         true, 1, true},
+         true, 2, true},
         {"no end of track", track([](auto& t) { t.note(0, 10, 0, 60).noEnd(); }), true, 1, true},
         {"short tempo", track([](auto& t) { t.meta(0, 0x51, {1}).note(0, 10, 0, 60); }), true, 1, true},
     };
@@ -247,6 +249,74 @@ TEST(SMFReader, BadFilesGiveAnErrorOrWhatTheyHold) {
         if (!c.ok) {
             EXPECT_FALSE(r.error.empty()) << c.what;
         }
+    }
+}
+
+TEST(SMFReader, SystemMessagesInsideATrackAreSkippedWithTheirDataBytes) {
+    // A scale after each illegal message, as players play it; running status goes on past it.
+    const std::vector<std::vector<int>> messages = {{0xF1, 0x7F}, {0xF2, 0x7F, 0x7F},
+                                                    {0xF3, 0x7F}, {0xF4},
+                                                    {0xF5},       {0xF6},
+                                                    {0xF8},       {0xF9},
+                                                    {0xFA},       {0xFB},
+                                                    {0xFC},       {0xFD},
+                                                    {0xFE}};
+    for (const auto& m : messages) {
+        SMFWriter w(0);
+        auto& t = w.track();
+        t.noteOn(0, 0, 48, 90);
+        t.event(5, {m[0]});
+        for (std::size_t i = 1; i < m.size(); ++i)
+            t.raw({m[i]});
+        t.raw({0, 48, 0}); // running status: the note-off of 48
+        for (int i = 0; i < 8; ++i)
+            t.note(10 + i * 10, 15 + i * 10, 0, 60 + i);
+        const smf::ReadResult r = smf::read(w.bytes());
+        ASSERT_TRUE(r.ok()) << r.error;
+        const smf::Sequence& seq = *r.sequence;
+        ASSERT_EQ(seq.tracks.size(), 2u) << std::hex << m[0];
+        ASSERT_EQ(seq.tracks[1].notes.size(), 9u) << std::hex << m[0];
+        EXPECT_EQ(seq.tracks[1].notes[0].length, 5u) << std::hex << m[0];
+        EXPECT_EQ(seq.tracks[1].notes[8].note, 67) << std::hex << m[0];
+        ASSERT_EQ(r.warnings.size(), 1u) << std::hex << m[0];
+        EXPECT_NE(r.warnings[0].message.find("inside a track skipped"), std::string::npos);
+    }
+}
+
+TEST(SMFReader, RiffMidiFilesReadTheirDataChunk) {
+    SMFWriter w(1);
+    w.track().name(0, "Tune").note(0, 10, 2, 60).note(10, 20, 2, 62);
+    const std::string smf = w.bytes();
+    auto le32 = [](std::size_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    // An odd-sized chunk before the data, padded to an even length.
+    const std::string info = "INFO" + le32(3) + "abc" + std::string(1, '\0');
+    const std::string body = "RMID" + info + "data" + le32(smf.size()) + smf;
+    const smf::ReadResult r = smf::read("RIFF" + le32(body.size()) + body);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.sequence->noteCount(), 2u);
+    EXPECT_EQ(r.sequence->tracks[1].name, "Tune");
+    // Damage inside is located in the whole file.
+    const smf::ReadResult cut = smf::read("RIFF" + le32(body.size()) + body.substr(0, body.size() - 3));
+    ASSERT_TRUE(cut.ok());
+    ASSERT_FALSE(cut.warnings.empty());
+    EXPECT_GT(cut.warnings[0].offset, 12 + info.size() + 8);
+}
+
+TEST(SMFReader, TrackNamesAreReadAsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xCE\xA9mega", "\xCE\xA9mega"},                                 // UTF-8
+        {"\x93Piano\x94 \xe9", "\xE2\x80\x9CPiano\xE2\x80\x9D \xC3\xA9"}, // Windows-1252
+        {std::string("Bass\0\0", 6), "Bass"},                             // padding
+        {"Two\r\nLines", "TwoLines"},
+    };
+    for (const auto& [bytes, want] : cases) {
+        SMFWriter w(0);
+        w.track().name(0, bytes).note(0, 10, 0, 60);
+        const smf::ReadResult r = smf::read(w.bytes());
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.sequence->tracks[1].name, want) << ::testing::PrintToString(bytes);
     }
 }
 

@@ -80,6 +80,8 @@ bool fitsInt32(std::int64_t v) {
 std::string ODDeviceEntry::parseMiddevForFileSetDelta(const ODMiddevEntry& entry, const ODDeviceFile& file,
                                                       std::int32_t& delta) {
     std::string bytes = entry.xmlDataWithBreak(file.newline());
+    // A file that is not all UTF-8 gets text that reads the same in any encoding it is taken in.
+    if (!file.isUtf8()) bytes = middevtext::asciiWithReferences(bytes);
     delta = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes.size()) -
                                       static_cast<std::int64_t>(length_));
     length_ = static_cast<std::uint32_t>(bytes.size());
@@ -170,6 +172,7 @@ void ODDeviceFile::read() {
         return;
     }
     size_ = bytes->size();
+    utf8_ = isValidUtf8(*bytes);
     Scan found = scan(*bytes);
     newline_ = found.newline;
     listStart_ = found.listStart;
@@ -316,6 +319,7 @@ bool ODDeviceFile::writeBytes(const std::string& bytes) {
         return false;
     }
     size_ = bytes.size();
+    utf8_ = isValidUtf8(bytes);
     return true;
 }
 

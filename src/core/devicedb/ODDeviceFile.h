@@ -98,6 +98,9 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
     [[nodiscard]] const std::string& newline() const { return newline_; }
     [[nodiscard]] bool hasDuplicates() const { return haveDuplicates_; }
+    /// Whether the file's bytes, as last read or written, are all UTF-8. What is written into a
+    /// file that is not keeps to ASCII, with character references for the rest.
+    [[nodiscard]] bool isUtf8() const { return utf8_; }
     [[nodiscard]] const std::vector<std::shared_ptr<ODDeviceEntry>>& entries() const { return entries_; }
     /// Keys in the index (for a duplicated key, the later record), in byte order.
     [[nodiscard]] std::vector<std::string> keys() const;
@@ -150,6 +153,7 @@ private:
     bool haveDuplicates_ = false;
     std::optional<std::uint32_t> listStart_; ///< offset after "<MIDIDeviceTypes>", when present
     std::uint64_t size_ = 0;                 ///< the file's size as last read or written
+    bool utf8_ = true;
 };
 
 } // namespace ondrelle

@@ -6,6 +6,7 @@
 #include "util/Unicode.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace ondrelle {
 
@@ -66,6 +67,23 @@ std::string escapeAttribute(std::string_view s) {
             out += "&#9;";
         else if (static_cast<unsigned char>(c) >= 0x20)
             out += c;
+    }
+    return out;
+}
+
+std::string asciiWithReferences(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = nextCodepoint(utf8, pos);
+        if (cp < 0x80) {
+            out += utf8.substr(start, pos - start);
+        } else {
+            char ref[16];
+            std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(cp));
+            out += ref;
+        }
     }
     return out;
 }

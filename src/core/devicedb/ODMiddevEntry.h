@@ -134,6 +134,9 @@ namespace middevtext {
 /// become character references so they read back exactly; other control characters, which no
 /// XML document may hold, are left out.
 [[nodiscard]] std::string escapeAttribute(std::string_view s);
+/// The text with every character outside ASCII as a character reference ("&#xE9;"), for
+/// attribute text written into a file whose encoding is not known to be UTF-8.
+[[nodiscard]] std::string asciiWithReferences(std::string_view utf8);
 /// Raw attribute text as found in a file, with the predefined entities and character
 /// references decoded (the inverse of escapeAttribute; unknown references stay as they are).
 [[nodiscard]] std::string decodeAttribute(std::string_view s);

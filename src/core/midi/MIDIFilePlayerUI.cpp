@@ -78,7 +78,8 @@ void MIDIFilePlayerUI::setTrackValue(std::size_t row, const std::string& column,
 void MIDIFilePlayerUI::addFile() {
     PanelOptions options;
     // An empty entry stands for files without an extension.
-    options.fileTypes = {"mid", "MID", ""};
+    // RIFF MIDI files (.rmi) carry a standard MIDI file inside.
+    options.fileTypes = {"mid", "MID", "rmi", "RMI", ""};
     const auto chosen = context_.ui().openPanel(options);
     if (!chosen || chosen->paths.empty()) return;
     player_.userAddedNewFile(chosen->paths.front());

@@ -124,8 +124,12 @@ std::string ODNoteList::freeMIDIdescription() const {
     std::string s = quoted(name_, false) + " #" + std::to_string(notes_.size()) + " -N\r\r";
     if (!noteGroups_.empty()) {
         s += "{ ";
-        for (std::size_t i = 0; i < noteGroups_.size(); ++i)
-            s += "(" + std::to_string(i) + ") " + quoted(noteGroups_[i]->name(), false) + "\r";
+        for (std::size_t i = 0; i < noteGroups_.size(); ++i) {
+            // The group block ends at the first "}", also inside a name.
+            std::string name = noteGroups_[i]->name();
+            std::replace(name.begin(), name.end(), '}', ')');
+            s += "(" + std::to_string(i) + ") " + quoted(name, false) + "\r";
+        }
         s += "}\r";
     }
     auto notes = notes_;

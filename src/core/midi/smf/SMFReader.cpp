@@ -1,9 +1,12 @@
 #include "midi/smf/SMFReader.h"
 
 #include "util/FileUtil.h"
+#include "util/TextDecoding.h"
+#include "util/Unicode.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -15,6 +18,9 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+std::uint32_t le32(const unsigned char* p) {
+    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
 }
 std::uint16_t be16(const unsigned char* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -40,6 +46,8 @@ public:
         end_ = end;
         fileOffset_ = fileOffset;
         damaged_ = false;
+        skippedSystem_ = false;
+        clippedData_ = false;
         chunkChannels_ = 0;
         name_.reset();
         // A note takes at least six bytes (two events under running status).
@@ -74,11 +82,19 @@ public:
                     warn("track ends inside an event");
                     break;
                 }
-                if ((p_[0] & 0x80) || (need == 2 && (p_[1] & 0x80))) {
-                    warn("status byte where a data byte belongs; rest of the track skipped");
-                    break;
+                std::uint8_t d1 = p_[0];
+                std::uint8_t d2 = need == 2 ? p_[1] : 0;
+                if ((d1 | d2) & 0x80) {
+                    // A damaged value (a velocity of 240): other readers take the largest value
+                    // and read on, rather than lose the rest of the track.
+                    d1 = std::min<std::uint8_t>(d1, 0x7F);
+                    d2 = std::min<std::uint8_t>(d2, 0x7F);
+                    if (!clippedData_) {
+                        clippedData_ = true;
+                        note("data byte above 127 read as 127");
+                    }
                 }
-                channelEvent(tick, status, p_[0], need == 2 ? p_[1] : 0);
+                channelEvent(tick, status, d1, d2);
                 p_ += need;
             } else if (status == 0xF0 || status == 0xF7) {
                 // Sysex and meta events end running status by the standard, but some writers
@@ -105,8 +121,9 @@ public:
                 }
                 metaEvent(tick, type, data, len);
             } else {
-                warn("unknown status byte; rest of the track skipped");
-                break;
+                // System common and real-time messages have no place in a file, but some writers
+                // leave them there; other players skip them with their data bytes and go on.
+                skipSystemMessage(status);
             }
         }
         if (!ended && !damaged_) warn("track has no end-of-track event");
@@ -187,6 +204,20 @@ private:
         return false;
     }
 
+    void skipSystemMessage(std::uint8_t status) {
+        // Data bytes: MIDI time code quarter frame and song select one, song position two;
+        // tune request, the undefined F4, F5, F9 and FD, and the real-time messages none.
+        const int data = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+        for (int i = 0; i < data && p_ < end_ && !(*p_ & 0x80); ++i)
+            ++p_;
+        if (!skippedSystem_) {
+            skippedSystem_ = true;
+            char text[64];
+            std::snprintf(text, sizeof text, "system message %02X inside a track skipped", status);
+            note(text);
+        }
+    }
+
     bool skip(std::uint32_t len) {
         if (len > static_cast<std::size_t>(end_ - p_)) {
             warn("system exclusive event longer than its track");
@@ -235,11 +266,15 @@ private:
 
     void metaEvent(std::uint64_t tick, std::uint8_t type, const unsigned char* data, std::uint32_t len) {
         if (type == 0x03 && len > 0 && !name_) {
+            // Names have no declared encoding: UTF-8 when they are, else the single-byte text of
+            // the older sequencers. Control characters (padding NULs, line breaks) are left out.
+            const std::string text = decodeText(std::string_view(reinterpret_cast<const char*>(data), len));
             std::string name;
-            name.reserve(len);
-            // Track names are ASCII; other bytes have no agreed encoding and become "?".
-            for (std::uint32_t i = 0; i < len; ++i)
-                name.push_back(data[i] < 0x80 ? char(data[i]) : '?');
+            name.reserve(text.size());
+            for (std::size_t pos = 0; pos < text.size();) {
+                const std::size_t start = pos;
+                if (!isControlCharacter(nextCodepoint(text, pos))) name.append(text, start, pos - start);
+            }
             name_ = std::move(name);
         } else if (type == 0x51) {
             if (len >= 3)
@@ -251,6 +286,11 @@ private:
 
     void warn(std::string message) {
         damaged_ = true;
+        note(std::move(message));
+    }
+
+    // A warning that does not end the track.
+    void note(std::string message) {
         if (result_.warnings.size() < ReadResult::kMaxWarnings)
             result_.warnings.push_back(
                 {fileOffset_ + static_cast<std::size_t>(p_ - begin_), std::move(message)});
@@ -270,6 +310,8 @@ private:
     std::size_t fileOffset_ = 0;
     std::size_t guess_ = 0;
     bool damaged_ = false;
+    bool skippedSystem_ = false; // one warning of each kind per chunk is enough
+    bool clippedData_ = false;
     std::uint16_t chunkChannels_ = 0; // channels with notes in this chunk
     std::optional<std::string> name_; // its first track name
     // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,
@@ -302,24 +344,31 @@ std::size_t Sequence::noteCount() const {
     return n;
 }
 
-ReadResult read(std::string_view bytes) {
-    ReadResult result;
+namespace {
+
+// The chunks of a standard MIDI file that starts `base` bytes into the file (the offsets of
+// diagnostics count from the start of the file).
+ReadResult readChunks(std::string_view bytes, std::size_t base, ReadResult result) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    if (size > kMaxFileSize) return fail(std::move(result), "file too large for an audition tune", 0);
     if (size < 14 || bytes.substr(0, 4) != "MThd")
-        return fail(std::move(result), "not a standard MIDI file", 0);
+        return fail(std::move(result), "not a standard MIDI file", base);
     const std::uint32_t headerLen = be32(data + 4);
-    if (headerLen < 6) return fail(std::move(result), "header chunk too short", 4);
-    if (headerLen > size - 8) return fail(std::move(result), "header chunk longer than the file", 4);
+    if (headerLen < 6) return fail(std::move(result), "header chunk too short", base + 4);
+    if (headerLen > size - 8) return fail(std::move(result), "header chunk longer than the file", base + 4);
 
     Sequence seq;
     seq.format = be16(data + 8);
     seq.declaredTrackCount = be16(data + 10);
-    if (seq.format > 2) return fail(std::move(result), "unknown format " + std::to_string(seq.format), 8);
+    if (seq.format > 2) {
+        // Read as format 1 when its tracks read; without any track it is an error below.
+        result.warnings.push_back(
+            {base + 8, "unknown format " + std::to_string(seq.format) + " read as format 1"});
+        seq.format = 1;
+    }
     TimeDivision division;
     if (!TimeDivision::fromHeader(be16(data + 12), division))
-        return fail(std::move(result), "invalid time division", 12);
+        return fail(std::move(result), "invalid time division", base + 12);
     seq.tempoMap = TempoMap(division);
 
     TrackReader reader(seq.tempoMap, result);
@@ -328,7 +377,7 @@ ReadResult read(std::string_view bytes) {
     while (pos < size) {
         if (size - pos < 8) {
             if (result.warnings.size() < ReadResult::kMaxWarnings)
-                result.warnings.push_back({pos, "trailing bytes after the last chunk ignored"});
+                result.warnings.push_back({base + pos, "trailing bytes after the last chunk ignored"});
             break;
         }
         const std::uint32_t len = be32(data + pos + 4);
@@ -338,18 +387,40 @@ ReadResult read(std::string_view bytes) {
         if (len > size - body) {
             // Truncated files are common; the chunk is read as far as the file goes.
             if (result.warnings.size() < ReadResult::kMaxWarnings)
-                result.warnings.push_back({pos + 4, "chunk length past the end of the file"});
+                result.warnings.push_back({base + pos + 4, "chunk length past the end of the file"});
             bodyEnd = size;
         }
-        if (isTrack) reader.parse(data + body, data + bodyEnd, body, chunks++);
+        if (isTrack) reader.parse(data + body, data + bodyEnd, base + body, chunks++);
         pos = bodyEnd;
     }
-    if (chunks == 0) return fail(std::move(result), "no track chunk", pos);
+    if (chunks == 0) return fail(std::move(result), "no track chunk", base + pos);
     seq.trackChunks = chunks;
     seq.tempoMap.finish();
     reader.finish(seq);
     result.sequence = std::move(seq);
     return result;
+}
+
+} // namespace
+
+ReadResult read(std::string_view bytes) {
+    ReadResult result;
+    if (bytes.size() > kMaxFileSize) return fail(std::move(result), "file too large for an audition tune", 0);
+    // A RIFF MIDI file (.rmi) carries a standard MIDI file in its "data" chunk.
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "RMID") {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (std::size_t at = 12; bytes.size() - at >= 8;) {
+            const std::size_t len = le32(b + at + 4);
+            const std::size_t body = at + 8;
+            if (bytes.substr(at, 4) == "data")
+                return readChunks(bytes.substr(body, std::min(len, bytes.size() - body)), body,
+                                  std::move(result));
+            if (len >= bytes.size() - body) break;
+            at = body + len + (len & 1); // chunks are padded to an even length
+        }
+        return fail(std::move(result), "RIFF MIDI file without a data chunk", 0);
+    }
+    return readChunks(bytes, 0, std::move(result));
 }
 
 ReadResult readFile(const std::filesystem::path& path) {

@@ -44,7 +44,7 @@ struct Diagnostic {
 /// that track 0 holds the channel-less events and each MIDI channel used has a track of its own,
 /// in ascending channel order.
 struct Sequence {
-    int format = 0;                       ///< as in the header (format 2 is read like format 1)
+    int format = 0;                       ///< as in the header, 1 for an unknown one (2 reads like 1)
     std::uint16_t declaredTrackCount = 0; ///< the header's track count
     int trackChunks = 0;                  ///< track chunks actually read
     std::uint64_t eventCount = 0;         ///< every event read, of every kind
@@ -64,10 +64,14 @@ struct ReadResult {
     [[nodiscard]] bool ok() const { return sequence.has_value(); }
 };
 
-/// Reads the bytes of a standard MIDI file. Never throws. Damage inside a track (a length past
-/// the chunk's end, a data byte with no running status, an unknown status) ends that track with a
-/// warning and keeps what was read; a file without a header or without any track is an error.
-/// Time and memory grow linearly with the size of the bytes.
+/// Reads the bytes of a standard MIDI file, or of a RIFF MIDI file (.rmi) that wraps one. Never
+/// throws. System common and real-time messages inside a track are skipped with their data bytes,
+/// and a data byte above 127 is read as 127 (one warning of each per track); damage inside a
+/// track (a length past the chunk's end, a data byte with no running status) ends that track
+/// with a warning and keeps what was read; an unknown format number is read as format 1 with a
+/// warning. A file without a header or without any track is an error. Track names are text:
+/// UTF-8, else Windows-1252, control characters left out. Time and memory grow linearly with the
+/// size of the bytes.
 [[nodiscard]] ReadResult read(std::string_view bytes);
 
 /// Files larger than this are refused without being read (audition tunes are small).
