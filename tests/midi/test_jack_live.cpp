@@ -96,19 +96,36 @@ std::vector<Bytes> sendMessagesThatNeedSplitting(RMIDIEndpoint& dest) {
             {0xB0, 0x5B, 0x20}, sysex700,           sysex4000};
 }
 
-/// `jack_midi_dump` as a second, independent receiver: a child process whose printout (one line
-/// per event: its frame, then its bytes in hexadecimal) is read when it has ended.
+/// `jack_midi_dump` as a second, independent receiver: a child process that prints one line per
+/// event (its frame, then its bytes in hexadecimal). Run through `stdbuf -oL` when there is one,
+/// so that each line reaches the file as it is printed.
 class MidiDump {
 public:
     MidiDump(const std::string& path, const std::string& clientName, const std::filesystem::path& out)
-        : out_(out)
-        , pid_(fakes::spawnProgram({path, clientName}, out.string())) {}
+        : out_(out) {
+        const std::string stdbuf = fakes::JackTestServer::toolPath("stdbuf");
+        lineBuffered_ = !stdbuf.empty();
+        pid_ = fakes::spawnProgram(lineBuffered_ ? std::vector<std::string>{stdbuf, "-oL", path, clientName}
+                                                 : std::vector<std::string>{path, clientName},
+                                   out.string());
+    }
     ~MidiDump() { stop(); }
     [[nodiscard]] bool started() const { return pid_ > 0; }
 
-    /// Stops it (it ends on SIGINT, writing out what it printed) and returns each event's bytes.
-    std::vector<Bytes> stop() {
-        if (pid_ <= 0) return events_;
+    /// Waits until it printed `n` events (or, without line buffering, a while), then stops it (it
+    /// ends on SIGINT, writing out what it holds) and returns each event's bytes.
+    std::vector<Bytes> stopAfter(std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        if (!lineBuffered_) std::this_thread::sleep_for(200ms);
+        while (lineBuffered_ && read().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        stop();
+        return read();
+    }
+
+private:
+    void stop() {
+        if (pid_ <= 0) return;
         ::kill(pid_, SIGINT);
         int status = 0;
         bool ended = false;
@@ -121,6 +138,11 @@ public:
             ::waitpid(pid_, &status, 0);
         }
         pid_ = -1;
+    }
+
+    /// The events printed so far: lines "<frame>: <hex bytes> <description>".
+    std::vector<Bytes> read() const {
+        std::vector<Bytes> events;
         std::ifstream in(out_);
         for (std::string line; std::getline(in, line);) {
             const auto colon = line.find(':');
@@ -131,15 +153,14 @@ public:
                                 std::isxdigit(static_cast<unsigned char>(w[0])) &&
                                 std::isxdigit(static_cast<unsigned char>(w[1]));)
                 bytes.push_back(static_cast<std::uint8_t>(std::stoi(w, nullptr, 16)));
-            events_.push_back(std::move(bytes));
+            events.push_back(std::move(bytes));
         }
-        return events_;
+        return events;
     }
 
-private:
     std::filesystem::path out_;
+    bool lineBuffered_ = false;
     pid_t pid_ = -1;
-    std::vector<Bytes> events_;
 };
 
 class JackLive : public ::testing::Test {
@@ -359,8 +380,7 @@ TEST_F(JackLive, JackMidiDumpReadsEverythingWeSend) {
     x1->useOutPort("synth");
     const std::vector<Bytes> want = sendMessagesThatNeedSplitting(*dest);
     ASSERT_TRUE(receiver->waitFor(want.size(), 3s)) << receiver->count();
-    std::this_thread::sleep_for(100ms); // its printing thread takes them off its queue
-    EXPECT_EQ(dump.stop(), want);
+    EXPECT_EQ(dump.stopAfter(want.size()), want);
 }
 
 } // namespace

@@ -95,8 +95,9 @@ public:
         blockFreeCount_ = blocks;
         // The longest message that can wait: the ring holds it with its record, the blocks the
         // part after its slot's bytes.
-        const std::size_t ringRoom = ring_ ? jack_ringbuffer_write_space(ring_) - sizeof(Record) : 0;
-        maxQueued_ = std::min({kMaxRecordData, ringRoom, kInlineData + blocks * kBlockData});
+        ringCapacity_ = ring_ ? jack_ringbuffer_write_space(ring_) : 0;
+        maxQueued_ = std::min({kMaxRecordData, ringCapacity_ - std::min(ringCapacity_, sizeof(Record)),
+                               kInlineData + blocks * kBlockData});
         due_.resize(pool_.size());
         inList_.reserve(kInputListBytes);
         period_ = jack_get_buffer_size(client_);
@@ -233,7 +234,12 @@ public:
         }
         const std::size_t need = messages_.size() * sizeof(Record) + messages_.totalBytes();
         if (jack_ringbuffer_write_space(ring_) < need) {
-            ODLog("MIDI output queue is full; a message was not sent");
+            if (need > ringCapacity_)
+                ODLogf("%zu MIDI messages (%zu bytes) in one send are more than the output queue holds; "
+                       "nothing was sent",
+                       messages_.size(), messages_.totalBytes());
+            else
+                ODLog("MIDI output queue is full; a message was not sent");
             return false;
         }
         const std::uint32_t dest = destId(destinationKey);
@@ -623,6 +629,7 @@ private:
     std::atomic<std::size_t> maxEvent_{0}; ///< the largest event an empty port buffer holds
     std::atomic<std::uint64_t> queued_{0}; ///< messages written to the ring (main thread)
     std::atomic<std::uint64_t> taken_{0};  ///< messages taken off it (process thread)
+    std::size_t ringCapacity_ = 0;         ///< bytes the empty ring takes
     std::size_t maxQueued_ = 0;
     MidiMessageList messages_;  ///< main thread: the messages of the list being sent
     std::vector<char> staging_; ///< main thread: their records, as they go into the ring
