@@ -32,6 +32,7 @@ constexpr std::size_t kMaxPorts = 16;
 // into a few bytes.
 constexpr std::size_t kDecodeBuffer = 256;
 constexpr std::size_t kInputListBytes = 16384;
+constexpr std::size_t kOutputPoolCells = 2000;
 
 struct PortSlot {
     std::atomic<bool> live{false};
@@ -68,6 +69,10 @@ public:
         // the order they came) and a packet's time does not depend on when the send ran.
         refineOffset(true);
         if (!clockOffset_.started()) return fail(whyNot, "the sequencer queue's clock cannot be read", -EIO);
+        // The kernel keeps a scheduled system exclusive message in cells of the client's output
+        // pool, an event's size (28 bytes) of data each: the default 200 cells would not take a
+        // dump of 6,000 bytes. The largest pool lets dumps of tens of kilobytes wait whole.
+        snd_seq_set_client_pool_output(seq_, kOutputPoolCells);
         // A private port that hears the system's announcements (the setup changes).
         announcePort_ =
             snd_seq_create_simple_port(seq_, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
