@@ -10,6 +10,15 @@
 //                      (goal: at most 1)
 //   written            fraction of the packets the backend wrote into its port's buffers
 //   delivered          fraction of the packets that reached the receiving client
+// Two more JACK runs send packets that must be split into one event per message:
+//   BM_JackScheduleSplit   100,000 packets of three messages each (note-on, control, note-off
+//                          under running status)
+//   BM_JackSysex           200 packets of one 4,000-byte system exclusive message, 1 ms apart
+// with, besides the counters above,
+//   events_per_packet  events the receiver got per packet sent (3 and 1 when every event is one
+//                      complete message)
+//   bytes_delivered    bytes the receiver got per byte sent (9/8 = 1.125 for the split packets,
+//                      whose running status is written out)
 #include "../tests/fakes/JackTestServer.h"
 #include "midi/RMIDI.h"
 #include "midi/jack/JackMIDIBackend.h"
@@ -21,6 +30,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace ondrelle;
 
@@ -50,6 +60,34 @@ std::vector<RMIDIPacketList> buildLists(std::uint64_t start) {
         const std::uint8_t b[3] = {0x90, static_cast<std::uint8_t>(i & 0x7F),
                                    static_cast<std::uint8_t>((i >> 7) & 0x7F)};
         lists[i].add(start + i * kSpacingNs, b);
+    }
+    return lists;
+}
+
+/// Three messages in each packet, the last under running status.
+std::vector<RMIDIPacketList> buildSplitLists(std::uint64_t start) {
+    std::vector<RMIDIPacketList> lists(kPackets);
+    for (std::size_t i = 0; i < kPackets; ++i) {
+        const auto n = static_cast<std::uint8_t>(i & 0x7F);
+        const std::uint8_t b[8] = {0x90, n, 0x40, 0xB0, 0x07, n, 0x0A, 0x40};
+        lists[i].add(start + i * kSpacingNs, b);
+    }
+    return lists;
+}
+
+constexpr std::size_t kSysexPackets = 200;
+constexpr std::size_t kSysexLength = 4000;
+constexpr std::uint64_t kSysexSpacingNs = 1'000'000;
+
+std::vector<RMIDIPacketList> buildSysexLists(std::uint64_t start) {
+    std::vector<RMIDIPacketList> lists(kSysexPackets);
+    std::vector<std::uint8_t> dump(kSysexLength);
+    for (std::size_t i = 0; i < kSysexPackets; ++i) {
+        dump.front() = 0xF0;
+        for (std::size_t k = 1; k + 1 < kSysexLength; ++k)
+            dump[k] = static_cast<std::uint8_t>((i + k) & 0x7F);
+        dump.back() = 0xF7;
+        lists[i].add(start + i * kSysexSpacingNs, dump);
     }
     return lists;
 }
@@ -88,17 +126,24 @@ void BM_VirtualSchedule(benchmark::State& state) {
 
 fakes::JackTestServer* gServer = nullptr;
 
-void BM_JackSchedule(benchmark::State& state) {
+/// Sends the lists `build` makes through a JACK client to a receiving client; `messages` is how
+/// many complete messages each list holds.
+void runJack(benchmark::State& state, std::vector<RMIDIPacketList> (*build)(std::uint64_t), std::size_t count,
+             std::size_t messages) {
     if (!gServer || !gServer->running()) {
         state.SkipWithError("no JACK server (jackd missing or not starting)");
         return;
     }
     auto ctx = makeContext("jack");
     Context::Scope scope(*ctx);
-    fakes::JackTestReceiver receiver(gServer->name(), "BenchSynth", "in", kPackets + 16);
+    const std::size_t events = count * messages;
+    // Room for every piece, should a message arrive cut into 256-byte events.
+    fakes::JackTestReceiver receiver(gServer->name(), "BenchSynth", "in", events + 16 * count + 16);
     JackMIDIConfig cfg;
     cfg.ringBytes = std::size_t{8} << 20;
-    cfg.pendingSlots = kPackets + 1024;
+    cfg.pendingSlots = events + 1024;
+    cfg.pendingBytes = std::size_t{2} << 20;
+
     std::string why;
     auto backend = openJackMIDIBackend(*ctx, "RMIDIBench", cfg, &why);
     if (!backend || !receiver.ok()) {
@@ -108,11 +153,12 @@ void BM_JackSchedule(benchmark::State& state) {
     const RMIDIPortHandle port = backend->createOutputPort("synth");
     const std::string key = receiver.portName();
     backend->connectDestination(port, key);
-    double sendTotal = 0, buildTotal = 0, latePeriods = 0, delivered = 0, written = 0;
-    std::size_t before = 0;
+    double sendTotal = 0, buildTotal = 0, latePeriods = 0, delivered = 0, written = 0, perPacket = 0,
+           bytes = 0;
+    std::size_t before = 0, bytesBefore = 0;
     for (auto _ : state) {
         const auto b0 = std::chrono::steady_clock::now();
-        auto lists = buildLists(ctx->clock().nowNanos() + kLeadNs);
+        auto lists = build(ctx->clock().nowNanos() + kLeadNs);
         const auto b1 = std::chrono::steady_clock::now();
         for (const auto& l : lists)
             benchmark::DoNotOptimize(backend->send(port, key, l));
@@ -121,22 +167,49 @@ void BM_JackSchedule(benchmark::State& state) {
         buildTotal += seconds(b1 - b0);
         sendTotal += seconds(b2 - b1);
         state.PauseTiming();
-        receiver.waitFor(before + kPackets, std::chrono::seconds(5));
+        std::size_t sentBytes = 0;
+        for (const auto& l : lists)
+            sentBytes += l.dataLength();
+        receiver.waitFor(before + events, std::chrono::seconds(5));
+        // Until nothing more arrives (pieces of messages cut into several events count as events).
+        for (std::size_t seen = 0; seen != receiver.totalBytes();) {
+            seen = receiver.totalBytes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         const JackMIDIStats s = backend->stats();
         latePeriods =
             std::max(latePeriods, static_cast<double>(s.maxLatenessFrames) / std::max(1u, s.periodFrames));
-        delivered += static_cast<double>(receiver.count() - before) / kPackets;
-        written += static_cast<double>(s.delivered) / kPackets;
+        delivered +=
+            std::min(1.0, static_cast<double>(receiver.count() - before) / static_cast<double>(events));
+        written += std::min(1.0, static_cast<double>(s.delivered) / static_cast<double>(events));
+        perPacket += static_cast<double>(receiver.count() - before) / static_cast<double>(count);
+        bytes += static_cast<double>(receiver.totalBytes() - bytesBefore) / static_cast<double>(sentBytes);
         before = receiver.count();
+        bytesBefore = receiver.totalBytes();
         backend->resetStats();
         state.ResumeTiming();
     }
     backend->deletePort(port);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPackets));
+    const auto n = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
     state.counters["send_vs_build"] = sendTotal / buildTotal;
     state.counters["late_periods"] = latePeriods;
-    state.counters["delivered"] = delivered / static_cast<double>(state.iterations());
-    state.counters["written"] = written / static_cast<double>(state.iterations());
+    state.counters["delivered"] = delivered / n;
+    state.counters["written"] = written / n;
+    if (messages > 1 || build == buildSysexLists) {
+        state.counters["events_per_packet"] = perPacket / n;
+        state.counters["bytes_delivered"] = bytes / n;
+    }
+}
+
+void BM_JackSchedule(benchmark::State& state) {
+    runJack(state, buildLists, kPackets, 1);
+}
+void BM_JackScheduleSplit(benchmark::State& state) {
+    runJack(state, buildSplitLists, kPackets, 3);
+}
+void BM_JackSysex(benchmark::State& state) {
+    runJack(state, buildSysexLists, kSysexPackets, 1);
 }
 
 // One iteration is 100,000 packets; JACK's receiver holds one lot per repetition.
@@ -147,6 +220,18 @@ BENCHMARK(BM_VirtualSchedule)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JackSchedule)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JackScheduleSplit)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JackSysex)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

@@ -3,6 +3,7 @@
 
 #include "midi/RMIDI.h"
 #include "midi/RMIDIMsg.h"
+#include "util/Log.h"
 
 #include <cctype>
 #include <charconv>
@@ -14,9 +15,27 @@ namespace {
 
 constexpr const char* kUsage = "midi list | midi send --to NAME_OR_ID HEX...";
 
+/// The MIDI client, made without its diagnostic lines (the studio reading and its counts); when
+/// the virtual backend stands in for the one asked for, one line on standard error says why.
+RMIDI& openMidi(CliContext& cli) {
+    RMIDI* midi = nullptr;
+    {
+        struct Quiet {
+            LogSink previous = setLogSink([](std::string_view) {});
+            ~Quiet() { setLogSink(std::move(previous)); }
+        } quiet;
+        midi = &RMIDI::sharedInstance();
+    }
+    if (!midi->backendFallback().empty())
+        cli.err << "ondrelle-cli: " << cli.commandName << ": " << midi->backendFallback() << '\n';
+    return *midi;
+}
+
+/// The backend in use on the first line ("backend", its name), then one line per endpoint.
 int list(CliContext& cli) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = openMidi(cli);
     const std::string backend(midi.clientRef());
+    cli.out << "backend\t" << backend << '\n';
     auto print = [&](const char* kind, const RMIDI::EndpointList& eps) {
         for (const auto& ep : eps)
             cli.out << kind << '\t' << backend << '\t' << ep->uid() << '\t' << ep->name() << '\n';
@@ -98,7 +117,7 @@ int send(CliContext& cli, const std::vector<std::string>& args) {
     if (!cli.settings().boolForKey("OD_midiOn"))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = openMidi(cli);
     auto dest = findDestination(midi, to);
     if (!dest)
         return cli.failure("no MIDI destination named or numbered \"" + to +

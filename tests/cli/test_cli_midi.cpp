@@ -3,6 +3,8 @@
 #include "JackTestServer.h"
 #include "TestEnvironment.h"
 #include "midi/RMIDIBackend.h"
+#include "midi/alsa/AlsaMIDIBackend.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +58,41 @@ TEST(CliMidi, BadUsageAndMissingDestinationsAreReported) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
-    const MidiRun empty = cli({"--set", virt, "midi", "list"});
-    EXPECT_EQ(empty.code, 0);
-    EXPECT_EQ(empty.out, "");
+}
+
+TEST(CliMidi, ListNamesTheBackendAndWhyItFellBackToTheVirtualOne) {
+    fakes::TempHome home;
+    // No JACK server of this name runs, whatever else runs on the machine.
+    const char* old = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string saved = old ? old : "";
+    ::setenv("JACK_DEFAULT_SERVER", "ondrelle-no-such-server", 1);
+    struct Case {
+        std::string backend;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {"virtual", ""},
+        {"jack",
+         "ondrelle-cli: midi: MIDI backend jack is not available (no JACK server answers); using the virtual "
+         "backend\n"},
+    };
+    if (!alsaSequencerPresent())
+        cases.push_back({"auto",
+                         "ondrelle-cli: midi: no MIDI service answers (no ALSA sequencer device; no JACK "
+                         "server answers); using the virtual backend\n"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backend);
+        LogCapture log;
+        const MidiRun r = cli({"--set", "OD_midiBackend=" + c.backend, "midi", "list"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, "backend\tvirtual\n");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{}) << "no diagnostics before the list";
+    }
+    if (old)
+        ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        ::unsetenv("JACK_DEFAULT_SERVER");
 }
 
 TEST(CliMidi, ListsAndSendsThroughJack) {
@@ -73,6 +107,8 @@ TEST(CliMidi, ListsAndSendsThroughJack) {
 
     const MidiRun list = cli({"--set", "OD_midiBackend=jack", "midi", "list"});
     EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out.rfind("backend\tjack\n", 0), 0u) << list.out;
     EXPECT_NE(list.out.find("destination\tjack\t" + uid + "\tX1:midi_in\n"), std::string::npos) << list.out;
 
     const MidiRun byName =

@@ -23,11 +23,31 @@ extern char** environ;
 
 namespace ondrelle::fakes {
 
+/// Starts `args[0]` (a full path) with the rest as its arguments, its standard output going to
+/// `stdoutPath` (made afresh) and its standard error nowhere. The child's id, or -1.
+inline pid_t spawnProgram(std::vector<std::string> args, const std::string& stdoutPath = "/dev/null") {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
 /// Starts `jackd --no-realtime -n <unique name> -d dummy` and points JACK_DEFAULT_SERVER at it
 /// while it lives; stops it when destroyed.
 class JackTestServer {
 public:
-    static std::string jackdPath() {
+    static std::string jackdPath() { return toolPath("jackd"); }
+
+    /// The full path of a program on PATH, empty when it is not there.
+    static std::string toolPath(const std::string& program) {
         const char* path = std::getenv("PATH");
         std::string p = path ? path : "/usr/bin:/bin";
         std::size_t start = 0;
@@ -36,7 +56,7 @@ public:
             const std::string dir =
                 p.substr(start, end == std::string::npos ? std::string::npos : end - start);
             std::error_code ec;
-            if (!dir.empty() && std::filesystem::exists(dir + "/jackd", ec)) return dir + "/jackd";
+            if (!dir.empty() && std::filesystem::exists(dir + "/" + program, ec)) return dir + "/" + program;
             if (end == std::string::npos) break;
             start = end + 1;
         }
@@ -104,17 +124,8 @@ private:
         args.push_back(r);
         args.emplace_back("-p");
         args.push_back(p);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
+        pid_ = spawnProgram(std::move(args));
+        if (pid_ <= 0) {
             pid_ = -1;
             why_ = "jackd could not be started";
             return false;
@@ -170,6 +181,8 @@ public:
         jack_nframes_t periodFrames = 0;
         jack_time_t periodUsecs = 0;
         jack_time_t nextUsecs = 0;
+        std::size_t dataOffset = 0; ///< where all its bytes lie in the data store (see `dataOf`)
+        bool dataKept = false;      ///< false when the data store had no room left
     };
 
     /// The JACK time (microseconds) of the event's frame, by the mapping of its own period. JACK
@@ -190,8 +203,9 @@ public:
     }
 
     JackTestReceiver(const std::string& server, const std::string& client, const std::string& port,
-                     std::size_t capacity = 4096)
-        : events_(capacity) {
+                     std::size_t capacity = 4096, std::size_t dataCapacity = 0)
+        : events_(capacity)
+        , data_(dataCapacity) {
         jack_status_t st{};
         client_ =
             jack_client_open(client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
@@ -217,6 +231,13 @@ public:
     [[nodiscard]] std::string portName() const { return in_ ? jack_port_name(in_) : std::string(); }
     [[nodiscard]] std::size_t count() const { return count_.load(std::memory_order_acquire); }
     [[nodiscard]] const Event& event(std::size_t i) const { return events_[i]; }
+    /// Every byte of an event, when the receiver was made with room for them (`dataCapacity`).
+    [[nodiscard]] std::vector<std::uint8_t> dataOf(std::size_t i) const {
+        const Event& e = events_[i];
+        if (!e.dataKept) return {};
+        return std::vector<std::uint8_t>(data_.begin() + static_cast<std::ptrdiff_t>(e.dataOffset),
+                                         data_.begin() + static_cast<std::ptrdiff_t>(e.dataOffset + e.size));
+    }
     /// Total bytes of every event received (events may be cut to 64 bytes each in `event`).
     [[nodiscard]] std::size_t totalBytes() const { return totalBytes_.load(); }
     [[nodiscard]] bool overflowed() const { return overflow_.load(); }
@@ -265,6 +286,12 @@ private:
             e.periodUsecs = periodUsecs;
             e.nextUsecs = nextUsecs;
             std::memcpy(e.bytes, ev.buffer, std::min<std::size_t>(ev.size, sizeof e.bytes));
+            e.dataKept = self->dataUsed_ + ev.size <= self->data_.size();
+            if (e.dataKept) {
+                e.dataOffset = self->dataUsed_;
+                std::memcpy(self->data_.data() + self->dataUsed_, ev.buffer, ev.size);
+                self->dataUsed_ += ev.size;
+            }
         }
         self->count_.store(c, std::memory_order_release);
         return 0;
@@ -273,6 +300,8 @@ private:
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;
     std::vector<Event> events_;
+    std::vector<std::uint8_t> data_;
+    std::size_t dataUsed_ = 0; ///< process thread only
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> totalBytes_{0};
     std::atomic<bool> overflow_{false};

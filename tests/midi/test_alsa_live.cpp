@@ -37,6 +37,12 @@ struct AlsaReceiver {
             snd_seq_event_t* ev = nullptr;
             if (snd_seq_event_input(seq, &ev) >= 0 && ev) {
                 at = std::chrono::steady_clock::now();
+                if (ev->type == SND_SEQ_EVENT_SYSEX) {
+                    // One variable-length event holds the whole message.
+                    const auto* p = static_cast<const std::uint8_t*>(ev->data.ext.ptr);
+                    bytes.assign(p, p + ev->data.ext.len);
+                    return true;
+                }
                 unsigned char buf[256];
                 const long n = snd_midi_event_decode(decoder, buf, sizeof buf, ev);
                 if (n <= 0) continue;
@@ -97,6 +103,19 @@ TEST(AlsaLive, SendsOnTimeAndReportsSetupChanges) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(off - on).count();
     EXPECT_GE(gap, 15);
     EXPECT_LE(gap, 40);
+
+    // One sequencer event per message, running status written out, a long dump as one event.
+    Bytes dump(4000, 0x33);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0x90, 0x3C, 0x7F, 0x3E, 0x7F, 0x80, 0x3C, 0x00})));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(dump)));
+    for (const Bytes& want :
+         {Bytes{0x90, 0x3C, 0x7F}, Bytes{0x90, 0x3E, 0x7F}, Bytes{0x80, 0x3C, 0x00}, dump}) {
+        ASSERT_TRUE(rx.next(b, t, 1000));
+        EXPECT_EQ(b, want);
+    }
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0x3C, 0x7F}))) << "a data byte without status";
 
     int changes = 0;
     auto sub =

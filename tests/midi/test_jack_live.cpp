@@ -5,8 +5,13 @@
 #include "midi/RMIDI.h"
 #include "midi/jack/JackMIDIBackend.h"
 #include "util/Defaults.h"
+#include "util/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 using namespace ondrelle;
 using namespace std::chrono_literals;
@@ -66,6 +71,98 @@ std::shared_ptr<RMIDIEndpoint> destinationNamed(RMIDI& m, const std::string& nam
     return nullptr;
 }
 
+/// A system exclusive message of `length` bytes whose data bytes count up, so that a lost,
+/// doubled or moved byte shows.
+Bytes countingSysex(std::size_t length) {
+    Bytes b(length);
+    b.front() = 0xF0;
+    for (std::size_t i = 1; i + 1 < length; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 7) & 0x7F);
+    b.back() = 0xF7;
+    return b;
+}
+
+/// Sends packets that need splitting (several messages, running status with a real-time byte
+/// inside, long system exclusive messages), each packet in one send; returns the events a
+/// receiver must see, in order.
+std::vector<Bytes> sendMessagesThatNeedSplitting(RMIDIEndpoint& dest) {
+    const Bytes threeMessages{0x90, 0x3C, 0x7F, 0x80, 0x3C, 0x00, 0xC0, 0x05};
+    const Bytes runningStatus{0xB0, 0x07, 0x64, 0x0A, 0x40, 0xF8, 0x5B, 0x20};
+    const Bytes sysex700 = countingSysex(700), sysex4000 = countingSysex(4000);
+    for (const Bytes& packet : {threeMessages, runningStatus, sysex700, sysex4000})
+        EXPECT_TRUE(dest.sendMIDI(RMIDIMsg::rawData(packet)));
+    return {{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x00}, {0xC0, 0x05},
+            {0xB0, 0x07, 0x64}, {0xB0, 0x0A, 0x40}, {0xF8},
+            {0xB0, 0x5B, 0x20}, sysex700,           sysex4000};
+}
+
+/// `jack_midi_dump` as a second, independent receiver: a child process that prints one line per
+/// event (its frame, then its bytes in hexadecimal). Run through `stdbuf -oL` when there is one,
+/// so that each line reaches the file as it is printed.
+class MidiDump {
+public:
+    MidiDump(const std::string& path, const std::string& clientName, const std::filesystem::path& out)
+        : out_(out) {
+        const std::string stdbuf = fakes::JackTestServer::toolPath("stdbuf");
+        lineBuffered_ = !stdbuf.empty();
+        pid_ = fakes::spawnProgram(lineBuffered_ ? std::vector<std::string>{stdbuf, "-oL", path, clientName}
+                                                 : std::vector<std::string>{path, clientName},
+                                   out.string());
+    }
+    ~MidiDump() { stop(); }
+    [[nodiscard]] bool started() const { return pid_ > 0; }
+
+    /// Waits until it printed `n` events (or, without line buffering, a while), then stops it (it
+    /// ends on SIGINT, writing out what it holds) and returns each event's bytes.
+    std::vector<Bytes> stopAfter(std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        if (!lineBuffered_) std::this_thread::sleep_for(200ms);
+        while (lineBuffered_ && read().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        stop();
+        return read();
+    }
+
+private:
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGINT);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 300 && !ended; ++i) {
+            ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!ended) std::this_thread::sleep_for(10ms);
+        }
+        if (!ended) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+
+    /// The events printed so far: lines "<frame>: <hex bytes> <description>".
+    std::vector<Bytes> read() const {
+        std::vector<Bytes> events;
+        std::ifstream in(out_);
+        for (std::string line; std::getline(in, line);) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos || line.find_first_not_of(" 0123456789") != colon) continue;
+            std::istringstream words(line.substr(colon + 1));
+            Bytes bytes;
+            for (std::string w; words >> w && w.size() == 2 &&
+                                std::isxdigit(static_cast<unsigned char>(w[0])) &&
+                                std::isxdigit(static_cast<unsigned char>(w[1]));)
+                bytes.push_back(static_cast<std::uint8_t>(std::stoi(w, nullptr, 16)));
+            events.push_back(std::move(bytes));
+        }
+        return events;
+    }
+
+    std::filesystem::path out_;
+    bool lineBuffered_ = false;
+    pid_t pid_ = -1;
+};
+
 class JackLive : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +172,7 @@ protected:
         // rather than missing it.
         server = std::make_unique<fakes::JackTestServer>(48000, 256, true);
         ASSERT_TRUE(server->running()) << server->whyNot();
-        receiver = std::make_unique<fakes::JackTestReceiver>(server->name(), "X1", "midi_in");
+        receiver = std::make_unique<fakes::JackTestReceiver>(server->name(), "X1", "midi_in", 4096, 1 << 16);
         ASSERT_TRUE(receiver->ok());
         live = std::make_unique<LiveContext>();
     }
@@ -112,8 +209,8 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     ASSERT_TRUE(dest->sendMIDI(note));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(longSysex)));
-    // program change, control, note-on, short sysex, the long one in 3 events, note-off
-    ASSERT_TRUE(receiver->waitFor(8, 3s)) << receiver->count();
+    // program change, control, note-on, short sysex, the long one, note-off
+    ASSERT_TRUE(receiver->waitFor(6, 3s)) << receiver->count();
     auto bytes = [&](std::size_t i) {
         const auto& e = receiver->event(i);
         return Bytes(e.bytes, e.bytes + std::min<std::size_t>(e.size, sizeof e.bytes));
@@ -122,18 +219,18 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     EXPECT_EQ(bytes(1), (Bytes{0xB2, 7, 100}));
     EXPECT_EQ(bytes(2), (Bytes{0x92, 60, 100}));
     EXPECT_EQ(bytes(3), (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}));
-    EXPECT_EQ(receiver->event(4).size + receiver->event(5).size + receiver->event(6).size, 700);
+    EXPECT_EQ(receiver->event(4).size, 700);
     EXPECT_EQ(receiver->event(4).bytes[0], 0xF0);
-    EXPECT_EQ(bytes(7), (Bytes{0x82, 60, 0}));
+    EXPECT_EQ(bytes(5), (Bytes{0x82, 60, 0}));
     // The note-off arrives at the frame its timestamp (100 ms after the note was built) falls on
     // in the period it came in, within a millisecond. 100 ms rather than less keeps the order
     // above even when this thread is slow between sends.
     // The note-on goes out at once: never before it was sent, so at most 4800 frames before the
     // note-off (one period less when the next period starts after the send; a period late on a
     // loaded machine brings them closer, but never out of order).
-    EXPECT_LE(std::abs(framesOff(receiver->event(7), offStamp, measuredJackOffset(live->context->clock()))),
+    EXPECT_LE(std::abs(framesOff(receiver->event(5), offStamp, measuredJackOffset(live->context->clock()))),
               48);
-    const auto spacing = static_cast<std::int32_t>(receiver->event(7).frame - receiver->event(2).frame);
+    const auto spacing = static_cast<std::int32_t>(receiver->event(5).frame - receiver->event(2).frame);
     EXPECT_GT(spacing, 0);
     EXPECT_LE(spacing, 4800 + 48);
     EXPECT_EQ(receiver->totalBytes(), 2u + 3 + 3 + 6 + 700 + 3);
@@ -235,6 +332,55 @@ TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
     EXPECT_EQ(last, (std::array<std::uint8_t, 3>{0x93, 64, 99}));
     backend->disconnectSource(in, keys.portName());
     backend->deletePort(in);
+}
+
+TEST_F(JackLive, EveryEventHoldsOneCompleteMessageAndSysexArrivesWhole) {
+    RMIDI& midi = RMIDI::sharedInstance();
+    auto dest = destinationNamed(midi, "X1:midi_in");
+    ASSERT_TRUE(dest);
+    dest->useOutPort("synth");
+
+    // What cannot go out as complete events is refused whole, with a log line: nothing arrives.
+    LogCapture log;
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xC0, 0x01, 0x90, 0x3C})));
+    EXPECT_TRUE(log.contains("MIDI bytes not sent: message 90 cut short by the end of packet 1"));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::rawData(countingSysex(40000))));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[1].find("A MIDI message of 40000 bytes is longer than a JACK MIDI event can be"),
+              std::string::npos)
+        << log.lines()[1];
+
+    const std::vector<Bytes> want = sendMessagesThatNeedSplitting(*dest);
+    ASSERT_TRUE(receiver->waitFor(want.size(), 3s)) << receiver->count();
+    std::this_thread::sleep_for(50ms); // nothing else follows
+    ASSERT_EQ(receiver->count(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(receiver->dataOf(i), want[i]) << "event " << i;
+    // The messages of one packet share their frame.
+    EXPECT_EQ(receiver->event(0).frame, receiver->event(2).frame);
+    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    ASSERT_TRUE(jack);
+    EXPECT_EQ(jack->stats().dropped, 0u);
+    EXPECT_EQ(jack->pendingEvents(), 0u);
+}
+
+TEST_F(JackLive, JackMidiDumpReadsEverythingWeSend) {
+    const std::string tool = fakes::JackTestServer::toolPath("jack_midi_dump");
+    if (tool.empty()) GTEST_SKIP() << "jack_midi_dump is not installed (jackd2): check skipped";
+    MidiDump dump(tool, "OndrelleDump", live->home.path() / "dump.txt");
+    ASSERT_TRUE(dump.started());
+    RMIDI& midi = RMIDI::sharedInstance();
+    ASSERT_TRUE(
+        live->turnUntil([&] { return destinationNamed(midi, "OndrelleDump:input") != nullptr; }, 5.0));
+    auto dest = destinationNamed(midi, "OndrelleDump:input");
+    auto x1 = destinationNamed(midi, "X1:midi_in");
+    ASSERT_TRUE(dest && x1);
+    // Our own receiver hears the same port, so it tells when the dump has had everything.
+    dest->useOutPort("synth");
+    x1->useOutPort("synth");
+    const std::vector<Bytes> want = sendMessagesThatNeedSplitting(*dest);
+    ASSERT_TRUE(receiver->waitFor(want.size(), 3s)) << receiver->count();
+    EXPECT_EQ(dump.stopAfter(want.size()), want);
 }
 
 } // namespace

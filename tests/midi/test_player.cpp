@@ -242,11 +242,13 @@ TEST_F(PlaybackTest, TheEndCheckStopsAfterTheLastNote) {
     }
 }
 
-TEST_F(PlaybackTest, TranspositionMovesOctavesAndDropsNotesOutOfRange) {
+TEST_F(PlaybackTest, TranspositionMovesOctavesWithinItsRangeAndDropsNotesOutOfRange) {
+    // The range ends at 4 octaves either way, where this tune (60, 64) still sounds whole.
     struct Case {
         int octaves;
         std::vector<int> notes;
-    } cases[] = {{1, {72, 72, 76, 76}}, {-1, {48, 48, 52, 52}}, {5, {120, 120, 124, 124}}, {6, {}}, {-6, {}}};
+    } cases[] = {{1, {72, 72, 76, 76}},  {-1, {48, 48, 52, 52}},    {4, {108, 108, 112, 112}},
+                 {-4, {12, 12, 16, 16}}, {6, {108, 108, 112, 112}}, {-9, {12, 12, 16, 16}}};
     for (const Case& c : cases) {
         studio().clearDeliveries();
         GlobalPrefs::sharedInstance().setTransposition(c.octaves);

@@ -53,6 +53,8 @@ TEST_F(PrefsTest, GlobalReadTakesNonZeroValuesAndSixteenByteExportOnly) {
          1,
          7},
         {"short export ignored", {{"exportPrefs", fifteen}}, 0, 1.0f, 0, 0},
+        {"transposition beyond the slider's range takes its end", {{"transpose", Value(12)}}, 4, 1.0f, 0, 0},
+        {"and below it", {{"transpose", Value(-9)}}, -4, 1.0f, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

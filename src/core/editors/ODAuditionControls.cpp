@@ -4,6 +4,7 @@
 #include "midi/MIDIFilePlayer.h"
 #include "ui/Context.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondrelle {
@@ -108,9 +109,9 @@ void ODAuditionControls::resetTempo() {
 
 void ODAuditionControls::setTranspose(double v) {
     if (!std::isfinite(v)) return;
-    const int semitones = int(v);
-    context_.instance<GlobalPrefs>().setTransposition(semitones);
-    transposeSlider_ = semitones;
+    auto& prefs = context_.instance<GlobalPrefs>();
+    prefs.setTransposition(int(std::clamp(v, double(kTransposeMinimum), double(kTransposeMaximum))));
+    transposeSlider_ = prefs.transposition();
     post("PlayMIDIFile");
     post("gTransposeChanged");
     notify();

@@ -1,4 +1,5 @@
 #pragma once
+#include "midi/GlobalPrefs.h"
 #include "util/NotificationCenter.h"
 
 #include <functional>
@@ -30,7 +31,12 @@ public:
     [[nodiscard]] int selectedFileIndex() const { return selectedFile_; }
     [[nodiscard]] bool playOn() const { return playOn_; }
     [[nodiscard]] double tempoSlider() const { return tempoSlider_; }
+    /// The transpose slider, in octaves (the unit GlobalPrefs stores and the player plays).
     [[nodiscard]] int transposeSlider() const { return transposeSlider_; }
+    static constexpr int kTransposeMinimum = -GlobalPrefs::kTranspositionRange;
+    static constexpr int kTransposeMaximum = GlobalPrefs::kTranspositionRange;
+    static constexpr const char* kTransposeLabel = "Transpose (octaves)";
+    static constexpr const char* kTransposeToolTip = "Audition transposition in octaves";
     [[nodiscard]] bool autoBox() const { return autoBox_; }
 
     /// A file chosen in the pop-up: "StopPlay", then the player activates it.
@@ -41,6 +47,7 @@ public:
     /// Slider value v (the reciprocal of the tempo); 0 is ignored.
     void setTempo(double v);
     void resetTempo();
+    /// Slider value v in octaves, taken whole and kept inside the slider's range.
     void setTranspose(double v);
     void resetTranspose();
     void setAuto(bool on);

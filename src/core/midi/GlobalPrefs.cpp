@@ -5,6 +5,8 @@
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
 
+#include <algorithm>
+
 namespace ondrelle {
 
 MidiDevice::~MidiDevice() {
@@ -34,7 +36,9 @@ GlobalPrefs& GlobalPrefs::sharedInstance() {
 void GlobalPrefs::read() {
     const Value od = context_.settings().dictionaryForKey("OD");
     if (od.isDict()) {
-        if (auto t = static_cast<int>(od.integerForKey("transpose")); t != 0) transposition_ = t;
+        if (auto t = od.integerForKey("transpose"); t != 0)
+            transposition_ =
+                static_cast<int>(std::clamp<std::int64_t>(t, -kTranspositionRange, kTranspositionRange));
         if (float t = od.floatForKey("tempo"); t != 0.0f) tempo_ = t;
         if (auto a = static_cast<int>(od.integerForKey("auditionSwitch")); a != 0) auditionSwitch_ = a;
         if (std::int32_t kbd = od.SInt32ForKey("kbd"); kbd != 0) {
@@ -68,6 +72,7 @@ void GlobalPrefs::setKeyboardPort(std::shared_ptr<RMIDIEndpoint> endpoint) {
 }
 
 void GlobalPrefs::setTransposition(int octaves) {
+    octaves = std::clamp(octaves, -kTranspositionRange, kTranspositionRange);
     if (octaves != transposition_) changed_ = true;
     transposition_ = octaves;
 }

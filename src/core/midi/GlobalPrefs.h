@@ -40,7 +40,12 @@ public:
     void setKeyboardPort(std::shared_ptr<RMIDIEndpoint> endpoint);
     [[nodiscard]] std::int32_t kbdUID() const { return kbdUID_; }
 
+    /// Audition transposition, in octaves, from -kTranspositionRange to kTranspositionRange: at
+    /// either end a tune within an octave of middle C (notes 48-72) stays inside 0-120, so it
+    /// stays audible whatever the control shows.
+    static constexpr int kTranspositionRange = 4;
     [[nodiscard]] int transposition() const { return transposition_; }
+    /// Values beyond the range are taken as its nearest end.
     void setTransposition(int octaves);
     [[nodiscard]] int auditionSwitch() const { return auditionSwitch_; }
     void setAuditionSwitch(int on);

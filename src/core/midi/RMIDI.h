@@ -48,6 +48,8 @@ public:
     [[nodiscard]] const EndpointList& vsources() const { return vsources_; }
     /// The backend in use ("alsa", "jack" or "virtual").
     [[nodiscard]] std::string_view clientRef() const { return backend_->kind(); }
+    /// Why the virtual backend stands in for the one the settings ask for; empty when it does not.
+    [[nodiscard]] const std::string& backendFallback() const { return backendFallback_; }
 
     /// The first endpoint of that list whose unique ID is `uid`, or null (also for 0).
     [[nodiscard]] std::shared_ptr<RMIDIEndpoint> sourceForUID(std::int32_t uid) const;
@@ -69,6 +71,7 @@ public:
 private:
     Context& context_;
     RMIDIThreadState& threadState_;
+    std::string backendFallback_;
     std::unique_ptr<RMIDIBackend> backend_;
     EndpointList vsources_;
     EndpointList sources_;

@@ -24,22 +24,35 @@ std::int32_t RMIDIUniqueIDFor(std::string_view clientName, std::string_view port
     return static_cast<std::int32_t>(h);
 }
 
-std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName) {
+std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName,
+                                              std::string* fallback) {
     std::string wanted = context.settings().stringForKey("OD_midiBackend");
     if (wanted.empty()) wanted = "auto";
+    if (fallback) fallback->clear();
     std::string why;
+    std::vector<std::string> reasons; // why "auto" found no service
     if (wanted == "alsa" || (wanted == "auto" && alsaSequencerPresent())) {
         if (auto b = openAlsaMIDIBackend(context, clientName, &why)) return b;
-        if (wanted == "alsa")
-            ODLog("MIDI backend alsa is not available (" + why + "); using the virtual backend");
+        reasons.push_back(why);
+    } else if (wanted == "auto") {
+        reasons.emplace_back("no ALSA sequencer device");
     }
     if (wanted == "jack" || wanted == "auto") {
         if (auto b = openJackMIDIBackend(context, clientName, {}, &why)) return b;
-        if (wanted == "jack")
-            ODLog("MIDI backend jack is not available (" + why + "); using the virtual backend");
+        reasons.push_back(why);
     }
-    if (wanted != "virtual" && wanted != "auto" && wanted != "alsa" && wanted != "jack")
-        ODLog("Unknown MIDI backend \"" + wanted + "\"; using the virtual backend");
+    std::string note;
+    if (wanted == "alsa" || wanted == "jack") {
+        note = "MIDI backend " + wanted + " is not available (" + why + "); using the virtual backend";
+        ODLog(note);
+    } else if (wanted == "auto") {
+        note = "no MIDI service answers (" + reasons.front() + "; " + reasons.back() +
+               "); using the virtual backend";
+    } else if (wanted != "virtual") {
+        note = "Unknown MIDI backend \"" + wanted + "\"; using the virtual backend";
+        ODLog(note);
+    }
+    if (fallback) *fallback = note;
     return openVirtualMIDIBackend(context);
 }
 

@@ -89,7 +89,9 @@ private:
 /// Opens the backend the setting `OD_midiBackend` names ("auto", "alsa", "jack", "virtual").
 /// "auto" takes ALSA when the sequencer device exists, else JACK when a server answers, else the
 /// virtual backend; a named backend that cannot be opened falls back to the virtual one (logged).
-/// Never returns null.
-[[nodiscard]] std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName);
+/// Never returns null. When the virtual backend stands in for another one, `fallback` says why
+/// (one line); it is left empty when the backend is the one asked for.
+[[nodiscard]] std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName,
+                                                            std::string* fallback = nullptr);
 
 } // namespace ondrelle

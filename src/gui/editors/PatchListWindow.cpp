@@ -89,8 +89,13 @@ AuditionBar::AuditionBar(ODAuditionControls& controls, QWidget* parent)
     auto_->setObjectName("auditionAuto");
     tempo_->setRange(50, 200); // the reciprocal of the tempo factor, times 100
     tempo_->setToolTip(tr("Audition tempo"));
-    transpose_->setRange(-24, 24);
-    transpose_->setToolTip(tr("Transpose in semitones"));
+    // One step per octave, the unit the player transposes by.
+    transpose_->setRange(ODAuditionControls::kTransposeMinimum, ODAuditionControls::kTransposeMaximum);
+    transpose_->setSingleStep(1);
+    transpose_->setPageStep(1);
+    transpose_->setTickInterval(1);
+    transpose_->setTickPosition(QSlider::TicksBelow);
+    transpose_->setToolTip(tr(ODAuditionControls::kTransposeToolTip));
     auto* resetTempo = new QPushButton(tr("Reset"), this);
     auto* resetTranspose = new QPushButton(tr("Reset"), this);
     row->addWidget(new QLabel(tr("Audition:"), this));
@@ -99,7 +104,10 @@ AuditionBar::AuditionBar(ODAuditionControls& controls, QWidget* parent)
     row->addWidget(new QLabel(tr("Tempo"), this));
     row->addWidget(tempo_);
     row->addWidget(resetTempo);
-    row->addWidget(new QLabel(tr("Transpose"), this));
+    auto* transposeLabel = new QLabel(tr(ODAuditionControls::kTransposeLabel), this);
+    transposeLabel->setObjectName("auditionTransposeLabel");
+    transposeLabel->setBuddy(transpose_);
+    row->addWidget(transposeLabel);
     row->addWidget(transpose_);
     row->addWidget(resetTranspose);
     row->addWidget(auto_);

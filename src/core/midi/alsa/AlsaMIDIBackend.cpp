@@ -1,6 +1,7 @@
 #include "midi/alsa/AlsaMIDIBackend.h"
 
 #include "midi/ClockOffset.h"
+#include "midi/alsa/AlsaEventEncoder.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -27,10 +28,11 @@ bool alsaSequencerPresent() {
 namespace {
 
 constexpr std::size_t kMaxPorts = 16;
-// Sysex longer than this goes out as several consecutive sequencer events (the usual way on
-// ALSA: the receiving driver joins them into one byte stream).
-constexpr std::size_t kEncodeBuffer = 256;
+// Incoming system exclusive messages arrive as sequencer events of their own; others decode
+// into a few bytes.
+constexpr std::size_t kDecodeBuffer = 256;
 constexpr std::size_t kInputListBytes = 16384;
+constexpr std::size_t kOutputPoolCells = 2000;
 
 struct PortSlot {
     std::atomic<bool> live{false};
@@ -67,14 +69,17 @@ public:
         // the order they came) and a packet's time does not depend on when the send ran.
         refineOffset(true);
         if (!clockOffset_.started()) return fail(whyNot, "the sequencer queue's clock cannot be read", -EIO);
+        // The kernel keeps a scheduled system exclusive message in cells of the client's output
+        // pool, an event's size (28 bytes) of data each: the default 200 cells would not take a
+        // dump of 6,000 bytes. The largest pool lets dumps of tens of kilobytes wait whole.
+        snd_seq_set_client_pool_output(seq_, kOutputPoolCells);
         // A private port that hears the system's announcements (the setup changes).
         announcePort_ =
             snd_seq_create_simple_port(seq_, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
                                        SND_SEQ_PORT_TYPE_APPLICATION);
         if (announcePort_ >= 0)
             snd_seq_connect_from(seq_, announcePort_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
-        if (snd_midi_event_new(kEncodeBuffer, &encoder_) < 0 ||
-            snd_midi_event_new(kEncodeBuffer, &decoder_) < 0)
+        if (!encoder_.ok() || snd_midi_event_new(kDecodeBuffer, &decoder_) < 0)
             return fail(whyNot, "no MIDI event coder", -ENOMEM);
         snd_midi_event_no_status(decoder_, 1); // every decoded message carries its status byte
         reader_ = std::thread([this] { readLoop(); });
@@ -89,7 +94,6 @@ public:
         stop_ = true;
         if (reader_.joinable()) reader_.join();
         if (queue_ >= 0) snd_seq_free_queue(seq_, queue_);
-        if (encoder_) snd_midi_event_free(encoder_);
         if (decoder_) snd_midi_event_free(decoder_);
         snd_seq_close(seq_);
     }
@@ -153,27 +157,20 @@ public:
         if (clockOffset_.refineDue(now)) refineOffset(false);
         // "At once" is the send time: such a packet goes after what is already due, not past it.
         const snd_seq_real_time_t sentAt = queueTimeOf(now);
-        bool ok = true;
-        packets.forEach([&](const RMIDIPacketList::Packet& p) {
-            snd_midi_event_reset_encode(encoder_);
-            const unsigned char* data = p.data.data();
-            long left = static_cast<long>(p.data.size());
-            while (left > 0 && ok) {
-                snd_seq_event_t ev;
-                snd_seq_ev_clear(&ev);
-                const long used = snd_midi_event_encode(encoder_, data, left, &ev);
-                if (used <= 0) break;
-                data += used;
-                left -= used;
-                if (ev.type == SND_SEQ_EVENT_NONE) continue;
+        std::string problem;
+        bool sent = true;
+        const bool ok = encoder_.encode(
+            packets,
+            [&](snd_seq_event_t& ev, std::uint64_t timeStamp) {
                 snd_seq_ev_set_source(&ev, static_cast<unsigned char>(s->alsaPort));
                 snd_seq_ev_set_dest(&ev, dest.client, dest.port);
                 // A time already past is dispatched at once, in time order with the queue.
-                snd_seq_real_time_t rt = p.timeStamp == 0 ? sentAt : queueTimeOf(p.timeStamp);
+                snd_seq_real_time_t rt = timeStamp == 0 ? sentAt : queueTimeOf(timeStamp);
                 snd_seq_ev_schedule_real(&ev, queue_, 0, &rt);
-                ok = output(ev);
-            }
-        });
+                return sent = output(ev);
+            },
+            &problem);
+        if (!ok && sent) ODLog("MIDI bytes not sent: " + problem);
         for (int tries = 0; tries < 100 && snd_seq_drain_output(seq_) == -EAGAIN; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ok;
@@ -271,6 +268,19 @@ private:
     }
 
     bool output(snd_seq_event_t& ev) {
+        // A variable-length event must fit the library's output buffer whole.
+        const auto length = static_cast<std::size_t>(snd_seq_event_length(&ev));
+        if (length >= snd_seq_get_output_buffer_size(seq_)) {
+            // Resizing drops what the buffer holds: it goes out first.
+            for (int tries = 0; tries < 100 && snd_seq_event_output_pending(seq_) > 0; ++tries)
+                if (snd_seq_drain_output(seq_) != 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (snd_seq_event_output_pending(seq_) > 0 ||
+                snd_seq_set_output_buffer_size(seq_, 2 * length) < 0) {
+                ODLogf("no room for a MIDI message of %zu bytes; it was not sent", length);
+                return false;
+            }
+        }
         for (int tries = 0; tries < 100; ++tries) {
             const int r = snd_seq_event_output(seq_, &ev);
             if (r >= 0) return true;
@@ -367,7 +377,7 @@ private:
                 s.readProc(inList_);
                 return;
             }
-            std::array<unsigned char, kEncodeBuffer> buf;
+            std::array<unsigned char, kDecodeBuffer> buf;
             snd_seq_event_t copy = ev;
             const long len =
                 snd_midi_event_decode(decoder_, buf.data(), static_cast<long>(buf.size()), &copy);
@@ -383,7 +393,7 @@ private:
     int client_ = -1;
     int queue_ = -1;
     int announcePort_ = -1;
-    snd_midi_event_t* encoder_ = nullptr;
+    AlsaEventEncoder encoder_;
     snd_midi_event_t* decoder_ = nullptr;
     std::array<PortSlot, kMaxPorts> slots_;
     std::thread reader_;

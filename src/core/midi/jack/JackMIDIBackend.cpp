@@ -1,6 +1,7 @@
 #include "midi/jack/JackMIDIBackend.h"
 
 #include "midi/ClockOffset.h"
+#include "midi/MidiMessages.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -22,9 +23,12 @@ namespace ondrelle {
 namespace {
 
 constexpr std::size_t kMaxPorts = 16;
-// Longer packets travel as several consecutive events of one frame; a port buffer holds about
-// four bytes per frame of the period, so whole large dumps could not be one event anyway.
-constexpr std::size_t kEventData = 256;
+// Every event is one complete message. The first bytes of a message wait in its slot; the rest
+// of a longer one (system exclusive) in a chain of blocks, all taken from pools made when the
+// backend opens, so the process thread never allocates.
+constexpr std::size_t kInlineData = 16;
+constexpr std::size_t kBlockData = 256;
+constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
 constexpr std::size_t kInputListBytes = 16384;
 
 // kNow: a packet stamped "at once"; its time is when it was sent, so it keeps its place among
@@ -42,17 +46,23 @@ struct Record {
     std::uint8_t port;
 };
 static_assert(sizeof(Record) == 16);
+constexpr std::size_t kMaxRecordData = 0xFFFF;
 
 struct Pending {
     std::uint64_t hostNanos = 0;
     std::uint64_t seq = 0; ///< arrival order, which is send order: it breaks ties of equal times
     std::uint32_t dest = 0;
+    std::uint32_t blocks = kNoBlock; ///< the bytes after the first kInlineData, chained
     std::uint16_t len = 0;
     std::uint8_t port = 0;
     bool used = false;
     bool immediate = false;
-    std::array<std::uint8_t, kEventData> data{};
+    std::array<std::uint8_t, kInlineData> head{};
 };
+
+std::size_t blocksFor(std::size_t len) {
+    return len > kInlineData ? (len - kInlineData + kBlockData - 1) / kBlockData : 0;
+}
 
 struct PortSlot {
     std::atomic<jack_port_t*> live{nullptr}; ///< what the process thread sees
@@ -76,6 +86,18 @@ public:
         for (std::size_t i = 0; i < pool_.size(); ++i)
             free_[i] = static_cast<std::uint32_t>(pool_.size() - 1 - i);
         freeCount_ = pool_.size();
+        const std::size_t blocks = std::max<std::size_t>(blocksFor(kInlineData + config.pendingBytes), 1);
+        blockData_.resize(blocks * kBlockData);
+        blockNext_.assign(blocks, kNoBlock);
+        blockFree_.resize(blocks);
+        for (std::size_t i = 0; i < blocks; ++i)
+            blockFree_[i] = static_cast<std::uint32_t>(blocks - 1 - i);
+        blockFreeCount_ = blocks;
+        // The longest message that can wait: the ring holds it with its record, the blocks the
+        // part after its slot's bytes.
+        ringCapacity_ = ring_ ? jack_ringbuffer_write_space(ring_) : 0;
+        maxQueued_ = std::min({kMaxRecordData, ringCapacity_ - std::min(ringCapacity_, sizeof(Record)),
+                               kInlineData + blocks * kBlockData});
         due_.resize(pool_.size());
         inList_.reserve(kInputListBytes);
         period_ = jack_get_buffer_size(client_);
@@ -98,6 +120,9 @@ public:
         active_ = true;
         // Setup changes arrive on a JACK thread; the main loop picks them up from here.
         timer_ = context_.eventLoop().repeatingTimer(0.05, [this] {
+            if (const std::uint64_t n = tooLarge_.exchange(0); n > 0)
+                ODLogf("%llu MIDI message(s) did not fit an empty JACK MIDI buffer and were dropped",
+                       static_cast<unsigned long long>(n));
             if (setupDirty_.exchange(false)) setupChanged();
         });
         return true;
@@ -120,6 +145,7 @@ public:
         JackMIDIStats s;
         s.delivered = delivered_.load();
         s.dropped = dropped_.load();
+        s.bytes = bytes_.load();
         s.maxLatenessFrames = maxLate_.load();
         s.periodFrames = period_.load();
         s.sampleRate = rate_;
@@ -128,10 +154,15 @@ public:
     void resetStats() override {
         delivered_ = 0;
         dropped_ = 0;
+        bytes_ = 0;
         maxLate_ = 0;
     }
     std::size_t pendingEvents() const override {
-        return pendingCount_.load() + (ring_ ? jack_ringbuffer_read_space(ring_) / sizeof(Record) : 0);
+        // The process thread publishes the slots in use before what it took off the ring, so the
+        // sum read in this order never misses an event (at worst counts one twice for a moment).
+        const std::uint64_t taken = taken_.load(std::memory_order_acquire);
+        const std::size_t waiting = pendingCount_.load(std::memory_order_acquire);
+        return waiting + static_cast<std::size_t>(queued_.load() - taken);
     }
 
     std::vector<RMIDIEndpointInfo> sources() override { return list(JackPortIsOutput); }
@@ -186,14 +217,29 @@ public:
         if (!s || !s->output || dead_) return false;
         // What the port carries reaches its connections: send only to a destination it reaches.
         if (!jack_port_connected_to(s->owned, destinationKey.c_str())) return false;
-        std::size_t need = 0;
-        packets.forEach([&](const RMIDIPacketList::Packet& p) {
-            const std::size_t chunks =
-                std::max<std::size_t>(1, (p.data.size() + kEventData - 1) / kEventData);
-            need += chunks * sizeof(Record) + p.data.size();
-        });
+        // Checked whole before anything is queued: a list goes out entirely or not at all.
+        if (!splitMIDIMessages(packets, messages_)) {
+            ODLog("MIDI bytes not sent: " + messages_.problem());
+            return false;
+        }
+        if (messages_.empty()) return true;
+        // Any port buffer and the queues hold a message this short.
+        if (messages_.longest() > kBlockData) {
+            if (const std::size_t limit = largestMessage(); messages_.longest() > limit) {
+                ODLogf("A MIDI message of %zu bytes is longer than a JACK MIDI event can be (%zu bytes); "
+                       "nothing was sent",
+                       messages_.longest(), limit);
+                return false;
+            }
+        }
+        const std::size_t need = messages_.size() * sizeof(Record) + messages_.totalBytes();
         if (jack_ringbuffer_write_space(ring_) < need) {
-            ODLog("MIDI output queue is full; a message was not sent");
+            if (need > ringCapacity_)
+                ODLogf("%zu MIDI messages (%zu bytes) in one send are more than the output queue holds; "
+                       "nothing was sent",
+                       messages_.size(), messages_.totalBytes());
+            else
+                ODLog("MIDI output queue is full; a message was not sent");
             return false;
         }
         const std::uint32_t dest = destId(destinationKey);
@@ -201,19 +247,20 @@ public:
         const std::uint64_t sentAt = hostNow();
         if (clockOffset_.refineDue(sentAt) && clockOffset_.refine(measureOffset(), sentAt))
             offsetNanos_.store(clockOffset_.nanos(), std::memory_order_release);
-        packets.forEach([&](const RMIDIPacketList::Packet& p) {
-            const bool now = p.timeStamp == 0;
-            const std::uint64_t at = now ? sentAt : p.timeStamp;
-            auto data = p.data;
-            do {
-                const std::size_t len = std::min(data.size(), kEventData);
-                const Record r{at, dest, static_cast<std::uint16_t>(len), now ? kNow : kData,
-                               static_cast<std::uint8_t>(outputPort)};
-                jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&r), sizeof r);
-                if (len) jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(data.data()), len);
-                data = data.subspan(len);
-            } while (!data.empty());
+        // Staged whole and written in one go: fewer ring calls, and the process thread finds
+        // each record's bytes complete behind it.
+        staging_.resize(need);
+        std::size_t at = 0;
+        messages_.forEach([&](const MidiMessageList::Message& m) {
+            const bool now = m.timeStamp == 0;
+            const Record r{now ? sentAt : m.timeStamp, dest, static_cast<std::uint16_t>(m.bytes.size()),
+                           now ? kNow : kData, static_cast<std::uint8_t>(outputPort)};
+            std::memcpy(staging_.data() + at, &r, sizeof r);
+            std::memcpy(staging_.data() + at + sizeof r, m.bytes.data(), m.bytes.size());
+            at += sizeof r + m.bytes.size();
         });
+        queued_.fetch_add(messages_.size()); // before the process thread can take them
+        jack_ringbuffer_write(ring_, staging_.data(), need);
         return true;
     }
 
@@ -244,6 +291,15 @@ public:
 private:
     // ---- main thread -------------------------------------------------------------------------
     std::uint64_t hostNow() const { return context_.clock().nowNanos(); }
+
+    /// The longest message that can be sent: it must fit an empty port buffer (JACK's MIDI
+    /// buffers have a fixed size, which the process thread reads off the first output port) and
+    /// the queues on its way there.
+    std::size_t largestMessage() {
+        if (maxEvent_.load(std::memory_order_relaxed) == 0) waitCycles(2); // a port just made
+        const std::size_t fits = maxEvent_.load(std::memory_order_relaxed);
+        return fits ? std::min(fits, maxQueued_) : maxQueued_;
+    }
 
     /// JACK time (microseconds, the system's monotonic clock) bracketed by two host clock reads;
     /// half a microsecond is added because JACK truncates to whole microseconds.
@@ -343,9 +399,44 @@ private:
     }
 
     void release(std::uint32_t i) {
-        pool_[i].used = false;
+        Pending& p = pool_[i];
+        for (std::uint32_t b = p.blocks; b != kNoBlock;) {
+            const std::uint32_t next = blockNext_[b];
+            blockFree_[blockFreeCount_++] = b;
+            b = next;
+        }
+        p.blocks = kNoBlock;
+        p.used = false;
         free_[freeCount_++] = i;
         --usedCount_;
+    }
+
+    /// Takes one message's bytes off the ring into a slot and its blocks (there is room for them).
+    void readData(Pending& p, std::size_t len) {
+        const std::size_t first = std::min(len, kInlineData);
+        if (first) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.head.data()), first);
+        std::uint32_t* link = &p.blocks;
+        for (std::size_t left = len - first; left > 0;) {
+            const std::uint32_t b = blockFree_[--blockFreeCount_];
+            const std::size_t n = std::min(left, kBlockData);
+            jack_ringbuffer_read(ring_, reinterpret_cast<char*>(blockData_.data() + b * kBlockData), n);
+            *link = b;
+            link = &blockNext_[b];
+            left -= n;
+        }
+        *link = kNoBlock;
+    }
+
+    /// Copies a waiting message into the event space JACK reserved for it.
+    void copyData(const Pending& p, jack_midi_data_t* out) const {
+        const std::size_t first = std::min<std::size_t>(p.len, kInlineData);
+        std::memcpy(out, p.head.data(), first);
+        std::size_t at = first;
+        for (std::uint32_t b = p.blocks; b != kNoBlock && at < p.len; b = blockNext_[b]) {
+            const std::size_t n = std::min(p.len - at, kBlockData);
+            std::memcpy(out + at, blockData_.data() + b * kBlockData, n);
+            at += n;
+        }
     }
 
     /// The time span of the period being processed, from JACK's own frame/time mapping of it.
@@ -408,6 +499,7 @@ private:
             bufs[i] = jack_port_get_buffer(p, nframes);
             if (slots_[i].output) {
                 jack_midi_clear_buffer(bufs[i]);
+                maxEvent_.store(jack_midi_max_event_size(bufs[i]), std::memory_order_relaxed);
                 continue;
             }
             const jack_nframes_t n = jack_midi_get_event_count(bufs[i]);
@@ -428,6 +520,7 @@ private:
         }
 
         // Take in what the main thread queued, in order.
+        std::uint64_t taken = 0;
         while (true) {
             const std::size_t avail = jack_ringbuffer_read_space(ring_);
             if (avail < sizeof(Record)) break;
@@ -442,7 +535,8 @@ private:
                     }
                 continue;
             }
-            if (avail < sizeof r + r.len || freeCount_ == 0) break;
+            // With no slot or blocks free the rest waits in the ring, in order, for a later period.
+            if (avail < sizeof r + r.len || freeCount_ == 0 || blockFreeCount_ < blocksFor(r.len)) break;
             jack_ringbuffer_read_advance(ring_, sizeof r);
             const std::uint32_t idx = free_[--freeCount_];
             Pending& p = pool_[idx];
@@ -454,7 +548,8 @@ private:
             p.immediate = r.kind == kNow;
             p.used = true;
             ++usedCount_;
-            if (r.len) jack_ringbuffer_read(ring_, reinterpret_cast<char*>(p.data.data()), r.len);
+            readData(p, r.len);
+            ++taken;
         }
 
         // Write what is due in this period, in timestamp order, equal times in send order. An
@@ -485,19 +580,35 @@ private:
             const std::uint32_t i = due_[k];
             Pending& p = pool_[i];
             if (full[p.port]) continue; // keep the port's order: the rest waits for the next period
+            void* buf = bufs[p.port];
+            if (p.len > jack_midi_max_event_size(buf)) {
+                if (jack_midi_get_event_count(buf) > 0) {
+                    full[p.port] = true;
+                    continue;
+                }
+                // Not even an empty buffer holds it (the server's buffers shrank since it was sent).
+                release(i);
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+                tooLarge_.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
             const std::int64_t t = jackTimeOf(p.hostNanos);
-            if (jack_midi_event_write(bufs[p.port], period.offsetOf(t), p.data.data(), p.len) != 0) {
+            jack_midi_data_t* out = jack_midi_event_reserve(buf, period.offsetOf(t), p.len);
+            if (!out) {
                 full[p.port] = true;
                 continue;
             }
+            copyData(p, out);
             if (!p.immediate) late = std::max(late, period.framesBefore(t));
+            bytes_.fetch_add(p.len, std::memory_order_relaxed);
             release(i);
             delivered_.fetch_add(1, std::memory_order_relaxed);
         }
         for (std::uint32_t seen = maxLate_.load(std::memory_order_relaxed);
              late > seen && !maxLate_.compare_exchange_weak(seen, late, std::memory_order_relaxed);) {
         }
-        pendingCount_.store(usedCount_, std::memory_order_relaxed);
+        pendingCount_.store(usedCount_, std::memory_order_release);
+        if (taken) taken_.fetch_add(taken, std::memory_order_release);
         cycles_.fetch_add(1, std::memory_order_release);
     }
 
@@ -513,6 +624,15 @@ private:
     std::atomic<std::uint64_t> cycles_{0};
     std::atomic<std::uint64_t> delivered_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> bytes_{0};
+    std::atomic<std::uint64_t> tooLarge_{0};
+    std::atomic<std::size_t> maxEvent_{0}; ///< the largest event an empty port buffer holds
+    std::atomic<std::uint64_t> queued_{0}; ///< messages written to the ring (main thread)
+    std::atomic<std::uint64_t> taken_{0};  ///< messages taken off it (process thread)
+    std::size_t ringCapacity_ = 0;         ///< bytes the empty ring takes
+    std::size_t maxQueued_ = 0;
+    MidiMessageList messages_;  ///< main thread: the messages of the list being sent
+    std::vector<char> staging_; ///< main thread: their records, as they go into the ring
     std::atomic<std::uint32_t> maxLate_{0};
     std::atomic<std::uint32_t> period_{0};
     std::atomic<std::size_t> pendingCount_{0};
@@ -524,6 +644,10 @@ private:
     std::vector<Pending> pool_;
     std::vector<std::uint32_t> free_;
     std::size_t freeCount_ = 0;
+    std::vector<std::uint8_t> blockData_;
+    std::vector<std::uint32_t> blockNext_;
+    std::vector<std::uint32_t> blockFree_;
+    std::size_t blockFreeCount_ = 0;
     std::size_t usedCount_ = 0;
     std::vector<std::uint32_t> due_;
     std::uint64_t seq_ = 0;

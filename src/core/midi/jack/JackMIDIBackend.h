@@ -12,15 +12,17 @@ class Context;
 /// Sizes of the JACK backend's queues, fixed when it opens (nothing is allocated later on the
 /// process thread).
 struct JackMIDIConfig {
-    std::size_t ringBytes = std::size_t{1} << 20; ///< main thread -> process thread queue
-    std::size_t pendingSlots = 4096;              ///< events waiting for their frame
-    std::string serverName;                       ///< empty: $JACK_DEFAULT_SERVER or the default
+    std::size_t ringBytes = std::size_t{1} << 20;    ///< main thread -> process thread queue
+    std::size_t pendingSlots = 4096;                 ///< events waiting for their frame
+    std::size_t pendingBytes = std::size_t{1} << 20; ///< bytes of long events (SysEx) waiting
+    std::string serverName;                          ///< empty: $JACK_DEFAULT_SERVER or the default
 };
 
 /// What the process thread measured since the backend opened (or the last reset).
 struct JackMIDIStats {
     std::uint64_t delivered = 0;         ///< events written to port buffers
-    std::uint64_t dropped = 0;           ///< events dropped (port gone, flushed)
+    std::uint64_t bytes = 0;             ///< bytes of those events
+    std::uint64_t dropped = 0;           ///< events dropped (port gone, flushed, too long)
     std::uint32_t maxLatenessFrames = 0; ///< largest delay of an event past its timestamp
     std::uint32_t periodFrames = 0;
     std::uint32_t sampleRate = 0;
