@@ -4,6 +4,7 @@
 
 #include "app/OpenDevice.h"
 #include "midi/Audition.h"
+#include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/RMIDI.h"
@@ -140,8 +141,10 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
                     return cli.usageError("--tempo needs a time scale above 0 (0.5 plays twice as fast)");
             } else {
                 transpose = parseInt(*v);
-                if (!transpose || *transpose < -10 || *transpose > 10)
-                    return cli.usageError("--transpose needs a number of octaves from -10 to 10");
+                constexpr long long range = GlobalPrefs::kTranspositionRange;
+                if (!transpose || *transpose < -range || *transpose > range)
+                    return cli.usageError("--transpose needs a number of octaves from -" + std::to_string(range) +
+                                          " to " + std::to_string(range));
             }
         } else if (!a.empty() && a[0] == '-') {
             return cli.usageError("unknown option \"" + a + "\"");
