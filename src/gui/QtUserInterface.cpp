@@ -128,6 +128,12 @@ std::optional<PanelResult> QtUserInterface::openPanel(const PanelOptions& o) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!o.fileTypes.empty()) dialog.setNameFilters(nameFilters(o.fileTypes));
+    if (!o.nameFilters.empty()) {
+        QStringList filters{QStringLiteral("All files (*)")};
+        for (const auto& f : o.nameFilters)
+            filters << q(f);
+        dialog.setNameFilters(filters);
+    }
     return runDialog(dialog, o, nullptr);
 }
 

@@ -22,6 +22,9 @@ struct PanelOptions {
     std::string directory;              ///< where the panel starts
     std::string fileName;               ///< proposed name (save panel)
     std::vector<std::string> fileTypes; ///< allowed extensions without dot; empty for any
+    /// Open panel: named filters ("Cakewalk instrument definitions (*.ins)") offered after "All
+    /// files", which stays the first choice; empty for none.
+    std::vector<std::string> nameFilters;
     bool multiple = false;              ///< open panel: several files
     std::vector<std::string> choices;   ///< save panel: format choices shown in its accessory
     int choice = 0;                     ///< the choice shown first

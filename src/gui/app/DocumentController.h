@@ -92,6 +92,8 @@ private:
     void rebuildWindowMenu();
     void addRecentDocument(const std::string& path);
     void reap();
+    /// File > Export: one command per sequencer format, for the front document.
+    void installExportMenu();
 
     Context& context_;
     ApplicationWindow& appWindow_;
@@ -101,6 +103,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QAction* saveAs_ = nullptr;
     QAction* revert_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
     std::function<void()> showPreferences_;
     int depth_ = 0;
 };
