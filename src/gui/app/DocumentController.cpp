@@ -212,7 +212,8 @@ void DocumentController::installExportMenu() {
     // After Revert to Saved; enabled while a document is in front.
     const QList<QAction*> actions = file->actions();
     const auto afterRevert = std::find(actions.begin(), actions.end(), revert_);
-    QAction* before = afterRevert != actions.end() && afterRevert + 1 != actions.end() ? *(afterRevert + 1) : nullptr;
+    QAction* before =
+        afterRevert != actions.end() && afterRevert + 1 != actions.end() ? *(afterRevert + 1) : nullptr;
     file->insertMenu(before, exportMenu_);
     connect(file, &QMenu::aboutToShow, this, [this] { exportMenu_->setEnabled(frontDocument() != nullptr); });
     exportMenu_->setEnabled(false);
