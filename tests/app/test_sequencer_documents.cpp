@@ -58,6 +58,7 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
     EXPECT_EQ(chosen.format, "ins");
     EXPECT_TRUE(chosen.ok) << chosen.error;
     EXPECT_EQ(chosen.synth->model(), "Second");
+    EXPECT_EQ(chosen.synth->models(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(deviceFileFormat(txt), "ins");
 
     // A model given asks nothing.
@@ -179,11 +180,15 @@ TEST_F(SequencerDocumentTest, CorpusInsInstrumentsRoundTripThroughTheWriter) {
             EXPECT_EQ(ins.instruments(out.bytes), std::vector<std::string>{name});
             OpenedDevice back = openDeviceFile(copy);
             ASSERT_TRUE(back.ok) << back.error;
-            // Banks of one bank select are merged on writing; everything else comes back as read.
+            // Banks of one bank select are merged on writing; everything else comes back as read
+            // (but the names of the file's other instruments).
+            Value before = deviceInfo(*first.synth, "ins", true);
+            EXPECT_EQ(before.find("models")->asArray().size(), names.size());
+            Value::Dict expected = before.asDict();
+            expected["models"] = Value::Array{Value(name)};
             exact += out.notWritten.empty();
             if (out.notWritten.empty())
-                EXPECT_EQ(toJson(deviceInfo(*back.synth, "ins", true)),
-                          toJson(deviceInfo(*first.synth, "ins", true)));
+                EXPECT_EQ(toJson(deviceInfo(*back.synth, "ins", true)), toJson(Value(std::move(expected))));
             else
                 EXPECT_EQ(keptPatches(*back.synth, false, false), keptPatches(*first.synth, false, false))
                     << out.notWritten.front();
@@ -204,11 +209,13 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
     const fs::path out = ctx.home() / "converted";
     fs::create_directories(out);
     std::map<std::string, std::size_t> patches, devicesWithLoss;
-    std::size_t flavour2 = 0;
+    std::size_t flavour2 = 0, inFiles = 0;
     for (const auto& file : files) {
         OpenedDevice in = openDeviceFile(file);
         if (!in.synth || in.synth->midnamFlavor() != 2) continue;
         ++flavour2;
+        for (const auto& b : in.synth->allBanks())
+            inFiles += b->patches().size();
         for (const char* id : {"ins", "reabank"}) {
             SCOPED_TRACE(file.filename().string() + " -> " + id);
             const auto& f = *formats::sequencerFormatById(id);
@@ -228,9 +235,10 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
             if (!written.notWritten.empty()) ++devicesWithLoss[id];
         }
     }
-    std::cout << "[ corpus   ] " << flavour2 << " flavour-2 MIDNAM files; patches kept: ins "
-              << patches["ins"] << ", reabank " << patches["reabank"] << "; exports with a warning: ins "
-              << devicesWithLoss["ins"] << ", reabank " << devicesWithLoss["reabank"] << "\n";
+    std::cout << "[ corpus   ] " << flavour2 << " flavour-2 MIDNAM files, " << inFiles
+              << " patches in their banks; patches kept: ins " << patches["ins"] << ", reabank "
+              << patches["reabank"] << "; exports with a warning: ins " << devicesWithLoss["ins"]
+              << ", reabank " << devicesWithLoss["reabank"] << "\n";
     EXPECT_EQ(flavour2, 378u);
 }
 
