@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace ondrelle {
 namespace {
@@ -134,12 +135,13 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// (bank select key, program) -> name of every patch a flattened device keeps: the first patch of
-// each bank select and program over all channel name sets, bank selects as the format holds them.
-using Kept = std::map<std::pair<int, int>, std::string>;
+// Every patch of a device as (bank select key, program, name), bank selects as the format holds
+// them: the patch's own, else its bank's; with `unsetIsZero` a missing value is 0, with
+// `completeParts` a missing half of a bank select that sets the other is 0.
+using Triple = std::tuple<int, int, std::string>;
 
-Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
-    Kept kept;
+std::vector<Triple> patchTriples(const ODSynth& s, bool unsetIsZero, bool completeParts) {
+    std::vector<Triple> out;
     for (const auto& set : s.channelSets())
         for (const auto& bank : set->banks())
             for (const auto& p : bank->patches()) {
@@ -150,8 +152,19 @@ Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
                     if (lsb == ODBankSelect::kUnset) lsb = 0;
                 }
                 if (p->patchNum() < 0 || p->patchNum() > 127) continue;
-                kept.emplace(std::make_pair(msb * 256 + lsb, p->patchNum()), trimmed(p->name()));
+                out.emplace_back(msb * 256 + lsb, p->patchNum(), trimmed(p->name()));
             }
+    return out;
+}
+
+// (bank select key, program) -> name of the first patch of each bank select and program, over all
+// channel name sets: what a device flattened into one bank list keeps.
+using Kept = std::map<std::pair<int, int>, std::string>;
+
+Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
+    Kept kept;
+    for (const auto& [key, program, name] : patchTriples(s, unsetIsZero, completeParts))
+        kept.emplace(std::make_pair(key, program), name);
     return kept;
 }
 
@@ -208,8 +221,8 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
     std::sort(files.begin(), files.end());
     const fs::path out = ctx.home() / "converted";
     fs::create_directories(out);
-    std::map<std::string, std::size_t> patches, devicesWithLoss;
-    std::size_t flavour2 = 0, inFiles = 0;
+    std::map<std::string, std::size_t> patches, devicesWithLoss, clashes;
+    std::size_t flavour2 = 0, inFiles = 0, instrumentsWritten = 0;
     for (const auto& file : files) {
         OpenedDevice in = openDeviceFile(file);
         if (!in.synth || in.synth->midnamFlavor() != 2) continue;
@@ -222,23 +235,62 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
             const formats::ExportOutput written = f.write(*in.synth);
             const fs::path copy = out / (file.stem().string() + f.extension);
             ASSERT_TRUE(writeFileAtomically(copy, written.bytes));
-            OpenedDevice back = openDeviceFile(copy);
-            ASSERT_TRUE(back.synth);
-            EXPECT_TRUE(back.ok) << back.error;
-            EXPECT_EQ(back.format, id);
             const bool reabank = std::string(id) == "reabank";
             const bool completed = mentions(written, "written with 0");
-            const Kept expected = keptPatches(*in.synth, reabank, completed);
-            const Kept got = keptPatches(*back.synth, false, false);
-            EXPECT_EQ(got, expected);
-            patches[id] += got.size();
+            if (reabank) {
+                // One list of banks: the first patch of each bank select and program.
+                OpenedDevice back = openDeviceFile(copy);
+                ASSERT_TRUE(back.synth);
+                EXPECT_TRUE(back.ok) << back.error;
+                EXPECT_EQ(back.format, id);
+                const Kept got = keptPatches(*back.synth, false, false);
+                EXPECT_EQ(got, keptPatches(*in.synth, true, false));
+                patches[id] += got.size();
+            } else {
+                // Channel name sets that disagree are instruments of their own: together the
+                // instruments hold only patches of the device, and a patch for every bank select
+                // and program the device has.
+                std::set<Triple> got;
+                std::set<std::pair<int, int>> gotKeys;
+                const auto instruments = f.instruments(written.bytes);
+                ASSERT_FALSE(instruments.empty());
+                for (const auto& name : instruments) {
+                    OpenedDevice back = openDeviceFile(copy, {name});
+                    ASSERT_TRUE(back.synth);
+                    EXPECT_TRUE(back.ok) << back.error;
+                    EXPECT_EQ(back.format, id);
+                    const auto triples = patchTriples(*back.synth, false, false);
+                    patches[id] += triples.size();
+                    for (const auto& t : triples) {
+                        got.insert(t);
+                        gotKeys.emplace(std::get<0>(t), std::get<1>(t));
+                    }
+                }
+                std::set<std::pair<int, int>> expectedKeys;
+                std::set<Triple> expected;
+                for (const auto& t : patchTriples(*in.synth, false, completed)) {
+                    expected.insert(t);
+                    expectedKeys.emplace(std::get<0>(t), std::get<1>(t));
+                }
+                for (const auto& t : got)
+                    EXPECT_TRUE(expected.count(t))
+                        << std::get<0>(t) << "/" << std::get<1>(t) << " " << std::get<2>(t);
+                EXPECT_EQ(gotKeys, expectedKeys);
+                instrumentsWritten += instruments.size();
+            }
             if (!written.notWritten.empty()) ++devicesWithLoss[id];
+            for (const auto& phrase : written.notWritten)
+                if (phrase.find("another patch has the same") != std::string::npos)
+                    clashes[id] += std::stoul(phrase);
         }
     }
     std::cout << "[ corpus   ] " << flavour2 << " flavour-2 MIDNAM files, " << inFiles
               << " patches in their banks; patches kept: ins " << patches["ins"] << ", reabank "
               << patches["reabank"] << "; exports with a warning: ins " << devicesWithLoss["ins"]
-              << ", reabank " << devicesWithLoss["reabank"] << "\n";
+              << ", reabank " << devicesWithLoss["reabank"]
+              << "; patches left out for a taken bank select and program: ins " << clashes["ins"]
+              << ", reabank " << clashes["reabank"] << "; instruments written: " << instrumentsWritten
+              << "\n";
     EXPECT_EQ(flavour2, 378u);
 }
 

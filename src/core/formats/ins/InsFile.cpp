@@ -13,6 +13,7 @@
 #include "model/ODSynth.h"
 #include "util/Unicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -479,25 +480,74 @@ bool isNumbering(const std::string& name, const std::vector<std::pair<int, std::
     return true;
 }
 
+// Channel name sets whose patches agree share an instrument; a set that has another patch for a
+// bank select and program already taken goes to the next instrument it fits, or a new one.
+std::vector<std::vector<const ODChannelSet*>> instrumentsOf(const ODSynth& synth,
+                                                            const SelectMapping& mapping) {
+    using Key = std::pair<std::int32_t, std::int32_t>;
+    struct Group {
+        std::vector<const ODChannelSet*> sets;
+        std::map<Key, const ODPatch*> taken;
+    };
+    std::vector<Group> groups;
+    for (const auto& set : synth.channelSets()) {
+        if (set->banks().empty()) continue;
+        const SequencerBanks own = sequencerBanks(synth, mapping, {set.get()});
+        auto fits = [&own](const Group& g) {
+            for (const auto& bank : own.banks)
+                for (const auto& p : bank.patches) {
+                    const auto it = g.taken.find({bank.select.bankSelectKey(), p->patchNum()});
+                    if (it != g.taken.end() &&
+                        (it->second->name() != p->name() || it->second->noteList() != p->noteList()))
+                        return false;
+                }
+            return true;
+        };
+        auto home = std::find_if(groups.begin(), groups.end(), fits);
+        if (home == groups.end()) home = groups.insert(groups.end(), Group{});
+        home->sets.push_back(set.get());
+        for (const auto& bank : own.banks)
+            for (const auto& p : bank.patches)
+                home->taken.emplace(Key{bank.select.bankSelectKey(), p->patchNum()}, p.get());
+    }
+    std::vector<std::vector<const ODChannelSet*>> out;
+    for (auto& g : groups)
+        out.push_back(std::move(g.sets));
+    return out;
+}
+
 } // namespace
 
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
-    // One bank select method for the instrument: the parts the bank selects set. With both parts
-    // in use, a bank select that sets only one is written with 0 for the other.
+    // One bank select method for the file: the parts the bank selects set. With both parts in
+    // use, a bank select that sets only one is written with 0 for the other.
     bool anyMsb = false, anyLsb = false;
-    for (const auto& bs : usedSelects(synth)) {
+    const auto selects = usedSelects(synth);
+    for (const auto& bs : selects) {
         anyMsb |= bs.bankSelectIsSet(0);
         anyLsb |= bs.bankSelectIsSet(32);
     }
     const int method = anyMsb && !anyLsb ? 1 : (anyLsb && !anyMsb ? 2 : 0);
-    SequencerBanks flat = sequencerBanks(synth, [method](const ODBankSelect& bs) {
+    const SelectMapping mapping = [method](const ODBankSelect& bs) {
         if (method != 0 || !bs.assigned()) return bs;
         return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
-    });
-    out.notWritten = std::move(flat.notWritten);
-    if (flat.changedSelects)
-        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
+    };
+    std::size_t changedSelects = 0;
+    for (const auto& bs : selects)
+        changedSelects += !(mapping(bs) == bs);
+
+    const auto groups = instrumentsOf(synth, mapping);
+    std::vector<SequencerBanks> parts;
+    if (groups.empty()) parts.push_back(sequencerBanks(synth, mapping));
+    for (const auto& sets : groups)
+        parts.push_back(sequencerBanks(synth, mapping, sets));
+    std::vector<const SequencerBanks*> partPointers;
+    for (const auto& part : parts)
+        partPointers.push_back(&part);
+    out.notWritten = notWrittenOf(synth, partPointers, parts.size());
+    if (changedSelects)
+        out.notWritten.push_back(countOf(changedSelects, "bank select") +
                                  " without MSB or LSB written with 0 for it");
     auto bankNumber = [method](const ODBankSelect& bs) {
         if (!bs.assigned()) return -1;
@@ -515,54 +565,87 @@ ExportOutput write(const ODSynth& synth) {
 
     std::string noteSection = std::string(".Note Names") + kEol + kEol;
     std::map<const ODNoteList*, std::string> noteListNames;
-    for (const auto& list : flat.noteLists) {
-        auto notes = list->notes();
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
-        std::vector<std::pair<int, std::string>> entries;
-        std::set<int> seen;
-        for (const auto& note : notes)
-            if (note->midiNote() >= 0 && note->midiNote() <= 127 && seen.insert(note->midiNote()).second)
-                entries.emplace_back(note->midiNote(), oneLine(note->name()));
-        const std::string wanted = oneLine(list->name()).empty() ? "Notes" : oneLine(list->name());
-        if (isNumbering(wanted, entries)) {
-            noteListNames[list.get()] = wanted;
-            continue;
+    for (const auto& part : parts)
+        for (const auto& list : part.noteLists) {
+            if (noteListNames.count(list.get())) continue;
+            auto notes = list->notes();
+            std::stable_sort(notes.begin(), notes.end(),
+                             [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
+            std::vector<std::pair<int, std::string>> entries;
+            std::set<int> seen;
+            for (const auto& note : notes)
+                if (note->midiNote() >= 0 && note->midiNote() <= 127 && seen.insert(note->midiNote()).second)
+                    entries.emplace_back(note->midiNote(), oneLine(note->name()));
+            const std::string wanted = oneLine(list->name()).empty() ? "Notes" : oneLine(list->name());
+            if (isNumbering(wanted, entries)) {
+                noteListNames[list.get()] = wanted;
+                continue;
+            }
+            const std::string name = noteNames.take(wanted);
+            noteListNames[list.get()] = name;
+            noteSection += "[" + name + "]" + kEol;
+            for (const auto& [n, text] : entries)
+                noteSection += std::to_string(n) + "=" + text + kEol;
+            noteSection += kEol;
         }
-        const std::string name = noteNames.take(wanted);
-        noteListNames[list.get()] = name;
-        noteSection += "[" + name + "]" + kEol;
-        for (const auto& [n, text] : entries)
-            noteSection += std::to_string(n) + "=" + text + kEol;
-        noteSection += kEol;
+
+    std::string controlSection = std::string(".Controller Names") + kEol + kEol;
+    std::string controlName;
+    if (!synth.controllerLists().empty()) {
+        const auto& list = *synth.controllerLists().front();
+        controlName = oneLine(list.name()).empty() ? "Controllers" : oneLine(list.name());
+        controlSection += "[" + controlName + "]" + kEol;
+        for (std::size_t n = 0; n < list.countOfControllers() && n <= 127; ++n) {
+            const auto* c = list.objectInControllersAtIndex(n);
+            if (c && !c->name().empty())
+                controlSection += std::to_string(n) + "=" + oneLine(c->name()) + kEol;
+        }
+        controlSection += kEol;
+        if (synth.countOfControllerLists() > 1)
+            out.notWritten.push_back(countOf(synth.countOfControllerLists() - 1, "control name list") +
+                                     " not written (an instrument has one)");
     }
 
     std::string patchSection = std::string(".Patch Names") + kEol + kEol;
-    std::string definitions;
-    std::string bindings;
-    for (const auto& bank : flat.banks) {
-        const int number = bankNumber(bank.select);
-        std::vector<std::pair<int, std::string>> entries;
-        for (const auto& patch : bank.patches)
-            entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
-        const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
-        std::string name = wanted;
-        if (!isNumbering(wanted, entries)) {
-            name = listNames.take(wanted);
-            patchSection += "[" + name + "]" + kEol;
-            for (const auto& [program, text] : entries)
-                patchSection += std::to_string(program) + "=" + text + kEol;
-            patchSection += kEol;
+    std::string definitions = std::string(".Instrument Definitions") + kEol + kEol;
+    UniqueNames instrumentNames;
+    const std::string model = oneLine(synth.model()).empty() ? "Instrument" : oneLine(synth.model());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        // The first instrument is the model; the others add their first channel name set's name.
+        std::string instrument = model;
+        if (i > 0) {
+            const std::string setName = oneLine(groups[i].front()->storedName());
+            instrument += " " + (setName.empty() ? std::to_string(i + 1) : setName);
         }
-        const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
-        definitions += "Patch[" + bankText + "]=" + name + kEol;
-        for (const auto& patch : bank.patches) {
-            auto list = patch->noteList();
-            if (!list) continue;
-            const std::string at = bankText + "," + std::to_string(patch->patchNum());
-            bindings += "Key[" + at + "]=" + noteListNames[list.get()] + kEol;
-            bindings += "Drum[" + at + "]=1" + kEol;
+        definitions += "[" + instrumentNames.take(instrument) + "]" + kEol;
+        if (!controlName.empty()) definitions += "Control=" + controlName + kEol;
+        if (method != 0) definitions += "BankSelMethod=" + std::to_string(method) + kEol;
+        std::string bindings;
+        for (const auto& bank : parts[i].banks) {
+            const int number = bankNumber(bank.select);
+            std::vector<std::pair<int, std::string>> entries;
+            for (const auto& patch : bank.patches)
+                entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
+            const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
+            std::string name = wanted;
+            if (!isNumbering(wanted, entries)) {
+                name = listNames.take(wanted);
+                patchSection += "[" + name + "]" + kEol;
+                for (const auto& [program, text] : entries)
+                    patchSection += std::to_string(program) + "=" + text + kEol;
+                patchSection += kEol;
+            }
+            const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
+            definitions += "Patch[" + bankText + "]=" + name + kEol;
+            for (const auto& patch : bank.patches) {
+                auto list = patch->noteList();
+                if (!list) continue;
+                const std::string at = bankText + "," + std::to_string(patch->patchNum());
+                bindings += "Key[" + at + "]=" + noteListNames[list.get()] + kEol;
+                bindings += "Drum[" + at + "]=1" + kEol;
+            }
         }
+        definitions += bindings + kEol;
     }
 
     std::string& s = out.bytes;
@@ -571,35 +654,11 @@ ExportOutput write(const ODSynth& synth) {
         s += std::string(kManufacturerComment) + " " + oneLine(synth.manufacturer()) + kEol;
     s += kEol;
     s += patchSection;
-
     s += noteSection;
-
-    s += std::string(".Controller Names") + kEol + kEol;
-    std::string controlName;
-    if (!synth.controllerLists().empty()) {
-        const auto& list = *synth.controllerLists().front();
-        controlName = oneLine(list.name()).empty() ? "Controllers" : oneLine(list.name());
-        s += "[" + controlName + "]" + kEol;
-        for (std::size_t n = 0; n < list.countOfControllers(); ++n) {
-            const auto* c = list.objectInControllersAtIndex(n);
-            if (c && !c->name().empty() && n <= 127) s += std::to_string(n) + "=" + oneLine(c->name()) + kEol;
-        }
-        s += kEol;
-        if (synth.countOfControllerLists() > 1)
-            out.notWritten.push_back(countOf(synth.countOfControllerLists() - 1, "control name list") +
-                                     " not written (an instrument has one)");
-    }
+    s += controlSection;
     s += std::string(".RPN Names") + kEol + kEol;
     s += std::string(".NRPN Names") + kEol + kEol;
-
-    s += std::string(".Instrument Definitions") + kEol + kEol;
-    const std::string instrument = oneLine(synth.model()).empty() ? "Instrument" : oneLine(synth.model());
-    s += "[" + instrument + "]" + kEol;
-    if (!controlName.empty()) s += "Control=" + controlName + kEol;
-    if (method != 0) s += "BankSelMethod=" + std::to_string(method) + kEol;
     s += definitions;
-    s += bindings;
-    s += kEol;
     return out;
 }
 
