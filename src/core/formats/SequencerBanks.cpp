@@ -15,6 +15,32 @@
 
 namespace ondrelle::formats {
 
+void addDefaultModeAndSet(ODSynth& synth) {
+    auto mode = std::make_shared<ODMode>();
+    mode->setName("Default");
+    synth.addObjectToModes(mode);
+    auto set = std::make_shared<ODChannelSet>();
+    set->setName("Default");
+    set->setChannels("1-16");
+    set->setMode(mode);
+    synth.addChannelNameSet(set);
+    mode->addChannelsFromSet(set);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string oneLine(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string(trimBlanks(out));
+}
+
 std::string countOf(std::size_t count, std::string_view noun) {
     std::string text = std::to_string(count) + " " + std::string(noun);
     if (count != 1) text += "s";

@@ -65,6 +65,15 @@ using SelectMapping = std::function<ODBankSelect(const ODBankSelect&)>;
 /// Every bank select the patches of the device use (their own, else their bank's).
 [[nodiscard]] std::vector<ODBankSelect> usedSelects(const ODSynth& synth);
 
+/// Gives an empty device what a format without modes reads into: a mode "Default" and a channel
+/// name set "Default" on channels 1-16, both current.
+void addDefaultModeAndSet(ODSynth& synth);
+
+/// The text without blanks (spaces, tabs) at its ends.
+[[nodiscard]] std::string_view trimBlanks(std::string_view text);
+/// A name as one line of a text format: line breaks become spaces, blanks at the ends go.
+[[nodiscard]] std::string oneLine(const std::string& text);
+
 /// "1 mode", "2 modes": the count and the noun, plural with an "s" when the count is not 1.
 [[nodiscard]] std::string countOf(std::size_t count, std::string_view noun);
 

@@ -26,20 +26,13 @@ namespace {
 constexpr std::string_view kManufacturerComment = "; Manufacturer:";
 constexpr int kMaxNumber = 16383; // RPN and NRPN numbers are 14-bit
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 // The value without a trailing "; comment".
 std::string_view withoutComment(std::string_view value) {
-    return trim(value.substr(0, value.find(';')));
+    return trimBlanks(value.substr(0, value.find(';')));
 }
 
 std::optional<int> number(std::string_view text, int max = kMaxNumber) {
-    text = trim(text);
+    text = trimBlanks(text);
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < 0 || n > max)
@@ -49,7 +42,7 @@ std::optional<int> number(std::string_view text, int max = kMaxNumber) {
 
 // "*" or a number.
 std::optional<int> numberOrWildcard(std::string_view text) {
-    if (trim(text) == "*") return -1;
+    if (trimBlanks(text) == "*") return -1;
     return number(text);
 }
 
@@ -67,7 +60,7 @@ std::string withoutTags(std::string_view text) {
         pos = close + 2;
     }
     std::string collapsed;
-    for (char c : trim(out))
+    for (char c : trimBlanks(out))
         if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
     return collapsed;
 }
@@ -94,7 +87,7 @@ public:
         const auto lines = splitLines(decodeText(bytes));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             lineNumber_ = i + 1;
-            readLine(trim(lines[i]));
+            readLine(trimBlanks(lines[i]));
         }
         return std::move(file_);
     }
@@ -126,7 +119,7 @@ private:
         if (line.front() == ';') {
             if (section_ == Section::None &&
                 line.substr(0, kManufacturerComment.size()) == kManufacturerComment)
-                file_.manufacturer = std::string(trim(line.substr(kManufacturerComment.size())));
+                file_.manufacturer = std::string(trimBlanks(line.substr(kManufacturerComment.size())));
             return;
         }
         if (line.front() == '.') {
@@ -143,7 +136,7 @@ private:
                 error("no \"]\" after \"[\"");
                 return;
             }
-            const std::string name(trim(line.substr(1, close - 1)));
+            const std::string name(trimBlanks(line.substr(1, close - 1)));
             if (auto* lists = listsOf(section_)) {
                 list_ = &(*lists)[name];
             } else if (section_ == Section::Instruments) {
@@ -160,8 +153,8 @@ private:
             error("no \"=\" in \"" + std::string(line) + "\"");
             return;
         }
-        const std::string_view key = trim(line.substr(0, eq));
-        const std::string_view value = trim(line.substr(eq + 1));
+        const std::string_view key = trimBlanks(line.substr(0, eq));
+        const std::string_view value = trimBlanks(line.substr(eq + 1));
         if (listsOf(section_))
             readListEntry(key, value);
         else if (section_ == Section::Instruments)
@@ -176,7 +169,7 @@ private:
         if (blank == std::string_view::npos) return false;
         const auto n = number(line.substr(0, blank));
         if (!n) return false;
-        list_->names[*n] = std::string(trim(line.substr(blank)));
+        list_->names[*n] = std::string(trimBlanks(line.substr(blank)));
         return true;
     }
 
@@ -201,7 +194,7 @@ private:
     static std::optional<std::string_view> indexOf(std::string_view key, std::string_view name) {
         if (key.size() < name.size() + 2 || !caseInsensitiveEquals(key.substr(0, name.size()), name))
             return {};
-        const std::string_view rest = trim(key.substr(name.size()));
+        const std::string_view rest = trimBlanks(key.substr(name.size()));
         if (rest.size() < 2 || rest.front() != '[' || rest.back() != ']') return {};
         return rest.substr(1, rest.size() - 2);
     }
@@ -357,15 +350,7 @@ public:
     void read(const Instrument& in) {
         if (!file_.manufacturer.empty()) synth_.setManufacturer(file_.manufacturer);
         synth_.setModel(in.name);
-        auto mode = std::make_shared<ODMode>();
-        mode->setName("Default");
-        synth_.addObjectToModes(mode);
-        auto set = std::make_shared<ODChannelSet>();
-        set->setName("Default");
-        set->setChannels("1-16");
-        set->setMode(mode);
-        synth_.addChannelNameSet(set);
-        mode->addChannelsFromSet(set);
+        addDefaultModeAndSet(synth_);
 
         UniqueNames bankNames;
         for (const auto& [bankNumber, listName] : in.patches) {
@@ -460,14 +445,6 @@ bool readInstrument(ODSynth& synth, std::string_view bytes, const std::string& i
 namespace {
 
 constexpr const char* kEol = "\r\n";
-
-// One line of a name: line breaks would end the entry.
-std::string oneLine(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return std::string(trim(out));
-}
 
 // Whether the entries are those of a built-in numbering list ("0..127" names 0 to 127 by their
 // numbers, "1..128" by their numbers plus one), so the instrument can refer to it as it is.
