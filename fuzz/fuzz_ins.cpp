@@ -1,5 +1,5 @@
-// Bytes -> instrument list -> each of the first instruments read -> repair -> .ins text -> read
-// again, which must succeed with the one instrument written.
+// Bytes -> instrument list -> each of the first instruments read -> repair -> .ins text -> each
+// instrument written read again, which must succeed.
 #include "FormatsFuzzSupport.h"
 #include "formats/SequencerFormats.h"
 
@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         synth->updateAllBanks();
         synth->postProcessFile(false);
         const formats::ExportOutput out = f.write(*synth);
-        auto again = fuzzing::newDevice();
-        if (!f.read(*again, out.bytes, {}, error) || f.instruments(out.bytes).size() != 1)
-            __builtin_trap(); // our own output must read back
+        const auto written = f.instruments(out.bytes);
+        if (written.empty()) __builtin_trap(); // a device is at least one instrument
+        for (const auto& again : written) {
+            auto back = fuzzing::newDevice();
+            if (!f.read(*back, out.bytes, again, error)) __builtin_trap(); // our own output must read back
+        }
     }
     return 0;
 }

@@ -1,5 +1,4 @@
-// Bytes -> REAPER bank reader -> repair -> bank text -> read again, which must succeed whenever
-// a bank was written.
+// Bytes -> REAPER bank reader -> repair -> bank text -> read again, which must succeed.
 #include "FormatsFuzzSupport.h"
 #include "formats/SequencerFormats.h"
 
@@ -16,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     synth->postProcessFile(false);
     const formats::ExportOutput out = f.write(*synth);
     auto again = fuzzing::newDevice();
-    const bool wroteBank = out.bytes.find("\nBank ") != std::string::npos;
-    if (f.read(*again, out.bytes, {}, error) != wroteBank) __builtin_trap(); // our own output must read back
+    if (!f.read(*again, out.bytes, {}, error)) __builtin_trap(); // our own output must read back
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace ondrelle {
 namespace {
@@ -58,6 +59,7 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
     EXPECT_EQ(chosen.format, "ins");
     EXPECT_TRUE(chosen.ok) << chosen.error;
     EXPECT_EQ(chosen.synth->model(), "Second");
+    EXPECT_EQ(chosen.synth->models(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(deviceFileFormat(txt), "ins");
 
     // A model given asks nothing.
@@ -116,15 +118,6 @@ TEST_F(SequencerDocumentTest, ExportWritesTheFileAndSideFilesAfterTheWarning) {
     EXPECT_EQ(ctx.ui().alerts.back().message, "Could not write the file");
 }
 
-TEST_F(SequencerDocumentTest, OpenPanelFiltersNameEveryFormat) {
-    const auto filters = openPanelFilters();
-    ASSERT_GE(filters.size(), 4u);
-    EXPECT_EQ(filters[0].rfind("Device files (*.midnam *.txt *.ins *.reabank", 0), 0u) << filters[0];
-    EXPECT_EQ(filters[1], "MIDNAM documents (*.midnam)");
-    EXPECT_EQ(filters[2], "Cakewalk instrument definitions (*.ins)");
-    EXPECT_EQ(filters[3], "REAPER bank/program files (*.reabank)");
-}
-
 // --- corpus round trips --------------------------------------------------------------------------
 
 std::string trimmed(const std::string& s) {
@@ -133,12 +126,13 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// (bank select key, program) -> name of every patch a flattened device keeps: the first patch of
-// each bank select and program over all channel name sets, bank selects as the format holds them.
-using Kept = std::map<std::pair<int, int>, std::string>;
+// Every patch of a device as (bank select key, program, name), bank selects as the format holds
+// them: the patch's own, else its bank's; with `unsetIsZero` a missing value is 0, with
+// `completeParts` a missing half of a bank select that sets the other is 0.
+using Triple = std::tuple<int, int, std::string>;
 
-Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
-    Kept kept;
+std::vector<Triple> patchTriples(const ODSynth& s, bool unsetIsZero, bool completeParts) {
+    std::vector<Triple> out;
     for (const auto& set : s.channelSets())
         for (const auto& bank : set->banks())
             for (const auto& p : bank->patches()) {
@@ -149,8 +143,19 @@ Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
                     if (lsb == ODBankSelect::kUnset) lsb = 0;
                 }
                 if (p->patchNum() < 0 || p->patchNum() > 127) continue;
-                kept.emplace(std::make_pair(msb * 256 + lsb, p->patchNum()), trimmed(p->name()));
+                out.emplace_back(msb * 256 + lsb, p->patchNum(), trimmed(p->name()));
             }
+    return out;
+}
+
+// (bank select key, program) -> name of the first patch of each bank select and program, over all
+// channel name sets: what a device flattened into one bank list keeps.
+using Kept = std::map<std::pair<int, int>, std::string>;
+
+Kept keptPatches(const ODSynth& s, bool unsetIsZero, bool completeParts) {
+    Kept kept;
+    for (const auto& [key, program, name] : patchTriples(s, unsetIsZero, completeParts))
+        kept.emplace(std::make_pair(key, program), name);
     return kept;
 }
 
@@ -179,11 +184,15 @@ TEST_F(SequencerDocumentTest, CorpusInsInstrumentsRoundTripThroughTheWriter) {
             EXPECT_EQ(ins.instruments(out.bytes), std::vector<std::string>{name});
             OpenedDevice back = openDeviceFile(copy);
             ASSERT_TRUE(back.ok) << back.error;
-            // Banks of one bank select are merged on writing; everything else comes back as read.
+            // Banks of one bank select are merged on writing; everything else comes back as read
+            // (but the names of the file's other instruments).
+            Value before = deviceInfo(*first.synth, "ins", true);
+            EXPECT_EQ(before.find("models")->asArray().size(), names.size());
+            Value::Dict expected = before.asDict();
+            expected["models"] = Value::Array{Value(name)};
             exact += out.notWritten.empty();
             if (out.notWritten.empty())
-                EXPECT_EQ(toJson(deviceInfo(*back.synth, "ins", true)),
-                          toJson(deviceInfo(*first.synth, "ins", true)));
+                EXPECT_EQ(toJson(deviceInfo(*back.synth, "ins", true)), toJson(Value(std::move(expected))));
             else
                 EXPECT_EQ(keptPatches(*back.synth, false, false), keptPatches(*first.synth, false, false))
                     << out.notWritten.front();
@@ -203,34 +212,76 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
     std::sort(files.begin(), files.end());
     const fs::path out = ctx.home() / "converted";
     fs::create_directories(out);
-    std::map<std::string, std::size_t> patches, devicesWithLoss;
-    std::size_t flavour2 = 0;
+    std::map<std::string, std::size_t> patches, devicesWithLoss, clashes;
+    std::size_t flavour2 = 0, inFiles = 0, instrumentsWritten = 0;
     for (const auto& file : files) {
         OpenedDevice in = openDeviceFile(file);
         if (!in.synth || in.synth->midnamFlavor() != 2) continue;
         ++flavour2;
+        for (const auto& b : in.synth->allBanks())
+            inFiles += b->patches().size();
         for (const char* id : {"ins", "reabank"}) {
             SCOPED_TRACE(file.filename().string() + " -> " + id);
             const auto& f = *formats::sequencerFormatById(id);
             const formats::ExportOutput written = f.write(*in.synth);
             const fs::path copy = out / (file.stem().string() + f.extension);
             ASSERT_TRUE(writeFileAtomically(copy, written.bytes));
-            OpenedDevice back = openDeviceFile(copy);
-            ASSERT_TRUE(back.synth);
-            EXPECT_TRUE(back.ok) << back.error;
-            EXPECT_EQ(back.format, id);
             const bool reabank = std::string(id) == "reabank";
             const bool completed = mentions(written, "written with 0");
-            const Kept expected = keptPatches(*in.synth, reabank, completed);
-            const Kept got = keptPatches(*back.synth, false, false);
-            EXPECT_EQ(got, expected);
-            patches[id] += got.size();
+            if (reabank) {
+                // One list of banks: the first patch of each bank select and program.
+                OpenedDevice back = openDeviceFile(copy);
+                ASSERT_TRUE(back.synth);
+                EXPECT_TRUE(back.ok) << back.error;
+                EXPECT_EQ(back.format, id);
+                const Kept got = keptPatches(*back.synth, false, false);
+                EXPECT_EQ(got, keptPatches(*in.synth, true, false));
+                patches[id] += got.size();
+            } else {
+                // Channel name sets that disagree are instruments of their own: together the
+                // instruments hold only patches of the device, and a patch for every bank select
+                // and program the device has.
+                std::set<Triple> got;
+                std::set<std::pair<int, int>> gotKeys;
+                const auto instruments = f.instruments(written.bytes);
+                ASSERT_FALSE(instruments.empty());
+                for (const auto& name : instruments) {
+                    OpenedDevice back = openDeviceFile(copy, {name});
+                    ASSERT_TRUE(back.synth);
+                    EXPECT_TRUE(back.ok) << back.error;
+                    EXPECT_EQ(back.format, id);
+                    const auto triples = patchTriples(*back.synth, false, false);
+                    patches[id] += triples.size();
+                    for (const auto& t : triples) {
+                        got.insert(t);
+                        gotKeys.emplace(std::get<0>(t), std::get<1>(t));
+                    }
+                }
+                std::set<std::pair<int, int>> expectedKeys;
+                std::set<Triple> expected;
+                for (const auto& t : patchTriples(*in.synth, false, completed)) {
+                    expected.insert(t);
+                    expectedKeys.emplace(std::get<0>(t), std::get<1>(t));
+                }
+                for (const auto& t : got)
+                    EXPECT_TRUE(expected.count(t))
+                        << std::get<0>(t) << "/" << std::get<1>(t) << " " << std::get<2>(t);
+                EXPECT_EQ(gotKeys, expectedKeys);
+                instrumentsWritten += instruments.size();
+            }
             if (!written.notWritten.empty()) ++devicesWithLoss[id];
+            for (const auto& phrase : written.notWritten)
+                if (phrase.find("another patch has the same") != std::string::npos)
+                    clashes[id] += std::stoul(phrase);
         }
     }
-    std::cout << "[ corpus   ] " << flavour2 << " flavour-2 MIDNAM files; patches kept: ins "
-              << patches["ins"] << ", reabank " << patches["reabank"] << "; exports with a warning: ins "
-              << devicesWithLoss["ins"] << ", reabank " << devicesWithLoss["reabank"] << "\n";
+    std::cout << "[ corpus   ] " << flavour2 << " flavour-2 MIDNAM files, " << inFiles
+              << " patches in their banks; patches kept: ins " << patches["ins"] << ", reabank "
+              << patches["reabank"] << "; exports with a warning: ins " << devicesWithLoss["ins"]
+              << ", reabank " << devicesWithLoss["reabank"]
+              << "; patches left out for a taken bank select and program: ins " << clashes["ins"]
+              << ", reabank " << clashes["reabank"] << "; instruments written: " << instrumentsWritten
+              << "\n";
     EXPECT_EQ(flavour2, 378u);
 }
 

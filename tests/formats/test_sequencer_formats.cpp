@@ -251,6 +251,31 @@ TEST_F(SequencerFormatsTest, InsWriterKeepsWildcardAndSingleByteBankSelects) {
     }
 }
 
+TEST_F(SequencerFormatsTest, InsWritesChannelNameSetsThatDisagreeAsInstrumentsOfTheirOwn) {
+    // General MIDI style: the drum channel's kits have the bank selects and programs of the
+    // melodic patches.
+    const auto& f = *formats::sequencerFormatById("ins");
+    auto s = newSynth();
+    s->setModel("GM");
+    addModeAndSet(*s, "Mode", "Melodic", "1-9");
+    s->newUserBankNamed("Tones")->setPatches({makePatch("Piano", 0, 0, 0), makePatch("Organ", 16, 0, 0)});
+    addModeAndSet(*s, "Mode 2", "Drums", "10");
+    s->newUserBankNamed("Kits")->setPatches({makePatch("Standard", 0, 0, 0)});
+    addModeAndSet(*s, "Mode 3", "More", "11");
+    s->newUserBankNamed("More tones")->setPatches({makePatch("Piano", 0, 0, 0), makePatch("Pad", 88, 0, 0)});
+    s->updateAllBanks();
+    const auto out = f.write(*s);
+    EXPECT_EQ(out.notWritten,
+              (std::vector<std::string>{
+                  "3 modes not written",
+                  "the channel assignments of 3 channel name sets not written (they are 2 instruments)",
+              }));
+    ASSERT_EQ(f.instruments(out.bytes), (std::vector<std::string>{"GM", "GM Drums"}));
+    EXPECT_EQ(summary(*readWith(f, out.bytes, "GM"), false),
+              "bank Tones\n  Piano 0 0/0\n  Organ 16 0/0\n  Pad 88 0/0\n");
+    EXPECT_EQ(summary(*readWith(f, out.bytes, "GM Drums"), false), "bank Kits\n  Standard 0 0/0\n");
+}
+
 TEST_F(SequencerFormatsTest, WritersCountWhatTheyLeaveOut) {
     auto s = newSynth();
     s->setModel("M");

@@ -191,6 +191,12 @@ void ODDeviceDocument::readSequencerFormat(const formats::SequencerFormat& forma
     } else if (preferredModel_ && instruments.size() == 1) {
         instrument = instruments.front();
     }
+    // Every instrument's name is kept in `models`, in file order, as for a MIDNAM file.
+    if (instruments.size() > 1) {
+        for (const auto& name : instruments)
+            synth.setModel(name);
+        synth.setMultiModel(true);
+    }
     synth.setReading(true);
     readerOk_ = format.read(synth, bytes, instrument, readerError_);
     synth.setReading(false);

@@ -62,15 +62,4 @@ bool exportDocument(ODDeviceDocument& document, const formats::SequencerFormat& 
     return true;
 }
 
-std::vector<std::string> openPanelFilters() {
-    std::string all = "Device files (*.midnam *.txt";
-    std::vector<std::string> each = {"MIDNAM documents (*.midnam)"};
-    for (const auto& f : formats::sequencerFormats()) {
-        all += std::string(" *") + f.extension;
-        each.push_back(std::string(f.title) + " (*" + f.extension + ")");
-    }
-    each.insert(each.begin(), all + ")");
-    return each;
-}
-
 } // namespace ondrelle

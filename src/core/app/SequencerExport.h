@@ -26,8 +26,4 @@ bool writeExportOutput(const std::filesystem::path& path, const formats::ExportO
 /// stops); then the files, with an alert when one cannot be written. True when written.
 bool exportDocument(ODDeviceDocument& document, const formats::SequencerFormat& format);
 
-/// The open panel's filters after "All files": every device file type together, then MIDNAM and
-/// each sequencer format on its own ("Cakewalk instrument definitions (*.ins)").
-[[nodiscard]] std::vector<std::string> openPanelFilters();
-
 } // namespace ondrelle

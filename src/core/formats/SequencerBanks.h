@@ -14,6 +14,7 @@
 
 namespace ondrelle {
 
+class ODChannelSet;
 class ODSynth;
 
 namespace formats {
@@ -25,32 +26,50 @@ struct SequencerBank {
     ODPatchArray patches;
 };
 
-/// A device flattened for a format without modes: every channel name set's banks, in order,
-/// merged by bank select; collection banks split by their patches' bank selects.
+/// A device (or some of its channel name sets) flattened for a format without modes: the banks
+/// of every channel name set, in order, merged by bank select; collection banks split by their
+/// patches' bank selects.
 struct SequencerBanks {
     std::vector<SequencerBank> banks;
     /// The note name lists the written patches use, in first-use order.
     std::vector<ODNoteListPtr> noteLists;
-    /// What the flattening left out or merged, one phrase each ("2 modes not written").
+    /// What the flattening left out or merged, one phrase each ("2 modes not written"); filled
+    /// when the whole device was flattened (see `notWrittenOf`).
     std::vector<std::string> notWritten;
     /// How many distinct bank selects the mapping changed.
     std::size_t changedSelects = 0;
+    // What was left out, counted.
+    std::size_t clashes = 0;
+    std::size_t badPrograms = 0;
+    std::size_t bankInits = 0;
+    std::size_t emptyBanks = 0;
 };
 
 /// How a format writes a bank select (a format that cannot leave out the LSB writes 0 for it).
 using SelectMapping = std::function<ODBankSelect(const ODBankSelect&)>;
 
-/// Flattens the device. A patch takes its own bank select, else its bank's, as `written` maps it
-/// (unchanged without a mapping; each changed bank select is counted in `changedSelects`). A
-/// patch whose bank select and program another patch already took is left out (counted) unless
-/// it has the same name and note list (the same patch reached through a shared list); so is a
-/// patch whose program is outside 0-127.
-[[nodiscard]] SequencerBanks sequencerBanks(const ODSynth& synth, const SelectMapping& written = {});
+/// Flattens the device, or only the channel name sets given. A patch takes its own bank select,
+/// else its bank's, as `written` maps it (unchanged without a mapping; each changed bank select is
+/// counted in `changedSelects`). A patch whose bank select and program another patch already took
+/// is left out (counted) unless it has the same name and note list (the same patch reached
+/// through a shared list); so is a patch whose program is outside 0-127.
+[[nodiscard]] SequencerBanks sequencerBanks(const ODSynth& synth, const SelectMapping& written = {},
+                                            const std::vector<const ODChannelSet*>& only = {});
+
+/// The phrases of what the flattened parts of a device leave out: modes, channel assignments
+/// (`instruments` is how many instruments the channel name sets became), initializations, the
+/// counts of the parts, note name lists no written patch uses, note groups.
+[[nodiscard]] std::vector<std::string> notWrittenOf(const ODSynth& synth,
+                                                    const std::vector<const SequencerBanks*>& parts,
+                                                    std::size_t instruments = 1);
 
 /// Every bank select the patches of the device use (their own, else their bank's).
 [[nodiscard]] std::vector<ODBankSelect> usedSelects(const ODSynth& synth);
 
-
+/// The text without blanks (spaces, tabs) at its ends.
+[[nodiscard]] std::string_view trimBlanks(std::string_view text);
+/// A name as one line of a text format: line breaks become spaces, blanks at the ends go.
+[[nodiscard]] std::string oneLine(const std::string& text);
 
 /// Names made unique: a name met again gets " 2", " 3", ... (the first keeps its name).
 class UniqueNames {

@@ -10,6 +10,7 @@
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
+#include "app/SequencerExport.h"
 #include "devicedb/ODSetupWizard.h"
 #include "editors/ODPreview.h"
 #include "midi/GlobalPrefs.h"
@@ -72,6 +73,8 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     file->insertAction(before, saveAs_);
     file->insertAction(before, revert_);
 
+    installExportMenu();
+
     connect(appWindow_.newAction(), &QAction::triggered, this, [this] { newDocument(); });
     connect(appWindow_.openAction(), &QAction::triggered, this, [this] { openDocument(); });
     connect(appWindow_.closeAction(), &QAction::triggered, this, [this] {
@@ -110,6 +113,30 @@ PreviewWindow& DocumentController::previewWindow() {
     if (!preview_)
         preview_ = std::make_unique<PreviewWindow>(context_.instance<ODPreview>(), context_.settings());
     return *preview_;
+}
+
+void DocumentController::installExportMenu() {
+    QMenu* file = appWindow_.fileMenu();
+    exportMenu_ = new QMenu(tr("Export"), file);
+    exportMenu_->setObjectName(QStringLiteral("exportMenu"));
+    for (const auto& format : formats::sequencerFormats()) {
+        QAction* a = exportMenu_->addAction(q(std::string(format.title) + "..."));
+        a->setObjectName(q(std::string("export-") + format.id));
+        const std::string id = format.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            CommandScope scope(*this);
+            const auto* f = formats::sequencerFormatById(id);
+            if (auto* d = frontDocument(); d && f) (void)exportDocument(*d, *f);
+        });
+    }
+    // After Revert to Saved; enabled while a document is in front.
+    const QList<QAction*> actions = file->actions();
+    const auto afterRevert = std::find(actions.begin(), actions.end(), revert_);
+    QAction* before =
+        afterRevert != actions.end() && afterRevert + 1 != actions.end() ? *(afterRevert + 1) : nullptr;
+    file->insertMenu(before, exportMenu_);
+    connect(file, &QMenu::aboutToShow, this, [this] { exportMenu_->setEnabled(frontDocument() != nullptr); });
+    exportMenu_->setEnabled(false);
 }
 
 // --- commands --------------------------------------------------------------------------------

@@ -84,6 +84,8 @@ private:
     void updateActions();
     void rebuildRecentMenu();
     void rebuildWindowMenu();
+    /// File > Export: one command per sequencer format, for the front document.
+    void installExportMenu();
 
     Context& context_;
     ApplicationWindow& appWindow_;
@@ -94,6 +96,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QAction* saveAs_ = nullptr;
     QAction* revert_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
     std::function<void()> showPreferences_;
 };
 

@@ -13,6 +13,7 @@
 #include "model/ODSynth.h"
 #include "util/Unicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -25,20 +26,13 @@ namespace {
 constexpr std::string_view kManufacturerComment = "; Manufacturer:";
 constexpr int kMaxNumber = 16383; // RPN and NRPN numbers are 14-bit
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 // The value without a trailing "; comment".
 std::string_view withoutComment(std::string_view value) {
-    return trim(value.substr(0, value.find(';')));
+    return trimBlanks(value.substr(0, value.find(';')));
 }
 
 std::optional<int> number(std::string_view text, int max = kMaxNumber) {
-    text = trim(text);
+    text = trimBlanks(text);
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < 0 || n > max)
@@ -48,7 +42,7 @@ std::optional<int> number(std::string_view text, int max = kMaxNumber) {
 
 // "*" or a number.
 std::optional<int> numberOrWildcard(std::string_view text) {
-    if (trim(text) == "*") return -1;
+    if (trimBlanks(text) == "*") return -1;
     return number(text);
 }
 
@@ -66,7 +60,7 @@ std::string withoutTags(std::string_view text) {
         pos = close + 2;
     }
     std::string collapsed;
-    for (char c : trim(out))
+    for (char c : trimBlanks(out))
         if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
     return collapsed;
 }
@@ -93,7 +87,7 @@ public:
         const auto lines = splitLines(decodeText(bytes));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             lineNumber_ = i + 1;
-            readLine(trim(lines[i]));
+            readLine(trimBlanks(lines[i]));
         }
         return std::move(file_);
     }
@@ -125,7 +119,7 @@ private:
         if (line.front() == ';') {
             if (section_ == Section::None &&
                 line.substr(0, kManufacturerComment.size()) == kManufacturerComment)
-                file_.manufacturer = std::string(trim(line.substr(kManufacturerComment.size())));
+                file_.manufacturer = std::string(trimBlanks(line.substr(kManufacturerComment.size())));
             return;
         }
         if (line.front() == '.') {
@@ -142,7 +136,7 @@ private:
                 error("no \"]\" after \"[\"");
                 return;
             }
-            const std::string name(trim(line.substr(1, close - 1)));
+            const std::string name(trimBlanks(line.substr(1, close - 1)));
             if (auto* lists = listsOf(section_)) {
                 list_ = &(*lists)[name];
             } else if (section_ == Section::Instruments) {
@@ -159,8 +153,8 @@ private:
             error("no \"=\" in \"" + std::string(line) + "\"");
             return;
         }
-        const std::string_view key = trim(line.substr(0, eq));
-        const std::string_view value = trim(line.substr(eq + 1));
+        const std::string_view key = trimBlanks(line.substr(0, eq));
+        const std::string_view value = trimBlanks(line.substr(eq + 1));
         if (listsOf(section_))
             readListEntry(key, value);
         else if (section_ == Section::Instruments)
@@ -175,7 +169,7 @@ private:
         if (blank == std::string_view::npos) return false;
         const auto n = number(line.substr(0, blank));
         if (!n) return false;
-        list_->names[*n] = std::string(trim(line.substr(blank)));
+        list_->names[*n] = std::string(trimBlanks(line.substr(blank)));
         return true;
     }
 
@@ -200,7 +194,7 @@ private:
     static std::optional<std::string_view> indexOf(std::string_view key, std::string_view name) {
         if (key.size() < name.size() + 2 || !caseInsensitiveEquals(key.substr(0, name.size()), name))
             return {};
-        const std::string_view rest = trim(key.substr(name.size()));
+        const std::string_view rest = trimBlanks(key.substr(name.size()));
         if (rest.size() < 2 || rest.front() != '[' || rest.back() != ']') return {};
         return rest.substr(1, rest.size() - 2);
     }
@@ -356,15 +350,7 @@ public:
     void read(const Instrument& in) {
         if (!file_.manufacturer.empty()) synth_.setManufacturer(file_.manufacturer);
         synth_.setModel(in.name);
-        auto mode = std::make_shared<ODMode>();
-        mode->setName("Default");
-        synth_.addObjectToModes(mode);
-        auto set = std::make_shared<ODChannelSet>();
-        set->setName("Default");
-        set->setChannels("1-16");
-        set->setMode(mode);
-        synth_.addChannelNameSet(set);
-        mode->addChannelsFromSet(set);
+        addDefaultModeAndSet(synth_);
 
         UniqueNames bankNames;
         for (const auto& [bankNumber, listName] : in.patches) {
@@ -460,14 +446,6 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-// One line of a name: line breaks would end the entry.
-std::string oneLine(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return std::string(trim(out));
-}
-
 // Whether the entries are those of a built-in numbering list ("0..127" names 0 to 127 by their
 // numbers, "1..128" by their numbers plus one), so the instrument can refer to it as it is.
 bool isNumbering(const std::string& name, const std::vector<std::pair<int, std::string>>& entries) {
@@ -479,25 +457,74 @@ bool isNumbering(const std::string& name, const std::vector<std::pair<int, std::
     return true;
 }
 
+// Channel name sets whose patches agree share an instrument; a set that has another patch for a
+// bank select and program already taken goes to the next instrument it fits, or a new one.
+std::vector<std::vector<const ODChannelSet*>> instrumentsOf(const ODSynth& synth,
+                                                            const SelectMapping& mapping) {
+    using Key = std::pair<std::int32_t, std::int32_t>;
+    struct Group {
+        std::vector<const ODChannelSet*> sets;
+        std::map<Key, const ODPatch*> taken;
+    };
+    std::vector<Group> groups;
+    for (const auto& set : synth.channelSets()) {
+        if (set->banks().empty()) continue;
+        const SequencerBanks own = sequencerBanks(synth, mapping, {set.get()});
+        auto fits = [&own](const Group& g) {
+            for (const auto& bank : own.banks)
+                for (const auto& p : bank.patches) {
+                    const auto it = g.taken.find({bank.select.bankSelectKey(), p->patchNum()});
+                    if (it != g.taken.end() &&
+                        (it->second->name() != p->name() || it->second->noteList() != p->noteList()))
+                        return false;
+                }
+            return true;
+        };
+        auto home = std::find_if(groups.begin(), groups.end(), fits);
+        if (home == groups.end()) home = groups.insert(groups.end(), Group{});
+        home->sets.push_back(set.get());
+        for (const auto& bank : own.banks)
+            for (const auto& p : bank.patches)
+                home->taken.emplace(Key{bank.select.bankSelectKey(), p->patchNum()}, p.get());
+    }
+    std::vector<std::vector<const ODChannelSet*>> out;
+    for (auto& g : groups)
+        out.push_back(std::move(g.sets));
+    return out;
+}
+
 } // namespace
 
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
-    // One bank select method for the instrument: the parts the bank selects set. With both parts
-    // in use, a bank select that sets only one is written with 0 for the other.
+    // One bank select method for the file: the parts the bank selects set. With both parts in
+    // use, a bank select that sets only one is written with 0 for the other.
     bool anyMsb = false, anyLsb = false;
-    for (const auto& bs : usedSelects(synth)) {
+    const auto selects = usedSelects(synth);
+    for (const auto& bs : selects) {
         anyMsb |= bs.bankSelectIsSet(0);
         anyLsb |= bs.bankSelectIsSet(32);
     }
     const int method = anyMsb && !anyLsb ? 1 : (anyLsb && !anyMsb ? 2 : 0);
-    SequencerBanks flat = sequencerBanks(synth, [method](const ODBankSelect& bs) {
+    const SelectMapping mapping = [method](const ODBankSelect& bs) {
         if (method != 0 || !bs.assigned()) return bs;
         return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
-    });
-    out.notWritten = std::move(flat.notWritten);
-    if (flat.changedSelects)
-        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
+    };
+    std::size_t changedSelects = 0;
+    for (const auto& bs : selects)
+        changedSelects += !(mapping(bs) == bs);
+
+    const auto groups = instrumentsOf(synth, mapping);
+    std::vector<SequencerBanks> parts;
+    if (groups.empty()) parts.push_back(sequencerBanks(synth, mapping));
+    for (const auto& sets : groups)
+        parts.push_back(sequencerBanks(synth, mapping, sets));
+    std::vector<const SequencerBanks*> partPointers;
+    for (const auto& part : parts)
+        partPointers.push_back(&part);
+    out.notWritten = notWrittenOf(synth, partPointers, parts.size());
+    if (changedSelects)
+        out.notWritten.push_back(countOf(changedSelects, "bank select") +
                                  " without MSB or LSB written with 0 for it");
     auto bankNumber = [method](const ODBankSelect& bs) {
         if (!bs.assigned()) return -1;
@@ -515,54 +542,87 @@ ExportOutput write(const ODSynth& synth) {
 
     std::string noteSection = std::string(".Note Names") + kEol + kEol;
     std::map<const ODNoteList*, std::string> noteListNames;
-    for (const auto& list : flat.noteLists) {
-        auto notes = list->notes();
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
-        std::vector<std::pair<int, std::string>> entries;
-        std::set<int> seen;
-        for (const auto& note : notes)
-            if (note->midiNote() >= 0 && note->midiNote() <= 127 && seen.insert(note->midiNote()).second)
-                entries.emplace_back(note->midiNote(), oneLine(note->name()));
-        const std::string wanted = oneLine(list->name()).empty() ? "Notes" : oneLine(list->name());
-        if (isNumbering(wanted, entries)) {
-            noteListNames[list.get()] = wanted;
-            continue;
+    for (const auto& part : parts)
+        for (const auto& list : part.noteLists) {
+            if (noteListNames.count(list.get())) continue;
+            auto notes = list->notes();
+            std::stable_sort(notes.begin(), notes.end(),
+                             [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
+            std::vector<std::pair<int, std::string>> entries;
+            std::set<int> seen;
+            for (const auto& note : notes)
+                if (note->midiNote() >= 0 && note->midiNote() <= 127 && seen.insert(note->midiNote()).second)
+                    entries.emplace_back(note->midiNote(), oneLine(note->name()));
+            const std::string wanted = oneLine(list->name()).empty() ? "Notes" : oneLine(list->name());
+            if (isNumbering(wanted, entries)) {
+                noteListNames[list.get()] = wanted;
+                continue;
+            }
+            const std::string name = noteNames.take(wanted);
+            noteListNames[list.get()] = name;
+            noteSection += "[" + name + "]" + kEol;
+            for (const auto& [n, text] : entries)
+                noteSection += std::to_string(n) + "=" + text + kEol;
+            noteSection += kEol;
         }
-        const std::string name = noteNames.take(wanted);
-        noteListNames[list.get()] = name;
-        noteSection += "[" + name + "]" + kEol;
-        for (const auto& [n, text] : entries)
-            noteSection += std::to_string(n) + "=" + text + kEol;
-        noteSection += kEol;
+
+    std::string controlSection = std::string(".Controller Names") + kEol + kEol;
+    std::string controlName;
+    if (!synth.controllerLists().empty()) {
+        const auto& list = *synth.controllerLists().front();
+        controlName = oneLine(list.name()).empty() ? "Controllers" : oneLine(list.name());
+        controlSection += "[" + controlName + "]" + kEol;
+        for (std::size_t n = 0; n < list.countOfControllers() && n <= 127; ++n) {
+            const auto* c = list.objectInControllersAtIndex(n);
+            if (c && !c->name().empty())
+                controlSection += std::to_string(n) + "=" + oneLine(c->name()) + kEol;
+        }
+        controlSection += kEol;
+        if (synth.countOfControllerLists() > 1)
+            out.notWritten.push_back(countOf(synth.countOfControllerLists() - 1, "control name list") +
+                                     " not written (an instrument has one)");
     }
 
     std::string patchSection = std::string(".Patch Names") + kEol + kEol;
-    std::string definitions;
-    std::string bindings;
-    for (const auto& bank : flat.banks) {
-        const int number = bankNumber(bank.select);
-        std::vector<std::pair<int, std::string>> entries;
-        for (const auto& patch : bank.patches)
-            entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
-        const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
-        std::string name = wanted;
-        if (!isNumbering(wanted, entries)) {
-            name = listNames.take(wanted);
-            patchSection += "[" + name + "]" + kEol;
-            for (const auto& [program, text] : entries)
-                patchSection += std::to_string(program) + "=" + text + kEol;
-            patchSection += kEol;
+    std::string definitions = std::string(".Instrument Definitions") + kEol + kEol;
+    UniqueNames instrumentNames;
+    const std::string model = oneLine(synth.model()).empty() ? "Instrument" : oneLine(synth.model());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        // The first instrument is the model; the others add their first channel name set's name.
+        std::string instrument = model;
+        if (i > 0) {
+            const std::string setName = oneLine(groups[i].front()->storedName());
+            instrument += " " + (setName.empty() ? std::to_string(i + 1) : setName);
         }
-        const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
-        definitions += "Patch[" + bankText + "]=" + name + kEol;
-        for (const auto& patch : bank.patches) {
-            auto list = patch->noteList();
-            if (!list) continue;
-            const std::string at = bankText + "," + std::to_string(patch->patchNum());
-            bindings += "Key[" + at + "]=" + noteListNames[list.get()] + kEol;
-            bindings += "Drum[" + at + "]=1" + kEol;
+        definitions += "[" + instrumentNames.take(instrument) + "]" + kEol;
+        if (!controlName.empty()) definitions += "Control=" + controlName + kEol;
+        if (method != 0) definitions += "BankSelMethod=" + std::to_string(method) + kEol;
+        std::string bindings;
+        for (const auto& bank : parts[i].banks) {
+            const int number = bankNumber(bank.select);
+            std::vector<std::pair<int, std::string>> entries;
+            for (const auto& patch : bank.patches)
+                entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
+            const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
+            std::string name = wanted;
+            if (!isNumbering(wanted, entries)) {
+                name = listNames.take(wanted);
+                patchSection += "[" + name + "]" + kEol;
+                for (const auto& [program, text] : entries)
+                    patchSection += std::to_string(program) + "=" + text + kEol;
+                patchSection += kEol;
+            }
+            const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
+            definitions += "Patch[" + bankText + "]=" + name + kEol;
+            for (const auto& patch : bank.patches) {
+                auto list = patch->noteList();
+                if (!list) continue;
+                const std::string at = bankText + "," + std::to_string(patch->patchNum());
+                bindings += "Key[" + at + "]=" + noteListNames[list.get()] + kEol;
+                bindings += "Drum[" + at + "]=1" + kEol;
+            }
         }
+        definitions += bindings + kEol;
     }
 
     std::string& s = out.bytes;
@@ -571,35 +631,11 @@ ExportOutput write(const ODSynth& synth) {
         s += std::string(kManufacturerComment) + " " + oneLine(synth.manufacturer()) + kEol;
     s += kEol;
     s += patchSection;
-
     s += noteSection;
-
-    s += std::string(".Controller Names") + kEol + kEol;
-    std::string controlName;
-    if (!synth.controllerLists().empty()) {
-        const auto& list = *synth.controllerLists().front();
-        controlName = oneLine(list.name()).empty() ? "Controllers" : oneLine(list.name());
-        s += "[" + controlName + "]" + kEol;
-        for (std::size_t n = 0; n < list.countOfControllers(); ++n) {
-            const auto* c = list.objectInControllersAtIndex(n);
-            if (c && !c->name().empty() && n <= 127) s += std::to_string(n) + "=" + oneLine(c->name()) + kEol;
-        }
-        s += kEol;
-        if (synth.countOfControllerLists() > 1)
-            out.notWritten.push_back(countOf(synth.countOfControllerLists() - 1, "control name list") +
-                                     " not written (an instrument has one)");
-    }
+    s += controlSection;
     s += std::string(".RPN Names") + kEol + kEol;
     s += std::string(".NRPN Names") + kEol + kEol;
-
-    s += std::string(".Instrument Definitions") + kEol + kEol;
-    const std::string instrument = oneLine(synth.model()).empty() ? "Instrument" : oneLine(synth.model());
-    s += "[" + instrument + "]" + kEol;
-    if (!controlName.empty()) s += "Control=" + controlName + kEol;
-    if (method != 0) s += "BankSelMethod=" + std::to_string(method) + kEol;
     s += definitions;
-    s += bindings;
-    s += kEol;
     return out;
 }
 

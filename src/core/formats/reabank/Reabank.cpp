@@ -26,22 +26,15 @@ namespace {
 constexpr std::string_view kManufacturer = "// Manufacturer:";
 constexpr std::string_view kModel = "// Model:";
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 // The leading number of the text (0-127) and the rest after the blanks that follow it.
 std::optional<int> leadingNumber(std::string_view& text) {
-    text = trim(text);
+    text = trimBlanks(text);
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc() || n < 0 || n > 127) return std::nullopt;
     const std::size_t used = std::size_t(end - text.data());
     if (used < text.size() && text[used] != ' ' && text[used] != '\t') return std::nullopt;
-    text = trim(text.substr(used));
+    text = trimBlanks(text.substr(used));
     return n;
 }
 
@@ -60,7 +53,7 @@ bool sniff(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return false;
     // Only the first lines are looked at: a bank file starts with comments and its first bank.
     for (const auto& raw : splitLines(bytes.substr(0, 4096))) {
-        const std::string_view line = trim(raw);
+        const std::string_view line = trimBlanks(raw);
         if (line.empty() || isComment(line)) continue;
         if (!isBankLine(line)) return false;
         std::string_view rest = line.substr(5);
@@ -84,25 +77,17 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
     };
     auto ensureSet = [&] {
         if (synth.currentChannelSet()) return;
-        auto mode = std::make_shared<ODMode>();
-        mode->setName("Default");
-        synth.addObjectToModes(mode);
-        auto set = std::make_shared<ODChannelSet>();
-        set->setName("Default");
-        set->setChannels("1-16");
-        set->setMode(mode);
-        synth.addChannelNameSet(set);
-        mode->addChannelsFromSet(set);
+        addDefaultModeAndSet(synth);
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = trim(lines[i]);
+        const std::string_view line = trimBlanks(lines[i]);
         const std::string where = "line " + std::to_string(i + 1) + ": ";
         if (line.empty()) continue;
         if (isComment(line)) {
             if (line.substr(0, kManufacturer.size()) == kManufacturer)
-                synth.setManufacturer(std::string(trim(line.substr(kManufacturer.size()))));
+                synth.setManufacturer(std::string(trimBlanks(line.substr(kManufacturer.size()))));
             else if (line.substr(0, kModel.size()) == kModel)
-                synth.setModel(std::string(trim(line.substr(kModel.size()))));
+                synth.setModel(std::string(trimBlanks(line.substr(kModel.size()))));
             continue;
         }
         if (isBankLine(line)) {
@@ -152,13 +137,6 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
 }
 
 namespace {
-
-std::string oneLine(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return std::string(trim(out));
-}
 
 // A file name from a name: no folder separators, no leading dot.
 std::string fileNamePart(const std::string& name) {
