@@ -120,17 +120,18 @@ TEST_F(ArdourTest, InstallWritesIntoEveryFolderWhereTheCheckPasses) {
 }
 
 TEST_F(ArdourTest, CommandInstallsADeviceFileWithItsReport) {
-    const auto config = dir("config");
-    dir("config/ardour8");
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The temporary home is the config home ($XDG_CONFIG_HOME) of the command.
+    const auto config = dir(".config");
+    dir(".config/ardour8");
     const std::string in = std::string(OD_FIXTURES_DIR) + "/midnam/device_full.midnam";
     std::ostringstream out, err;
     EXPECT_EQ(cli::runCli({"install-ardour", in}, out, err), 0) << err.str();
     const auto installed = config / "ardour8/patchfiles/Acme & Sons Tone \"One\".midnam";
     EXPECT_EQ(out.str(), "installed: " + installed.string() + "\n");
     ASSERT_TRUE(fs::exists(installed));
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("xmllint --nonet --noout '" + installed.string() + "'").c_str()), 0);
+    }
 
     // A chosen folder instead of the configurations; a second model of that name is refused.
     const auto chosen = dir("chosen");
