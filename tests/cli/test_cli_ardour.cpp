@@ -2,6 +2,8 @@
 #include "CliMain.h"
 #include "TestEnvironment.h"
 #include "app/ArdourInstall.h"
+#include "app/OpenDevice.h"
+#include "model/ODSynth.h"
 #include "util/FileUtil.h"
 
 #include <gmock/gmock.h>
@@ -142,6 +144,50 @@ TEST_F(ArdourTest, CommandInstallsADeviceFileWithItsReport) {
     EXPECT_THAT(out2.str(), HasSubstr("nothing installed\n"));
     std::ostringstream out3, err3;
     EXPECT_EQ(cli::runCli({"install-ardour"}, out3, err3), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArdourTest, CommandAsksWhereAndShowsTheReportInOneAlert) {
+    fakes::TestContext ctx;
+    ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+    const auto config = ctx.home() / ".config";
+    OpenedDevice opened = openDeviceFile(std::string(OD_FIXTURES_DIR) + "/midnam/device_full.midnam");
+    ASSERT_TRUE(opened.synth);
+    ODSynth& synth = *opened.synth;
+    auto& ui = ctx.ui();
+    const std::string name = "Acme & Sons Tone \"One\".midnam";
+
+    // No Ardour configuration: the user chooses the folder, or nothing happens.
+    ui.panelAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(runInstallForArdour(synth, ui, config));
+    EXPECT_THAT(ui.panels.back().message, HasSubstr("No Ardour configuration folder was found in "));
+    EXPECT_TRUE(ui.alerts.empty());
+
+    fs::create_directories(config / "ardour8");
+    ui.chooseAnswers = {2}; // Cancel
+    EXPECT_FALSE(runInstallForArdour(synth, ui, config));
+    ASSERT_EQ(ui.alerts.size(), 1u);
+    EXPECT_EQ(ui.alerts[0].message, "Install the device for Ardour?");
+    EXPECT_EQ(ui.alerts[0].info,
+              "Its MIDNAM document goes into:\n" + (config / "ardour8/patchfiles").string() + "\n");
+    EXPECT_FALSE(fs::exists(config / "ardour8/patchfiles" / name));
+
+    ui.alerts.clear();
+    ui.chooseAnswers = {0}; // Install
+    EXPECT_TRUE(runInstallForArdour(synth, ui, config));
+    ASSERT_EQ(ui.alerts.size(), 2u);
+    EXPECT_EQ(ui.alerts[1].message, "Installed for Ardour");
+    EXPECT_EQ(ui.alerts[1].info, "installed: " + (config / "ardour8/patchfiles" / name).string() + "\n");
+
+    const auto chosen = ctx.home() / "chosen";
+    ui.alerts.clear();
+    ui.chooseAnswers = {1}; // Choose Folder…
+    ui.panelAnswers.push_back(PanelResult{{chosen.string()}, 0});
+    EXPECT_TRUE(runInstallForArdour(synth, ui, config));
+    EXPECT_TRUE(fs::exists(chosen / name));
 }
 
 } // namespace

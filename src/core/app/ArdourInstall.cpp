@@ -3,6 +3,7 @@
 #include "formats/SequencerMapping.h"
 #include "midnam/XMLReader.h"
 #include "model/ODSynth.h"
+#include "ui/UserInterface.h"
 #include "util/FileUtil.h"
 
 #include <algorithm>
@@ -249,6 +250,40 @@ ArdourInstallReport installForArdour(ODSynth& synth, const std::optional<fs::pat
     std::string name = formats::deviceTitle(synth);
     std::replace(name.begin(), name.end(), '/', ':');
     return installMidnamForArdour(text, name.empty() ? name : name + ".midnam", folder, configHome);
+}
+
+bool runInstallForArdour(ODSynth& synth, UserInterface& ui, const fs::path& configHome) {
+    const auto folders = ardourPatchFolders(configHome);
+    std::optional<fs::path> folder;
+    auto chooseFolder = [&](const std::string& message) {
+        PanelOptions options;
+        options.title = "Install for Ardour";
+        options.message = message;
+        options.prompt = "Install";
+        options.directory = configHome.string();
+        auto answer = ui.folderPanel(options);
+        if (!answer || answer->paths.empty()) return false;
+        folder = answer->paths.front();
+        return true;
+    };
+    if (folders.empty()) {
+        if (!chooseFolder("No Ardour configuration folder was found in " + configHome.string() +
+                          ". Choose the folder for the MIDNAM document."))
+            return false;
+    } else {
+        std::string list;
+        for (const auto& f : folders)
+            list += f.string() + "\n";
+        const int answer =
+            ui.choose("Install the device for Ardour?", "Its MIDNAM document goes into:\n" + list,
+                      {"Install", "Choose Folder…", "Cancel"});
+        if (answer == 2 || answer < 0) return false;
+        if (answer == 1 && !chooseFolder("Choose the folder for the MIDNAM document.")) return false;
+    }
+    const auto report = installForArdour(synth, folder, configHome);
+    ui.alert1(report.written.empty() ? "The device was not installed for Ardour" : "Installed for Ardour",
+              report.text());
+    return !report.written.empty();
 }
 
 } // namespace ondrelle

@@ -10,6 +10,7 @@
 namespace ondrelle {
 
 class ODSynth;
+class UserInterface;
 
 /// One finding of the check. An error keeps the document out of the folder.
 struct ArdourFinding {
@@ -54,5 +55,10 @@ checkForArdour(std::string_view midnam, const std::filesystem::path& folder, con
 [[nodiscard]] ArdourInstallReport installForArdour(ODSynth& synth,
                                                    const std::optional<std::filesystem::path>& folder,
                                                    const std::filesystem::path& configHome);
+
+/// The "Install for Ardour…" command: asks whether to install into the Ardour patch folders
+/// found (or into a folder the user chooses; only that when none is found), installs, and shows
+/// the report in one alert. True when a file was written.
+bool runInstallForArdour(ODSynth& synth, UserInterface& ui, const std::filesystem::path& configHome);
 
 } // namespace ondrelle

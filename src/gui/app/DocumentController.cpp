@@ -7,6 +7,7 @@
 #include "editors/PatchListWindows.h"
 #include "notes/ListWindows.h"
 
+#include "app/ArdourInstall.h"
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
 #include "devicedb/ODSetupWizard.h"
@@ -15,6 +16,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "ui/UserInterface.h"
+#include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
 
@@ -167,6 +169,7 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
     rebuildRecentMenu();
+    addInstallForArdour();
     updateActions();
 }
 
@@ -458,6 +461,26 @@ bool DocumentController::closeAll() {
 
 void DocumentController::quit() {
     if (closeAll()) QApplication::quit();
+}
+
+void DocumentController::addInstallForArdour() {
+    QMenu* file = appWindow_.fileMenu();
+    auto* exportMenu = file->findChild<QMenu*>(QStringLiteral("exportMenu"));
+    if (!exportMenu) {
+        exportMenu = new QMenu(tr("Export"), file);
+        exportMenu->setObjectName(QStringLiteral("exportMenu"));
+        file->insertMenu(appWindow_.closeAction(), exportMenu);
+    }
+    auto* install = exportMenu->addAction(tr("Install for Ardour…"));
+    install->setObjectName(QStringLiteral("installForArdourAction"));
+    connect(exportMenu, &QMenu::aboutToShow, install,
+            [this, install] { install->setEnabled(frontDocument()); });
+    connect(install, &QAction::triggered, this, [this] {
+        ODDeviceDocument* d = frontDocument();
+        if (!d || !d->synth()) return;
+        CommandScope scope(*this);
+        runInstallForArdour(*d->synth(), context_.ui(), xdg::configHome());
+    });
 }
 
 void DocumentController::updateActions() {

@@ -91,6 +91,8 @@ private:
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void addRecentDocument(const std::string& path);
+    /// File > Export > Install for Ardour… (the Export submenu is made when missing).
+    void addInstallForArdour();
     void reap();
 
     Context& context_;
