@@ -70,7 +70,7 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Window", "&Help"}));
     EXPECT_EQ(actionTexts(w.fileMenu()),
               (std::vector<std::string>{"New", "Open...", "Open Recent", "Close", "Save", "Save As...",
-                                        "Revert to Saved", "Quit"}));
+                                        "Revert to Saved", "Export", "Quit"}));
     EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"About Ondrelle"}));
     EXPECT_NE(std::find(actionTexts(w.editMenu()).begin(), actionTexts(w.editMenu()).end(), "Preferences..."),
               actionTexts(w.editMenu()).end());

@@ -89,14 +89,7 @@ struct Outline final : XMLHandler {
 };
 
 bool outline(std::string_view bytes, Outline& o, std::string& error) {
-    XMLReader reader(ardourTable());
-    reader.setShowsAlerts(false);
-    for (int i = 0; i < kElementCount; ++i)
-        reader.setHandlerForElement(o, i);
-    const bool ok = reader.readData(bytes);
-    reader.finishedReading();
-    if (!ok) error = reader.lastError();
-    return ok;
+    return formats::readXml(bytes, ardourTable(), o, error);
 }
 
 const char* listKind(int element) {

@@ -469,7 +469,12 @@ void DocumentController::addInstallForArdour() {
     if (!exportMenu) {
         exportMenu = new QMenu(tr("Export"), file);
         exportMenu->setObjectName(QStringLiteral("exportMenu"));
-        file->insertMenu(appWindow_.closeAction(), exportMenu);
+        // After the saving commands, before Quit.
+        const QList<QAction*> actions = file->actions();
+        const auto afterRevert = std::find(actions.begin(), actions.end(), revert_);
+        QAction* before =
+            afterRevert != actions.end() && afterRevert + 1 != actions.end() ? *(afterRevert + 1) : nullptr;
+        file->insertMenu(before, exportMenu);
     }
     auto* install = exportMenu->addAction(tr("Install for Ardour…"));
     install->setObjectName(QStringLiteral("installForArdourAction"));

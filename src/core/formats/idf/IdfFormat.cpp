@@ -347,14 +347,7 @@ private:
 };
 
 bool parse(std::string_view bytes, IdfReader& handler, std::string& error) {
-    XMLReader reader(idfTable());
-    reader.setShowsAlerts(false);
-    for (int i = 0; i < kElementCount; ++i)
-        reader.setHandlerForElement(handler, i);
-    const bool ok = reader.readData(bytes);
-    reader.finishedReading();
-    if (!ok) error = reader.lastError().empty() ? std::string("not well-formed XML") : reader.lastError();
-    return ok;
+    return readXml(bytes, idfTable(), handler, error);
 }
 
 bool sniffIdf(std::string_view bytes) {

@@ -169,15 +169,7 @@ private:
 
 bool parse(std::string_view bytes, RgdReader& handler, std::string& error) {
     auto xml = gunzip(bytes, error);
-    if (!xml) return false;
-    XMLReader reader(rgdTable());
-    reader.setShowsAlerts(false);
-    for (int i = 0; i < kElementCount; ++i)
-        reader.setHandlerForElement(handler, i);
-    const bool ok = reader.readData(*xml);
-    reader.finishedReading();
-    if (!ok) error = reader.lastError().empty() ? std::string("not well-formed XML") : reader.lastError();
-    return ok;
+    return xml && readXml(*xml, rgdTable(), handler, error);
 }
 
 bool sniffRgd(std::string_view bytes) {
