@@ -434,10 +434,10 @@ ExportOutput writeIdf(const ODSynth& synth) {
     // lists cannot each keep theirs.
     std::map<std::int32_t, std::set<const ODNoteList*>> listsByKey;
     std::map<std::int32_t, std::size_t> usersByKey;
-    for (const FlatBank& bank : flatBanks(synth))
-        for (const auto& p : bank.patches)
+    for (const auto& bank : synth.allBanks())
+        for (const auto& p : bank->patches())
             if (auto list = p->noteList()) {
-                const auto key = bank.select.bankSelectKey() * 256 + p->patchNum();
+                const auto key = effectiveBankSelect(*bank, *p).bankSelectKey() * 256 + p->patchNum();
                 listsByKey[key].insert(list.get());
                 ++usersByKey[key];
             }
@@ -447,20 +447,23 @@ ExportOutput writeIdf(const ODSynth& synth) {
     // Each patch as it is called up; a patch written twice (a list two banks share) is bound to
     // its note list once.
     std::vector<std::pair<ODPatchPtr, ODBankSelect>> written;
-    for (const FlatBank& bank : flatBanks(synth)) {
+    // Every patch carries its own bank select, so a bank stays one group even when it is a
+    // collection.
+    for (const auto& bank : synth.allBanks()) {
         x += "    <PatchGroup";
-        attr(x, "name", bank.name);
+        attr(x, "name", bank->name());
         x += ">\n";
-        for (const auto& p : bank.patches) {
+        for (const auto& p : bank->patches()) {
+            const ODBankSelect select = effectiveBankSelect(*bank, *p);
             if (p->patchNum() < 0 || p->patchNum() > 127) continue;
             if (p->hasDisplayID() && p->displayID() != std::to_string(p->patchNum() + 1)) ++numbers;
             x += "      <Patch";
             attr(x, "name", p->name());
             x += " prog=\"" + std::to_string(p->patchNum()) + "\"";
-            selectAttrs(x, bank.select);
+            selectAttrs(x, select);
             if (p->noteList()) x += " drum=\"1\"";
             x += " />\n";
-            written.emplace_back(p, bank.select);
+            written.emplace_back(p, select);
         }
         x += "    </PatchGroup>\n";
     }
