@@ -449,7 +449,13 @@ ExportOutput writeIdf(const ODSynth& synth) {
     std::vector<std::pair<ODPatchPtr, ODBankSelect>> written;
     // Every patch carries its own bank select, so a bank stays one group even when it is a
     // collection.
+    std::size_t emptyBanks = 0;
     for (const auto& bank : synth.allBanks()) {
+        // A bank is read back from its patches; one without patches would not come back.
+        if (bank->patches().empty()) {
+            ++emptyBanks;
+            continue;
+        }
         x += "    <PatchGroup";
         attr(x, "name", bank->name());
         x += ">\n";
@@ -549,6 +555,7 @@ ExportOutput writeIdf(const ODSynth& synth) {
     x += "  </MidiInstrument>\n</muse>\n";
 
     notWrittenStructure(synth, true, result.notWritten);
+    if (emptyBanks) result.notWritten.push_back(countOf(emptyBanks, "bank") + " without patches not written");
     if (otherInit)
         result.notWritten.push_back(countOf(otherInit, "initialization message") +
                                     " other than SysEx not written");
