@@ -6,6 +6,7 @@
 #include "app/SettingsKeys.h"
 #include "formats/SequencerFormats.h"
 #include "formats/SequencerMapping.h"
+#include "formats/rgd/RgdGzip.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
@@ -196,6 +197,11 @@ int runConvert(CliContext& cli, const std::vector<std::string>& args) {
             if (!result->sideFiles.empty()) {
                 fail(file + ": " + std::to_string(result->sideFiles.size()) +
                      " side files go beside the output; give -o");
+                continue;
+            }
+            // Compressed bytes mean nothing on a terminal (gzip refuses the same).
+            if (&cli.out == &std::cout && isatty(fileno(stdout)) && formats::rgd::isGzip(result->bytes)) {
+                fail(file + ": compressed output is not written to a terminal; give -o");
                 continue;
             }
             cli.out << result->bytes;
