@@ -94,7 +94,8 @@ TEST(RgdGzip, RefusesWhatIsNotWholeGzipData) {
 TEST_F(RgdTest, ListsTheMidiDevicesAndReadsTheChosenOne) {
     const std::string bytes = gzip(kTwoDevices);
     EXPECT_TRUE(rgd.sniff(bytes));
-    EXPECT_FALSE(rgd.sniff(kTwoDevices));
+    EXPECT_TRUE(rgd.sniff(kTwoDevices)); // plain XML opens as well
+    EXPECT_FALSE(rgd.sniff(gzip("<muse><MidiInstrument/></muse>")));
     EXPECT_THAT(rgd.instruments(bytes), ElementsAre("First & Only", "Drum Box"));
 
     std::string error;
@@ -116,7 +117,7 @@ TEST_F(RgdTest, ListsTheMidiDevicesAndReadsTheChosenOne) {
     EXPECT_EQ(controls.controllers()[1].name(), "");
 
     auto first = newSynth();
-    ASSERT_TRUE(read(*first, bytes, "", error)) << error;
+    ASSERT_TRUE(read(*first, kTwoDevices, "", error)) << error;
     EXPECT_EQ(first->model(), "First & Only");
 }
 
@@ -126,7 +127,8 @@ TEST_F(RgdTest, BadFilesFailWithAReason) {
         std::string instrument;
         const char* error;
     } cases[] = {
-        {kTwoDevices, "", "not gzip-compressed"},
+        {"Bank 0\n", "", "line 1"},
+        {gzip(kTwoDevices).substr(0, 40), "", "cut short"},
         {gzip("<rosegarden-data><studio><device name=\"A\"><bank"), "", "line 1"},
         {gzip(kTwoDevices), "Nobody", "no device named \"Nobody\""},
         {gzip("<rosegarden-data><studio/></rosegarden-data>"), "", "no MIDI device in the file"},

@@ -1,5 +1,6 @@
 #include "formats/SequencerMapping.h"
 
+#include "midnam/XMLReader.h"
 #include "model/MIDIBlock.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -126,6 +127,17 @@ void appendXmlAttribute(std::string& out, std::string_view name, std::string_vie
     out += "=\"";
     appendXmlText(out, value);
     out += '"';
+}
+
+bool readXml(std::string_view bytes, const XMLElementTable& table, XMLHandler& handler, std::string& error) {
+    XMLReader reader(table);
+    reader.setShowsAlerts(false);
+    for (int i = 0; i < table.size(); ++i)
+        reader.setHandlerForElement(handler, i);
+    const bool ok = reader.readData(bytes);
+    reader.finishedReading();
+    if (!ok) error = reader.lastError().empty() ? std::string("not well-formed XML") : reader.lastError();
+    return ok;
 }
 
 std::string deviceTitle(const ODSynth& synth) {

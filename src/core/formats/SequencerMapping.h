@@ -13,6 +13,8 @@
 namespace ondrelle {
 
 class ODBank;
+class XMLElementTable;
+class XMLHandler;
 class ODPatch;
 class ODSynth;
 
@@ -60,6 +62,10 @@ void notWrittenStructure(const ODSynth& synth, bool keepsModeInit, std::vector<s
 void appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);
 /// Appends the text XML-escaped, without those control characters.
 void appendXmlText(std::string& out, std::string_view text);
+
+/// Parses the XML bytes with `handler` registered for every element of `table`, without alerts.
+/// False, with `error` set ("line 3: mismatched tag"), when the bytes are not well-formed.
+bool readXml(std::string_view bytes, const XMLElementTable& table, XMLHandler& handler, std::string& error);
 
 /// "Manufacturer Model" (just the model when it already starts with the manufacturer or there
 /// is none): the one name the formats without a manufacturer field give a device.

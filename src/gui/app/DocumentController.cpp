@@ -8,6 +8,7 @@
 #include "editors/PatchListWindows.h"
 #include "notes/ListWindows.h"
 
+#include "app/ArdourInstall.h"
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
 #include "app/SequencerExport.h"
@@ -17,6 +18,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "ui/UserInterface.h"
+#include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
 
@@ -94,6 +96,7 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
     rebuildRecentMenu();
+    addInstallForArdour();
     updateActions();
 }
 
@@ -290,6 +293,22 @@ void DocumentController::closeDocumentWindows(ODDeviceDocument& document) {
     }
     windows_.erase(it);
     updateActions();
+}
+
+void DocumentController::addInstallForArdour() {
+    // The Export submenu is made by installExportMenu, which runs first.
+    QMenu* exportMenu = exportMenu_;
+    exportMenu->addSeparator();
+    auto* install = exportMenu->addAction(tr("Install for Ardour…"));
+    install->setObjectName(QStringLiteral("installForArdourAction"));
+    connect(exportMenu, &QMenu::aboutToShow, install,
+            [this, install] { install->setEnabled(frontDocument()); });
+    connect(install, &QAction::triggered, this, [this] {
+        ODDeviceDocument* d = frontDocument();
+        if (!d || !d->synth()) return;
+        CommandScope scope(*this);
+        runInstallForArdour(*d->synth(), context_.ui(), xdg::configHome());
+    });
 }
 
 void DocumentController::updateActions() {

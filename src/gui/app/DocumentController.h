@@ -86,6 +86,8 @@ private:
     void rebuildWindowMenu();
     /// File > Export: one command per sequencer format, for the front document.
     void installExportMenu();
+    /// File > Export > Install for Ardour…
+    void addInstallForArdour();
 
     Context& context_;
     ApplicationWindow& appWindow_;

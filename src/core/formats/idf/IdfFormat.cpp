@@ -347,14 +347,7 @@ private:
 };
 
 bool parse(std::string_view bytes, IdfReader& handler, std::string& error) {
-    XMLReader reader(idfTable());
-    reader.setShowsAlerts(false);
-    for (int i = 0; i < kElementCount; ++i)
-        reader.setHandlerForElement(handler, i);
-    const bool ok = reader.readData(bytes);
-    reader.finishedReading();
-    if (!ok) error = reader.lastError().empty() ? std::string("not well-formed XML") : reader.lastError();
-    return ok;
+    return readXml(bytes, idfTable(), handler, error);
 }
 
 bool sniffIdf(std::string_view bytes) {
@@ -441,10 +434,10 @@ ExportOutput writeIdf(const ODSynth& synth) {
     // lists cannot each keep theirs.
     std::map<std::int32_t, std::set<const ODNoteList*>> listsByKey;
     std::map<std::int32_t, std::size_t> usersByKey;
-    for (const FlatBank& bank : flatBanks(synth))
-        for (const auto& p : bank.patches)
+    for (const auto& bank : synth.allBanks())
+        for (const auto& p : bank->patches())
             if (auto list = p->noteList()) {
-                const auto key = bank.select.bankSelectKey() * 256 + p->patchNum();
+                const auto key = effectiveBankSelect(*bank, *p).bankSelectKey() * 256 + p->patchNum();
                 listsByKey[key].insert(list.get());
                 ++usersByKey[key];
             }
@@ -454,20 +447,29 @@ ExportOutput writeIdf(const ODSynth& synth) {
     // Each patch as it is called up; a patch written twice (a list two banks share) is bound to
     // its note list once.
     std::vector<std::pair<ODPatchPtr, ODBankSelect>> written;
-    for (const FlatBank& bank : flatBanks(synth)) {
+    // Every patch carries its own bank select, so a bank stays one group even when it is a
+    // collection.
+    std::size_t emptyBanks = 0;
+    for (const auto& bank : synth.allBanks()) {
+        // A bank is read back from its patches; one without patches would not come back.
+        if (bank->patches().empty()) {
+            ++emptyBanks;
+            continue;
+        }
         x += "    <PatchGroup";
-        attr(x, "name", bank.name);
+        attr(x, "name", bank->name());
         x += ">\n";
-        for (const auto& p : bank.patches) {
+        for (const auto& p : bank->patches()) {
+            const ODBankSelect select = effectiveBankSelect(*bank, *p);
             if (p->patchNum() < 0 || p->patchNum() > 127) continue;
             if (p->hasDisplayID() && p->displayID() != std::to_string(p->patchNum() + 1)) ++numbers;
             x += "      <Patch";
             attr(x, "name", p->name());
             x += " prog=\"" + std::to_string(p->patchNum()) + "\"";
-            selectAttrs(x, bank.select);
+            selectAttrs(x, select);
             if (p->noteList()) x += " drum=\"1\"";
             x += " />\n";
-            written.emplace_back(p, bank.select);
+            written.emplace_back(p, select);
         }
         x += "    </PatchGroup>\n";
     }
@@ -553,6 +555,7 @@ ExportOutput writeIdf(const ODSynth& synth) {
     x += "  </MidiInstrument>\n</muse>\n";
 
     notWrittenStructure(synth, true, result.notWritten);
+    if (emptyBanks) result.notWritten.push_back(countOf(emptyBanks, "bank") + " without patches not written");
     if (otherInit)
         result.notWritten.push_back(countOf(otherInit, "initialization message") +
                                     " other than SysEx not written");

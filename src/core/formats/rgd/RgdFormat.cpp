@@ -167,23 +167,17 @@ private:
     ODControllerListPtr controls_;
 };
 
+// Rosegarden writes device files compressed but opens plain XML as well; so does this reader.
 bool parse(std::string_view bytes, RgdReader& handler, std::string& error) {
+    if (!isGzip(bytes)) return readXml(bytes, rgdTable(), handler, error);
     auto xml = gunzip(bytes, error);
-    if (!xml) return false;
-    XMLReader reader(rgdTable());
-    reader.setShowsAlerts(false);
-    for (int i = 0; i < kElementCount; ++i)
-        reader.setHandlerForElement(handler, i);
-    const bool ok = reader.readData(*xml);
-    reader.finishedReading();
-    if (!ok) error = reader.lastError().empty() ? std::string("not well-formed XML") : reader.lastError();
-    return ok;
+    return xml && readXml(*xml, rgdTable(), handler, error);
 }
 
 bool sniffRgd(std::string_view bytes) {
-    if (!isGzip(bytes)) return false;
     // The start of the XML says enough; a bomb is not unpacked to find out.
-    return gunzipHead(bytes, 4096).find("<rosegarden-data") != std::string::npos;
+    const std::string head = isGzip(bytes) ? gunzipHead(bytes, 4096) : std::string(bytes.substr(0, 4096));
+    return head.find("<rosegarden-data") != std::string::npos;
 }
 
 std::vector<std::string> rgdInstruments(std::string_view bytes) {
