@@ -87,7 +87,7 @@ TEST_F(ArdourTest, CheckFindsWhatKeepsArdourFromLoadingADocument) {
           "error: the note name list \"No notes\" is used but not in the document",
           "error: the control name list \"No controls\" is used but not in the document"}},
         {"<MIDINameDocument><MasterDeviceNames>",
-         {"error: the document is not well-formed XML (line 1: no element found)"}},
+         {"error: the document is not well-formed XML (line 1, column 38: no element found)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(texts(checkForArdour(c.document, folder, "X1.midnam")), c.findings) << c.document;

@@ -55,10 +55,10 @@ TEST(ExportMenuTest, OneCommandPerFormatWritesTheFrontDocument) {
     ExportApp app;
     QMenu* menu = exportMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), qsizetype(formats::sequencerFormats().size()));
     QStringList titles;
     for (QAction* a : menu->actions())
-        titles << a->text();
+        if (a->objectName().startsWith(QStringLiteral("export-"))) titles << a->text();
+    ASSERT_EQ(titles.size(), qsizetype(formats::sequencerFormats().size()));
     EXPECT_TRUE(titles.contains("Cakewalk instrument definitions..."));
     EXPECT_TRUE(titles.contains("REAPER bank/program files..."));
 

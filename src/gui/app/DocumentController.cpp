@@ -127,9 +127,9 @@ void DocumentController::installExportMenu() {
         a->setObjectName(q(std::string("export-") + format.id));
         const std::string id = format.id;
         connect(a, &QAction::triggered, this, [this, id] {
-            CommandScope scope(*this);
             const auto* f = formats::sequencerFormatById(id);
             if (auto* d = frontDocument(); d && f) (void)exportDocument(*d, *f);
+            updateActions();
         });
     }
     // After Revert to Saved; enabled while a document is in front.
@@ -306,8 +306,8 @@ void DocumentController::addInstallForArdour() {
     connect(install, &QAction::triggered, this, [this] {
         ODDeviceDocument* d = frontDocument();
         if (!d || !d->synth()) return;
-        CommandScope scope(*this);
         runInstallForArdour(*d->synth(), context_.ui(), xdg::configHome());
+        updateActions();
     });
 }
 
