@@ -6,7 +6,9 @@
 #include "model/MIDIBlock.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
+#include "model/ODControllerList.h"
 #include "model/ODMode.h"
+#include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/SXmsg.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 
 using namespace ondrelle;
@@ -28,6 +31,19 @@ struct FaithfulTest : ::testing::Test {
         ctx.settings().setBool("OD_usesPatchlist", true);
     }
 };
+
+// Every list of the device by name, each patch as "name program bank-select-key note-list".
+std::map<std::string, std::vector<std::string>> listsOf(const ODSynth& synth) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [name, list] : synth.patchLists()) {
+        auto& patches = out[name];
+        for (const auto& p : list->patches())
+            patches.push_back(p->name() + " " + std::to_string(p->patchNum()) + " " +
+                              std::to_string(p->bankSelect().bankSelectKey()) + " " +
+                              (p->noteList() ? p->noteList()->name() : std::string("-")));
+    }
+    return out;
+}
 
 const char* kOnePatchBank = "<PatchBank Name=\"B\"><PatchNameList><Patch Number=\"1\" Name=\"P\" "
                             "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
@@ -238,4 +254,61 @@ TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
     EXPECT_EQ(synth.channelSets()[123]->mode(), synth.modes()[123]);
     EXPECT_EQ(synth.channelSets()[123]->channelsString(), "1-16");
     EXPECT_TRUE(ctx.ui().alerts.empty());
+}
+
+TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
+    ReadDevice d(fixtureText("extending.midnam"));
+    ASSERT_TRUE(d.ok);
+    EXPECT_TRUE(d->extendsOtherDevices());
+    EXPECT_TRUE(d->channelSets().empty());
+    const auto lists = listsOf(*d);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Card A", {"Glass Pad 0 65535 -", "Reed & Brass 1 65535 -"}},
+        {"Card B Drums", {"Room Kit 0 65535 Room", "Mixed 9 515 -"}}};
+    EXPECT_EQ(lists, expected);
+
+    const std::string text = d->XMLdescription(0);
+    EXPECT_NE(
+        text.find(
+            "<Author>Ondrelle</Author>\n\t<ExtendingDeviceNames>\n\t\t<Manufacturer>Acme</Manufacturer>\n"
+            "\t\t<Model>Tonewheel X1</Model>\n\t\t<Model>Tonewheel X2</Model>\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("StandardDeviceMode"), std::string::npos);
+    EXPECT_EQ(text.find("MasterDeviceNames"), std::string::npos);
+    ReadDevice back(text);
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(back->extendsOtherDevices());
+    EXPECT_EQ(back->models(), (std::vector<std::string>{"Tonewheel X1", "Tonewheel X2"}));
+    EXPECT_EQ(back->manufacturer(), "Acme");
+    EXPECT_EQ(listsOf(*back), expected);
+    ASSERT_EQ(back->noteLists().size(), 1u);
+    EXPECT_EQ(back->noteLists()[0]->notesCount(), 2u);
+    ASSERT_EQ(back->controllerLists().size(), 1u);
+    EXPECT_EQ(back->controllerLists()[0]->objectInControllersAtIndex(74)->name(), "Brightness");
+    EXPECT_EQ(back->XMLdescription(0), text);
+
+    // With the 128-patch limit a long list is split, as a bank would be, instead of left out.
+    ctx.settings().setBool("OD_128PatchLimit", true);
+    ODPatchArray many;
+    for (int i = 0; i < 130; ++i) {
+        auto p = ODPatch::create();
+        p->setName("P" + std::to_string(i));
+        p->setPatchNum(i % 128);
+        many.push_back(p);
+    }
+    d->patchListNamed("Card A")->setPatches(many);
+    ReadDevice split(d->XMLdescription(0));
+    EXPECT_EQ(split->patchListNames(), (std::vector<std::string>{"Card A-1", "Card A-2", "Card B Drums"}));
+    EXPECT_EQ(split->patchListNamed("Card A-2")->count(), 2u);
+}
+
+TEST_F(FaithfulTest, AnExtendingDocumentThatGainsAChannelSetIsWrittenAsADevice) {
+    ReadDevice d(fixtureText("extending.midnam"));
+    d->addChannelNameSet(); // the user made a set of its own
+    EXPECT_FALSE(d->extendsOtherDevices());
+    const std::string text = d->XMLdescription(0);
+    EXPECT_EQ(text.find("ExtendingDeviceNames"), std::string::npos);
+    // Its lists are still written: they are what the document holds.
+    EXPECT_NE(text.find("<PatchNameList Name=\"Card A\">"), std::string::npos);
 }

@@ -84,6 +84,19 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     w.closeBlock();
 }
 
+// A list of more than 128 patches as lists of at most 128, named as sub-banks are ("Cards-1").
+void writeSubLists(const ODPatchList& list) {
+    const ODPatchArray& patches = list.patches();
+    for (std::size_t start = 0, k = 1; start < patches.size(); start += kSubBankSize, ++k) {
+        const std::size_t end = std::min(patches.size(), start + kSubBankSize);
+        auto part = ODPatchList::create();
+        part->setName(list.name() + "-" + num(static_cast<long long>(k)));
+        part->setPatches(
+            ODPatchArray(patches.begin() + std::ptrdiff_t(start), patches.begin() + std::ptrdiff_t(end)));
+        part->XMLdescription();
+    }
+}
+
 bool bankIsWritten(const ODBank& bank, const MidnamWriter::Options& o) {
     if (bank.patches().empty() && !o.emptyBanks) return false;
     if (isCollectionList(bank.patchList().get()) && !o.writePatchMidi) return false;
@@ -98,16 +111,22 @@ std::string ODSynth::XMLdescription(int saveFormat) {
     MidnamWriter& w = writer();
     w.setOptions(MidnamWriter::currentOptions());
     const MidnamWriter::Options o = w.options();
+    // A document that extends other devices is written in that form; once it has channel name
+    // sets of its own it is written as the other flavours are.
+    const bool extending = extendsOtherDevices();
     const bool master = midnamFlavor_ == 2;
 
     w.initWriting();
     w.openBlock(kMIDINameDocument);
     if (saveFormat != 1) w.writeLineValues(kAuthor, {"Ondrelle"});
-    if (master) {
-        w.openBlock(kMasterDeviceNames);
-        w.writeLineValues(kManufacturer, {manufacturer_});
-        for (const auto& m : models_)
-            w.writeLineValues(kModel, {m});
+    if (master || extending) {
+        w.openBlock(extending ? kExtendingDeviceNames : kMasterDeviceNames);
+        // The models the lists are for; an extending document may name none.
+        if (master || !models_.empty()) {
+            w.writeLineValues(kManufacturer, {manufacturer_});
+            for (const auto& m : models_)
+                w.writeLineValues(kModel, {m});
+        }
     }
 
     const std::size_t modeCount =
@@ -143,10 +162,17 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         std::stable_sort(lists.begin(), lists.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [folded, list] : lists) {
-            if (list->isOrphan()) continue; // no bank uses it: not saved (the checker says so)
+            // No bank uses it: not saved (the checker says so). The lists of a document that
+            // extends other devices are used by banks defined elsewhere.
+            if (list->isOrphan() && midnamFlavor_ != 1) continue;
             if (!list->hasPatches() && !o.emptyBanks) continue;
             if (isCollectionList(list) && !o.writePatchMidi) continue;
-            if (o.patchLimit128 && list->count() > kSubBankSize) continue;
+            if (o.patchLimit128 && list->count() > kSubBankSize) {
+                // A bank splits into sub-banks that carry these patches; the list of an
+                // extending document has no bank, so it is split itself.
+                if (extending) writeSubLists(*list);
+                continue;
+            }
             list->XMLdescription();
         }
         for (const auto& list : tempPatchLists_)
@@ -159,7 +185,7 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         for (const auto& list : controllerLists_)
             list->XMLdescription();
 
-    if (master) w.closeBlock();
+    if (master || extending) w.closeBlock();
     w.closeBlock();
     tempPatchLists_.clear();
     return w.takeContents();
