@@ -257,8 +257,16 @@ TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
 }
 
 TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
-    ReadDevice d(fixtureText("extending.midnam"));
+    MidnamReader::Options asking;
+    int asked = 0;
+    asking.chooseModel = [&](const std::vector<std::string>& models) {
+        ++asked;
+        return models.back();
+    };
+    ReadDevice d(fixtureText("extending.midnam"), true, asking);
     ASSERT_TRUE(d.ok);
+    EXPECT_EQ(asked, 0); // the lists are for every model named: nothing to choose
+    EXPECT_EQ(d->model(), "Tonewheel X1");
     EXPECT_TRUE(d->extendsOtherDevices());
     EXPECT_TRUE(d->channelSets().empty());
     const auto lists = listsOf(*d);
