@@ -228,6 +228,9 @@ TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
     EXPECT_EQ(lists.size(), std::size_t(kLists));
     EXPECT_EQ(d->allBanks()[1]->name(), "A.1");
     EXPECT_EQ(d->allBanks()[2]->name(), "A.1.1");
+    EXPECT_EQ(d->allBanks()[8]->name(), "A.1.1.1.1.1.1.1.1");
+    EXPECT_EQ(d->allBanks()[9]->name(), "A.2"); // past eight links, a counted suffix
+    EXPECT_EQ(d->allBanks()[10]->name(), "A.3");
     EXPECT_EQ(d->channelSets()[7]->mode(), d->modes()[7]);
 }
 
