@@ -104,7 +104,9 @@ TEST_F(FaithfulTest, TheDeclaredEncodingIsHonoured) {
         {doc("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Plain"), "Plain"},
         {doc("<?xml version=\"1.0\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
         {utf16le(doc("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Wide")), "Wide"},
-        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "A"), ""},
+        // An encoding nobody here knows: read as UTF-8, as before declarations counted.
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "Caf\xE9"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
