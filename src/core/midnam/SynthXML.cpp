@@ -84,17 +84,19 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     w.closeBlock();
 }
 
-// A list of more than 128 patches as lists of at most 128, named as sub-banks are ("Cards-1").
-void writeSubLists(const ODPatchList& list) {
-    const ODPatchArray& patches = list.patches();
+// The patches cut into lists of at most 128, in order (300 patches: 128, 128 and 44), each named
+// "<name>-<k>" from k = 1. They belong to one write only.
+std::vector<ODPatchListPtr> subLists(const std::string& name, const ODPatchArray& patches) {
+    std::vector<ODPatchListPtr> out;
     for (std::size_t start = 0, k = 1; start < patches.size(); start += kSubBankSize, ++k) {
         const std::size_t end = std::min(patches.size(), start + kSubBankSize);
-        auto part = ODPatchList::create();
-        part->setName(list.name() + "-" + num(static_cast<long long>(k)));
-        part->setPatches(
+        auto list = ODPatchList::create();
+        list->setName(name + "-" + num(static_cast<long long>(k)));
+        list->setPatches(
             ODPatchArray(patches.begin() + std::ptrdiff_t(start), patches.begin() + std::ptrdiff_t(end)));
-        part->XMLdescription();
+        out.push_back(std::move(list));
     }
+    return out;
 }
 
 bool bankIsWritten(const ODBank& bank, const MidnamWriter::Options& o) {
@@ -170,7 +172,9 @@ std::string ODSynth::XMLdescription(int saveFormat) {
             if (o.patchLimit128 && list->count() > kSubBankSize) {
                 // A bank splits into sub-banks that carry these patches; the list of an
                 // extending document has no bank, so it is split itself.
-                if (extending) writeSubLists(*list);
+                if (extending)
+                    for (const auto& part : subLists(list->name(), list->patches()))
+                        part->XMLdescription();
                 continue;
             }
             list->XMLdescription();
@@ -217,15 +221,9 @@ void ODChannelSet::writeSubBanksFor(const ODBankPtr& bank) {
     const ODPatchArray& patches = bank->patches();
     // The sub-banks belong to this write only: their lists go to the device's temporary lists,
     // nothing else of the model changes (so writing marks no edit).
-    for (std::size_t start = 0, k = 1; start < patches.size(); start += kSubBankSize, ++k) {
-        const std::size_t end = std::min(patches.size(), start + kSubBankSize);
-        const std::string name = bank->name() + "-" + num(static_cast<long long>(k));
-        auto list = ODPatchList::create();
-        list->setName(name);
-        list->setPatches(
-            ODPatchArray(patches.begin() + std::ptrdiff_t(start), patches.begin() + std::ptrdiff_t(end)));
+    for (const auto& list : subLists(bank->name(), patches)) {
         if (synth_) synth_->addTempPatchList(list);
-        writePatchBank(name, false, bank->midiInitialization(), bank->bankSelect(), list.get());
+        writePatchBank(list->name(), false, bank->midiInitialization(), bank->bankSelect(), list.get());
     }
 }
 
