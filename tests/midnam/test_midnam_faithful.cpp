@@ -45,6 +45,20 @@ std::map<std::string, std::vector<std::string>> listsOf(const ODSynth& synth) {
     return out;
 }
 
+// How much slower the sanitizer build (address sanitizer, no optimisation) runs: its time bounds
+// are that much wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 5.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kSlowdown = 5.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+
 const char* kOnePatchBank = "<PatchBank Name=\"B\"><PatchNameList><Patch Number=\"1\" Name=\"P\" "
                             "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
 
@@ -188,12 +202,12 @@ TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
 }
 
 // A hostile file of thousands of banks, lists, modes and sets of one name reads in time linear in
-// its size. The bound is far above what a linear read takes (well under a second, sanitizers
-// included) and far below a quadratic one (minutes at these sizes).
+// its size. The bound is far above what a linear read takes (a tenth of a second) and far below a
+// quadratic one (a minute and more at these sizes).
 TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
-    constexpr int kBanks = 20000;
-    constexpr int kLists = 5000;
-    constexpr int kModes = 4000;
+    constexpr int kBanks = 10000;
+    constexpr int kLists = 2000;
+    constexpr int kModes = 2000;
     std::string modes, sets;
     for (int i = 0; i < kModes; ++i) {
         const std::string n = std::to_string(i);
@@ -219,7 +233,7 @@ TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
     ReadDevice d(text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(d.ok);
-    EXPECT_LT(seconds, 3.0) << text.size() << " bytes";
+    EXPECT_LT(seconds, 3.0 * kSlowdown) << text.size() << " bytes";
     ASSERT_EQ(d->countOfAllBanks(), std::size_t(kBanks + kLists));
     std::set<std::string> names, lists;
     for (const auto& b : d->allBanks()) {
@@ -236,10 +250,10 @@ TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
     EXPECT_EQ(d->channelSets()[7]->mode(), d->modes()[7]);
 }
 
-// Connecting modes to the sets they name looks each name up once: 20,000 modes naming 20,000
-// sets on all channels would take minutes with a scan of the sets per slot.
+// Connecting modes to the sets they name looks each name up once: 10,000 modes naming 10,000
+// sets on all channels take seconds with a scan of the sets per slot, milliseconds without.
 TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
-    constexpr int kCount = 20000;
+    constexpr int kCount = 10000;
     ODSynth synth;
     for (int i = 0; i < kCount; ++i) {
         const std::string name = "Channel Name Set " + std::to_string(i);
@@ -254,7 +268,7 @@ TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
     const auto start = std::chrono::steady_clock::now();
     synth.connectModesToChSets();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 1.0 * kSlowdown);
     EXPECT_EQ(synth.countOfModes(), std::size_t(kCount));
     EXPECT_EQ(synth.channelSets()[123]->mode(), synth.modes()[123]);
     EXPECT_EQ(synth.channelSets()[123]->channelsString(), "1-16");
