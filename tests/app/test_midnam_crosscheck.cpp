@@ -47,6 +47,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The sanitizer build runs the corpus many times slower; it compares the files as read only (the
+// conformance test already reads back everything written there).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // --- a minimal DOM over expat ------------------------------------------------------------------
 
 struct Node {
@@ -328,6 +342,7 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         OpenedDevice in = openDeviceFile(file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         compare(*in.synth, expected, read);
+        if (kSanitized) continue;
         ASSERT_TRUE(writeFileAtomically(out / name, in.synth->XMLdescription(0)));
         in.synth.reset();
 
@@ -338,11 +353,14 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
     }
     std::cout << "[ crosscheck ] " << files.size() << " files, " << read.sets << " channel name sets, "
               << read.banks << " banks, " << read.patches << " patches compared; " << read.differences
-              << " differences as read, " << written.differences << " once written and read again\n";
+              << " differences as read, " << written.differences << " once written and read again"
+              << (kSanitized ? " (not read again in this build)\n" : "\n");
     RecordProperty("patches", static_cast<int>(read.patches));
     EXPECT_EQ(read.differences, 0u);
     EXPECT_EQ(written.differences, 0u);
-    EXPECT_EQ(written.patches, read.patches);
+    if (!kSanitized) {
+        EXPECT_EQ(written.patches, read.patches);
+    }
 }
 
 TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch) {
