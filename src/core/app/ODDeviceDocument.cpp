@@ -74,7 +74,9 @@ void ODDeviceDocument::makeDevice() {
 void ODDeviceDocument::synthDirtyChanged(bool dirty) {
     // A change outside any edit (the repair after reading, a new device) cannot be undone: no
     // point of the history is the saved file any more.
-    if (dirty && synth_ && !synth_->undoHistory().busy()) synth_->undoHistory().forgetSavedPoint();
+    // Inside an edit, the command it becomes decides (an edit that changed nothing is none).
+    if (dirty && synth_ && synth_->undoHistory().busy()) return;
+    if (dirty && synth_) synth_->undoHistory().forgetSavedPoint();
     setEdited(dirty);
 }
 

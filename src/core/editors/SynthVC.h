@@ -2,6 +2,7 @@
 #include "editors/EditorPorts.h"
 #include "model/ModelPorts.h"
 #include "model/ModelTypes.h"
+#include "util/NotificationCenter.h"
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ private:
     bool dupMsg_ = false;
     std::string middevTitle_ = kEditMiddevTitle;
     std::weak_ptr<ODTabWindow> dups_;
+    NotificationCenter::Subscription undoApplied_;
 };
 
 } // namespace ondrelle

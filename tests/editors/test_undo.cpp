@@ -1,0 +1,351 @@
+// Undo and redo of the editors' commands on a device read from a MIDNAM file: each command, then
+// undo (the written text is the one from before, byte for byte), then redo (the one from after).
+#include "FakeMidiDevice.h"
+#include "TestEnvironment.h"
+#include "app/ODDeviceDocument.h"
+#include "editors/ODAddPatchSheet.h"
+#include "editors/ODBankSelectSheet.h"
+#include "editors/ODCNSSheet.h"
+#include "editors/ODNewBankSheet.h"
+#include "editors/ODPatchListController.h"
+#include "editors/ODReassignCSSheet.h"
+#include "editors/ODRenumberSheet.h"
+#include "editors/PatchBankVC.h"
+#include "editors/SynthVC.h"
+#include "midi/GlobalPrefs.h"
+#include "model/ODBank.h"
+#include "model/ODChannelSet.h"
+#include "model/ODMode.h"
+#include "model/ODNoteList.h"
+#include "model/ODPatch.h"
+#include "model/ODPatchList.h"
+#include "model/ODSynth.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ondrelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The fixture device: mode "Multi" with sets "Main" (banks "Piano <A>" on the shared list
+/// "pianos", "Mixed", "Empty") and "Drums" (bank "Kits"), note list "Kit", control names.
+class UndoTest {
+public:
+    UndoTest() {
+        ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+        ctx.settings().setOverride("OD_midiOn", Value(false));
+        doc = ODDeviceDocument::initWithContentsOfFileOfType(
+            fs::path(OD_FIXTURES_DIR) / "midnam/device_full.midnam", "");
+        synth = doc->synth();
+        synth->setStartingUp(false);
+        GlobalPrefs::sharedInstance().setActiveSynth(synth);
+        synth->prefs().setSynthDirty(false);
+        synth->undoHistory().markSaved();
+    }
+    ~UndoTest() {
+        bankTab.reset();
+        deviceTab.reset();
+        editor.reset();
+        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+    }
+
+    std::string text() { return synth->XMLdescription(0); }
+    undo::UndoHistory& history() { return synth->undoHistory(); }
+    ODBankPtr bank(const std::string& name) {
+        for (const auto& b : synth->allBanks())
+            if (b->name() == name) return b;
+        return nullptr;
+    }
+    int row(const std::string& name) {
+        const auto& all = synth->allBanks();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->name() == name) return int(i);
+        return -1;
+    }
+
+    ODPatchListController& patchEditor(const std::string& bankName) {
+        editor = std::make_unique<ODPatchListController>(ctx.context(), bank(bankName)->patchList(), 0);
+        editor->windowDidLoad();
+        return *editor;
+    }
+    PatchBankVC& banks() {
+        bankTab = std::make_unique<PatchBankVC>(ctx.context(), *synth);
+        bankTab->awakeFromNib();
+        return *bankTab;
+    }
+    SynthVC& device() {
+        deviceTab = std::make_unique<SynthVC>(ctx.context(), *synth);
+        deviceTab->awakeFromNib();
+        return *deviceTab;
+    }
+    template <class S, class Fill> void answer(Fill fill) {
+        ctx.ui().sheetAnswers.push_back([fill](SheetPresenter& s) {
+            auto* sheet = dynamic_cast<S*>(&s);
+            return sheet && fill(*sheet);
+        });
+    }
+    void answerBankSheet(const std::string& name, int set) {
+        answer<ODNewBankSheet>([=](ODNewBankSheet& s) {
+            s.setNameText(name);
+            s.setBs0Text("7");
+            s.setBs32Text("-");
+            s.selectChSetAtIndex(set);
+            return s.ok();
+        });
+    }
+
+    LogCapture quiet;
+    fakes::TestContext ctx;
+    std::unique_ptr<ODDeviceDocument> doc;
+    ODSynth* synth = nullptr;
+    std::unique_ptr<ODPatchListController> editor;
+    std::unique_ptr<PatchBankVC> bankTab;
+    std::unique_ptr<SynthVC> deviceTab;
+};
+
+/// The first lines where two texts differ, for a readable failure.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::size_t line = 1, i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        if (a[i++] == '\n') ++line;
+    auto lineAt = [](const std::string& t, std::size_t from) {
+        const std::size_t start = t.rfind('\n', from == 0 ? 0 : from - 1);
+        const std::size_t s0 = start == std::string::npos ? 0 : start + 1;
+        return t.substr(s0, t.find('\n', s0) - s0);
+    };
+    return "line " + std::to_string(line) + ": \"" + lineAt(a, i) + "\" vs \"" + lineAt(b, i) + "\"";
+}
+
+#define EXPECT_SAME_TEXT(a, b) EXPECT_TRUE((a) == (b)) << firstDifference((a), (b))
+
+struct Case {
+    const char* menu; // the Undo item's title
+    std::function<void(UndoTest&)> run;
+    /// Brings the device to where the command has something to do (not part of the history).
+    std::function<void(UndoTest&)> setup = {};
+    /// What the command changes that the MIDNAM text does not show.
+    std::function<std::string(UndoTest&)> extra = {};
+};
+
+void check(UndoTest& t, const Case& c) {
+    if (c.setup) {
+        c.setup(t);
+        t.history().clear();
+        t.history().markSaved();
+    }
+    auto text = [&] { return t.text() + (c.extra ? c.extra(t) : std::string()); };
+    auto& doc = t.doc;
+    auto history = [&]() -> undo::UndoHistory& { return t.history(); };
+    {
+        SCOPED_TRACE(c.menu);
+        const std::string before = text();
+        ASSERT_FALSE(doc->isDocumentEdited());
+        c.run(t);
+        const std::string after = text();
+        EXPECT_TRUE(after != before) << "the command changed nothing";
+        EXPECT_EQ(history().undoTitle(), c.menu);
+        EXPECT_EQ(history().count(), 1u) << "one command is one step";
+        EXPECT_TRUE(doc->isDocumentEdited());
+        ASSERT_TRUE(history().undo());
+        EXPECT_SAME_TEXT(text(), before);
+        EXPECT_FALSE(doc->isDocumentEdited()) << "undone back to the saved point";
+        ASSERT_TRUE(history().redo());
+        EXPECT_SAME_TEXT(text(), after);
+        EXPECT_TRUE(doc->isDocumentEdited());
+        // And once more, so a record that was swapped twice still holds the right state.
+        ASSERT_TRUE(history().undo());
+        EXPECT_SAME_TEXT(text(), before);
+        ASSERT_TRUE(history().redo());
+        EXPECT_SAME_TEXT(text(), after);
+    }
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        // The patch list editor.
+        {"Undo Rename Patch", [](UndoTest& t) { t.patchEditor("Mixed").setCellText(0, "name", "Renamed"); }},
+        {"Undo Change Program Number",
+         [](UndoTest& t) { t.patchEditor("Mixed").setCellText(1, "patchNum", "77"); }},
+        {"Undo Change Display Number",
+         [](UndoTest& t) { t.patchEditor("Kits").setCellText(0, "displayID", "B9"); }},
+        {"Undo Change Bank Select", [](UndoTest& t) { t.patchEditor("Mixed").setCellText(0, "bs32", "9"); }},
+        {"Undo New 3 Patches",
+         [](UndoTest& t) {
+             t.answer<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+                 s.setQuantityText("3");
+                 s.setPatchStartText("20");
+                 s.setAscii("C1");
+                 s.ok();
+                 return true;
+             });
+             t.patchEditor("Piano <A>").newPatch();
+         }},
+        {"Undo Renumber 2 Patches",
+         [](UndoTest& t) {
+             auto& e = t.patchEditor("Mixed");
+             e.selectionDidChange({0, 1});
+             t.answer<ODRenumberSheet>([](ODRenumberSheet& s) {
+                 s.setChoiceRow(1);
+                 s.setPatchStartText("40");
+                 s.setAscii("Z1");
+                 s.ok();
+                 return true;
+             });
+             e.renum();
+         }},
+        {"Undo Delete Patch",
+         [](UndoTest& t) {
+             auto& e = t.patchEditor("Mixed");
+             e.selectionDidChange({1});
+             e.deletePatch();
+         }},
+        {"Undo Delete 2 Patches",
+         [](UndoTest& t) {
+             auto& e = t.patchEditor("Piano <A>");
+             e.selectionDidChange({0, 1});
+             e.deletePatch();
+         }},
+        {"Undo Sort Patches", [](UndoTest& t) { t.patchEditor("Mixed").headerClicked("name", false); },
+         [](UndoTest& t) { t.bank("Mixed")->patches().front()->setName("Zed"); }},
+        {"Undo Import 2 Names",
+         [](UndoTest& t) {
+             t.patchEditor("Mixed").importPatchesFromStringToIndex("3=Piano\r\n4=Organ\r\n", 1);
+         }},
+        {"Undo Set Note List",
+         [](UndoTest& t) {
+             auto& e = t.patchEditor("Mixed");
+             e.selectionDidChange({0}, 0);
+             e.setNotelist(1);
+         }},
+        {"Undo Import 3 Names",
+         [](UndoTest& t) {
+             t.answer<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+                 s.setPatchStartText("10");
+                 s.ok();
+                 return true;
+             });
+             t.patchEditor("Mixed").importPatchesFromStringToIndex("One\rTwo\rThree", 1);
+         }},
+        // The bank tab.
+        {"Undo New Bank",
+         [](UndoTest& t) {
+             t.answerBankSheet("Fresh", 1);
+             t.banks().addBank();
+         }},
+        {"Undo Delete 2 Banks",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed"), t.row("Kits")});
+             b.deleteBank();
+         }},
+        {"Undo Delete Bank",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Piano <A>")});
+             b.deleteBank();
+         }},
+        {"Undo Rename Bank",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed")});
+             b.renameBank("Assorted");
+         }},
+        {"Undo Change Bank Select",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Kits")});
+             t.answer<ODBankSelectSheet>([](ODBankSelectSheet& s) {
+                 s.setBs0Text("12");
+                 s.setBs32Text("3");
+                 s.setOption(0);
+                 return s.ok();
+             });
+             b.editBankSelect();
+         }},
+        {"Undo Move Bank to Channel Set",
+         [](UndoTest& t) { t.banks().setChannelSetForRow(t.row("Mixed"), 1); }},
+        {"Undo Merge 2 Banks",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed"), t.row("Piano <A>")});
+             t.answer<ODMergeSheet>([](ODMergeSheet& s) {
+                 s.setNameText("Merged");
+                 s.setBs0Text("-");
+                 s.setBs32Text("-");
+                 s.selectChSetAtIndex(0);
+                 s.setReplace(true);
+                 return s.ok();
+             });
+             b.mergeBanks();
+         }},
+        {"Undo Change Bank Initialization",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Kits")});
+             b.editSysex("[F0 7E 7F 09 01 F7]");
+         }},
+        {"Undo Zap Duplicates", [](UndoTest& t) { t.banks().zapDups(); },
+         // A patch of the collection "Mixed" with the bank select and program of Kits' "Std Kit".
+         [](UndoTest& t) { t.bank("Mixed")->patches().front()->setBankSelect(ODBankSelect(2, 255)); }},
+        {"Undo Custom Reverse", [](UndoTest& t) { t.banks().customReverse(); }},
+        // The device tab.
+        {"Undo Rename Mode", [](UndoTest& t) { t.device().renameMode(0, "Single"); }},
+        {"Undo Rename Channel Set", [](UndoTest& t) { t.device().renameChSet(1, "Percussion"); }},
+        {"Undo New Mode", [](UndoTest& t) { t.device().addMode(); }},
+        {"Undo New Channel Set",
+         [](UndoTest& t) {
+             auto& d = t.device();
+             t.answer<ODCNSSheet>([](ODCNSSheet& s) {
+                 s.setName("Extra");
+                 s.setChanString("4-6");
+                 return s.ok();
+             });
+             d.addChSet();
+         }},
+        {"Undo Delete Channel Set",
+         [](UndoTest& t) {
+             auto& d = t.device();
+             d.selectChSetRow(1);
+             t.answer<ODReassignCSSheet>([](ODReassignCSSheet& s) {
+                 s.selectIndex(0);
+                 return s.ok();
+             });
+             d.deleteChSet();
+         }},
+        {"Undo Change Channels",
+         [](UndoTest& t) {
+             auto& d = t.device();
+             d.selectChSetRow(0);
+             d.setActive("1-4");
+         }},
+        {"Undo Change MIDI Channel",
+         [](UndoTest& t) {
+             auto& d = t.device();
+             d.selectChSetRow(0);
+             d.setMIDIChannel("2");
+         },
+         {},
+         [](UndoTest& t) { return std::to_string(t.synth->channelSets().front()->midiChannel()); }},
+        {"Undo Change Mode Initialization", [](UndoTest& t) { t.device().setSysex("[B0 07 50]"); }},
+    };
+    return all;
+}
+
+TEST(UndoCommands, EachCommandUndoesAndRedoesToTheSameText) {
+    for (const auto& c : cases()) {
+        UndoTest fresh; // every case on the device as read
+        check(fresh, c);
+    }
+}
+
+} // namespace
+} // namespace ondrelle::test
