@@ -313,6 +313,25 @@ TEST_F(AddToSynth, MakesUserBanksForTheNamesTheDeviceLacksAndShowsTheBankPage) {
     EXPECT_EQ(pages.size(), 1u);
 }
 
+TEST_F(AddToSynth, TheBanksMadeAreOneUndoStep) {
+    auto set = std::make_shared<ODChannelSet>();
+    set->setChannels("1-16");
+    synth->addChannelNameSet(set);
+    controller->selectCategory(1); // Beta: Piano, Strings
+    ASSERT_EQ(controller->addToSynth(), 2);
+    const auto strings = synth->allBanks().back();
+    auto& history = synth->undoHistory();
+    EXPECT_EQ(history.undoTitle(), "Undo Add 2 Banks from Category");
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(bankNames().empty());
+    EXPECT_TRUE(set->banks().empty());
+    EXPECT_FALSE(synth->patchListNamed("Piano")) << "the registry entries go too";
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_EQ(synth->allBanks().back(), strings);
+    EXPECT_EQ(synth->patchListNamed("Strings"), strings->patchList());
+}
+
 TEST_F(AddToSynth, WithoutAChannelNameSetTheDeviceRefusesOnceAndNothingIsMade) {
     controller->selectCategory(1);
     EXPECT_EQ(controller->addToSynth(), 0);

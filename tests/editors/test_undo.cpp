@@ -3,9 +3,13 @@
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
+#include "editors/FoundWindowController.h"
+#include "editors/NoteListVC.h"
+#include "editors/NoteWindowController.h"
 #include "editors/ODAddPatchSheet.h"
 #include "editors/ODBankSelectSheet.h"
 #include "editors/ODCNSSheet.h"
+#include "editors/ODControllerVC.h"
 #include "editors/ODNewBankSheet.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODReassignCSSheet.h"
@@ -52,6 +56,10 @@ public:
         synth->undoHistory().markSaved();
     }
     ~UndoTest() {
+        finder.reset();
+        controlTab.reset();
+        notes.reset();
+        noteTab.reset();
         bankTab.reset();
         deviceTab.reset();
         editor.reset();
@@ -82,6 +90,23 @@ public:
         bankTab->awakeFromNib();
         return *bankTab;
     }
+    NoteListVC& noteLists() {
+        noteTab = std::make_unique<NoteListVC>(ctx.context(), *synth);
+        noteTab->awakeFromNib();
+        noteTab->selectList(0);
+        return *noteTab;
+    }
+    NoteWindowController& noteWindow() {
+        notes = std::make_unique<NoteWindowController>(ctx.context(), synth->noteLists().front(), 9);
+        notes->windowDidLoad();
+        return *notes;
+    }
+    ODControllerVC& controls() {
+        controlTab = std::make_unique<ODControllerVC>(ctx.context(), *synth);
+        controlTab->awakeFromNib();
+        controlTab->selectList(0);
+        return *controlTab;
+    }
     SynthVC& device() {
         deviceTab = std::make_unique<SynthVC>(ctx.context(), *synth);
         deviceTab->awakeFromNib();
@@ -110,6 +135,10 @@ public:
     std::unique_ptr<ODPatchListController> editor;
     std::unique_ptr<PatchBankVC> bankTab;
     std::unique_ptr<SynthVC> deviceTab;
+    std::unique_ptr<NoteListVC> noteTab;
+    std::unique_ptr<NoteWindowController> notes;
+    std::unique_ptr<ODControllerVC> controlTab;
+    std::unique_ptr<FoundWindowController> finder;
 };
 
 /// The first lines where two texts differ, for a readable failure.
@@ -336,6 +365,65 @@ const std::vector<Case>& cases() {
          {},
          [](UndoTest& t) { return std::to_string(t.synth->channelSets().front()->midiChannel()); }},
         {"Undo Change Mode Initialization", [](UndoTest& t) { t.device().setSysex("[B0 07 50]"); }},
+        // The note list tab and the note window.
+        {"Undo New Note List", [](UndoTest& t) { t.noteLists().newNameSet(); }},
+        {"Undo Delete Note List",
+         [](UndoTest& t) {
+             t.noteLists().deleteNameSet();
+             t.ctx.loop().drain(); // the patches let go of the list on the next turn
+         }},
+        {"Undo Rename Note List",
+         [](UndoTest& t) { t.noteLists().setCellText(NoteListVC::Table::Lists, 0, "Drum Kit"); }},
+        {"Undo Rename Group",
+         [](UndoTest& t) { t.noteLists().setCellText(NoteListVC::Table::Groups, 0, "Snare Drums"); }},
+        {"Undo New Group", [](UndoTest& t) { t.noteLists().addGroup(); }},
+        {"Undo Delete Group",
+         [](UndoTest& t) {
+             auto& n = t.noteLists();
+             n.selectGroup(0);
+             n.deleteGroup();
+         }},
+        {"Undo Remove Note from Group",
+         [](UndoTest& t) {
+             auto& n = t.noteLists();
+             n.selectGroup(0);
+             n.selectGroupNotes({1});
+             n.deleteNotesInGroup();
+         }},
+        {"Undo Rename Note", [](UndoTest& t) { t.noteWindow().setCellText(0, "name", "Bass Drum"); }},
+        {"Undo Change Note Number", [](UndoTest& t) { t.noteWindow().setCellText(3, "midiNote", "44"); }},
+        {"Undo New 3 Notes",
+         [](UndoTest& t) {
+             auto& w = t.noteWindow();
+             w.setAddFrom("50");
+             w.setAddTo("52");
+             w.newNote();
+         }},
+        {"Undo Delete 2 Notes",
+         [](UndoTest& t) {
+             auto& w = t.noteWindow();
+             w.selectRows({1, 2});
+             w.deleteNotes();
+         }},
+        {"Undo Sort Notes", [](UndoTest& t) { t.noteWindow().headerClicked("name"); }},
+        // Control names.
+        {"Undo Rename Control",
+         [](UndoTest& t) {
+             t.controls().setCellText(ODControllerVC::Table::Controllers, 7, "name", "Level");
+         }},
+        {"Undo Rename Control Name List",
+         [](UndoTest& t) { t.controls().setCellText(ODControllerVC::Table::Lists, 0, "name", "CCs"); }},
+        {"Undo New Control Name List", [](UndoTest& t) { t.controls().newList(); }},
+        {"Undo Delete Control Name List", [](UndoTest& t) { t.controls().removeList(); }},
+        // The finder.
+        {"Undo New Bank from Found Patches",
+         [](UndoTest& t) {
+             t.finder = std::make_unique<FoundWindowController>(t.ctx.context(), *t.synth);
+             t.finder->windowDidLoad();
+             t.finder->setFindTarget("r");
+             t.answerBankSheet("Found", 0);
+             t.finder->merge();
+         }},
     };
     return all;
 }

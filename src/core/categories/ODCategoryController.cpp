@@ -3,6 +3,7 @@
 #include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -154,6 +155,7 @@ void ODCategoryController::tvDidEndEditing(Table table) {
 int ODCategoryController::addToSynth() {
     ODSynth* synth = model_env::activeSynth();
     if (!currentCategory_ || !synth) return 0;
+    auto step = editStep(synth, "Add Banks from Category");
     int made = 0;
     for (const auto& name : currentCategory_->banks()) {
         if (name.empty() || !synth->bankNameIsUnique(name)) continue;
@@ -164,6 +166,7 @@ int ODCategoryController::addToSynth() {
         if (std::find(banks.begin(), banks.end(), bank) == banks.end()) break;
         ++made;
     }
+    step.setName(undo::countedName("Add", std::size_t(made), "Bank", "Banks") + " from Category");
     if (made > 0 && view_.selectTabPage) view_.selectTabPage(kBankPage);
     return made;
 }
