@@ -17,6 +17,10 @@
 #include "editors/PatchBankVC.h"
 #include "editors/SynthVC.h"
 #include "midi/GlobalPrefs.h"
+#include "midi/RMIDI.h"
+#include "midi/RMIDIEndpoint.h"
+#include "midi/SynthPrefs.h"
+#include "midi/virtual/VirtualMIDIStudio.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -433,6 +437,160 @@ TEST(UndoCommands, EachCommandUndoesAndRedoesToTheSameText) {
         UndoTest fresh; // every case on the device as read
         check(fresh, c);
     }
+}
+
+TEST(UndoCommands, UndoingADeletePutsBackTheSameObjectsWithTheirReferences) {
+    UndoTest t;
+    // "Empty" shares the list of "Piano <A>"; "Kits" holds a patch that uses the note list.
+    const ODBankPtr piano = t.bank("Piano <A>"), empty = t.bank("Empty"), kits = t.bank("Kits");
+    const ODPatchListPtr pianos = piano->patchList();
+    empty->setPatchList(pianos);
+    t.history().clear();
+    ASSERT_TRUE(pianos->isShared());
+    const ODPatchPtr grand = pianos->patches().front();
+    const ODPatchPtr stdKit = kits->patches().front();
+    const ODNoteListPtr kit = t.synth->noteLists().front();
+    ASSERT_EQ(stdKit->noteList(), kit);
+    const std::size_t subscribers = kit->subscriberCount();
+
+    auto& banks = t.banks();
+    banks.selectRows({t.row("Piano <A>"), t.row("Kits")});
+    banks.deleteBank();
+    auto& lists = t.noteLists();
+    lists.deleteNameSet();
+    t.ctx.loop().drain();
+    ASSERT_EQ(stdKit->noteList(), nullptr);
+    ASSERT_TRUE(t.history().undo());
+    ASSERT_TRUE(t.history().undo());
+
+    EXPECT_EQ(t.bank("Piano <A>"), piano);
+    EXPECT_EQ(t.bank("Kits"), kits);
+    EXPECT_EQ(piano->patchList(), pianos);
+    EXPECT_EQ(empty->patchList(), pianos);
+    EXPECT_TRUE(pianos->isShared()) << "both banks own the list again";
+    EXPECT_EQ(pianos->patches().front(), grand);
+    EXPECT_EQ(t.synth->patchListNamed("pianos"), pianos);
+    EXPECT_EQ(t.synth->noteLists().front(), kit);
+    EXPECT_EQ(stdKit->noteList(), kit);
+    EXPECT_EQ(kit->subscriberCount(), subscribers);
+    EXPECT_EQ(kits->patchList()->bankOwner(), kits);
+    EXPECT_TRUE(kits->patchList()->containsKey(stdKit->keyAsInt())) << "the key index is rebuilt";
+}
+
+TEST(UndoCommands, UndoSendsNoMidi) {
+    UndoTest t;
+    t.ctx.settings().setOverride("OD_midiOn", Value(true));
+    auto& studio = t.ctx.context().instance<VirtualMIDIStudio>();
+    studio.addDestination("Synth");
+    auto dest = RMIDI::sharedInstance().destinations().at(0);
+    dest->useOutPort("synth");
+    t.synth->prefs().setSynthPort(dest);
+    auto& banks = t.banks();
+    banks.selectRows({t.row("Kits")});
+    banks.editSysex("[F0 7E 7F 09 01 F7]");
+    studio.deliverDue();
+    studio.clearDeliveries();
+    ASSERT_TRUE(t.history().undo());
+    ASSERT_TRUE(t.history().redo());
+    studio.deliverDue();
+    EXPECT_TRUE(studio.delivered("Synth").empty());
+    banks.transmit(); // the route works: the bank's initialization does reach the synth
+    studio.deliverDue();
+    EXPECT_FALSE(studio.delivered("Synth").empty());
+}
+
+// Edits of every family in a random order, each through its presenter, on the device as read:
+// undoing them all gives the text read, redoing them all the edited text.
+TEST(UndoCommands, FiveHundredMixedEditsUndoToTheOriginalAndRedoToTheEdited) {
+    UndoTest t;
+    t.history().setLimit(1000);
+    std::mt19937 rng(20261218);
+    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::size_t(rng() % n); };
+    auto& banks = t.banks();
+    auto& device = t.device();
+    auto& notes = t.noteWindow();
+    auto& controls = t.controls();
+    const std::string original = t.text();
+    std::size_t steps = 0;
+    for (int i = 0; i < 500; ++i) {
+        const std::size_t before = t.history().count();
+        const auto& all = t.synth->allBanks();
+        const ODBankPtr bank = all.empty() ? nullptr : all[pick(all.size())];
+        const bool hasList = bank && bank->patchList();
+        const std::string tag = std::to_string(i);
+        switch (rng() % 12) {
+        case 0:
+        case 1:
+            if (hasList && !bank->patches().empty()) {
+                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                e.setCellText(int(pick(bank->patches().size())), "name", "Patch " + tag);
+            }
+            break;
+        case 2:
+            if (hasList && !bank->patches().empty()) {
+                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                e.setCellText(int(pick(bank->patches().size())), "patchNum", std::to_string(pick(128)));
+            }
+            break;
+        case 3:
+            if (hasList) {
+                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                e.importPatchesFromStringToIndex(std::to_string(pick(128)) + "=Imported " + tag + "\r\n", 0);
+            }
+            break;
+        case 4:
+            if (hasList && bank->patches().size() > 1) {
+                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                e.selectionDidChange({int(pick(bank->patches().size()))});
+                e.deletePatch();
+            }
+            break;
+        case 5:
+            if (bank) {
+                banks.selectRows({t.row(bank->name())});
+                banks.renameBank("Bank " + tag);
+            }
+            break;
+        case 6:
+            t.answerBankSheet("New " + tag, int(pick(t.synth->countOfChannelSets())));
+            banks.addBank();
+            break;
+        case 7:
+            if (bank && all.size() > 3) {
+                banks.selectRows({t.row(bank->name())});
+                banks.deleteBank();
+            } else if (bank) {
+                banks.setChannelSetForRow(t.row(bank->name()), int(pick(t.synth->countOfChannelSets())));
+            }
+            break;
+        case 8:
+            if (notes.numberOfRows() > 0)
+                notes.setCellText(int(pick(std::size_t(notes.numberOfRows()))), "name", "Note " + tag);
+            break;
+        case 9:
+            controls.setCellText(ODControllerVC::Table::Controllers, int(pick(128)), "name",
+                                 "Control " + tag);
+            break;
+        case 10:
+            device.renameChSet(int(pick(t.synth->countOfChannelSets())), "Set " + tag);
+            break;
+        default:
+            device.setSysex("[B0 07 " + std::to_string(10 + pick(80)) + "]");
+            break;
+        }
+        steps += t.history().count() - before;
+    }
+    ASSERT_GT(steps, 400u) << "most random edits found something to change";
+    const std::string edited = t.text();
+    ASSERT_TRUE(edited != original);
+    while (t.history().undo()) {
+    }
+    EXPECT_SAME_TEXT(t.text(), original);
+    EXPECT_FALSE(t.doc->isDocumentEdited());
+    while (t.history().redo()) {
+    }
+    EXPECT_SAME_TEXT(t.text(), edited);
+    EXPECT_TRUE(t.doc->isDocumentEdited());
 }
 
 } // namespace
