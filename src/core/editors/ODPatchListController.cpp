@@ -71,6 +71,20 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
         buildNoteListPopUp();
         notifyState();
     });
+    // Undo shows its result at once, also in the key window (a change made elsewhere waits).
+    undoObserver_ = context_.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            Batch batch(*this);
+            auto list = patchList();
+            title_ = list ? list->name() : std::string();
+            staleWhileKey_ = false;
+            resetCurrent();
+            selection_.clear();
+            buildNoteListPopUp();
+            reloadTable();
+        },
+        synth_);
 }
 
 ODPatchListController::~ODPatchListController() {
