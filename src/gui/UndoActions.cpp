@@ -1,5 +1,7 @@
 #include "UndoActions.h"
 
+#include "categories/CategoryWindow.h"
+#include "categories/ODCategoryController.h"
 #include "devicedb/MiddevEditorWindow.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"

@@ -8,9 +8,9 @@ class UndoHistory;
 
 namespace ondrelle::gui {
 
-/// The history Edit > Undo works on: the middev editor's own when that is the active window,
-/// else the history of the document whose window is active (main, patch list and note windows
-/// of a document share it). Null when there is none.
+/// The history Edit > Undo works on: the middev editor's or the category editor's own when one
+/// of them is the active window, else the history of the document whose window is active (main, patch list
+/// and note windows of a document share it). Null when there is none.
 [[nodiscard]] undo::UndoHistory* activeUndoHistory();
 
 /// Puts Undo and Redo at the top of the Edit menu. Their titles name the command they take

@@ -22,6 +22,12 @@ ODCategoryController::ODCategoryController(Context& context)
         else if (n.object == bankTV_)
             tvDidEndEditing(Table::Banks);
     });
+    history_.setAppliedHandler([this] {
+        markCategoriesEdited(); // the store is written again at termination
+        const int row =
+            categories_ && currentCategory_ ? categories_->indexOfCategory(currentCategory_.get()) : -1;
+        selectCategory(row);
+    });
 }
 
 void ODCategoryController::bindTables(const void* categoryTable, const void* bankTable) {
@@ -84,23 +90,27 @@ void ODCategoryController::selectNewCategory(const ODCategoryPtr& category) {
 
 void ODCategoryController::addCat() {
     if (!categories_) return;
+    undo::Transaction step(&history_, "New Category");
     selectNewCategory(std::make_shared<ODCategory>());
 }
 
 void ODCategoryController::duplicate() {
     if (!categories_ || !currentCategory_) return;
+    undo::Transaction step(&history_, "Duplicate Category");
     selectNewCategory(
         std::make_shared<ODCategory>(currentCategory_->name() + " copy", currentCategory_->banks()));
 }
 
 void ODCategoryController::deleteCat() {
     if (!categories_ || activeCat_ < 0) return;
+    undo::Transaction step(&history_, "Delete Category");
     categories_->removeObjectFromCategoriesAtIndex(std::size_t(activeCat_));
     selectCategory(-1);
 }
 
 void ODCategoryController::addBank() {
     if (!currentCategory_) return;
+    undo::Transaction step(&history_, "New Bank Name");
     currentCategory_->addBank("");
     const int row = int(currentCategory_->countOfBanks()) - 1;
     selectBanks({row});
@@ -110,6 +120,8 @@ void ODCategoryController::addBank() {
 
 void ODCategoryController::deleteBank() {
     if (!currentCategory_ || bankSelection_.empty()) return;
+    undo::Transaction step(&history_,
+                           undo::countedName("Delete", bankSelection_.size(), "Bank Name", "Bank Names"));
     currentCategory_->removeBanksAtIndexes(
         std::set<std::size_t>(bankSelection_.begin(), bankSelection_.end()));
     selectBanks({});
@@ -117,6 +129,7 @@ void ODCategoryController::deleteBank() {
 
 void ODCategoryController::setCellText(Table table, int row, std::string text) {
     if (row < 0) return;
+    undo::Transaction step(&history_, table == Table::Categories ? "Rename Category" : "Rename Bank Name");
     if (table == Table::Categories) {
         if (categories_)
             categories_->replaceNameForCategoryAtIndexWithObject(std::size_t(row), std::move(text));
@@ -127,6 +140,8 @@ void ODCategoryController::setCellText(Table table, int row, std::string text) {
 }
 
 void ODCategoryController::tvDidEndEditing(Table table) {
+    // The table sorts itself once an edit ends: undoing the edit puts the order back too.
+    undo::Transaction step(&history_, "Sort", undo::Transaction::Mode::AddToLast);
     changed();
     if (table == Table::Categories) {
         ODLog("finished editing cat");
