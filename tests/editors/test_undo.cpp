@@ -477,6 +477,40 @@ TEST(UndoCommands, UndoingADeletePutsBackTheSameObjectsWithTheirReferences) {
     EXPECT_TRUE(kits->patchList()->containsKey(stdKit->keyAsInt())) << "the key index is rebuilt";
 }
 
+TEST(UndoCommands, TheHistoryKeepsAsManyStepsAsTheSettingSays) {
+    UndoTest t;
+    EXPECT_EQ(t.history().limit(), 200u) << "the registered default";
+    auto& device = t.device();
+    for (int i = 0; i < 5; ++i)
+        device.renameMode(0, "Mode " + std::to_string(i));
+    t.ctx.settings().setInteger("OD_undoLimit", 3);
+    EXPECT_EQ(t.history().limit(), 3u);
+    EXPECT_EQ(t.history().count(), 3u) << "the oldest steps go at once";
+    while (t.history().undo()) {
+    }
+    EXPECT_EQ(t.synth->modes().front()->storedName(), "Mode 1");
+    EXPECT_TRUE(t.doc->isDocumentEdited()) << "the saved state is out of reach";
+}
+
+TEST(UndoCommands, SavingMovesTheCleanPointAndAnEditOutsideTheHistoryLosesIt) {
+    UndoTest t;
+    auto& device = t.device();
+    device.renameMode(0, "One");
+    device.renameMode(0, "Two");
+    t.synth->prefs().setSynthDirty(false); // what a save does
+    EXPECT_FALSE(t.doc->isDocumentEdited());
+    ASSERT_TRUE(t.history().undo());
+    EXPECT_TRUE(t.doc->isDocumentEdited()) << "the file holds \"Two\"";
+    ASSERT_TRUE(t.history().redo());
+    EXPECT_FALSE(t.doc->isDocumentEdited());
+    // A change that is no command (as the repair after reading makes) leaves no clean point.
+    t.synth->modes().front()->setModeNum(4);
+    t.synth->prefs().setSynthDirty(true);
+    ASSERT_TRUE(t.history().undo());
+    ASSERT_TRUE(t.history().redo());
+    EXPECT_TRUE(t.doc->isDocumentEdited());
+}
+
 TEST(UndoCommands, UndoSendsNoMidi) {
     UndoTest t;
     t.ctx.settings().setOverride("OD_midiOn", Value(true));

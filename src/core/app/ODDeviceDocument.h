@@ -1,5 +1,6 @@
 #pragma once
 #include "midi/MidiDevice.h"
+#include "util/Settings.h"
 #include "util/Value.h"
 
 #include <filesystem>
@@ -121,6 +122,7 @@ private:
     bool edited_ = false;
     bool closed_ = false;
     std::function<void(bool)> editedObserver_;
+    Settings::Observation undoLimit_; // the history follows the setting while the document is open
 };
 
 } // namespace ondrelle
