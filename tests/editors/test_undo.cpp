@@ -268,7 +268,32 @@ const std::vector<Case>& cases() {
              });
              t.patchEditor("Mixed").importPatchesFromStringToIndex("One\rTwo\rThree", 1);
          }},
+        {"Undo Drop Patch",
+         [](UndoTest& t) {
+             ODPatchListController source(t.ctx.context(), t.bank("Mixed")->patchList(), 0);
+             source.windowDidLoad();
+             ASSERT_TRUE(source.writeRows({0}, false));
+             ODPatchListController::DropData data;
+             data.patchType = true;
+             EXPECT_TRUE(
+                 t.patchEditor("Piano <A>").acceptDrop(1, ODPatchListController::DropPosition::Above, data));
+         }},
+        {"Undo Move Patches",
+         [](UndoTest& t) {
+             auto& e = t.patchEditor("Piano <A>");
+             ASSERT_TRUE(e.writeRows({1}, false));
+             ODPatchListController::DropData data;
+             data.patchType = true;
+             EXPECT_TRUE(e.acceptDrop(0, ODPatchListController::DropPosition::Above, data));
+         }},
         // The bank tab.
+        {"Undo Move Bank",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Empty")});
+             ASSERT_TRUE(b.writeRows({t.row("Empty")}));
+             EXPECT_TRUE(b.acceptDrop(t.row("Piano <A>"), PatchBankVC::DropPosition::Above));
+         }},
         {"Undo New Bank",
          [](UndoTest& t) {
              t.answerBankSheet("Fresh", 1);
@@ -410,6 +435,12 @@ const std::vector<Case>& cases() {
              w.deleteNotes();
          }},
         {"Undo Sort Notes", [](UndoTest& t) { t.noteWindow().headerClicked("name"); }},
+        {"Undo Drop Notes",
+         [](UndoTest& t) {
+             auto& w = t.noteWindow();
+             ASSERT_TRUE(w.writeRows({0}, false));
+             EXPECT_TRUE(w.acceptDrop(4, NoteDropPosition::Above)); // Kick after Hat
+         }},
         // Control names.
         {"Undo Rename Control",
          [](UndoTest& t) {
