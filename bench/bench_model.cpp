@@ -2,6 +2,7 @@
 // Each is reported as a ratio to copying every bank's patch array once, measured in the same run
 // (medians of the repetitions).
 #include "BenchRatios.h"
+#include "LargeDevice.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODPatch.h"
@@ -30,31 +31,7 @@ struct World {
         context.settings().setReadOnly(true);
         context.settings().setOverride("OD_midiBackend", Value("virtual"));
         synth = std::make_unique<ODSynth>();
-        auto set = std::make_shared<ODChannelSet>(ODIndexSet{1});
-        set->setName("All");
-        synth->addChannelNameSet(set);
-        static const char* kinds[] = {"Grand Piano", "Strings", "Brass", "Organ",
-                                      "Pad",         "Bass",    "Lead",  "Drums"};
-        for (int b = 0; b < kBanks; ++b) {
-            auto bank = ODBank::create();
-            bank->setName("Bank " + std::to_string(b));
-            auto list = ODPatchList::create();
-            list->setName(bank->name());
-            bank->setPatchList(list);
-            ODPatchArray patches;
-            patches.reserve(kPatches);
-            for (int p = 0; p < kPatches; ++p) {
-                auto patch = ODPatch::create();
-                patch->setName(std::string(kinds[(p + b) % 8]) + " " + std::to_string(p));
-                patch->setBankSelect(ODBankSelect(std::uint8_t(b / 128), std::uint8_t(b % 128)));
-                patch->setPatchNum(p);
-                patches.push_back(patch);
-            }
-            list->setPatches(patches);
-            set->addBank(bank);
-            synth->addPatchList(list);
-        }
-        synth->updateAllBanks();
+        bench::fillLargeDevice(*synth, kBanks, kPatches);
         synth->setStartingUp(false);
     }
     LogCapture quiet; // the model's diagnostic lines are not part of the measurement

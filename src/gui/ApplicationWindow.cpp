@@ -1,5 +1,7 @@
 #include "ApplicationWindow.h"
 
+#include "UndoActions.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -45,6 +47,7 @@ ApplicationWindow::ApplicationWindow(QWidget* parent)
         a->setShortcut(keys[i]);
         connect(a, &QAction::triggered, this, [slot = edits[i].second] { forwardToFocus(slot); });
     }
+    addUndoActions(editMenu_);
     editMenu_->addSeparator();
     preferences_ = editMenu_->addAction(tr("Preferences..."));
     preferences_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));

@@ -279,6 +279,40 @@ TEST_F(CategoryControllerTest, DuplicateAndDelete) {
     EXPECT_EQ(controller->activeCat(), -1);
 }
 
+TEST_F(CategoryControllerTest, EditsOfCategoriesAndTheirBankNamesUndoAndRedo) {
+    auto& history = controller->undoHistory();
+    const auto rows = [&] { return controller->categoryRows(); };
+    const auto start = rows();
+    controller->selectCategory(1); // Beta
+    const ODCategoryPtr beta = controller->currentCategory();
+
+    // A rename, and the sort at the end of the edit, are one step.
+    controller->setCellText(Table::Categories, 1, "Zeta");
+    endEditing(Table::Categories);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma", "Zeta"}));
+    EXPECT_EQ(history.undoTitle(), "Undo Rename Category");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(rows(), start);
+    EXPECT_EQ(controller->currentCategory(), beta) << "the selection follows the category";
+    EXPECT_EQ(controller->activeCat(), 1);
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma", "Zeta"}));
+
+    controller->selectCategory(2);
+    controller->selectBanks({0, 1});
+    controller->deleteBank();
+    EXPECT_TRUE(beta->banks().empty());
+    EXPECT_EQ(history.undoTitle(), "Undo Delete 2 Bank Names");
+    controller->deleteCat();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma"}));
+    ASSERT_TRUE(history.undo());
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma", "Zeta"}));
+    EXPECT_EQ(controller->categories()->objectInCategoriesAtIndex(2), beta) << "the very category is back";
+    EXPECT_EQ(beta->banks(), (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_TRUE(ODCategoryState::sharedInstance().edited()) << "the store is written again";
+}
+
 class AddToSynth : public CategoryControllerTest {
 protected:
     AddToSynth() {
@@ -311,6 +345,25 @@ TEST_F(AddToSynth, MakesUserBanksForTheNamesTheDeviceLacksAndShowsTheBankPage) {
     // Everything is there now: nothing is made and the page stays.
     EXPECT_EQ(controller->addToSynth(), 0);
     EXPECT_EQ(pages.size(), 1u);
+}
+
+TEST_F(AddToSynth, TheBanksMadeAreOneUndoStep) {
+    auto set = std::make_shared<ODChannelSet>();
+    set->setChannels("1-16");
+    synth->addChannelNameSet(set);
+    controller->selectCategory(1); // Beta: Piano, Strings
+    ASSERT_EQ(controller->addToSynth(), 2);
+    const auto strings = synth->allBanks().back();
+    auto& history = synth->undoHistory();
+    EXPECT_EQ(history.undoTitle(), "Undo Add 2 Banks from Category");
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(bankNames().empty());
+    EXPECT_TRUE(set->banks().empty());
+    EXPECT_FALSE(synth->patchListNamed("Piano")) << "the registry entries go too";
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_EQ(synth->allBanks().back(), strings);
+    EXPECT_EQ(synth->patchListNamed("Strings"), strings->patchList());
 }
 
 TEST_F(AddToSynth, WithoutAChannelNameSetTheDeviceRefusesOnceAndNothingIsMade) {

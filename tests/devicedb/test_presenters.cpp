@@ -158,6 +158,45 @@ TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNot
               std::string::npos);
 }
 
+TEST_F(PresenterTest, EditorFieldEditsUndoUntilSaved) {
+    writeFile(
+        f0 / "Acme.middev",
+        "<MIDIDeviceTypes>\n" +
+            withReceives("Acme", "A", "IsSampler=\"true\">\n<Receives MaxChannels=\"16\" Clock=\"true\"/>") +
+            "\n\n" + withReceives("Acme", "B", "IsMixer=\"true\">") + "\n</MIDIDeviceTypes>");
+    scan();
+    ODMiddevEditor ed(ctx.context(), "Acme", "A");
+    ed.windowDidLoad();
+    auto& history = ed.undoHistory();
+    ed.setField(ODMiddevEditor::kRcvCh, "8");
+    ed.setDeviceFlag(3, false);
+    ed.setReceiveFlag(1, false);
+    EXPECT_EQ(history.undoTitle(), "Undo Change Receives");
+    ASSERT_TRUE(history.undo());
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(ed.deviceFlag(3));
+    EXPECT_TRUE(ed.receiveFlag(1));
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+    EXPECT_EQ(history.undoTitle(), "Undo Typing");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+
+    // Pasting another model's settings is one step too.
+    ed.copySettings();
+    ed.setModel("B");
+    EXPECT_FALSE(history.canUndo()) << "another entry starts afresh";
+    ed.pasteSettings();
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "");
+    EXPECT_TRUE(ed.deviceFlag(5));
+    ASSERT_TRUE(history.redo());
+    ed.save();
+    EXPECT_FALSE(history.canUndo()) << "what was saved is not taken back here";
+}
+
 TEST_F(PresenterTest, EditorKeepsTheFieldsForAModelWithoutEntry) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}}));
     writeFile(f0 / "Gone.middev", middevFile("\n", {{"Acme", "Z"}}));

@@ -211,6 +211,29 @@ TEST_F(ImportBrowser, ImportingIntoPianoRenamesItAndReplacesItsPatches) {
     EXPECT_EQ(b->destinationMenu()[1], "Grand");
 }
 
+TEST_F(ImportBrowser, AnImportIsOneUndoStepThatPutsBackTheBanksListsAndNoteLists) {
+    auto b = open();
+    b->selectFiles({0});
+    b->setDestination(rowOf(*b, "Grand"), 1);
+    const std::string before = synth->XMLdescription(0);
+    const ODBankPtr piano = bank(0);
+    const auto oldPatch = piano->patches().front();
+    b->import();
+    const std::string after = synth->XMLdescription(0);
+    ASSERT_NE(after, before);
+    auto& history = synth->undoHistory();
+    EXPECT_EQ(history.undoTitle(), "Undo Import 2 Patch Lists"); // Grand, and Strings onto its namesake
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(synth->XMLdescription(0) == before);
+    EXPECT_EQ(bank(0), piano);
+    EXPECT_EQ(piano->name(), "Piano");
+    EXPECT_EQ(piano->patches().front(), oldPatch) << "the very patch object is back";
+    EXPECT_EQ(synth->countOfNoteLists(), 0u);
+    ASSERT_TRUE(history.redo());
+    EXPECT_TRUE(synth->XMLdescription(0) == after);
+    EXPECT_EQ(synth->countOfNoteLists(), 1u);
+}
+
 TEST_F(ImportBrowser, TwoRowsOfOneFileAreImportedFromOneReading) {
     auto b = open();
     b->selectFiles({0, 1});

@@ -1,5 +1,6 @@
 #include "GuiShell.h"
 #include "TestEnvironment.h"
+#include "UndoActions.h"
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
@@ -8,17 +9,22 @@
 #include "editors/FoundWindowController.h"
 #include "editors/ODPatchListController.h"
 #include "editors/PatchListWindows.h"
+#include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/Log.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ondrelle;
 using namespace ondrelle::gui;
@@ -46,6 +52,8 @@ struct App {
     }
     ~App() {
         if (document && !document->closed()) closePatchListWindowsOf(shell->context(), *document->synth());
+        // The windows go while their context is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell->terminate();
         shell.reset();
         QApplication::processEvents();
@@ -86,6 +94,60 @@ TEST(PatchListWiringTest, TheBankTabsOpenAndTheDeviceTabsFindOpenTheseWindows) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(app.windows().editors().empty());
     EXPECT_TRUE(app.windows().finders().empty());
+}
+
+TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMenuNamesIt) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    BankTabView* tab = app.main().bankTab();
+    tab->table()->selectionModel()->select(tab->table()->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tab->findChild<QPushButton*>("openBtn")->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    PatchListWindow* window = app.windows().editors().front();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto& columns = ODPatchListController::kColumns;
+    const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
+    const ODPatchPtr patch = window->editor().patchList()->patchAtIndex(0);
+    const std::string oldName = patch->name();
+    ASSERT_FALSE(app.document->isDocumentEdited());
+
+    const QModelIndex index = window->model()->index(0, nameColumn);
+    window->table()->setCurrentIndex(index);
+    window->table()->edit(index);
+    auto* editor = window->table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Tonewheel Full");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(patch->name(), "Tonewheel Full");
+    EXPECT_TRUE(app.document->isDocumentEdited());
+
+    QMenu* edit = app.shell->window().editMenu();
+    updateUndoActions(edit);
+    auto* undo = edit->findChild<QAction*>("undoAction");
+    auto* redo = edit->findChild<QAction*>("redoAction");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), "Undo Rename Patch");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(edit->actions().indexOf(undo), 0) << "Undo heads the Edit menu";
+
+    QTest::keyClick(window->table(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(patch->name(), oldName);
+    EXPECT_EQ(window->model()->data(index, Qt::DisplayRole).toString().toStdString(), oldName)
+        << "the window shows it";
+    EXPECT_FALSE(app.document->isDocumentEdited()) << "back at the saved state";
+    updateUndoActions(edit);
+    EXPECT_EQ(redo->text(), "Redo Rename Patch");
+
+    QTest::keyClick(window->table(), Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(patch->name(), "Tonewheel Full");
+    EXPECT_TRUE(app.document->isDocumentEdited());
 }
 
 } // namespace

@@ -89,15 +89,29 @@ void ODDeviceDocument::makeDevice() {
     // The edited state follows the history: undoing back to the saved point leaves the document
     // unedited.
     auto& history = synth_->undoHistory();
-    history.setLimit(static_cast<std::size_t>(
-        std::max<std::int64_t>(1, Context::current().settings().integerForKey(keys::undoLimit))));
+    auto& settings = Context::current().settings();
+    const auto applyLimit = [this](std::int64_t limit) {
+        if (synth_)
+            synth_->undoHistory().setLimit(static_cast<std::size_t>(std::max<std::int64_t>(1, limit)));
+    };
+    applyLimit(settings.integerForKey(keys::undoLimit));
+    undoLimit_ = settings.observe(keys::undoLimit,
+                                  [applyLimit](const Value&, const Value& now) { applyLimit(now.toInt()); });
     history.setChangedHandler([this] { setEdited(!synth_->undoHistory().atSavedPoint()); });
 }
 
 void ODDeviceDocument::synthDirtyChanged(bool dirty) {
-    // A change outside any edit (the repair after reading, a new device) cannot be undone: no
-    // point of the history is the saved file any more.
-    if (dirty && synth_ && !synth_->undoHistory().busy()) synth_->undoHistory().forgetSavedPoint();
+    // Inside an edit, the command it becomes decides (an edit that changed nothing is none).
+    if (dirty && synth_ && synth_->undoHistory().busy()) return;
+    // A device declared clean (saved, or just opened and repaired) is clean at this point of its
+    // history. A change outside any edit (the repair after reading, a new device) cannot be
+    // undone: no point of the history is the saved file any more.
+    if (synth_) {
+        if (dirty)
+            synth_->undoHistory().forgetSavedPoint();
+        else
+            synth_->undoHistory().markSaved();
+    }
     setEdited(dirty);
 }
 
@@ -493,7 +507,6 @@ bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
     const bool written = writeFileAtomically(path, *text);
     if (written) {
         if (synth_) synth_->prefs().setSynthDirty(false);
-        if (synth_) synth_->undoHistory().markSaved();
         setEdited(false);
         ODLog("No error during save");
     } else {

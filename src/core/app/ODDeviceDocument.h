@@ -1,5 +1,6 @@
 #pragma once
 #include "midi/MidiDevice.h"
+#include "util/Settings.h"
 #include "util/Value.h"
 
 #include <filesystem>
@@ -158,6 +159,7 @@ private:
     std::optional<int> fileFormat_;
     std::function<void(bool)> editedObserver_;
     std::function<void()> changeObserver_;
+    Settings::Observation undoLimit_; // the history follows the setting while the document is open
 };
 
 } // namespace ondrelle

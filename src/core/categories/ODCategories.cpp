@@ -1,5 +1,6 @@
 #include "categories/ODCategories.h"
 
+#include "categories/CategoryUndo.h"
 #include "ui/Context.h"
 #include "ui/ODHelpers.h"
 #include "util/FileUtil.h"
@@ -39,12 +40,14 @@ int ODCategories::indexOfCategory(const ODCategory* category) const {
 
 void ODCategories::addCategory(const ODCategoryPtr& category) {
     if (!category) return;
+    CategoryUndo::touch(*this);
     categories_.push_back(category);
     markCategoriesEdited();
 }
 
 void ODCategories::removeObjectFromCategoriesAtIndex(std::size_t index) {
     if (index >= categories_.size()) return;
+    CategoryUndo::touch(*this);
     categories_.erase(categories_.begin() + static_cast<std::ptrdiff_t>(index));
     markCategoriesEdited();
 }
@@ -54,6 +57,7 @@ void ODCategories::replaceNameForCategoryAtIndexWithObject(std::size_t index, st
 }
 
 void ODCategories::sortCategories() {
+    CategoryUndo::touch(*this);
     std::stable_sort(
         categories_.begin(), categories_.end(),
         [](const ODCategoryPtr& a, const ODCategoryPtr& b) { return lessWithoutCase(a->name(), b->name()); });

@@ -52,6 +52,7 @@ public:
     [[nodiscard]] std::filesystem::path filePath() const { return folder_ / kFileName; }
 
 private:
+    friend struct CategoryUndoStates;
     /// Categories from a property-list dictionary; false when the bytes hold none.
     bool readCategories(std::string_view bytes);
 

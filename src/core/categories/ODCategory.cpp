@@ -1,5 +1,6 @@
 #include "categories/ODCategory.h"
 
+#include "categories/CategoryUndo.h"
 #include "categories/ODCategories.h"
 #include "ui/Context.h"
 #include "util/Unicode.h"
@@ -18,11 +19,13 @@ ODCategory::ODCategory(std::string name, std::vector<std::string> banks)
 
 void ODCategory::setName(std::string name) {
     if (name == name_) return;
+    CategoryUndo::touch(*this);
     name_ = std::move(name);
     markCategoriesEdited();
 }
 
 void ODCategory::setBanks(std::vector<std::string> banks) {
+    CategoryUndo::touch(*this);
     banks_ = std::move(banks);
     markCategoriesEdited();
 }
@@ -33,12 +36,14 @@ const std::string& ODCategory::objectInBanksAtIndex(std::size_t index) const {
 }
 
 void ODCategory::addBank(std::string bank) {
+    CategoryUndo::touch(*this);
     banks_.push_back(std::move(bank));
     markCategoriesEdited();
 }
 
 void ODCategory::removeObjectFromBanksAtIndex(std::size_t index) {
     if (index >= banks_.size()) return;
+    CategoryUndo::touch(*this);
     banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(index));
     markCategoriesEdited();
 }
@@ -47,6 +52,7 @@ void ODCategory::removeBanksAtIndexes(const std::set<std::size_t>& indexes) {
     bool changed = false;
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
         if (*it >= banks_.size()) continue;
+        if (!changed) CategoryUndo::touch(*this);
         banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(*it));
         changed = true;
     }
@@ -55,11 +61,13 @@ void ODCategory::removeBanksAtIndexes(const std::set<std::size_t>& indexes) {
 
 void ODCategory::replaceObjectInBanksAtIndexWithObject(std::size_t index, std::string bank) {
     if (index >= banks_.size()) return;
+    CategoryUndo::touch(*this);
     banks_[index] = std::move(bank);
     markCategoriesEdited();
 }
 
 void ODCategory::sortBanks() {
+    CategoryUndo::touch(*this);
     std::stable_sort(banks_.begin(), banks_.end(), [](const std::string& a, const std::string& b) {
         return caseInsensitiveCompare(a, b) < 0;
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@ namespace ondrelle {
 /// One bank category: a named list of bank names (pianos, strings, drums...) that can be added to
 /// a device as user banks. Every change marks the category store edited, so it is written at
 /// termination.
-class ODCategory {
+class ODCategory : public std::enable_shared_from_this<ODCategory> {
 public:
     ODCategory() = default;
     /// The names are copied as given (sorting is the caller's step, after editing).
@@ -36,6 +37,7 @@ public:
     [[nodiscard]] bool isWorthSaving() const;
 
 private:
+    friend struct CategoryUndoStates;
     std::vector<std::string> banks_;
     std::string name_;
 };

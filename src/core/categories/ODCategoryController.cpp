@@ -3,6 +3,7 @@
 #include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -20,6 +21,12 @@ ODCategoryController::ODCategoryController(Context& context)
             tvDidEndEditing(Table::Categories);
         else if (n.object == bankTV_)
             tvDidEndEditing(Table::Banks);
+    });
+    history_.setAppliedHandler([this] {
+        markCategoriesEdited(); // the store is written again at termination
+        const int row =
+            categories_ && currentCategory_ ? categories_->indexOfCategory(currentCategory_.get()) : -1;
+        selectCategory(row);
     });
 }
 
@@ -83,23 +90,27 @@ void ODCategoryController::selectNewCategory(const ODCategoryPtr& category) {
 
 void ODCategoryController::addCat() {
     if (!categories_) return;
+    undo::Transaction step(&history_, "New Category");
     selectNewCategory(std::make_shared<ODCategory>());
 }
 
 void ODCategoryController::duplicate() {
     if (!categories_ || !currentCategory_) return;
+    undo::Transaction step(&history_, "Duplicate Category");
     selectNewCategory(
         std::make_shared<ODCategory>(currentCategory_->name() + " copy", currentCategory_->banks()));
 }
 
 void ODCategoryController::deleteCat() {
     if (!categories_ || activeCat_ < 0) return;
+    undo::Transaction step(&history_, "Delete Category");
     categories_->removeObjectFromCategoriesAtIndex(std::size_t(activeCat_));
     selectCategory(-1);
 }
 
 void ODCategoryController::addBank() {
     if (!currentCategory_) return;
+    undo::Transaction step(&history_, "New Bank Name");
     currentCategory_->addBank("");
     const int row = int(currentCategory_->countOfBanks()) - 1;
     selectBanks({row});
@@ -109,6 +120,8 @@ void ODCategoryController::addBank() {
 
 void ODCategoryController::deleteBank() {
     if (!currentCategory_ || bankSelection_.empty()) return;
+    undo::Transaction step(&history_,
+                           undo::countedName("Delete", bankSelection_.size(), "Bank Name", "Bank Names"));
     currentCategory_->removeBanksAtIndexes(
         std::set<std::size_t>(bankSelection_.begin(), bankSelection_.end()));
     selectBanks({});
@@ -116,6 +129,7 @@ void ODCategoryController::deleteBank() {
 
 void ODCategoryController::setCellText(Table table, int row, std::string text) {
     if (row < 0) return;
+    undo::Transaction step(&history_, table == Table::Categories ? "Rename Category" : "Rename Bank Name");
     if (table == Table::Categories) {
         if (categories_)
             categories_->replaceNameForCategoryAtIndexWithObject(std::size_t(row), std::move(text));
@@ -126,6 +140,8 @@ void ODCategoryController::setCellText(Table table, int row, std::string text) {
 }
 
 void ODCategoryController::tvDidEndEditing(Table table) {
+    // The table sorts itself once an edit ends: undoing the edit puts the order back too.
+    undo::Transaction step(&history_, "Sort", undo::Transaction::Mode::AddToLast);
     changed();
     if (table == Table::Categories) {
         ODLog("finished editing cat");
@@ -154,6 +170,7 @@ void ODCategoryController::tvDidEndEditing(Table table) {
 int ODCategoryController::addToSynth() {
     ODSynth* synth = model_env::activeSynth();
     if (!currentCategory_ || !synth) return 0;
+    auto step = editStep(synth, "Add Banks from Category");
     int made = 0;
     for (const auto& name : currentCategory_->banks()) {
         if (name.empty() || !synth->bankNameIsUnique(name)) continue;
@@ -164,6 +181,7 @@ int ODCategoryController::addToSynth() {
         if (std::find(banks.begin(), banks.end(), bank) == banks.end()) break;
         ++made;
     }
+    step.setName(undo::countedName("Add", std::size_t(made), "Bank", "Banks") + " from Category");
     if (made > 0 && view_.selectTabPage) view_.selectTabPage(kBankPage);
     return made;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "categories/ODCategories.h"
+#include "undo/UndoHistory.h"
 #include "util/NotificationCenter.h"
 
 #include <functional>
@@ -72,11 +73,16 @@ public:
     /// Answers how many were made.
     int addToSynth();
 
+    /// The edits of the categories and their bank names (the window's Edit menu); adding banks
+    /// to a device is an edit of that device's document instead.
+    [[nodiscard]] undo::UndoHistory& undoHistory() { return history_; }
+
 private:
     void changed();
     void selectNewCategory(const ODCategoryPtr& category);
 
     Context& context_;
+    undo::UndoHistory history_;
     ODCategories* categories_ = nullptr;
     View view_;
     Buttons buttons_;

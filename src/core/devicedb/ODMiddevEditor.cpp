@@ -93,34 +93,80 @@ void ODMiddevEditor::setMfg(const std::string& manufacturer) {
     title_ = selectedMfg_;
     fetchAndShow();
     undoVisible_ = false;
+    history_.clear();
 }
 
 void ODMiddevEditor::setModel(const std::string& model) {
     selectModel(model);
     fetchAndShow();
     undoVisible_ = false;
+    history_.clear();
+}
+
+// The editor's fields, swapped back and forth by undo and redo.
+class ODMiddevEditor::FieldsChange final : public undo::Change {
+public:
+    explicit FieldsChange(ODMiddevEditor& e)
+        : editor_(e)
+        , fields_(e.fields_)
+        , device_(e.device_)
+        , transmit_(e.transmit_)
+        , receive_(e.receive_) {}
+    void swap() override {
+        std::swap(fields_, editor_.fields_);
+        std::swap(device_, editor_.device_);
+        std::swap(transmit_, editor_.transmit_);
+        std::swap(receive_, editor_.receive_);
+        editor_.saveEnabled_ = true;
+    }
+    [[nodiscard]] std::size_t bytes() const override {
+        std::size_t n = sizeof(*this);
+        for (const auto& f : fields_)
+            n += f.capacity() > 15 ? f.capacity() : 0;
+        return n;
+    }
+
+private:
+    ODMiddevEditor& editor_;
+    std::array<std::string, kFieldCount> fields_;
+    std::array<bool, kDeviceRows> device_;
+    std::array<bool, kTransmitRows> transmit_;
+    std::array<bool, kReceiveRows> receive_;
+};
+
+void ODMiddevEditor::recordFields() {
+    if (auto* r = undo::Recorder::open(); r && r->firstTouch(this))
+        r->add(std::make_unique<FieldsChange>(*this));
 }
 
 void ODMiddevEditor::setField(Field f, const std::string& text) {
     if (f < 0 || f >= kFieldCount) return;
+    undo::Transaction step(&history_, "Typing");
+    if (fields_[f] != text) recordFields();
     fields_[f] = text;
     setDirty();
 }
 
 void ODMiddevEditor::setDeviceFlag(int row, bool on) {
     if (row < 0 || row >= kDeviceRows) return;
+    undo::Transaction step(&history_, "Change Device Type");
+    if (device_[static_cast<std::size_t>(row)] != on) recordFields();
     device_[static_cast<std::size_t>(row)] = on;
     setDirty();
 }
 
 void ODMiddevEditor::setTransmitFlag(int row, bool on) {
     if (row < 0 || row >= kTransmitRows) return;
+    undo::Transaction step(&history_, "Change Transmits");
+    if (transmit_[static_cast<std::size_t>(row)] != on) recordFields();
     transmit_[static_cast<std::size_t>(row)] = on;
     setDirty();
 }
 
 void ODMiddevEditor::setReceiveFlag(int row, bool on) {
     if (row < 0 || row >= kReceiveRows) return;
+    undo::Transaction step(&history_, "Change Receives");
+    if (receive_[static_cast<std::size_t>(row)] != on) recordFields();
     receive_[static_cast<std::size_t>(row)] = on;
     setDirty();
 }
@@ -185,6 +231,8 @@ void ODMiddevEditor::save() {
     // A failed write of a new file is reported by the database.
     (void)middevUtils_.setEntryForManufacturerModel(entryFromFields(), selectedMfg_, selectedModel_);
     saveEnabled_ = false;
+    // What was saved is in the database: the edits before it are no longer taken back here.
+    history_.clear();
 }
 
 void ODMiddevEditor::addEntry() {
@@ -206,6 +254,8 @@ void ODMiddevEditor::copySettings() {
 void ODMiddevEditor::pasteSettings() {
     if (!copySettings_) return;
     undoSettings_ = entryFromFields();
+    undo::Transaction step(&history_, "Paste Settings");
+    recordFields();
     copySettings_->midiDeviceType().manufacturer = selectedMfg_;
     copySettings_->midiDeviceType().model = selectedModel_;
     setFieldsFromEntry(*copySettings_);
@@ -214,7 +264,11 @@ void ODMiddevEditor::pasteSettings() {
 }
 
 void ODMiddevEditor::undoSettings() {
-    if (undoSettings_) setFieldsFromEntry(*undoSettings_);
+    if (undoSettings_) {
+        undo::Transaction step(&history_, "Undo Paste Settings");
+        recordFields();
+        setFieldsFromEntry(*undoSettings_);
+    }
     undoVisible_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "devicedb/ODMiddevEntry.h"
 #include "devicedb/ODSetupWizard.h"
+#include "undo/UndoHistory.h"
 #include "util/NotificationCenter.h"
 
 #include <array>
@@ -93,8 +94,14 @@ public:
     [[nodiscard]] const std::string& title() const { return title_; }
     [[nodiscard]] const std::string& currentKey() const { return currentKey_; }
     [[nodiscard]] bool closed() const { return closed_; }
+    /// The field edits since the entry was shown or saved (the window's Edit menu); choosing
+    /// another entry or saving starts it afresh.
+    [[nodiscard]] undo::UndoHistory& undoHistory() { return history_; }
 
 private:
+    class FieldsChange;
+    /// Records the fields before an edit of them, when the history records one.
+    void recordFields();
     void selectMfg(const std::string& m);
     void selectModel(const std::string& m);
     void fetchAndShow();
@@ -117,6 +124,7 @@ private:
     std::string title_;
     std::optional<ODMiddevEntry> copySettings_, undoSettings_;
     std::string currentKey_;
+    undo::UndoHistory history_;
 };
 
 } // namespace ondrelle

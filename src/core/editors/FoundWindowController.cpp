@@ -10,6 +10,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void FoundWindowController::merge() {
     ODNewBankSheet sheet(synth_);
     if (!sheet.runForUniqueName(ui)) return;
     if (sheet.chSetIndex() < 0 || std::size_t(sheet.chSetIndex()) >= synth_.countOfChannelSets()) return;
+    auto step = editStep(&synth_, "New Bank from Found Patches");
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     synth_.newBankNamedFromPatchArray(sheet.name(), ourPatches_);
     model_env::markEdited();

@@ -8,6 +8,7 @@
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 
 #include <algorithm>
@@ -24,6 +25,17 @@ NoteListVC::NoteListVC(Context& context, ODSynth& synth)
         buildPopup();
         changed();
     });
+    undoApplied_ = context_.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            // The current list or group may be gone again.
+            if (auto list = currentNoteList(); list && synth_.indexOfNoteList(list.get()) == kODNotFound) {
+                currentNoteList_.reset();
+                currentIndex_ = listSelection_ = -1;
+            }
+            refresh();
+        },
+        &synth_);
 }
 
 NoteListVC::~NoteListVC() {
@@ -186,6 +198,7 @@ void NoteListVC::selectGroupNotes(std::vector<int> rows) {
 
 void NoteListVC::setCellText(Table table, int row, const std::string& text) {
     if (row < 0) return;
+    auto step = editStep(&synth_, table == Table::Lists ? "Rename Note List" : "Rename Group");
     if (table == Table::Lists) {
         if (auto list = synth_.objectInNoteListsAtIndex(std::size_t(row)); list && list->name() != text) {
             list->setName(text);
@@ -219,6 +232,7 @@ void NoteListVC::openNoteWindow(int row) {
 }
 
 void NoteListVC::newNameSet() {
+    auto step = editStep(&synth_, "New Note List");
     auto list = synth_.newNoteNameList();
     list->setName(kNewListName);
     markModified();
@@ -232,6 +246,7 @@ void NoteListVC::newNameSet() {
 void NoteListVC::deleteNameSet() {
     auto list = currentNoteList();
     if (!list) return;
+    auto step = editStep(&synth_, "Delete Note List");
     synth_.deleteNoteNameList(list);
     markModified();
     currentNoteList_.reset();
@@ -244,6 +259,7 @@ void NoteListVC::deleteNameSet() {
 void NoteListVC::addGroup() {
     auto list = currentNoteList();
     if (!list) return;
+    auto step = editStep(&synth_, "New Group");
     auto group = list->newNoteGroup();
     group->setName(kNewGroupName);
     markModified();
@@ -256,6 +272,7 @@ void NoteListVC::deleteGroup() {
     auto list = currentNoteList();
     auto group = currentNoteGroup();
     if (!list || !group) return;
+    auto step = editStep(&synth_, "Delete Group");
     list->removeNoteGroup(group);
     markModified();
     clearGroups();
@@ -265,6 +282,8 @@ void NoteListVC::deleteGroup() {
 void NoteListVC::deleteNotesInGroup() {
     auto group = currentNoteGroup();
     if (!group || groupNoteSelection_.empty()) return;
+    auto step = editStep(&synth_, undo::countedName("Remove", groupNoteSelection_.size(), "Note", "Notes") +
+                                      " from Group");
     NoteArray notes;
     for (int r : groupNoteSelection_)
         if (std::size_t(r) < group->notes().size()) notes.push_back(group->notes()[std::size_t(r)]);
@@ -333,6 +352,7 @@ bool NoteListVC::dropListFromElsewhere() {
     ODSynth* sourceSynth = sourceSynthPtr && *sourceSynthPtr != &synth_ ? *sourceSynthPtr : nullptr;
     // The copy marks the active device edited, which may be the source; it gets its flag back.
     const bool sourceDirty = sourceSynth && sourceSynth->prefs().synthDirty();
+    auto step = editStep(&synth_, "Drop Note List");
     auto copy = source->copy();
     dd.setDestSynth(&synth_);
     synth_.addNoteList(copy);
@@ -350,6 +370,7 @@ bool NoteListVC::moveListTo(int row) {
     if (!list || currentIndex_ < 0) return false;
     const int to = row > currentIndex_ ? row - 1 : row;
     if (to < 0 || to >= int(synth_.countOfNoteLists())) return false;
+    auto step = editStep(&synth_, "Move Note List");
     synth_.removeObjectFromNoteListsAtIndex(std::size_t(currentIndex_));
     synth_.insertObjectInNoteListsAtIndex(list, std::size_t(to));
     currentIndex_ = to;
@@ -366,6 +387,7 @@ bool NoteListVC::dropNotesIntoGroup(int row) {
     const auto* data = dd.get<NoteArray>("noteData");
     const auto* rows = dd.get<std::vector<int>>("rows");
     if (!list || !group || !data || !rows) return false;
+    auto step = editStep(&synth_, "Add Notes to Group");
     bool added = false;
     for (int r : *rows) {
         if (r < 0 || std::size_t(r) >= data->size()) continue;

@@ -139,6 +139,7 @@ private:
     /// An Open that arrived before its row was selected.
     bool pendingNoteWindow_ = false;
     NotificationCenter::Subscription channelSetUpdate_;
+    NotificationCenter::Subscription undoApplied_;
 };
 
 } // namespace ondrelle

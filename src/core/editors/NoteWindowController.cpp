@@ -10,6 +10,7 @@
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/StringExtensions.h"
 #include "util/Unicode.h"
@@ -42,6 +43,17 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
         if (n.object && synth_ && n.object != synth_) return;
         changeDrumCh(int(n.payload.toInt()));
     });
+    undoApplied_ = context_.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            if (owner_) title_ = owner_->name();
+            selection_.clear();
+            currentIndex_ = -1;
+            currentNote_.reset();
+            repeatVisible_ = false;
+            changed();
+        },
+        synth_);
 }
 
 NoteWindowController::~NoteWindowController() {
@@ -161,6 +173,7 @@ void NoteWindowController::selectRows(std::vector<int> rows) {
 void NoteWindowController::setCellText(int row, std::string_view column, const std::string& text) {
     if (row < 0 || row >= numberOfRows()) return;
     Note& n = *owner_->notes()[std::size_t(row)];
+    auto step = editStep(synth_, column == "name" ? "Rename Note" : "Change Note Number");
     if (column == "name") {
         if (n.name() == text) return;
         n.setName(text);
@@ -183,6 +196,8 @@ void NoteWindowController::newNote() {
     // Note numbers outside the MIDI range would be clamped into duplicates of 0 or 127.
     if (f < 0 || f > 127 || t < 0 || t > 127) return;
     if (t - f + c < 0 || t - f + c > 127) return;
+    auto step =
+        editStep(synth_, undo::countedName("New", std::size_t(t >= f ? t - f + 1 : 0), "Note", "Notes"));
     NoteArray added;
     for (int n = f; n <= t; ++n)
         added.push_back(std::make_shared<Note>(n, "*"));
@@ -200,6 +215,7 @@ void NoteWindowController::deleteNotes() {
 
 void NoteWindowController::removeIndexedNotes(const std::vector<int>& rows) {
     if (!owner_) return;
+    auto step = editStep(synth_, undo::countedName("Delete", rows.size(), "Note", "Notes"));
     std::vector<std::size_t> indexes;
     for (int r : rows)
         if (r >= 0) indexes.push_back(std::size_t(r));
@@ -243,6 +259,7 @@ void NoteWindowController::headerClicked(std::string_view column) {
     } else {
         return;
     }
+    auto step = editStep(synth_, "Sort Notes");
     owner_->reorderNotes(sorted);
     // The rows moved under the selection; the current note stays the one it was.
     if (auto note = currentNote_.lock()) {
@@ -315,6 +332,8 @@ bool NoteWindowController::acceptDrop(int row, NoteDropPosition position) {
     if (position != NoteDropPosition::Above) return false;
     const NoteArray noteData = *data;
     const std::vector<int> dragRows = *rowsPtr;
+    auto step = editStep(synth_, "Drop Notes");
+
     const auto* senderPtr = dd.get<ODNoteDragSource*>("sender");
     ODNoteDragSource* sender = senderPtr ? *senderPtr : nullptr;
     const auto* option = dd.get<bool>("optionDrag");

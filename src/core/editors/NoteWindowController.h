@@ -136,6 +136,7 @@ private:
     std::string addTo_;
     std::string findText_;
     NotificationCenter::Subscription drumCh_;
+    NotificationCenter::Subscription undoApplied_;
 };
 
 /// The note window factory the front end installs (NoteWindowPort): it makes the presenter and

@@ -3,11 +3,21 @@
 #include "midi/SynthPrefs.h"
 #include "model/ODControllerList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
+#include "ui/Context.h"
 
 namespace ondrelle {
 
-ODControllerVC::ODControllerVC(Context&, ODSynth& synth)
-    : synth_(synth) {}
+ODControllerVC::ODControllerVC(Context& context, ODSynth& synth)
+    : synth_(synth) {
+    undoApplied_ = context.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            const auto list = currentList();
+            selectList(list ? int(synth_.indexOfControllerList(list.get())) : -1);
+        },
+        &synth_);
+}
 
 void ODControllerVC::changed() {
     if (view_.changed) view_.changed();
@@ -64,6 +74,7 @@ void ODControllerVC::selectList(int row) {
 }
 
 void ODControllerVC::newList() {
+    auto step = editStep(&synth_, "New Control Name List");
     auto list = std::make_shared<ODControllerList>();
     list->useDefaults();
     list->setName(kNewListName);
@@ -77,6 +88,7 @@ void ODControllerVC::newList() {
 void ODControllerVC::removeList() {
     const auto list = currentList();
     if (!list) return;
+    auto step = editStep(&synth_, "Delete Control Name List");
     synth_.removeObjectFromControllerLists(list.get());
     markModified();
     selectList(-1);
@@ -84,6 +96,7 @@ void ODControllerVC::removeList() {
 
 void ODControllerVC::setCellText(Table table, int row, std::string_view column, std::string text) {
     if (row < 0) return;
+    auto step = editStep(&synth_, table == Table::Lists ? "Rename Control Name List" : "Rename Control");
     if (table == Table::Lists) {
         // The list being edited is the selected one.
         const auto list = synth_.objectInControllerListsAtIndex(std::size_t(row));
@@ -94,6 +107,7 @@ void ODControllerVC::setCellText(Table table, int row, std::string_view column, 
         ODController* c =
             list && column == "name" ? list->objectInControllersAtIndex(std::size_t(row)) : nullptr;
         if (!c || c->name() == text) return;
+        ODUndo::touchController(*list, std::size_t(row));
         c->setName(std::move(text));
     }
     markModified();

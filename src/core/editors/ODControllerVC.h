@@ -1,5 +1,6 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "util/NotificationCenter.h"
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,7 @@ private:
     View view_;
     int selectedList_ = -1;
     std::weak_ptr<ODControllerList> currentList_;
+    NotificationCenter::Subscription undoApplied_;
 };
 
 } // namespace ondrelle

@@ -17,6 +17,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
@@ -70,6 +71,20 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
         buildNoteListPopUp();
         notifyState();
     });
+    // Undo shows its result at once, also in the key window (a change made elsewhere waits).
+    undoObserver_ = context_.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            Batch batch(*this);
+            auto list = patchList();
+            title_ = list ? list->name() : std::string();
+            staleWhileKey_ = false;
+            resetCurrent();
+            selection_.clear();
+            buildNoteListPopUp();
+            reloadTable();
+        },
+        synth_);
 }
 
 ODPatchListController::~ODPatchListController() {
@@ -275,6 +290,10 @@ bool ODPatchListController::setCellText(int row, std::string_view column, const 
     auto list = patchList();
     auto p = list && row >= 0 ? list->patchAtIndex(std::size_t(row)) : nullptr;
     if (!p) return false;
+    auto step = editStep(synth_, column == "name"        ? "Rename Patch"
+                                 : column == "displayID" ? "Change Display Number"
+                                 : column == "patchNum"  ? "Change Program Number"
+                                                         : "Change Bank Select");
     if (column == "patchNum") {
         p->setPatchNum(intValue(text));
     } else if (column == "bs0" || column == "bs32") {
@@ -342,6 +361,7 @@ void ODPatchListController::headerClicked(std::string_view column, bool modifier
     auto list = patchList();
     if (rule == patch_sort::Rule::None || !list) return;
     Batch batch(*this);
+    auto step = editStep(synth_, "Sort Patches");
     list->setPatches(patch_sort::sorted(list->patches(), rule));
     reloadTable();
     markModified();
@@ -357,6 +377,7 @@ void ODPatchListController::newPatch() {
     const std::int64_t start = sheet.patchStart();
     const std::string s = sheet.ascii();
     const bool useBS = sheet.useBS();
+    auto step = editStep(synth_, undo::countedName("New", std::size_t(std::max(n, 0)), "Patch", "Patches"));
     const std::size_t c = list->count();
     auto& generator = context_.instance<ODDisplayStringGenerator>();
     generator.set(s);
@@ -401,6 +422,7 @@ void ODPatchListController::renum() {
     auto& generator = context_.instance<ODDisplayStringGenerator>();
     generator.set(s);
     Batch batch(*this);
+    auto step = editStep(synth_, undo::countedName("Renumber", rows.size(), "Patch", "Patches"));
     for (std::size_t k = 0; k < rows.size(); ++k) {
         auto p = list->patchAtIndex(std::size_t(rows[k]));
         if (!p) continue;
@@ -431,6 +453,8 @@ void ODPatchListController::removeIndexedPatches(const std::vector<int>& rows) {
     if (!list) return;
     Batch batch(*this);
     const auto valid = normalizedRows(rows);
+    if (valid.empty()) return;
+    auto step = editStep(synth_, undo::countedName("Delete", valid.size(), "Patch", "Patches"));
     std::vector<std::size_t> indexes(valid.begin(), valid.end());
     list->deleteIndexedPatches(indexes);
     resetCurrent();
@@ -476,7 +500,11 @@ void ODPatchListController::paste() {
     auto list = patchList();
     if (!text || !list) return;
     Batch batch(*this);
+    auto step = editStep(synth_, "Paste");
+    const std::size_t before = list->count();
     importPatchesFromStringToIndex(*text, int(list->count()));
+    step.setName(
+        undo::countedName("Paste", list->count() - std::min(before, list->count()), "Name", "Names"));
     reloadTable();
     markModified();
 }
@@ -491,6 +519,7 @@ void ODPatchListController::setNotelist(int index) {
     }
     noteListSelection_ = index;
     if (patch->noteList() != chosen) {
+        auto step = editStep(synth_, "Set Note List");
         patch->setNoteList(chosen);
         // The model's setter leaves edit marking to its callers; the choice is an edit of the document.
         markModified();
@@ -536,6 +565,7 @@ void ODPatchListController::importText(const std::string& t, int row) {
     const std::string& ascii = sheet.ascii();
     const std::int64_t a = intValue(ascii);
     const std::int64_t p = sheet.patchStart();
+    auto step = editStep(synth_, undo::countedName("Import", names.size(), "Name", "Names"));
     ODPatchArray patches;
     patches.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -562,6 +592,7 @@ bool ODPatchListController::importingFromCakewalkToIndex(std::string_view text, 
     const auto entries = patch_text::cakewalkEntries(text);
     if (!entries) return false;
     const std::int64_t a = intValue(asciiStart_);
+    auto step = editStep(synth_, undo::countedName("Import", entries->size(), "Name", "Names"));
     ODPatchArray patches;
     patches.reserve(entries->size());
     for (const auto& e : *entries) {
@@ -638,6 +669,8 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
         return false;
     }
     Batch batch(*this);
+    auto step = editStep(synth_, "Drop");
+    const std::size_t countBefore = patchList() ? patchList()->count() : 0;
     if (!data.urls.empty() || !data.fileNames.empty()) {
         std::vector<std::string> paths;
         if (!data.urls.empty())
@@ -653,6 +686,13 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
     } else if (data.patchType) {
         const auto* kind = context_.instance<ODDragDictionary>().get<std::string>("kind");
         if (kind && *kind == dragkeys::kPatchType) dropPatches(row);
+    }
+    if (auto list = patchList()) {
+        const std::size_t added = list->count() > countBefore ? list->count() - countBefore : 0;
+        if (!data.patchType)
+            step.setName(undo::countedName("Import", added, "Name", "Names"));
+        else
+            step.setName(added ? undo::countedName("Drop", added, "Patch", "Patches") : "Move Patches");
     }
     markModified();
     context_.instance<ODDragDictionary>().reset();

@@ -13,6 +13,7 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 
@@ -92,6 +93,7 @@ PatchBankVC::PatchBankVC(Context& context, ODSynth& synth)
     };
     subscriptions_.push_back(nc.addObserver("ChannelSetUpdate", popup, &synth_));
     subscriptions_.push_back(nc.addObserver("ModesUpdated", popup, &synth_));
+    subscriptions_.push_back(nc.addObserver("UndoApplied", popup, &synth_));
     subscriptions_.push_back(nc.addObserver("BanksUpdate", [this](const Notification&) { refresh(); }));
     subscriptions_.push_back(nc.addObserver("ReloadBanks", [this](const Notification&) { reload(); }));
 }
@@ -302,6 +304,7 @@ void PatchBankVC::addBank() {
     ODNewBankSheet sheet(synth_);
     if (!sheet.runForUniqueName(ui)) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, "New Bank");
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     auto bank = synth_.newUserBankNamed(sheet.name());
     bank->setBankSelect(sheet.bankSelect());
@@ -322,6 +325,7 @@ void PatchBankVC::deleteBank() {
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.empty()) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, undo::countedName("Delete", banks.size(), "Bank", "Banks"));
     for (const auto& b : banks)
         synth_.deletePatchBank(b);
     // Deleting leaves the sets' shares of the bank list as they were; rebuild them.
@@ -339,6 +343,8 @@ void PatchBankVC::renameBank(const std::string& text) {
     auto bank = currentBank();
     if (!bank || text == bank->name() || text.empty()) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, "Rename Bank");
+
     if (synth_.bankNameIsFree(text, bank.get())) {
         bank->setName(text);
         buttons_.addBtn = buttons_.importBtn = buttons_.linkBtn = true;
@@ -360,6 +366,7 @@ void PatchBankVC::editBankSelect() {
     ODBankSelectSheet sheet(bank->bankSelect());
     if (!context_.ui().runSheet(sheet) || !sheet.isValid()) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, "Change Bank Select");
     bank->setBankSelectWithOption(sheet.bankSelect(), sheet.option());
     markModified();
     reload();
@@ -370,6 +377,8 @@ void PatchBankVC::setChannelSetForRow(int row, int channelSetIndex) {
     if (!bank || channelSetIndex < 0 || std::size_t(channelSetIndex) >= synth_.countOfChannelSets()) return;
     if (synth_.channelSetIndexFoBank(bank.get()) == channelSetIndex) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, "Move Bank to Channel Set");
+
     synth_.moveBankToChannelSet(bank, std::size_t(channelSetIndex));
     markModified();
     reload();
@@ -389,6 +398,9 @@ void PatchBankVC::headerClicked(std::string_view column) {
         const std::uint32_t index = set ? synth_.indexOfChannelSet(set.get()) : kODNotFound;
         if (index == kODNotFound) return;
         Batch batch(*this);
+        auto step =
+            editStep(&synth_, undo::countedName("Move", banks.size(), "Bank", "Banks") + " to Channel Set");
+
         selection_.clear();
         for (const auto& b : banks)
             synth_.moveBankToChannelSet(b, index);
@@ -402,6 +414,7 @@ void PatchBankVC::headerClicked(std::string_view column) {
         ODBankSelectSheet sheet{ODBankSelect()};
         if (!ui.runSheet(sheet) || !sheet.isValid()) return;
         Batch batch(*this);
+        auto step = editStep(&synth_, "Change Bank Selects");
         for (const auto& b : banks)
             b->setBankSelectWithOption(sheet.bankSelect(), sheet.option());
         markModified();
@@ -432,6 +445,7 @@ void PatchBankVC::mergeBanks() {
     ODMergeSheet sheet(synth_);
     if (!sheet.runForUniqueName(ui)) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, undo::countedName("Merge", banks.size(), "Bank", "Banks"));
     // Banks that stay keep their own patches; the new bank gets copies, so editing one never
     // changes the other. When the merged banks go, their patches simply move.
     if (!sheet.replace()) {
@@ -461,6 +475,8 @@ void PatchBankVC::zapDups() {
     if (custom.empty()) return;
     if (!context_.ui().alert(kZapMessage, kZapInfo)) return;
     Batch batch(*this);
+    auto step = editStep(&synth_, "Zap Duplicates");
+
     const ODBankArray standard = synth_.standardBanks();
     std::vector<ODPatchList*> touched;
     for (const auto& c : custom)
@@ -479,6 +495,8 @@ void PatchBankVC::zapDups() {
 
 void PatchBankVC::customReverse() {
     Batch batch(*this);
+    auto step = editStep(&synth_, "Custom Reverse");
+
     ODDragDictionary::sharedInstance().setDestSynth(&synth_);
     std::map<std::string, ODBankPtr, std::less<>> table;
     std::map<std::int32_t, int> counters; // per channel name set index
@@ -543,6 +561,7 @@ void PatchBankVC::editSysex(const std::string& text) {
         notifyState();
         return;
     }
+    auto step = editStep(&synth_, "Change Bank Initialization");
     bank->setMIDIInitialization(text);
     sysex_ = bank->sysex();
     markModified();
@@ -672,6 +691,9 @@ bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     {
         ActiveDevice active(synth_);
         Batch batch(*this);
+        auto step = editStep(&synth_, kind == dragkeys::kPatchType         ? "Drop Patches"
+                                      : v.operation == DropOperation::Move ? "Move Bank"
+                                                                           : "Drop Banks");
         if (kind == dragkeys::kPatchType) {
             addDroppedPatchesToRow(v.row);
         } else if (v.operation == DropOperation::Move) {

@@ -10,6 +10,7 @@
 #include "model/ODMode.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
@@ -21,7 +22,17 @@ namespace ondrelle {
 SynthVC::SynthVC(Context& context, ODSynth& synth)
     : context_(context)
     , synth_(synth)
-    , patchLists_(context, synth) {}
+    , patchLists_(context, synth) {
+    // Undo may take away the selected mode or set: show the device as it now is.
+    undoApplied_ = context_.notifications().addObserver(
+        "UndoApplied",
+        [this](const Notification&) {
+            if (synth_.indexOfMode(selectedMode_.lock().get()) == kODNotFound)
+                selectedMode_ = synth_.objectInModesAtIndex(0);
+            refresh();
+        },
+        &synth_);
+}
 
 SynthVC::~SynthVC() {
     if (synth_.gui() == this) synth_.setGUI(nullptr);
@@ -154,6 +165,7 @@ void SynthVC::selectChSetRow(int row) {
 void SynthVC::renameMode(int row, const std::string& name) {
     auto mode = synth_.objectInModesAtIndex(row < 0 ? synth_.countOfModes() : std::size_t(row));
     if (!mode || name.empty() || mode->storedName() == name) return;
+    auto step = editStep(&synth_, "Rename Mode");
     mode->setName(name);
     markModified();
     rebuildTables();
@@ -165,6 +177,7 @@ void SynthVC::renameChSet(int row, const std::string& name) {
     if (row < 0 || std::size_t(row) >= chSets_.size() || name.empty()) return;
     auto set = chSets_[std::size_t(row)];
     if (set->storedName() == name) return;
+    auto step = editStep(&synth_, "Rename Channel Set");
     set->setName(name);
     markModified();
     rebuildTables();
@@ -173,6 +186,7 @@ void SynthVC::renameChSet(int row, const std::string& name) {
 }
 
 void SynthVC::addMode() {
+    auto step = editStep(&synth_, "New Mode");
     auto taken = [this](const std::string& n, bool sets) {
         if (sets) {
             const auto& all = synth_.channelSets();
@@ -226,6 +240,7 @@ void SynthVC::deleteMode() {
         }
         if (context_.ui().choose(msg, info, {"Cancel", "Delete All"}) != 1) return;
     }
+    auto step = editStep(&synth_, "Delete Mode");
     for (const auto& b : banks)
         synth_.deletePatchBank(b);
     for (const auto& s : sets)
@@ -247,6 +262,7 @@ void SynthVC::addChSet() {
     if (available.allOff()) return;
     ODCNSSheet sheet(available);
     if (!context_.ui().runSheet(sheet) || !sheet.isValid()) return;
+    auto step = editStep(&synth_, "New Channel Set");
     auto set = std::make_shared<ODChannelSet>();
     set->setName(sheet.name());
     set->setChannels(sheet.channels());
@@ -263,6 +279,7 @@ void SynthVC::deleteChSet() {
     auto mode = selectedMode();
     if (!set || !mode || chSets_.size() <= 1) return;
     const ODBankArray banks = set->banks();
+    std::optional<undo::Transaction> step; // begins once the user has chosen where the banks go
     if (!banks.empty()) {
         const std::string msg = banks.size() == 1
                                     ? std::string("This ChannelSet owns 1 bank")
@@ -275,9 +292,11 @@ void SynthVC::deleteChSet() {
         auto dest = sheet.selectedChSet();
         const auto index = dest ? synth_.indexOfChannelSet(dest.get()) : kODNotFound;
         if (index == kODNotFound) return;
+        step.emplace(&synth_.undoHistory(), "Delete Channel Set");
         for (const auto& b : banks)
             synth_.moveBankToChannelSet(b, index);
     }
+    if (!step) step.emplace(&synth_.undoHistory(), "Delete Channel Set");
     synth_.removeChannelNameSet(set);
     synth_.updateAllBanks();
     markModified();
@@ -309,6 +328,7 @@ void SynthVC::setActive(const std::string& text) {
         }
     }
     const bool differs = !(named == set->channels());
+    auto step = editStep(&synth_, "Change Channels");
     set->setChannels(text);
     mode->updateChannelAssignments();
     if (mode->availableChannels().allOff()) {
@@ -327,6 +347,7 @@ void SynthVC::setMIDIChannel(const std::string& text) {
     auto set = selectedChannelSet();
     if (!set) return;
     const auto before = set->midiChannel();
+    auto step = editStep(&synth_, "Change MIDI Channel");
     set->setMidiChannel(intValue(text));
     if (set->midiChannel() != before) markModified();
     displayChannels();
@@ -336,6 +357,7 @@ void SynthVC::setMIDIChannel(const std::string& text) {
 void SynthVC::setSysex(const std::string& text) {
     auto mode = selectedMode();
     if (!mode) return;
+    auto step = editStep(&synth_, "Change Mode Initialization");
     mode->setGuiMIDIInitialization(text);
     sysex_ = mode->midiInitialization().blockGui();
     buttons_.transmitBtn = !sysex_.empty();

@@ -3,6 +3,7 @@
 #include "editors/PatchListsPresenter.h"
 #include "model/ModelPorts.h"
 #include "model/ModelTypes.h"
+#include "util/NotificationCenter.h"
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,7 @@ private:
     std::string middevTitle_ = kEditMiddevTitle;
     std::weak_ptr<ODTabWindow> dups_;
     PatchListsPresenter patchLists_;
+    NotificationCenter::Subscription undoApplied_;
 };
 
 } // namespace ondrelle

@@ -143,6 +143,7 @@ void ODBank::setBankSelect(const ODBankSelect& bs) {
 }
 
 void ODBank::setBankSelectWithOption(const ODBankSelect& bs, int option) {
+    recordUndo(*this);
     bankSelect_.setBankSelect(bs);
     if (patchList_) {
         switch (option) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
 #include "model/ODBankSelect.h"
+#include "model/ODUndo.h"
 
 #include <memory>
 #include <optional>
@@ -20,7 +21,11 @@ struct FreeMIDIPatchState;
 class ODBank : public std::enable_shared_from_this<ODBank> {
 public:
     ODBank();
-    [[nodiscard]] static ODBankPtr create() { return std::make_shared<ODBank>(); }
+    [[nodiscard]] static ODBankPtr create() {
+        auto made = std::make_shared<ODBank>();
+        ODUndo::created(made.get());
+        return made;
+    }
     ~ODBank();
     ODBank(const ODBank&) = delete;
     ODBank& operator=(const ODBank&) = delete;
@@ -97,7 +102,12 @@ private:
     friend struct ODUndo;
     friend struct ODUndoStates;
     enum : unsigned { kRom = 1, kUser = 2, kCollectionFlag = 4, kUsesNamed = 8 };
-    void setFlag(unsigned bit, int v) { flags_ = (v & 1) ? (flags_ | bit) : (flags_ & ~bit); }
+    void setFlag(unsigned bit, int v) {
+        const unsigned flags = (v & 1) ? (flags_ | bit) : (flags_ & ~bit);
+        if (flags == flags_) return;
+        recordUndo(*this);
+        flags_ = flags;
+    }
 
     std::string name_ = "<NAME REQUIRED>";
     std::optional<std::string> patchListName_;

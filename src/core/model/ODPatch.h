@@ -2,6 +2,7 @@
 #include "model/ModelTypes.h"
 #include "model/ODBankSelect.h"
 #include "model/ODNoteList.h"
+#include "model/ODUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,11 @@ struct FreeMIDIPatchState;
 class ODPatch : public ODNoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
 public:
     ODPatch() = default;
-    [[nodiscard]] static ODPatchPtr create() { return std::make_shared<ODPatch>(); }
+    [[nodiscard]] static ODPatchPtr create() {
+        auto made = std::make_shared<ODPatch>();
+        ODUndo::created(made.get());
+        return made;
+    }
     ~ODPatch() override;
     ODPatch(const ODPatch&) = delete;
     ODPatch& operator=(const ODPatch&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
 #include "model/ODBankSelect.h"
+#include "model/ODUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,11 @@ public:
     };
 
     ODPatchList() = default;
-    [[nodiscard]] static ODPatchListPtr create() { return std::make_shared<ODPatchList>(); }
+    [[nodiscard]] static ODPatchListPtr create() {
+        auto made = std::make_shared<ODPatchList>();
+        ODUndo::created(made.get());
+        return made;
+    }
     ~ODPatchList();
     ODPatchList(const ODPatchList&) = delete;
     ODPatchList& operator=(const ODPatchList&) = delete;

@@ -338,6 +338,10 @@ struct ODUndoStates {
     };
 };
 
+undo::Transaction editStep(ODSynth* synth, std::string name) {
+    return undo::Transaction(synth ? &synth->undoHistory() : nullptr, std::move(name));
+}
+
 void ODUndo::touch(ODSynth& o) {
     record<ODUndoStates::Synth>(o, std::shared_ptr<ODSynth>());
 }

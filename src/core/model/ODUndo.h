@@ -25,6 +25,12 @@ class ODControllerList;
 struct ODUndo {
     [[nodiscard]] static bool recording() { return undo::Recorder::open() != nullptr; }
 
+    /// An object made during the edit being recorded: it has no earlier state, so changes to it
+    /// need no record (undo takes it out of its container, redo puts the same object back).
+    static void created(const void* object) {
+        if (undo::Recorder* r = undo::Recorder::open()) (void)r->firstTouch(object);
+    }
+
     static void touch(ODSynth& o);
     static void touch(ODMode& o);
     static void touch(ODChannelSet& o);
@@ -40,6 +46,10 @@ struct ODUndo {
     /// One controller of a control name list.
     static void touchController(ODControllerList& list, std::size_t index);
 };
+
+/// One user-level edit of the device, recorded in its history (nothing is recorded without a
+/// device): `auto step = editStep(synth, "Rename Patch");` around the edit.
+[[nodiscard]] undo::Transaction editStep(ODSynth* synth, std::string name);
 
 /// Records the object's state before a change, when an edit is being recorded.
 template <class T> inline void recordUndo(T& object) {

@@ -138,6 +138,19 @@ void UndoHistory::commit(std::string name, std::vector<std::unique_ptr<Change>> 
     changed();
 }
 
+void UndoHistory::addToLast(std::string name, std::vector<std::unique_ptr<Change>> changes) {
+    if (!canUndo() || canRedo()) {
+        commit(std::move(name), std::move(changes));
+        return;
+    }
+    auto& last = commands_[position_ - 1].changes;
+    for (auto& c : changes)
+        last.push_back(std::move(c));
+    // The state the last command leads to is not the saved one any more.
+    if (saved_ == position_) saved_ = kNoSavedPoint;
+    changed();
+}
+
 void UndoHistory::trim() {
     if (commands_.size() <= limit_) return;
     const std::size_t drop = commands_.size() - limit_;
@@ -150,8 +163,9 @@ void UndoHistory::changed() {
     if (changed_) changed_();
 }
 
-Transaction::Transaction(UndoHistory* history, std::string name)
-    : name_(std::move(name)) {
+Transaction::Transaction(UndoHistory* history, std::string name, Mode mode)
+    : name_(std::move(name))
+    , mode_(mode) {
     // Joining: an edit in progress (of this history or another) takes this one's changes.
     if (!history || tOpen || history->busy()) return;
     history_ = history;
@@ -164,7 +178,11 @@ Transaction::~Transaction() {
     if (!recorder_) return;
     tOpen = previous_;
     history_->recording_ = false;
-    if (!recorder_->changes_.empty()) history_->commit(std::move(name_), std::move(recorder_->changes_));
+    if (recorder_->changes_.empty()) return;
+    if (mode_ == Mode::AddToLast)
+        history_->addToLast(std::move(name_), std::move(recorder_->changes_));
+    else
+        history_->commit(std::move(name_), std::move(recorder_->changes_));
 }
 
 std::string countedName(const std::string& verb, std::size_t count, const std::string& singular,

@@ -99,6 +99,8 @@ private:
         std::vector<std::unique_ptr<Change>> changes;
     };
     void commit(std::string name, std::vector<std::unique_ptr<Change>> changes);
+    /// Adds to the last command when it is the one undo would take back; else a new command.
+    void addToLast(std::string name, std::vector<std::unique_ptr<Change>> changes);
     void trim();
     void changed();
 
@@ -119,7 +121,11 @@ private:
 /// nothing is recorded.
 class Transaction {
 public:
-    Transaction(UndoHistory* history, std::string name);
+    /// A new command, or more changes for the last one (the end of an edit that has a step of its
+    /// own afterwards, as a table sorting itself once a cell edit ends).
+    enum class Mode { NewCommand, AddToLast };
+
+    Transaction(UndoHistory* history, std::string name, Mode mode = Mode::NewCommand);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -133,6 +139,7 @@ private:
     std::unique_ptr<Recorder> recorder_; // null when joining an open recording
     Recorder* previous_ = nullptr;
     std::string name_;
+    Mode mode_ = Mode::NewCommand;
 };
 
 /// "Delete 3 Banks", "Paste 1,000 Names", "Delete Bank": the verb, then the count with thousands

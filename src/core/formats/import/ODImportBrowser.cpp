@@ -11,6 +11,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "ui/ODHelpers.h"
 #include "util/Log.h"
@@ -457,6 +458,8 @@ void ODImportBrowser::setDestination(int row, int position) {
 void ODImportBrowser::import() {
     // Renaming a bank renames its list in the active device's registry: this device's.
     GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    // The files are read while the edit is recorded: what they bring is undone as one import.
+    auto step = editStep(&synth_, "Import");
     const auto rows = listRows();
     const auto& banks = synth_.allBanks();
     // The files in table order, each with the lists to take from it; a file is read once
@@ -474,6 +477,10 @@ void ODImportBrowser::import() {
         work[i].first.push_back({r.type == "B", r.name});
         work[i].second.push_back(banks[std::size_t(r.destination) - 1]);
     }
+    std::size_t lists = 0;
+    for (const auto& w : work)
+        lists += w.first.size();
+    step.setName(undo::countedName("Import", lists, "Patch List", "Patch Lists"));
     filesRead_ = 0;
     std::vector<ODNoteListPtr> noteLists;
     for (std::size_t i = 0; i < paths.size(); ++i) {
