@@ -394,6 +394,12 @@ const std::vector<Case>& cases() {
          {},
          [](UndoTest& t) { return std::to_string(t.synth->channelSets().front()->midiChannel()); }},
         {"Undo Change Mode Initialization", [](UndoTest& t) { t.device().setSysex("[B0 07 50]"); }},
+        {"Undo Change Note Names",
+         [](UndoTest& t) {
+             auto& d = t.device();
+             d.selectChSetRow(0);
+             d.setChSetNoteList(1);
+         }},
         // The note list tab and the note window.
         {"Undo New Note List", [](UndoTest& t) { t.noteLists().newNameSet(); }},
         {"Undo Delete Note List",

@@ -7,19 +7,23 @@
 #include "editors/BankTabView.h"
 #include "editors/DeviceTabView.h"
 #include "editors/FoundWindowController.h"
+#include "editors/ODMainWindow.h"
 #include "editors/ODPatchListController.h"
 #include "editors/PatchListWindows.h"
 #include "model/ODPatch.h"
+#include "model/ODChannelSet.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/Log.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +152,34 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     QApplication::processEvents();
     EXPECT_EQ(patch->name(), "Tonewheel Full");
     EXPECT_TRUE(app.document->isDocumentEdited());
+}
+
+TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSetsList) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    DeviceTabView* tab = app.main().deviceTab();
+    QTableView* lists = tab->listsTable();
+    ASSERT_GT(lists->model()->rowCount(), 1);
+    lists->selectionModel()->select(lists->model()->index(1, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* edit = tab->findChild<QPushButton*>("openList");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    edit->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    const std::string name = lists->model()->index(1, 0).data().toString().toStdString();
+    EXPECT_EQ(app.windows().editors().front()->editor().patchList(),
+              app.document->synth()->patchListNamed(name));
+    EXPECT_FALSE(tab->findChild<QPushButton*>("addList")->isVisible()); // a device's lists follow its banks
+
+    auto* noteNames = tab->findChild<QComboBox*>("noteListChoice");
+    ASSERT_NE(noteNames, nullptr);
+    ASSERT_GE(noteNames->count(), 2);
+    emit noteNames->activated(1);
+    const SynthVC& device = app.main().presenter()->synthVC();
+    ASSERT_TRUE(device.selectedChannelSet());
+    EXPECT_EQ(device.selectedChannelSet()->noteList(), app.document->synth()->noteLists().front());
+    EXPECT_EQ(noteNames->currentIndex(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "midi/SynthPrefs.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Unicode.h"
 
@@ -74,6 +75,7 @@ void PatchListsPresenter::addList() {
     std::string name = "New Patch List";
     for (int i = 2; synth_.patchListNamed(name); ++i)
         name = "New Patch List " + std::to_string(i);
+    auto step = editStep(&synth_, "New Patch List");
     auto list = ODPatchList::create();
     list->setName(name);
     synth_.addPatchList(list);
@@ -93,6 +95,7 @@ void PatchListsPresenter::renameList(int row, const std::string& name) {
     } else if (synth_.patchListNamed(name)) {
         context_.ui().alert1("There is already a patch list named \"" + name + "\"", "Choose another name");
     } else {
+        auto step = editStep(&synth_, "Rename Patch List");
         synth_.renamePatchList(list->name(), name);
         markModified();
     }
@@ -105,6 +108,7 @@ void PatchListsPresenter::deleteList() {
     if (!context_.ui().alert("Delete the patch list \"" + list->name() + "\"?",
                              "Its " + std::to_string(list->count()) + " patches go with it"))
         return;
+    auto step = editStep(&synth_, "Delete Patch List");
     synth_.deletePatchNameList(list->name());
     selected_ = -1;
     markModified();

@@ -370,6 +370,7 @@ void SynthVC::setChSetNoteList(int row) {
     if (!set || row < 0 || std::size_t(row) > synth_.countOfNoteLists()) return;
     const ODNoteListPtr list = row == 0 ? nullptr : synth_.objectInNoteListsAtIndex(std::size_t(row - 1));
     if (list != set->noteList()) {
+        auto step = editStep(&synth_, "Change Note Names");
         set->setNoteList(list);
         markModified();
     }

@@ -38,6 +38,7 @@ void ODChannelSet::setName(const std::string& name) {
 
 void ODChannelSet::setNoteList(const ODNoteListPtr& list) {
     if (list == noteList_) return;
+    recordUndo(*this);
     noteList_ = list;
     model_env::markEdited();
 }

@@ -131,9 +131,11 @@ struct ODUndoStates {
         ODRange range;
         std::int32_t midiChannel = 0;
         std::weak_ptr<ODMode> mode;
+        ODNoteListPtr noteList;
 
         static ChannelSet capture(const ODChannelSet& s) {
-            return {s.name_, s.onChannels_, s.banks_, s.setNum_, s.synth_, s.range_, s.midiChannel_, s.mode_};
+            return {s.name_,  s.onChannels_,  s.banks_, s.setNum_,   s.synth_,
+                    s.range_, s.midiChannel_, s.mode_,  s.noteList_};
         }
         void restore(ODChannelSet& s) {
             s.name_ = std::move(name);
@@ -144,6 +146,7 @@ struct ODUndoStates {
             s.range_ = range;
             s.midiChannel_ = midiChannel;
             s.mode_ = std::move(mode);
+            s.noteList_ = std::move(noteList);
         }
         [[nodiscard]] std::size_t heapBytes() const {
             return heap(name) + heap(banks) + channels.channelsIndexSet().size() * 40;
