@@ -65,7 +65,7 @@ TEST_F(CliConvertTest, SeveralFilesGoIntoAFolderWithProgressWarningsAndASummary)
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("[1/4] " + midnam + "\n"));
     EXPECT_THAT(r.err, HasSubstr("[4/4] /nonexistent/x.midnam\n"));
-    EXPECT_THAT(r.err, HasSubstr(midnam + ": Rosegarden device files: 2 channel name sets not written; "));
+    EXPECT_THAT(r.err, HasSubstr(midnam + ": Rosegarden device files: the channel assignments of 2 channel name sets not written; "));
     EXPECT_THAT(r.err, HasSubstr("converted 3, warnings 3, failed 1\n"));
     // Two devices of one name do not overwrite each other.
     EXPECT_EQ(readBack("rgd", out / "Acme Tonewheel X1.rgd"), "Acme Tonewheel X1, 5 banks");

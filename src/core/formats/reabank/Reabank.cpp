@@ -1,6 +1,6 @@
 #include "formats/reabank/Reabank.h"
 
-#include "formats/SequencerBanks.h"
+#include "formats/SequencerMapping.h"
 #include "formats/TextDecoding.h"
 #include "model/Note.h"
 #include "model/ODBank.h"
@@ -68,7 +68,7 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
     ODBankPtr bank;
     ODPatchArray patches;
     ODBankSelect select;
-    UniqueNames bankNames;
+    UniqueNames bankNames = freeBankNames(synth);
     bool skipping = false;
     auto closeBank = [&] {
         if (bank) bank->setPatches(patches);
@@ -152,13 +152,11 @@ std::string fileNamePart(const std::string& name) {
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
     // A bank line always has both numbers: what is not set is written as 0.
-    SequencerBanks flat = sequencerBanks(synth, [](const ODBankSelect& bs) {
-        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
-    });
-    out.notWritten = std::move(flat.notWritten);
-    if (flat.changedSelects)
-        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
-                                 " without MSB or LSB written with 0 for it");
+    FlatOptions options;
+    options.mergeSelects = true;
+    options.written = zeroForUnset;
+    const FlatDevice flat = flatten(synth, options);
+    out.notWritten = notWritten(synth, {&flat});
 
     std::string& s = out.bytes;
     s += "// REAPER bank/program file written by Ondrelle\n";
@@ -170,7 +168,7 @@ ExportOutput write(const ODSynth& synth) {
         const std::string name = oneLine(bank.name);
         s += "\nBank " + std::to_string(bank.select.bs0()) + " " + std::to_string(bank.select.bs32()) +
              (name.empty() ? "" : " " + name) + "\n";
-        for (const auto& patch : bank.patches) {
+        for (const auto& [patch, select] : bank.patches) {
             s += std::to_string(patch->patchNum()) + " " + oneLine(patch->name()) + "\n";
             if (patch->noteList()) ++bound;
         }
