@@ -285,16 +285,24 @@ TEST_F(SequencerFormatsTest, WritersCountWhatTheyLeaveOut) {
     bank->setPatches({makePatch("One", 0, 0, 0), makePatch("Other", 0, 0, 0), makePatch("Far", 200, 0, 0)});
     auto unused = s->newNoteNameList();
     unused->setName("Unused");
-    for (const char* id : {"ins", "reabank"}) {
-        SCOPED_TRACE(id);
-        const auto out = formats::sequencerFormatById(id)->write(*s);
-        EXPECT_EQ(out.notWritten,
-                  (std::vector<std::string>{
-                      "1 bank initialization not written",
-                      "1 patch not written (another patch has the same bank select and program)",
-                      "1 patch not written (program outside 0-127)",
-                      "1 note name list not written (no patch uses it)",
-                  }));
+    // The formats keyed by bank select leave out the second patch on program 0 and the list no
+    // patch uses; Rosegarden and MusE keep both (the list as a key map or default drum map).
+    const std::string init = "1 bank initialization not written";
+    const std::string clash = "1 patch not written (another patch has the same bank select and program)";
+    const std::string far = "1 patch not written (program outside 0-127)";
+    const std::string unusedList = "1 note name list not written (no patch uses it)";
+    const struct {
+        const char* id;
+        std::vector<std::string> notWritten;
+    } cases[] = {
+        {"ins", {init, clash, far, unusedList}},
+        {"reabank", {init, clash, far, unusedList}},
+        {"rgd", {init, far}},
+        {"idf", {init, far, "1 note list name not written"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(formats::sequencerFormatById(c.id)->write(*s).notWritten, c.notWritten);
     }
 }
 
