@@ -17,8 +17,8 @@ using formats::rgd::gzip;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Two devices; the second has its key maps after the banks that use them, a pitch bend control
-// and a program outside 0-127.
+// Two devices; the second has its key maps after the banks that use them, a pitch bend control,
+// a program outside 0-127 and a channel's state (its bank and program are no patch names).
 const char* const kTwoDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE rosegarden-data>
 <rosegarden-data version="1.6.1">
@@ -45,6 +45,11 @@ const char* const kTwoDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
       <key number="38" name="Snare"/>
       <key number="300" name="Nowhere"/>
     </keymapping>
+    <instrument id="2000" channel="0" type="midi">
+      <bank percussion="false" msb="0" lsb="0"/>
+      <program id="0"/>
+      <bank name="State" msb="2" lsb="0"><program id="1" name="Not a patch"/></bank>
+    </instrument>
   </device>
 </studio>
 </rosegarden-data>
@@ -183,12 +188,12 @@ protected:
 
 TEST_F(RgdWriteTest, WritesBanksBySelectAndReadsBackWhatItHolds) {
     const auto out = rgd.write(*synth);
-    EXPECT_THAT(out.notWritten,
-                ElementsAre("2 modes not written", "the channel assignments of 2 channel name sets not written",
-                            "1 mode initialization not written", "1 note group not written",
-                            "1 bank select without MSB or LSB written with 0 for it", "1 patch number not written",
-                            "1 14-bit, RPN or NRPN control not written",
-                            "1 control named twice not written"));
+    EXPECT_THAT(
+        out.notWritten,
+        ElementsAre("2 modes not written", "the channel assignments of 2 channel name sets not written",
+                    "1 mode initialization not written", "1 note group not written",
+                    "1 bank select without MSB or LSB written with 0 for it", "1 patch number not written",
+                    "1 14-bit, RPN or NRPN control not written", "1 control named twice not written"));
     EXPECT_EQ(formats::exportWarning(rgd, out).rfind("Rosegarden device files: 2 modes not written; ", 0),
               0u);
     EXPECT_TRUE(out.sideFiles.empty());

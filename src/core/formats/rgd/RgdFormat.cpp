@@ -63,7 +63,7 @@ public:
     [[nodiscard]] const std::vector<std::string>& deviceNames() const { return names_; }
     [[nodiscard]] bool found() const { return found_; }
 
-    void startingElem(XMLElement& e, XMLReader&) override {
+    void startingElem(XMLElement& e, XMLReader& r) override {
         if (e.index() == kDevice) {
             if (!isMidiDevice(e)) return;
             names_.push_back(text(e, "name"));
@@ -78,6 +78,8 @@ public:
         if (!inDevice_) return;
         switch (e.index()) {
         case kBank:
+            // A channel's <instrument> state names the bank it sends, which is no bank of patches.
+            if (!inDeviceOnly(r)) break;
             bankName_ = text(e, "name");
             select_ = ODBankSelect(std::uint8_t(dataByte(e, "msb").value_or(0)),
                                    std::uint8_t(dataByte(e, "lsb").value_or(0)));
@@ -119,6 +121,7 @@ public:
         if (!inDevice_) return;
         switch (e.index()) {
         case kBank:
+            if (!inBank_) break;
             addBank(*synth_, bankName_, select_, patches_);
             patches_.clear();
             inBank_ = false;
@@ -139,6 +142,12 @@ public:
     }
 
 private:
+    // Whether the element being started (not yet on the stack) sits right in the <device>.
+    static bool inDeviceOnly(const XMLReader& r) {
+        const auto& stack = r.elementStack();
+        return !stack.empty() && stack.back().name() == "device";
+    }
+
     void readControl(const XMLElement& e) {
         // Pitch bend has no place in a control name list; only controllers are kept.
         if (text(e, "type") != "controller") return;
