@@ -2,6 +2,7 @@
 // device and reading the output back, what an export leaves out, bad input.
 #include "FormatsTestSupport.h"
 #include "formats/SequencerFormats.h"
+#include "formats/SequencerMapping.h"
 #include "formats/ins/InsFile.h"
 #include "formats/reabank/Reabank.h"
 #include "model/ODControllerList.h"
@@ -118,6 +119,21 @@ protected:
 
     std::string error;
 };
+
+TEST(SequencerMapping, CountsAndUniqueNames) {
+    EXPECT_EQ(formats::countOf(1, "patch"), "1 patch");
+    EXPECT_EQ(formats::countOf(36, "patch"), "36 patches");
+    EXPECT_EQ(formats::countOf(2, "mode"), "2 modes");
+    EXPECT_EQ(formats::countOf(0, "bank select"), "0 bank selects");
+
+    // Taken elsewhere (a device's lists) or given out before: the next free number.
+    formats::UniqueNames names([](const std::string& n) { return n == "Kit" || n == "Kit 3"; });
+    EXPECT_EQ(names.take("Kit"), "Kit 2");
+    EXPECT_EQ(names.take("Kit"), "Kit 4");
+    EXPECT_EQ(names.take("Pad"), "Pad");
+    EXPECT_EQ(names.take("Pad"), "Pad 2");
+    EXPECT_EQ(names.take("Pad 2"), "Pad 2 2");
+}
 
 TEST_F(SequencerFormatsTest, InsReadsListsInheritanceWildcardsAndInstruments) {
     const auto& f = *formats::sequencerFormatById("ins");

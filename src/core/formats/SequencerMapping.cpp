@@ -21,7 +21,11 @@ namespace ondrelle::formats {
 // --- text --------------------------------------------------------------------------------------
 
 std::string countOf(std::size_t n, std::string_view singular) {
-    return std::to_string(n) + " " + std::string(singular) + (n == 1 ? "" : "s");
+    std::string out = std::to_string(n) + " " + std::string(singular);
+    if (n == 1) return out;
+    const bool sibilant = singular.ends_with("s") || singular.ends_with("x") || singular.ends_with("ch") ||
+                          singular.ends_with("sh");
+    return out + (sibilant ? "es" : "s");
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -240,7 +244,8 @@ std::vector<std::string> notWritten(const ODSynth& synth, const std::vector<cons
                                                                : " not written (no patch uses them)"));
     if (groups) out.push_back(countOf(groups, "note group") + " not written");
     if (!changed.empty())
-        out.push_back(countOf(changed.size(), "bank select") + " without MSB or LSB written with 0 for it");
+        out.push_back(countOf(changed.size(), "bank select") + " without MSB or LSB written with 0 for " +
+                      (changed.size() == 1 ? "it" : "them"));
     return out;
 }
 

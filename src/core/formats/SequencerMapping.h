@@ -120,7 +120,7 @@ struct FormatKeeps {
 [[nodiscard]] std::vector<std::string>
 notWritten(const ODSynth& synth, const std::vector<const FlatDevice*>& parts, const FormatKeeps& keeps = {});
 
-/// "1 mode", "2 modes" (the plural made by adding "s").
+/// "1 mode", "2 modes", "2 patches" (the plural made by adding "s", or "es" after s, x, ch, sh).
 [[nodiscard]] std::string countOf(std::size_t n, std::string_view singular);
 
 /// The text without blanks (spaces, tabs) at its ends.
