@@ -178,6 +178,7 @@ TEST_F(SequencerFormatsTest, InsBadLinesAreReportedAndTheRestIsRead) {
         {"Drum[0,200]=1", "line 6: bad bank or program in \"Drum[0,200]\""},
         {"BankSelMethod=7", "line 6: BankSelMethod \"7\" is not 0, 1, 2 or 3"},
         {"Volume", "line 6: no \"=\" in \"Volume\""},
+        {std::string(70, 'v') + "\x01", "line 6: no \"=\" in \"" + std::string(60, 'v') + "...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -345,6 +346,13 @@ TEST_F(SequencerFormatsTest, ReabankReadsBanksAndComments) {
         {"0 P\nBank 0 0 A\n", "line 1: program 0 before the first bank line"},
         {"Bank 0 0 A\nPiano\n", "line 2: neither a bank line nor a program from 0 to 127: \"Piano\""},
         {"Bank 0 0 A\n128 P\n", "line 2: neither a bank line nor a program from 0 to 127: \"128 P\""},
+        // A long line is quoted in part, without its control characters.
+        {"Bank 0 0 A\n" + std::string(100, 'x') + "\x01\n",
+         "line 2: neither a bank line nor a program from 0 to 127: \"" + std::string(60, 'x') + "...\""},
+        {std::string("\x7F"
+                     "ELF\x02\x01\0\0Bank 0 0 A\n",
+                     15),
+         "not a REAPER bank file (binary data)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -42,6 +42,20 @@ std::string oneLine(const std::string& text) {
     return std::string(trimBlanks(out));
 }
 
+std::string quotedLine(std::string_view line) {
+    std::string out = "\"";
+    std::size_t kept = 0;
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
+        if (kept++ == 60) {
+            out += "...";
+            break;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string deviceTitle(const ODSynth& synth) {
     const std::string& maker = synth.manufacturer();
     const std::string& model = synth.model();

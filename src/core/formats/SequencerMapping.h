@@ -128,6 +128,10 @@ notWritten(const ODSynth& synth, const std::vector<const FlatDevice*>& parts, co
 /// A name as one line of a text format: line breaks become spaces, blanks at the ends go.
 [[nodiscard]] std::string oneLine(const std::string& text);
 
+/// Text of a file as an error message quotes it: in quotes, its first 60 characters ("..." when
+/// there are more), without control characters.
+[[nodiscard]] std::string quotedLine(std::string_view text);
+
 /// Appends ` name="value"`, the value XML-escaped and without the control characters XML 1.0
 /// cannot hold (a tab becomes a blank).
 void appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);

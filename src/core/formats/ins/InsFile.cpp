@@ -150,7 +150,7 @@ private:
         const auto eq = line.find('=');
         if (eq == std::string_view::npos && listsOf(section_) && list_ && numberedWithoutEquals(line)) return;
         if (eq == std::string_view::npos) {
-            error("no \"=\" in \"" + std::string(line) + "\"");
+            error("no \"=\" in " + quotedLine(line));
             return;
         }
         const std::string_view key = trimBlanks(line.substr(0, eq));
@@ -160,7 +160,7 @@ private:
         else if (section_ == Section::Instruments)
             readDefinition(key, value);
         else
-            error("\"" + std::string(line) + "\" outside a section");
+            error(quotedLine(line) + " outside a section");
     }
 
     // "49 Timpani c#": an entry whose "=" was typed as a blank, read as meant.
@@ -175,7 +175,7 @@ private:
 
     void readListEntry(std::string_view key, std::string_view value) {
         if (!list_) {
-            error("\"" + std::string(key) + "=\" before the list's \"[name]\"");
+            error(quotedLine(std::string(key) + "=") + " before the list's \"[name]\"");
             return;
         }
         if (caseInsensitiveEquals(key, "BasedOn") || caseInsensitiveEquals(key, "Based On")) {
@@ -184,7 +184,7 @@ private:
         }
         const auto n = number(key);
         if (!n) {
-            error("\"" + std::string(key) + "\" is not a number from 0 to 16383");
+            error(quotedLine(key) + " is not a number from 0 to 16383");
             return;
         }
         list_->names[*n] = std::string(value);
@@ -211,7 +211,7 @@ private:
 
     void readDefinition(std::string_view key, std::string_view value) {
         if (!instrument_) {
-            error("\"" + std::string(key) + "=\" before the instrument's \"[name]\"");
+            error(quotedLine(std::string(key) + "=") + " before the instrument's \"[name]\"");
             return;
         }
         Instrument& in = *instrument_;
@@ -219,14 +219,14 @@ private:
         if (auto inside = indexOf(key, "Patch")) {
             const auto bank = numberOrWildcard(*inside);
             if (!bank)
-                error("bad bank number in \"" + k + "\"");
+                error("bad bank number in " + quotedLine(k));
             else
                 in.patches.emplace_back(*bank, std::string(value));
         } else if (auto keyInside = indexOf(key, "Key")) {
-            if (!readBinding(*keyInside, value, in.keys)) error("bad bank or program in \"" + k + "\"");
+            if (!readBinding(*keyInside, value, in.keys)) error("bad bank or program in " + quotedLine(k));
         } else if (auto drumInside = indexOf(key, "Drum")) {
             if (!readBinding(*drumInside, withoutComment(value), in.drums))
-                error("bad bank or program in \"" + k + "\"");
+                error("bad bank or program in " + quotedLine(k));
         } else if (caseInsensitiveEquals(key, "BankSelMethod")) {
             const auto method = number(withoutComment(value), 3);
             if (!method)

@@ -63,6 +63,10 @@ bool sniff(std::string_view bytes) {
 }
 
 bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::string& error) {
+    if (bytes.find('\0') != std::string_view::npos) {
+        error = "not a REAPER bank file (binary data)";
+        return false;
+    }
     const auto lines = splitLines(decodeText(bytes));
     std::vector<std::string> errors;
     ODBankPtr bank;
@@ -97,8 +101,7 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
             const auto lsb = msb ? leadingNumber(rest) : std::nullopt;
             if (!msb || !lsb) {
                 skipping = true; // its programs go with it
-                errors.push_back(where + "a bank line needs MSB and LSB from 0 to 127: \"" +
-                                 std::string(line) + "\"");
+                errors.push_back(where + "a bank line needs MSB and LSB from 0 to 127: " + quotedLine(line));
                 continue;
             }
             skipping = false;
@@ -113,8 +116,7 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
         std::string_view rest = line;
         const auto program = leadingNumber(rest);
         if (!program) {
-            errors.push_back(where + "neither a bank line nor a program from 0 to 127: \"" +
-                             std::string(line) + "\"");
+            errors.push_back(where + "neither a bank line nor a program from 0 to 127: " + quotedLine(line));
             continue;
         }
         if (skipping) continue;
