@@ -155,6 +155,7 @@ TEST_F(ArdourTest, CommandGivesAFileWithoutManufacturerTheOneAskedFor) {
     EXPECT_EQ(cli::runCli({"install-ardour", in.string()}, out, err), 1);
     EXPECT_EQ(out.str(), "error: no manufacturer\nnothing installed\n"
                          "give the device one with --manufacturer NAME\n");
+    EXPECT_FALSE(fs::exists(config / "ardour8/patchfiles")); // nothing made for a refused document
     std::ostringstream out2, err2;
     EXPECT_EQ(cli::runCli({"install-ardour", in.string(), "--manufacturer", "Acme"}, out2, err2), 0)
         << out2.str() << err2.str();
