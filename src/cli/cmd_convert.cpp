@@ -223,7 +223,8 @@ int runConvert(CliContext& cli, const std::vector<std::string>& args) {
         }
         bool sidesWritten = true;
         for (const auto& [name, bytes] : result->sideFiles) {
-            const auto side = path.parent_path() / name;
+            // Two devices of one model must not write over each other's note name files.
+            const auto side = path.parent_path() / (several ? unusedName(name, usedNames) : name);
             if (!writeFileAtomically(side, bytes)) {
                 fail("could not write " + side.string());
                 sidesWritten = false;

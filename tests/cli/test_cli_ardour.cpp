@@ -146,6 +146,26 @@ TEST_F(ArdourTest, CommandInstallsADeviceFileWithItsReport) {
     EXPECT_EQ(cli::runCli({"install-ardour"}, out3, err3), 2);
 }
 
+TEST_F(ArdourTest, CommandGivesAFileWithoutManufacturerTheOneAskedFor) {
+    const auto config = dir(".config");
+    dir(".config/ardour8");
+    const auto in = home.path() / "box.reabank";
+    ASSERT_TRUE(writeFileAtomically(in, "// Model: Box\nBank 0 0 Tones\n0 Piano\n"));
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runCli({"install-ardour", in.string()}, out, err), 1);
+    EXPECT_EQ(out.str(), "error: no manufacturer\nnothing installed\n"
+                         "give the device one with --manufacturer NAME\n");
+    EXPECT_FALSE(fs::exists(config / "ardour8/patchfiles")); // nothing made for a refused document
+    std::ostringstream out2, err2;
+    EXPECT_EQ(cli::runCli({"install-ardour", in.string(), "--manufacturer", "Acme"}, out2, err2), 0)
+        << out2.str() << err2.str();
+    const auto installed = config / "ardour8/patchfiles/Acme Box.midnam";
+    EXPECT_EQ(out2.str(), "installed: " + installed.string() + "\n");
+    const auto bytes = readFileBytes(installed);
+    ASSERT_TRUE(bytes);
+    EXPECT_THAT(*bytes, HasSubstr("<Manufacturer>Acme</Manufacturer>"));
+}
+
 } // namespace
 
 namespace {

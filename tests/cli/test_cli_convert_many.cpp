@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 using namespace ondrelle;
@@ -65,7 +66,10 @@ TEST_F(CliConvertTest, SeveralFilesGoIntoAFolderWithProgressWarningsAndASummary)
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("[1/4] " + midnam + "\n"));
     EXPECT_THAT(r.err, HasSubstr("[4/4] /nonexistent/x.midnam\n"));
-    EXPECT_THAT(r.err, HasSubstr(midnam + ": Rosegarden device files: 2 channel name sets not written; "));
+    EXPECT_THAT(
+        r.err,
+        HasSubstr(midnam +
+                  ": Rosegarden device files: the channel assignments of 2 channel name sets not written; "));
     EXPECT_THAT(r.err, HasSubstr("converted 3, warnings 3, failed 1\n"));
     // Two devices of one name do not overwrite each other.
     EXPECT_EQ(readBack("rgd", out / "Acme Tonewheel X1.rgd"), "Acme Tonewheel X1, 5 banks");
@@ -79,6 +83,19 @@ TEST_F(CliConvertTest, SeveralFilesGoIntoAFolderWithProgressWarningsAndASummary)
     EXPECT_THAT(quiet.err, HasSubstr("converted 2, warnings 2, failed 0\n"));
     // An instrument file keeps one bank per bank select.
     EXPECT_EQ(readBack("idf", out / "Acme Tonewheel X1.idf"), "Acme Tonewheel X1, 3 banks");
+}
+
+TEST_F(CliConvertTest, TwoDevicesOfOneNameKeepTheirNoteNameFiles) {
+    const fs::path out = home.path() / "banks";
+    const std::string midnam = fixture("midnam/device_full.midnam");
+    const CliResult r = run({"convert", midnam, midnam, "--to", "reabank", "-o", out.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Acme & Sons Tone \"One\".reabank", "Acme & Sons Tone \"One\" 2.reabank",
+                                     "Tone \"One\" - Kit.txt", "Tone \"One\" - Kit 2.txt"}));
 }
 
 TEST_F(CliConvertTest, OneFileGoesToStandardOutputAndBadUseIsRefused) {

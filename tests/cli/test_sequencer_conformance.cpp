@@ -1,6 +1,7 @@
-// The sequencer formats against real files: every Rosegarden and MusE file of the corpus reads,
-// writes and reads back to the same device description, and every flavour-2 MIDNAM file of the
-// corpus keeps its patch names, programs, bank selects and note names through each format.
+// The sequencer formats against real files: every Cakewalk, Rosegarden and MusE file of the
+// corpus reads, writes and reads back to the same device description, and every flavour-2 MIDNAM
+// file of the corpus keeps its patch names, programs, bank selects (and note names where the
+// format binds them) through each format.
 #include "TestEnvironment.h"
 #include "app/DeviceInfo.h"
 #include "app/OpenDevice.h"
@@ -44,12 +45,12 @@ std::unique_ptr<ODSynth> readBack(const formats::SequencerFormat& f, std::string
     return s;
 }
 
-std::vector<fs::path> corpusFiles(const std::string& sub, const std::string& extension) {
+std::vector<fs::path> corpusFiles(const std::string& sub, const std::set<std::string>& extensions) {
     std::vector<fs::path> files;
     const fs::path dir = fs::path(OD_CORPUS_DIR) / sub;
     if (!fs::is_directory(dir)) return files;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == extension) files.push_back(e.path());
+        if (extensions.count(e.path().extension().string())) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -62,8 +63,12 @@ struct Fixture : ::testing::Test {
 using SequencerCorpus = Fixture;
 
 TEST_F(SequencerCorpus, EveryRealFileReadsWritesAndReadsBackToTheSameInfo) {
-    for (const auto& [id, sub] : {std::pair{"rgd", "rgd"}, std::pair{"idf", "idf"}}) {
-        const auto files = corpusFiles(sub, std::string(".") + sub);
+    // One of the Cakewalk files is a .txt, as its maker ships it.
+    for (const auto& [id, extensions] :
+         {std::pair<std::string, std::set<std::string>>{"ins", {".ins", ".txt"}},
+          {"rgd", {".rgd"}},
+          {"idf", {".idf"}}}) {
+        const auto files = corpusFiles(id, extensions);
         if (files.empty()) continue;
         const auto& format = *formats::sequencerFormatById(id);
         std::size_t devices = 0;
@@ -76,6 +81,8 @@ TEST_F(SequencerCorpus, EveryRealFileReadsWritesAndReadsBackToTheSameInfo) {
                 auto first = readBack(format, *bytes, name, error);
                 ASSERT_TRUE(first) << name << ": " << error;
                 const auto out = format.write(*first);
+                // One device written: one instrument, of the device's name.
+                EXPECT_EQ(format.instruments(out.bytes), std::vector<std::string>{name});
                 auto second = readBack(format, out.bytes, "", error);
                 ASSERT_TRUE(second) << name << ": " << error;
                 EXPECT_EQ(toJson(deviceInfo(*second, id, true)), toJson(deviceInfo(*first, id, true)))
@@ -146,8 +153,45 @@ std::vector<Kept> keptPatches(const ODSynth& s, bool rgd, const std::set<std::in
     return out;
 }
 
+// The calls of a device (MSB, LSB, program; an unset byte as 0, as the formats keyed by bank
+// select write it) with the names of the patches on each.
+using Calls = std::map<std::tuple<int, int, int>, std::set<std::string>>;
+
+// Names as a line of a text format holds them (no line breaks, no blanks at the ends).
+void addCalls(const ODSynth& s, Calls& calls) {
+    for (const auto& bank : s.allBanks())
+        for (const auto& p : bank->patches()) {
+            if (p->patchNum() < 0 || p->patchNum() > 127) continue;
+            const ODBankSelect bs = formats::zeroForUnset(formats::effectiveBankSelect(*bank, *p));
+            calls[{bs.bs0(), bs.bs32(), p->patchNum()}].insert(formats::oneLine(p->name()));
+        }
+}
+
+// A format keyed by bank select keeps every call, each with one of the names patches had on it
+// (the others are counted in its export warning); Cakewalk files hold several instruments.
+void expectCallsKept(const formats::SequencerFormat& format, const ODSynth& in,
+                     const formats::ExportOutput& out) {
+    Calls expected, got;
+    addCalls(in, expected);
+    auto instruments = format.instruments(out.bytes);
+    if (instruments.empty()) instruments.emplace_back(); // a bank file holds one device
+    for (const auto& name : instruments) {
+        std::string error;
+        auto back = readBack(format, out.bytes, name, error);
+        ASSERT_TRUE(back) << format.id << ": " << error;
+        addCalls(*back, got);
+    }
+    ASSERT_EQ(got.size(), expected.size()) << format.id;
+    for (const auto& [call, names] : got) {
+        const auto it = expected.find(call);
+        ASSERT_NE(it, expected.end()) << format.id;
+        for (const auto& n : names)
+            EXPECT_TRUE(it->second.count(n)) << format.id << ": " << n;
+    }
+}
+
 TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
-    const auto files = corpusFiles("midnam", ".midnam");
+    const auto files = corpusFiles("midnam", {".midnam"});
     if (files.empty()) GTEST_SKIP() << "no MIDNAM corpus";
     std::size_t flavour2 = 0;
     std::size_t patches = 0;
@@ -160,6 +204,12 @@ TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
         ASSERT_TRUE(in.synth) << in.error;
         if (in.synth->midnamFlavor() != 2) continue;
         ++flavour2;
+        for (const char* id : {"ins", "reabank"}) {
+            const auto out = formats::sequencerFormatById(id)->write(*in.synth);
+            if (!out.notWritten.empty()) ++warned[id];
+            expectCallsKept(*formats::sequencerFormatById(id), *in.synth, out);
+            GlobalPrefs::sharedInstance().setActiveSynth(in.synth.get());
+        }
         for (const char* id : {"rgd", "idf"}) {
             const auto& format = *formats::sequencerFormatById(id);
             const bool rgd = std::string(id) == "rgd";
@@ -207,8 +257,9 @@ TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
         EXPECT_EQ(std::system(("cd " + dir + " && xmllint --nonet --noout *.rgd.xml").c_str()), 0);
     }
     std::cout << "[ corpus   ] MIDNAM: " << flavour2 << " flavour-2 files, " << patches
-              << " patches through rgd and idf; with an export warning: rgd " << warned["rgd"] << ", idf "
-              << warned["idf"] << "\n";
+              << " patches through rgd and idf, every call through ins and reabank; with an export warning: "
+              << "ins " << warned["ins"] << ", reabank " << warned["reabank"] << ", rgd " << warned["rgd"]
+              << ", idf " << warned["idf"] << "\n";
     EXPECT_GE(flavour2, 300u);
 }
 

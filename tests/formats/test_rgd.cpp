@@ -17,8 +17,8 @@ using formats::rgd::gzip;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Two devices; the second has its key maps after the banks that use them, a pitch bend control
-// and a program outside 0-127.
+// Two devices; the second has its key maps after the banks that use them, a pitch bend control,
+// a program outside 0-127 and a channel's state (its bank and program are no patch names).
 const char* const kTwoDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE rosegarden-data>
 <rosegarden-data version="1.6.1">
@@ -45,6 +45,11 @@ const char* const kTwoDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
       <key number="38" name="Snare"/>
       <key number="300" name="Nowhere"/>
     </keymapping>
+    <instrument id="2000" channel="0" type="midi">
+      <bank percussion="false" msb="0" lsb="0"/>
+      <program id="0"/>
+      <bank name="State" msb="2" lsb="0"><program id="1" name="Not a patch"/></bank>
+    </instrument>
   </device>
 </studio>
 </rosegarden-data>
@@ -183,12 +188,12 @@ protected:
 
 TEST_F(RgdWriteTest, WritesBanksBySelectAndReadsBackWhatItHolds) {
     const auto out = rgd.write(*synth);
-    EXPECT_THAT(out.notWritten,
-                ElementsAre("2 modes not written", "2 channel name sets not written",
-                            "1 mode initialization not written", "1 note group not written",
-                            "1 bank without a full bank select written with 0", "1 patch number not written",
-                            "1 14-bit, RPN or NRPN control not written",
-                            "1 control named twice not written"));
+    EXPECT_THAT(
+        out.notWritten,
+        ElementsAre("2 modes not written", "the channel assignments of 2 channel name sets not written",
+                    "1 mode initialization not written", "1 note group not written",
+                    "1 bank select without MSB or LSB written with 0 for it", "1 patch number not written",
+                    "1 14-bit, RPN or NRPN control not written", "1 control named twice not written"));
     EXPECT_EQ(formats::exportWarning(rgd, out).rfind("Rosegarden device files: 2 modes not written; ", 0),
               0u);
     EXPECT_TRUE(out.sideFiles.empty());
@@ -196,15 +201,15 @@ TEST_F(RgdWriteTest, WritesBanksBySelectAndReadsBackWhatItHolds) {
     const auto xml = gunzip(out.bytes, error);
     ASSERT_TRUE(xml) << error;
     EXPECT_THAT(*xml, HasSubstr("name=\"Acme Tonewheel &lt;X1&gt;\""));
-    EXPECT_THAT(*xml, HasSubstr("<bank name=\"Mixed (127/0)\" percussion=\"true\" msb=\"127\" lsb=\"0\">"));
+    EXPECT_THAT(*xml, HasSubstr("<bank name=\"Mixed 127/0\" percussion=\"true\" msb=\"127\" lsb=\"0\">"));
 
     auto back = newSynth();
     ASSERT_TRUE(read(*back, out.bytes, "", error)) << error;
     EXPECT_EQ(back->model(), "Acme Tonewheel <X1>");
     EXPECT_EQ(summary(*back), "mode Default\n set Default [1-16]\n"
                               "bank Organs\n  Full 0 0/1\n  Soft 1 0/1\n"
-                              "bank Mixed\n  Bass 0 2/0\n  Bass 2 1 2/0\n"
-                              "bank Mixed (127/0)\n  Kit 0 127/0 notes Kit \"A\": 36=Kick 38=Snare\n"
+                              "bank Mixed 2/0\n  Bass 0 2/0\n  Bass 2 1 2/0\n"
+                              "bank Mixed 127/0\n  Kit 0 127/0 notes Kit \"A\": 36=Kick 38=Snare\n"
                               "bank Plain\n  Lead 4 0/0\n");
     const auto& controls = back->objectInControllerListsAtIndex(0)->controllers();
     EXPECT_EQ(controls[7].name(), "Volume");

@@ -2,6 +2,7 @@
 // device and reading the output back, what an export leaves out, bad input.
 #include "FormatsTestSupport.h"
 #include "formats/SequencerFormats.h"
+#include "formats/SequencerMapping.h"
 #include "formats/ins/InsFile.h"
 #include "formats/reabank/Reabank.h"
 #include "model/ODControllerList.h"
@@ -119,6 +120,21 @@ protected:
     std::string error;
 };
 
+TEST(SequencerMapping, CountsAndUniqueNames) {
+    EXPECT_EQ(formats::countOf(1, "patch"), "1 patch");
+    EXPECT_EQ(formats::countOf(36, "patch"), "36 patches");
+    EXPECT_EQ(formats::countOf(2, "mode"), "2 modes");
+    EXPECT_EQ(formats::countOf(0, "bank select"), "0 bank selects");
+
+    // Taken elsewhere (a device's lists) or given out before: the next free number.
+    formats::UniqueNames names([](const std::string& n) { return n == "Kit" || n == "Kit 3"; });
+    EXPECT_EQ(names.take("Kit"), "Kit 2");
+    EXPECT_EQ(names.take("Kit"), "Kit 4");
+    EXPECT_EQ(names.take("Pad"), "Pad");
+    EXPECT_EQ(names.take("Pad"), "Pad 2");
+    EXPECT_EQ(names.take("Pad 2"), "Pad 2 2");
+}
+
 TEST_F(SequencerFormatsTest, InsReadsListsInheritanceWildcardsAndInstruments) {
     const auto& f = *formats::sequencerFormatById("ins");
     EXPECT_EQ(f.instruments(kIns), (std::vector<std::string>{"Synth A", "Synth B"}));
@@ -162,6 +178,7 @@ TEST_F(SequencerFormatsTest, InsBadLinesAreReportedAndTheRestIsRead) {
         {"Drum[0,200]=1", "line 6: bad bank or program in \"Drum[0,200]\""},
         {"BankSelMethod=7", "line 6: BankSelMethod \"7\" is not 0, 1, 2 or 3"},
         {"Volume", "line 6: no \"=\" in \"Volume\""},
+        {std::string(70, 'v') + "\x01", "line 6: no \"=\" in \"" + std::string(60, 'v') + "...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -285,16 +302,24 @@ TEST_F(SequencerFormatsTest, WritersCountWhatTheyLeaveOut) {
     bank->setPatches({makePatch("One", 0, 0, 0), makePatch("Other", 0, 0, 0), makePatch("Far", 200, 0, 0)});
     auto unused = s->newNoteNameList();
     unused->setName("Unused");
-    for (const char* id : {"ins", "reabank"}) {
-        SCOPED_TRACE(id);
-        const auto out = formats::sequencerFormatById(id)->write(*s);
-        EXPECT_EQ(out.notWritten,
-                  (std::vector<std::string>{
-                      "1 bank initialization not written",
-                      "1 patch not written (another patch has the same bank select and program)",
-                      "1 patch not written (program outside 0-127)",
-                      "1 note name list not written (no patch uses it)",
-                  }));
+    // The formats keyed by bank select leave out the second patch on program 0 and the list no
+    // patch uses; Rosegarden and MusE keep both (the list as a key map or default drum map).
+    const std::string init = "1 bank initialization not written";
+    const std::string clash = "1 patch not written (another patch has the same bank select and program)";
+    const std::string far = "1 patch not written (program outside 0-127)";
+    const std::string unusedList = "1 note name list not written (no patch uses it)";
+    const struct {
+        const char* id;
+        std::vector<std::string> notWritten;
+    } cases[] = {
+        {"ins", {init, clash, far, unusedList}},
+        {"reabank", {init, clash, far, unusedList}},
+        {"rgd", {init, far}},
+        {"idf", {init, far, "1 note list name not written"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(formats::sequencerFormatById(c.id)->write(*s).notWritten, c.notWritten);
     }
 }
 
@@ -321,6 +346,13 @@ TEST_F(SequencerFormatsTest, ReabankReadsBanksAndComments) {
         {"0 P\nBank 0 0 A\n", "line 1: program 0 before the first bank line"},
         {"Bank 0 0 A\nPiano\n", "line 2: neither a bank line nor a program from 0 to 127: \"Piano\""},
         {"Bank 0 0 A\n128 P\n", "line 2: neither a bank line nor a program from 0 to 127: \"128 P\""},
+        // A long line is quoted in part, without its control characters.
+        {"Bank 0 0 A\n" + std::string(100, 'x') + "\x01\n",
+         "line 2: neither a bank line nor a program from 0 to 127: \"" + std::string(60, 'x') + "...\""},
+        {std::string("\x7F"
+                     "ELF\x02\x01\0\0Bank 0 0 A\n",
+                     15),
+         "not a REAPER bank file (binary data)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -213,12 +213,7 @@ ArdourInstallReport installMidnamForArdour(std::string_view midnam, const std::s
         return report;
     }
     for (const auto& target : targets) {
-        std::error_code ec;
-        fs::create_directories(target, ec);
-        if (!fs::is_directory(target, ec)) {
-            report.findings.push_back({true, "cannot make the folder " + target.string()});
-            continue;
-        }
+        // A folder not made yet holds no other document; it is made only for a document that passes.
         auto findings = checkForArdour(midnam, target, fileName);
         const bool blocked =
             std::any_of(findings.begin(), findings.end(), [](const ArdourFinding& f) { return f.error; });
@@ -228,6 +223,12 @@ ArdourInstallReport installMidnamForArdour(std::string_view midnam, const std::s
                              [&](const ArdourFinding& r) { return r.text == f.text; }))
                 report.findings.push_back(std::move(f));
         if (blocked) continue;
+        std::error_code ec;
+        fs::create_directories(target, ec);
+        if (!fs::is_directory(target, ec)) {
+            report.findings.push_back({true, "cannot make the folder " + target.string()});
+            continue;
+        }
         const fs::path path = target / fileName;
         if (writeFileAtomically(path, midnam))
             report.written.push_back(path);

@@ -11,16 +11,6 @@ void finishRead(ODSynth& synth) {
     synth.prefs().readPrefsFor(&synth);
 }
 
-std::string FreeListNames::take(const ODSynth& synth, const std::string& name) {
-    if (!synth.patchListNamed(name)) return name;
-    int& n = next_.try_emplace(name, 2).first->second;
-    std::string candidate;
-    do
-        candidate = name + " " + std::to_string(n++);
-    while (synth.patchListNamed(candidate));
-    return candidate;
-}
-
 bool parseCubase(ODSynth& synth, const std::filesystem::path& path) {
     if (!ODCubaseModule::readFileNamedForSynth(path, synth)) return false;
     finishRead(synth);

@@ -1,9 +1,10 @@
 #pragma once
+#include "formats/UniqueNames.h" // freePatchListNames, for the readers
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace ondrelle {
 
@@ -21,19 +22,6 @@ bool parseGiga(ODSynth& synth, const std::filesystem::path& path);
 
 /// The steps every reader's entry ends with: updateAllBanks, then the stored settings.
 void finishRead(ODSynth& synth);
-
-/// Patch list names that are free in a device, for readers that give each bank a list of its own:
-/// the name itself when no list holds it, else the name followed by " 2", " 3" and so on. Two
-/// banks of one name in a file must never share a registry entry, or the first one's patches are
-/// lost. One object per read remembers where each name's numbering got to, so a file of many
-/// banks of one name is read in linear time.
-class FreeListNames {
-public:
-    [[nodiscard]] std::string take(const ODSynth& synth, const std::string& name);
-
-private:
-    std::unordered_map<std::string, int> next_;
-};
 
 } // namespace formats
 } // namespace ondrelle

@@ -1,6 +1,7 @@
 #include "formats/cubase/ODCubaseModule.h"
 
 #include "formats/ReaderEntries.h"
+#include "formats/SequencerMapping.h"
 #include "formats/TextDecoding.h"
 #include "model/Note.h"
 #include "model/ODBank.h"
@@ -54,7 +55,8 @@ LineKind kindOfLine(std::string_view line) {
 class CubaseReader {
 public:
     explicit CubaseReader(ODSynth& synth)
-        : synth_(synth) {}
+        : synth_(synth)
+        , freeNames_(formats::freePatchListNames(synth)) {}
 
     void readLine(std::string_view line) {
         switch (kindOfLine(line)) {
@@ -107,10 +109,7 @@ private:
 
     void ensureChannelSet() {
         if (synth_.currentChannelSet()) return;
-        auto set = std::make_shared<ODChannelSet>();
-        set->setName("Default");
-        set->setChannels("1-16");
-        addSet(set, newMode("Default"));
+        formats::addDefaultModeAndSet(synth_);
     }
 
     void readMode(std::string_view line) {
@@ -141,7 +140,7 @@ private:
         if (synth_.patchListNamed(name)) {
             auto mode = synth_.currentMode();
             // A third group of one name would share the second's registry entry and lose a list.
-            name = freeNames_.take(synth_, (mode ? mode->name() : std::string()) + ": " + name);
+            name = freeNames_.take((mode ? mode->name() : std::string()) + ": " + name);
         }
         patches_.clear();
         bank_ = synth_.newUserBankNamed(name);
@@ -197,7 +196,7 @@ private:
     }
 
     ODSynth& synth_;
-    formats::FreeListNames freeNames_;
+    formats::UniqueNames freeNames_;
     ODBankPtr bank_;
     ODPatchArray patches_;
     std::vector<std::shared_ptr<Note>> notes_;

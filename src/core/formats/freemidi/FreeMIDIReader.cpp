@@ -319,7 +319,7 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
             // Another bank of this name holds the list: this one gets a list of its own under a
             // free name, so its patch lines are read as patches and not taken for entries.
             list = ODPatchList::create();
-            list->setName(formats::FreeListNames().take(synth, name_));
+            list->setName(formats::freePatchListNames(synth).take(name_));
             synth.addPatchList(list);
             setPatchList(list);
         }

@@ -1,6 +1,7 @@
 #include "formats/giga/ODGigastudio.h"
 
 #include "formats/ReaderEntries.h"
+#include "formats/SequencerMapping.h"
 #include "formats/TextDecoding.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -37,17 +38,8 @@ bool ODGigastudio::readTextForSynth(std::string_view text, ODSynth& synth) {
     const auto lines = formats::splitLines(text);
     if (lines.size() < 3) return false;
 
-    auto mode = std::make_shared<ODMode>();
-    mode->setName("Default");
-    synth.addObjectToModes(mode);
-    auto set = std::make_shared<ODChannelSet>();
-    set->setName("Default");
-    set->setChannels("1-16");
-    set->setMode(mode);
-    synth.addChannelNameSet(set);
-    mode->addChannelsFromSet(set);
-
-    formats::FreeListNames freeNames;
+    formats::addDefaultModeAndSet(synth);
+    formats::UniqueNames freeNames = formats::freePatchListNames(synth);
     bool bankLineDue = true;
     ODBankPtr bank;
     ODPatchArray pending;
@@ -66,7 +58,7 @@ bool ODGigastudio::readTextForSynth(std::string_view text, ODSynth& synth) {
             int number = 0;
             lsb = bankNumber(line, number) && number >= 0 && number <= 127 ? number : -1;
             // Two blocks of one bank line are two banks, each with a list of its own.
-            bank = synth.newUserBankNamed(freeNames.take(synth, line));
+            bank = synth.newUserBankNamed(freeNames.take(line));
             if (lsb >= 0) bank->setBankSelect(ODBankSelect(ODBankSelect::kUnset, std::uint8_t(lsb)));
             bankLineDue = false;
             continue;

@@ -324,7 +324,7 @@ private:
     }
 
     ODNoteListPtr makeList(ReadMap& m, const std::string& base) {
-        auto list = std::make_shared<ODNoteList>(uniqueNoteListName(*synth_, base));
+        auto list = std::make_shared<ODNoteList>(freeNoteListNames(*synth_).take(base));
         list->setNotes(m.notes);
         synth_->addNoteList(list);
         m.notes.clear();
@@ -429,39 +429,34 @@ ExportOutput writeIdf(const ODSynth& synth) {
         if (!events.empty()) x += "    <Init>\n" + events + "    </Init>\n";
     }
 
-    std::size_t numbers = 0;
+    // Every patch carries its own bank select, so a bank stays one group even when it is a
+    // collection; a bank is read back from its patches, so one without patches would not come back.
+    FlatOptions options;
+    options.splitCollections = false;
+    options.emptyBanks = false;
+    const FlatDevice flat = flatten(synth, options);
+
     // Maps are bound by program and bank select: patches that share both and use different note
     // lists cannot each keep theirs.
     std::map<std::int32_t, std::set<const ODNoteList*>> listsByKey;
     std::map<std::int32_t, std::size_t> usersByKey;
-    for (const auto& bank : synth.allBanks())
-        for (const auto& p : bank->patches())
+    for (const auto& bank : flat.banks)
+        for (const auto& [p, select] : bank.patches)
             if (auto list = p->noteList()) {
-                const auto key = effectiveBankSelect(*bank, *p).bankSelectKey() * 256 + p->patchNum();
+                const auto key = select.bankSelectKey() * 256 + p->patchNum();
                 listsByKey[key].insert(list.get());
                 ++usersByKey[key];
             }
     std::size_t ambiguous = 0;
     for (const auto& [key, lists] : listsByKey)
         if (lists.size() > 1) ambiguous += usersByKey[key];
-    // Each patch as it is called up; a patch written twice (a list two banks share) is bound to
-    // its note list once.
-    std::vector<std::pair<ODPatchPtr, ODBankSelect>> written;
-    // Every patch carries its own bank select, so a bank stays one group even when it is a
-    // collection.
-    std::size_t emptyBanks = 0;
-    for (const auto& bank : synth.allBanks()) {
-        // A bank is read back from its patches; one without patches would not come back.
-        if (bank->patches().empty()) {
-            ++emptyBanks;
-            continue;
-        }
+
+    std::size_t numbers = 0;
+    for (const auto& bank : flat.banks) {
         x += "    <PatchGroup";
-        attr(x, "name", bank->name());
+        attr(x, "name", bank.name);
         x += ">\n";
-        for (const auto& p : bank->patches()) {
-            const ODBankSelect select = effectiveBankSelect(*bank, *p);
-            if (p->patchNum() < 0 || p->patchNum() > 127) continue;
+        for (const auto& [p, select] : bank.patches) {
             if (p->hasDisplayID() && p->displayID() != std::to_string(p->patchNum() + 1)) ++numbers;
             x += "      <Patch";
             attr(x, "name", p->name());
@@ -469,7 +464,6 @@ ExportOutput writeIdf(const ODSynth& synth) {
             selectAttrs(x, select);
             if (p->noteList()) x += " drum=\"1\"";
             x += " />\n";
-            written.emplace_back(p, select);
         }
         x += "    </PatchGroup>\n";
     }
@@ -519,13 +513,15 @@ ExportOutput writeIdf(const ODSynth& synth) {
         std::vector<std::int32_t> selectOrder;
         std::set<const ODPatch*> done;
         std::string firstUser;
-        for (const auto& [p, select] : written) {
-            if (p->noteList() != list || !done.insert(p.get()).second) continue;
-            if (firstUser.empty()) firstUser = p->name();
-            if (!programsBySelect.count(select.bankSelectKey()))
-                selectOrder.push_back(select.bankSelectKey());
-            programsBySelect[select.bankSelectKey()].insert(p->patchNum());
-        }
+        // A patch written twice (a list two banks share) is bound to its note list once.
+        for (const auto& bank : flat.banks)
+            for (const auto& [p, select] : bank.patches) {
+                if (p->noteList() != list || !done.insert(p.get()).second) continue;
+                if (firstUser.empty()) firstUser = p->name();
+                if (!programsBySelect.count(select.bankSelectKey()))
+                    selectOrder.push_back(select.bankSelectKey());
+                programsBySelect[select.bankSelectKey()].insert(p->patchNum());
+            }
         // The reader names a list after the first patch using it, or after the device.
         const std::string readName = firstUser.empty() ? deviceTitle(synth) + " Drum Map" : firstUser;
         if (list->name() != readName) ++unnamedLists;
@@ -554,8 +550,7 @@ ExportOutput writeIdf(const ODSynth& synth) {
     if (!maps.empty()) x += "    <Drummaps>\n" + maps + "    </Drummaps>\n";
     x += "  </MidiInstrument>\n</muse>\n";
 
-    notWrittenStructure(synth, true, result.notWritten);
-    if (emptyBanks) result.notWritten.push_back(countOf(emptyBanks, "bank") + " without patches not written");
+    result.notWritten = notWritten(synth, {&flat}, {.modeInit = true, .unusedNoteLists = true});
     if (otherInit)
         result.notWritten.push_back(countOf(otherInit, "initialization message") +
                                     " other than SysEx not written");

@@ -1,6 +1,6 @@
 #include "formats/ins/InsFile.h"
 
-#include "formats/SequencerBanks.h"
+#include "formats/SequencerMapping.h"
 #include "formats/TextDecoding.h"
 #include "model/Note.h"
 #include "model/ODBank.h"
@@ -150,7 +150,7 @@ private:
         const auto eq = line.find('=');
         if (eq == std::string_view::npos && listsOf(section_) && list_ && numberedWithoutEquals(line)) return;
         if (eq == std::string_view::npos) {
-            error("no \"=\" in \"" + std::string(line) + "\"");
+            error("no \"=\" in " + quotedLine(line));
             return;
         }
         const std::string_view key = trimBlanks(line.substr(0, eq));
@@ -160,7 +160,7 @@ private:
         else if (section_ == Section::Instruments)
             readDefinition(key, value);
         else
-            error("\"" + std::string(line) + "\" outside a section");
+            error(quotedLine(line) + " outside a section");
     }
 
     // "49 Timpani c#": an entry whose "=" was typed as a blank, read as meant.
@@ -175,7 +175,7 @@ private:
 
     void readListEntry(std::string_view key, std::string_view value) {
         if (!list_) {
-            error("\"" + std::string(key) + "=\" before the list's \"[name]\"");
+            error(quotedLine(std::string(key) + "=") + " before the list's \"[name]\"");
             return;
         }
         if (caseInsensitiveEquals(key, "BasedOn") || caseInsensitiveEquals(key, "Based On")) {
@@ -184,7 +184,7 @@ private:
         }
         const auto n = number(key);
         if (!n) {
-            error("\"" + std::string(key) + "\" is not a number from 0 to 16383");
+            error(quotedLine(key) + " is not a number from 0 to 16383");
             return;
         }
         list_->names[*n] = std::string(value);
@@ -211,7 +211,7 @@ private:
 
     void readDefinition(std::string_view key, std::string_view value) {
         if (!instrument_) {
-            error("\"" + std::string(key) + "=\" before the instrument's \"[name]\"");
+            error(quotedLine(std::string(key) + "=") + " before the instrument's \"[name]\"");
             return;
         }
         Instrument& in = *instrument_;
@@ -219,14 +219,14 @@ private:
         if (auto inside = indexOf(key, "Patch")) {
             const auto bank = numberOrWildcard(*inside);
             if (!bank)
-                error("bad bank number in \"" + k + "\"");
+                error("bad bank number in " + quotedLine(k));
             else
                 in.patches.emplace_back(*bank, std::string(value));
         } else if (auto keyInside = indexOf(key, "Key")) {
-            if (!readBinding(*keyInside, value, in.keys)) error("bad bank or program in \"" + k + "\"");
+            if (!readBinding(*keyInside, value, in.keys)) error("bad bank or program in " + quotedLine(k));
         } else if (auto drumInside = indexOf(key, "Drum")) {
             if (!readBinding(*drumInside, withoutComment(value), in.drums))
-                error("bad bank or program in \"" + k + "\"");
+                error("bad bank or program in " + quotedLine(k));
         } else if (caseInsensitiveEquals(key, "BankSelMethod")) {
             const auto method = number(withoutComment(value), 3);
             if (!method)
@@ -352,7 +352,7 @@ public:
         synth_.setModel(in.name);
         addDefaultModeAndSet(synth_);
 
-        UniqueNames bankNames;
+        UniqueNames bankNames = freeBankNames(synth_);
         for (const auto& [bankNumber, listName] : in.patches) {
             // A list the file does not hold gives an empty bank of that name.
             static const std::map<int, std::string> kNone;
@@ -457,6 +457,15 @@ bool isNumbering(const std::string& name, const std::vector<std::pair<int, std::
     return true;
 }
 
+// Banks keyed by bank select, each collection split: an instrument's Patch[] lines.
+FlatOptions insOptions(const SelectMapping& mapping, const std::vector<const ODChannelSet*>& sets) {
+    FlatOptions o;
+    o.mergeSelects = true;
+    o.written = mapping;
+    o.only = sets;
+    return o;
+}
+
 // Channel name sets whose patches agree share an instrument; a set that has another patch for a
 // bank select and program already taken goes to the next instrument it fits, or a new one.
 std::vector<std::vector<const ODChannelSet*>> instrumentsOf(const ODSynth& synth,
@@ -469,11 +478,11 @@ std::vector<std::vector<const ODChannelSet*>> instrumentsOf(const ODSynth& synth
     std::vector<Group> groups;
     for (const auto& set : synth.channelSets()) {
         if (set->banks().empty()) continue;
-        const SequencerBanks own = sequencerBanks(synth, mapping, {set.get()});
+        const FlatDevice own = flatten(synth, insOptions(mapping, {set.get()}));
         auto fits = [&own](const Group& g) {
             for (const auto& bank : own.banks)
-                for (const auto& p : bank.patches) {
-                    const auto it = g.taken.find({bank.select.bankSelectKey(), p->patchNum()});
+                for (const auto& [p, select] : bank.patches) {
+                    const auto it = g.taken.find({select.bankSelectKey(), p->patchNum()});
                     if (it != g.taken.end() &&
                         (it->second->name() != p->name() || it->second->noteList() != p->noteList()))
                         return false;
@@ -484,8 +493,8 @@ std::vector<std::vector<const ODChannelSet*>> instrumentsOf(const ODSynth& synth
         if (home == groups.end()) home = groups.insert(groups.end(), Group{});
         home->sets.push_back(set.get());
         for (const auto& bank : own.banks)
-            for (const auto& p : bank.patches)
-                home->taken.emplace(Key{bank.select.bankSelectKey(), p->patchNum()}, p.get());
+            for (const auto& [p, select] : bank.patches)
+                home->taken.emplace(Key{select.bankSelectKey(), p->patchNum()}, p.get());
     }
     std::vector<std::vector<const ODChannelSet*>> out;
     for (auto& g : groups)
@@ -508,24 +517,18 @@ ExportOutput write(const ODSynth& synth) {
     const int method = anyMsb && !anyLsb ? 1 : (anyLsb && !anyMsb ? 2 : 0);
     const SelectMapping mapping = [method](const ODBankSelect& bs) {
         if (method != 0 || !bs.assigned()) return bs;
-        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
+        return zeroForUnset(bs);
     };
-    std::size_t changedSelects = 0;
-    for (const auto& bs : selects)
-        changedSelects += !(mapping(bs) == bs);
 
     const auto groups = instrumentsOf(synth, mapping);
-    std::vector<SequencerBanks> parts;
-    if (groups.empty()) parts.push_back(sequencerBanks(synth, mapping));
+    std::vector<FlatDevice> parts;
+    if (groups.empty()) parts.push_back(flatten(synth, insOptions(mapping, {})));
     for (const auto& sets : groups)
-        parts.push_back(sequencerBanks(synth, mapping, sets));
-    std::vector<const SequencerBanks*> partPointers;
+        parts.push_back(flatten(synth, insOptions(mapping, sets)));
+    std::vector<const FlatDevice*> partPointers;
     for (const auto& part : parts)
         partPointers.push_back(&part);
-    out.notWritten = notWrittenOf(synth, partPointers, parts.size());
-    if (changedSelects)
-        out.notWritten.push_back(countOf(changedSelects, "bank select") +
-                                 " without MSB or LSB written with 0 for it");
+    out.notWritten = notWritten(synth, partPointers, {.instruments = parts.size()});
     auto bankNumber = [method](const ODBankSelect& bs) {
         if (!bs.assigned()) return -1;
         if (method == 1) return bs.bs0() * 128;
@@ -601,7 +604,7 @@ ExportOutput write(const ODSynth& synth) {
         for (const auto& bank : parts[i].banks) {
             const int number = bankNumber(bank.select);
             std::vector<std::pair<int, std::string>> entries;
-            for (const auto& patch : bank.patches)
+            for (const auto& [patch, select] : bank.patches)
                 entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
             const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
             std::string name = wanted;
@@ -614,7 +617,7 @@ ExportOutput write(const ODSynth& synth) {
             }
             const std::string bankText = number < 0 ? std::string("*") : std::to_string(number);
             definitions += "Patch[" + bankText + "]=" + name + kEol;
-            for (const auto& patch : bank.patches) {
+            for (const auto& [patch, select] : bank.patches) {
                 auto list = patch->noteList();
                 if (!list) continue;
                 const std::string at = bankText + "," + std::to_string(patch->patchNum());

@@ -1,6 +1,6 @@
 #include "formats/reabank/Reabank.h"
 
-#include "formats/SequencerBanks.h"
+#include "formats/SequencerMapping.h"
 #include "formats/TextDecoding.h"
 #include "model/Note.h"
 #include "model/ODBank.h"
@@ -63,12 +63,16 @@ bool sniff(std::string_view bytes) {
 }
 
 bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::string& error) {
+    if (bytes.find('\0') != std::string_view::npos) {
+        error = "not a REAPER bank file (binary data)";
+        return false;
+    }
     const auto lines = splitLines(decodeText(bytes));
     std::vector<std::string> errors;
     ODBankPtr bank;
     ODPatchArray patches;
     ODBankSelect select;
-    UniqueNames bankNames;
+    UniqueNames bankNames = freeBankNames(synth);
     bool skipping = false;
     auto closeBank = [&] {
         if (bank) bank->setPatches(patches);
@@ -97,8 +101,7 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
             const auto lsb = msb ? leadingNumber(rest) : std::nullopt;
             if (!msb || !lsb) {
                 skipping = true; // its programs go with it
-                errors.push_back(where + "a bank line needs MSB and LSB from 0 to 127: \"" +
-                                 std::string(line) + "\"");
+                errors.push_back(where + "a bank line needs MSB and LSB from 0 to 127: " + quotedLine(line));
                 continue;
             }
             skipping = false;
@@ -113,8 +116,7 @@ bool read(ODSynth& synth, std::string_view bytes, const std::string&, std::strin
         std::string_view rest = line;
         const auto program = leadingNumber(rest);
         if (!program) {
-            errors.push_back(where + "neither a bank line nor a program from 0 to 127: \"" +
-                             std::string(line) + "\"");
+            errors.push_back(where + "neither a bank line nor a program from 0 to 127: " + quotedLine(line));
             continue;
         }
         if (skipping) continue;
@@ -152,13 +154,11 @@ std::string fileNamePart(const std::string& name) {
 ExportOutput write(const ODSynth& synth) {
     ExportOutput out;
     // A bank line always has both numbers: what is not set is written as 0.
-    SequencerBanks flat = sequencerBanks(synth, [](const ODBankSelect& bs) {
-        return ODBankSelect(bs.bankSelectIsSet(0) ? bs.bs0() : 0, bs.bankSelectIsSet(32) ? bs.bs32() : 0);
-    });
-    out.notWritten = std::move(flat.notWritten);
-    if (flat.changedSelects)
-        out.notWritten.push_back(countOf(flat.changedSelects, "bank select") +
-                                 " without MSB or LSB written with 0 for it");
+    FlatOptions options;
+    options.mergeSelects = true;
+    options.written = zeroForUnset;
+    const FlatDevice flat = flatten(synth, options);
+    out.notWritten = notWritten(synth, {&flat});
 
     std::string& s = out.bytes;
     s += "// REAPER bank/program file written by Ondrelle\n";
@@ -170,7 +170,7 @@ ExportOutput write(const ODSynth& synth) {
         const std::string name = oneLine(bank.name);
         s += "\nBank " + std::to_string(bank.select.bs0()) + " " + std::to_string(bank.select.bs32()) +
              (name.empty() ? "" : " " + name) + "\n";
-        for (const auto& patch : bank.patches) {
+        for (const auto& [patch, select] : bank.patches) {
             s += std::to_string(patch->patchNum()) + " " + oneLine(patch->name()) + "\n";
             if (patch->noteList()) ++bound;
         }

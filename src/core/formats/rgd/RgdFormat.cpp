@@ -63,7 +63,7 @@ public:
     [[nodiscard]] const std::vector<std::string>& deviceNames() const { return names_; }
     [[nodiscard]] bool found() const { return found_; }
 
-    void startingElem(XMLElement& e, XMLReader&) override {
+    void startingElem(XMLElement& e, XMLReader& r) override {
         if (e.index() == kDevice) {
             if (!isMidiDevice(e)) return;
             names_.push_back(text(e, "name"));
@@ -78,6 +78,8 @@ public:
         if (!inDevice_) return;
         switch (e.index()) {
         case kBank:
+            // A channel's <instrument> state names the bank it sends, which is no bank of patches.
+            if (!inDeviceOnly(r)) break;
             bankName_ = text(e, "name");
             select_ = ODBankSelect(std::uint8_t(dataByte(e, "msb").value_or(0)),
                                    std::uint8_t(dataByte(e, "lsb").value_or(0)));
@@ -98,7 +100,7 @@ public:
             break;
         }
         case kKeymapping:
-            noteList_ = std::make_shared<ODNoteList>(uniqueNoteListName(*synth_, text(e, "name")));
+            noteList_ = std::make_shared<ODNoteList>(freeNoteListNames(*synth_).take(text(e, "name")));
             mapNames_.emplace(text(e, "name"), noteList_);
             synth_->addNoteList(noteList_);
             break;
@@ -119,6 +121,7 @@ public:
         if (!inDevice_) return;
         switch (e.index()) {
         case kBank:
+            if (!inBank_) break;
             addBank(*synth_, bankName_, select_, patches_);
             patches_.clear();
             inBank_ = false;
@@ -139,6 +142,12 @@ public:
     }
 
 private:
+    // Whether the element being started (not yet on the stack) sits right in the <device>.
+    static bool inDeviceOnly(const XMLReader& r) {
+        const auto& stack = r.elementStack();
+        return !stack.empty() && stack.back().name() == "device";
+    }
+
     void readControl(const XMLElement& e) {
         // Pitch bend has no place in a control name list; only controllers are kept.
         if (text(e, "type") != "controller") return;
@@ -205,10 +214,6 @@ void attr(std::string& out, std::string_view name, std::string_view value) {
     appendXmlAttribute(out, name, value);
 }
 
-std::string byteText(std::uint8_t b) {
-    return std::to_string(b == ODBankSelect::kUnset ? 0 : b);
-}
-
 ExportOutput writeRgd(const ODSynth& synth) {
     ExportOutput result;
     std::string x =
@@ -217,20 +222,20 @@ ExportOutput writeRgd(const ODSynth& synth) {
     attr(x, "name", deviceTitle(synth));
     x += " direction=\"play\" variation=\"\" type=\"midi\">\n\n";
 
-    std::size_t unsetSelects = 0;
+    // Every bank in order, each collection split; a bank select always has both bytes.
+    FlatOptions options;
+    options.written = zeroForUnset;
+    const FlatDevice flat = flatten(synth, options);
     std::size_t numbers = 0;
-    for (const FlatBank& bank : flatBanks(synth)) {
+    for (const FlatBank& bank : flat.banks) {
         bool percussion = false;
         for (const auto& p : bank.patches)
-            percussion = percussion || p->noteList();
-        if (!bank.select.bankSelectIsSet(0) || !bank.select.bankSelectIsSet(32)) ++unsetSelects;
+            percussion = percussion || p.patch->noteList();
         x += "        <bank";
         attr(x, "name", bank.name);
         x += std::string(" percussion=\"") + (percussion ? "true" : "false") + "\" msb=\"" +
-             byteText(bank.select.bs0()) + "\" lsb=\"" + byteText(bank.select.bs32()) + "\">\n";
-        std::set<int> programs;
-        for (const auto& p : bank.patches) {
-            if (p->patchNum() < 0 || p->patchNum() > 127) continue;
+             std::to_string(bank.select.bs0()) + "\" lsb=\"" + std::to_string(bank.select.bs32()) + "\">\n";
+        for (const auto& [p, select] : bank.patches) {
             if (p->hasDisplayID() && p->displayID() != std::to_string(p->patchNum() + 1)) ++numbers;
             x += "            <program id=\"" + std::to_string(p->patchNum()) + "\"";
             attr(x, "name", p->name());
@@ -281,10 +286,7 @@ ExportOutput writeRgd(const ODSynth& synth) {
     if (!controls.empty()) x += "        <controls>\n" + controls + "        </controls>\n\n";
     x += "    </device>\n</studio>\n</rosegarden-data>\n";
 
-    notWrittenStructure(synth, false, result.notWritten);
-    if (unsetSelects)
-        result.notWritten.push_back(countOf(unsetSelects, "bank") +
-                                    " without a full bank select written with 0");
+    result.notWritten = notWritten(synth, {&flat}, {.unusedNoteLists = true});
     if (numbers) result.notWritten.push_back(countOf(numbers, "patch number") + " not written");
     if (otherTypes)
         result.notWritten.push_back(countOf(otherTypes, "14-bit, RPN or NRPN control") + " not written");
