@@ -6,6 +6,7 @@
 #include "devicedb/MiddevEditorWindow.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "devicedb/SetupWizardDialog.h"
+#include "editors/SheetDialogs.h"
 #include "sheets/CheckAndModelSheets.h"
 
 #include "TestEnvironment.h"
@@ -404,6 +405,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
     writeFile(f0 / "Acme.middev", middevFile({{"Acme", "A1"}}));
     scan();
     QtUserInterface ui;
+    registerSheetViews(ui, {});
     installDeviceDBWindows(ctx.context(), &ui);
 
     // The multi-model sheet through the port: the second model is chosen, then OK.
@@ -416,6 +418,23 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     EXPECT_EQ(ODMultiModelSheet::chooseModel(ui, {"X1", "X2", "X3"}), "X2");
+    // Cancel and Escape drop the choice made in the pop-up: the first model is read.
+    for (const bool escape : {false, true}) {
+        QTimer::singleShot(0, [escape] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            modal->findChild<QComboBox*>(QStringLiteral("modelPopup"))->setCurrentIndex(2);
+            if (escape)
+                QTest::keyClick(modal, Qt::Key_Escape);
+            else
+                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                                  Qt::LeftButton);
+        });
+        ODMultiModelSheet sheet({"X1", "X2", "X3"});
+        EXPECT_FALSE(ui.runSheet(sheet)) << escape;
+        EXPECT_TRUE(sheet.cancelled());
+        EXPECT_EQ(sheet.chosenModel(), "X1");
+    }
 
     QTimer::singleShot(0, [] {
         QWidget* modal = QApplication::activeModalWidget();

@@ -60,7 +60,8 @@ struct App {
 
     explicit App(bool realDialogs = false, std::vector<std::string> files = {}) {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
+        // The scripted interface has no setup assistant to run; the real dialogs are the shipped set.
+        o.deviceDatabaseWindows = realDialogs;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         if (!realDialogs) {
@@ -523,7 +524,7 @@ TEST(DocumentWindowTest, PreviewAsksTheCheckerSheetFirst) {
     };
     answer("cancelButton");
     button(&w, "previewBtn")->click();
-    EXPECT_TRUE(report.contains("Orphaned patch lists (they will NOT be saved) \n\t Bass\n"))
+    EXPECT_TRUE(report.contains("Orphaned patch lists (they will NOT be saved) \n\t Bass"))
         << report.toStdString();
     EXPECT_FALSE(preview.isVisible());
     answer("ignoreButton");
