@@ -147,12 +147,10 @@ private:
     void selectAndScroll(int row);
     void addDroppedPatchesToRow(int row);
     void copyBanksFromElsewhere();
-    ODBankPtr copyBankIntoThisDevice(const ODBank& bank);
     [[nodiscard]] DropValidation classifyDrop(int row, DropPosition position) const;
     void fixSelection();
     ODBankPtr bankAtRow(int row) const;
     int rowOfBank(const ODBank* bank) const;
-    [[nodiscard]] std::string uniqueName(const std::string& base) const;
 
     /// Holds back the view's reloads while a command runs, so rows are rebuilt once.
     class Batch;
