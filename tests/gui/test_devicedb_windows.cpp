@@ -241,17 +241,18 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     ChannelSetTableModel* rows = d.channelSetModel();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(rows->rowCount(), 3);
-    EXPECT_EQ(rows->index(2, 0).data().toString(), "ChannelSet 3");
+    EXPECT_EQ(rows->index(2, ODSetupWizard::kChSetNameColumn).data().toString(), "ChannelSet 3");
     auto* table = child<QTableView>(d, "chSetTable");
-    table->setCurrentIndex(rows->index(0, 1));
-    table->edit(rows->index(0, 1));
-    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(rows->index(0, 1)));
+    table->setCurrentIndex(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
+    table->edit(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
+    auto* editor =
+        qobject_cast<QLineEdit*>(table->indexWidget(rows->index(0, ODSetupWizard::kChSetChannelsColumn)));
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "1-8");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits on the next turn
-    EXPECT_EQ(rows->index(0, 1).data().toString(), "1-8");
+    EXPECT_EQ(rows->index(0, ODSetupWizard::kChSetChannelsColumn).data().toString(), "1-8");
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 4);
