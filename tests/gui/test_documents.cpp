@@ -60,8 +60,6 @@ struct App {
 
     explicit App(bool realDialogs = false, std::vector<std::string> files = {}) {
         GuiShell::Options o;
-        // The scripted interface has no setup assistant to run; the real dialogs are the shipped set.
-        o.deviceDatabaseWindows = realDialogs;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         if (!realDialogs) {
