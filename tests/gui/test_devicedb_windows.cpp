@@ -371,9 +371,9 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_EQ(w.windowTitle(), "Duplicate Middev Entries");
     QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(w.model()->rowCount(), 1);
-    EXPECT_EQ(w.model()->index(0, 0).data().toString().toStdString(), file.string());
-    EXPECT_EQ(w.model()->index(0, 1).data().toString(), "Acme");
-    EXPECT_EQ(w.model()->index(0, 2).data().toString(), "Z");
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kPathColumn).data().toString().toStdString(), file.string());
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kMfgColumn).data().toString(), "Acme");
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kModelColumn).data().toString(), "Z");
     auto* table = child<QTableView>(w, "dupTable");
     // Taking the focus (which sets a current row) opens nothing; choosing the row does.
     w.activateWindow();
@@ -383,7 +383,7 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_TRUE(table->currentIndex().isValid());
     EXPECT_TRUE(opened.empty());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(w.model()->index(0, 1)).center());
+                      table->visualRect(w.model()->index(0, ODDuplicates::kMfgColumn)).center());
     EXPECT_EQ(copied, std::vector<std::string>{file.string()});
     EXPECT_EQ(opened, std::vector<std::string>{file.string()});
 }
