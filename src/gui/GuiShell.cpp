@@ -52,8 +52,7 @@ GuiShell::GuiShell(Options options) {
             if (MainWindowView* w = documents_->windowOf(*d)) w->showTab(0);
     };
     auto tabWindows = installListWindows(*context_, std::move(listOptions));
-    // The device database windows and the setup assistant; their check and model-choice sheet
-    // views take over from the ones registered above.
+    // The device database windows and the setup assistant.
     if (options.deviceDatabaseWindows)
         installDeviceDBWindows(
             *context_, qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); },

@@ -479,9 +479,17 @@ TEST(MultiModelSheet, ChosenModelIsTheSelectedItem) {
         return true;
     });
     EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X2");
+    // Cancel drops a selection made before it.
+    ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
+        auto& sheet = dynamic_cast<ODMultiModelSheet&>(s);
+        sheet.selectItemAtIndex(1);
+        sheet.cancel();
+        return false;
+    });
+    EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
     // A front end that cannot show it leaves the first model.
     EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
-    EXPECT_EQ(ctx.ui().sheets, (std::vector<std::string>{"ODMultiModel", "ODMultiModel"}));
+    EXPECT_EQ(ctx.ui().sheets, (std::vector<std::string>{"ODMultiModel", "ODMultiModel", "ODMultiModel"}));
 }
 
 TEST_F(PresenterTest, DuplicatesListsTheRecordsAndOpensTheFile) {

@@ -9,7 +9,6 @@
 #include "app/ODDeviceDocument.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODMiddevEntry.h"
-#include "devicedb/QtDeviceDBWindows.h"
 #include "editors/DeviceTabView.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
@@ -38,14 +37,11 @@ struct RunningApp {
 
     RunningApp() {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.hooks = {};
         shell = std::make_unique<GuiShell>(std::move(o));
         shell->context().settings().setOverride("OD_midiBackend", Value("virtual"));
         shell->start();
-        installDeviceDBWindows(shell->context(), shell->qtUserInterface(),
-                               [this]() -> QWidget* { return shell->documents().frontWindow(); });
         // One manufacturer's middev file in the MIDI Devices folder.
         const Value::Array folders = shell->context().settings().arrayForKey("OD_defaultMiddevFolders");
         const fs::path dir = expandTilde(folders.at(0).toString());

@@ -6,6 +6,7 @@
 #include "devicedb/MiddevEditorWindow.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "devicedb/SetupWizardDialog.h"
+#include "editors/SheetDialogs.h"
 #include "sheets/CheckAndModelSheets.h"
 
 #include "TestEnvironment.h"
@@ -240,17 +241,18 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     ChannelSetTableModel* rows = d.channelSetModel();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(rows->rowCount(), 3);
-    EXPECT_EQ(rows->index(2, 0).data().toString(), "ChannelSet 3");
+    EXPECT_EQ(rows->index(2, ODSetupWizard::kChSetNameColumn).data().toString(), "ChannelSet 3");
     auto* table = child<QTableView>(d, "chSetTable");
-    table->setCurrentIndex(rows->index(0, 1));
-    table->edit(rows->index(0, 1));
-    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(rows->index(0, 1)));
+    table->setCurrentIndex(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
+    table->edit(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
+    auto* editor =
+        qobject_cast<QLineEdit*>(table->indexWidget(rows->index(0, ODSetupWizard::kChSetChannelsColumn)));
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "1-8");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits on the next turn
-    EXPECT_EQ(rows->index(0, 1).data().toString(), "1-8");
+    EXPECT_EQ(rows->index(0, ODSetupWizard::kChSetChannelsColumn).data().toString(), "1-8");
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 4);
@@ -369,9 +371,9 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_EQ(w.windowTitle(), "Duplicate Middev Entries");
     QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(w.model()->rowCount(), 1);
-    EXPECT_EQ(w.model()->index(0, 0).data().toString().toStdString(), file.string());
-    EXPECT_EQ(w.model()->index(0, 1).data().toString(), "Acme");
-    EXPECT_EQ(w.model()->index(0, 2).data().toString(), "Z");
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kPathColumn).data().toString().toStdString(), file.string());
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kMfgColumn).data().toString(), "Acme");
+    EXPECT_EQ(w.model()->index(0, ODDuplicates::kModelColumn).data().toString(), "Z");
     auto* table = child<QTableView>(w, "dupTable");
     // Taking the focus (which sets a current row) opens nothing; choosing the row does.
     w.activateWindow();
@@ -381,7 +383,7 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_TRUE(table->currentIndex().isValid());
     EXPECT_TRUE(opened.empty());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(w.model()->index(0, 1)).center());
+                      table->visualRect(w.model()->index(0, ODDuplicates::kMfgColumn)).center());
     EXPECT_EQ(copied, std::vector<std::string>{file.string()});
     EXPECT_EQ(opened, std::vector<std::string>{file.string()});
 }
@@ -404,6 +406,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
     writeFile(f0 / "Acme.middev", middevFile({{"Acme", "A1"}}));
     scan();
     QtUserInterface ui;
+    registerSheetViews(ui, {});
     installDeviceDBWindows(ctx.context(), &ui);
 
     // The multi-model sheet through the port: the second model is chosen, then OK.
@@ -416,6 +419,23 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     EXPECT_EQ(ODMultiModelSheet::chooseModel(ui, {"X1", "X2", "X3"}), "X2");
+    // Cancel and Escape drop the choice made in the pop-up: the first model is read.
+    for (const bool escape : {false, true}) {
+        QTimer::singleShot(0, [escape] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            modal->findChild<QComboBox*>(QStringLiteral("modelPopup"))->setCurrentIndex(2);
+            if (escape)
+                QTest::keyClick(modal, Qt::Key_Escape);
+            else
+                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                                  Qt::LeftButton);
+        });
+        ODMultiModelSheet sheet({"X1", "X2", "X3"});
+        EXPECT_FALSE(ui.runSheet(sheet)) << escape;
+        EXPECT_TRUE(sheet.cancelled());
+        EXPECT_EQ(sheet.chosenModel(), "X1");
+    }
 
     QTimer::singleShot(0, [] {
         QWidget* modal = QApplication::activeModalWidget();

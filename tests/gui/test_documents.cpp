@@ -60,7 +60,6 @@ struct App {
 
     explicit App(bool realDialogs = false, std::vector<std::string> files = {}) {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         if (!realDialogs) {
@@ -210,7 +209,7 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     ASSERT_EQ(d.synth()->allBanks().size(), 4u);
     EXPECT_EQ(d.synth()->allBanks()[1]->name(), "Favourites");
     EXPECT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(cell(model, 1, 3), "Favourites");
+    EXPECT_EQ(cell(model, 1, PatchBankVC::kNameColumn), "Favourites");
     EXPECT_TRUE(d.isDocumentEdited());
     EXPECT_TRUE(w.isWindowModified());
 
@@ -229,7 +228,7 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     };
     rename(0, "Organ Presets");
     EXPECT_EQ(d.synth()->allBanks()[0]->name(), "Organ Presets");
-    EXPECT_EQ(cell(model, 0, 3), "Organ Presets");
+    EXPECT_EQ(cell(model, 0, PatchBankVC::kNameColumn), "Organ Presets");
     rename(1, "Organ Presets");
     ASSERT_EQ(app.ui->alerts.size(), 1u);
     EXPECT_EQ(app.ui->alerts[0].message, "Banks MUST have unique names");
@@ -238,7 +237,7 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
 
     // The channel set pop-up of a row moves the bank.
     const QModelIndex channels = model->index(3, PatchBankVC::kChannelsColumn);
-    EXPECT_EQ(cell(model, 3, 5), "Rhythm");
+    EXPECT_EQ(cell(model, 3, PatchBankVC::kChannelsColumn), "Rhythm");
     EXPECT_TRUE(model->setData(channels, 0, Qt::EditRole));
     settle();
     EXPECT_EQ(d.synth()->channelSets()[0]->banks().size(), 4u);
@@ -411,9 +410,9 @@ TEST(DocumentWindowTest, AddBankRunsItsSheetOverTheMainWindow) {
     const BankTableModel* model = w.bankTab()->model();
     int row = -1;
     for (int r = 0; r < model->rowCount(); ++r)
-        if (cell(model, r, 3) == "User 2") row = r;
+        if (cell(model, r, PatchBankVC::kNameColumn) == "User 2") row = r;
     ASSERT_GE(row, 0);
-    EXPECT_EQ(cell(model, row, 1), "5");
+    EXPECT_EQ(cell(model, row, PatchBankVC::kBs0Column), "5");
     EXPECT_EQ(w.bankTab()->presenter().currentIndex(), row);
 }
 
@@ -523,7 +522,7 @@ TEST(DocumentWindowTest, PreviewAsksTheCheckerSheetFirst) {
     };
     answer("cancelButton");
     button(&w, "previewBtn")->click();
-    EXPECT_TRUE(report.contains("Orphaned patch lists (they will NOT be saved) \n\t Bass\n"))
+    EXPECT_TRUE(report.contains("Orphaned patch lists (they will NOT be saved) \n\t Bass"))
         << report.toStdString();
     EXPECT_FALSE(preview.isVisible());
     answer("ignoreButton");
@@ -652,7 +651,7 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0, 0)}));
     ASSERT_TRUE(mime);
     EXPECT_TRUE(model->dropMimeData(mime.get(), Qt::MoveAction, 3, 0, {}));
-    EXPECT_EQ(cell(model, 2, 3), "Factory Organs");
+    EXPECT_EQ(cell(model, 2, PatchBankVC::kNameColumn), "Factory Organs");
     EXPECT_EQ(d.synth()->allBanks()[2]->name(), "Factory Organs");
     EXPECT_EQ(tab->presenter().selectedRows(), std::vector<int>{2});
     // Not into the other channel name set.
@@ -667,16 +666,17 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
         return sheet.ok();
     });
     selectRow(table, 4);
-    const QRect bs0 = table->visualRect(model->index(4, 1));
+    const QRect bs0 = table->visualRect(model->index(4, PatchBankVC::kBs0Column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bs0.center());
     settle();
     // (Opening asked nothing: the device database question waits in the window.)
     EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"ODBankSelectSheet"}));
-    EXPECT_EQ(cell(model, 4, 1), "9");
+    EXPECT_EQ(cell(model, 4, PatchBankVC::kBs0Column), "9");
 
     // A click in the channel set header with two banks selected reassigns both.
-    table->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(1, 5)),
-                                    QItemSelectionModel::ClearAndSelect);
+    table->selectionModel()->select(
+        QItemSelection(model->index(0, 0), model->index(1, PatchBankVC::kChannelsColumn)),
+        QItemSelectionModel::ClearAndSelect);
     ASSERT_EQ(tab->presenter().selectedRows(), (std::vector<int>{0, 1}));
     app.ui->sheetAnswers.push_back([](SheetPresenter& s) {
         auto& sheet = dynamic_cast<ODReassignCSSheet&>(s);
@@ -690,7 +690,7 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     EXPECT_EQ(d.synth()->channelSets()[1]->banks().size(), 3u);
     int rhythm = 0;
     for (int r = 0; r < model->rowCount(); ++r)
-        rhythm += cell(model, r, 5) == "Rhythm";
+        rhythm += cell(model, r, PatchBankVC::kChannelsColumn) == "Rhythm";
     EXPECT_EQ(rhythm, 3);
 }
 
@@ -751,7 +751,7 @@ TEST(DocumentWindowTest, ChannelSetAndBankSelectSheetsCheckWhatIsTyped) {
         ok->click();
     });
     QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {},
-                      tab->table()->visualRect(tab->model()->index(0, 1)).center());
+                      tab->table()->visualRect(tab->model()->index(0, PatchBankVC::kBs0Column)).center());
     settle();
     EXPECT_EQ(refused, "12 invalid number");
     EXPECT_TRUE(okWhileEmpty); // OK with an empty field leaves the sheet open

@@ -27,7 +27,6 @@ struct ExportApp {
 
     ExportApp() {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         auto scripted = std::make_unique<fakes::ScriptedUserInterface>();
         ui = scripted.get();

@@ -19,7 +19,6 @@ namespace {
 TEST(InstallForArdourMenu, InstallsTheFrontDocumentIntoArdoursPatchFolder) {
     fakes::TempHome home;
     GuiShell::Options o;
-    o.deviceDatabaseWindows = false;
     o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
     auto scripted = std::make_unique<fakes::ScriptedUserInterface>();
     auto* ui = scripted.get();

@@ -74,7 +74,8 @@ protected:
     static std::unique_ptr<QMimeData> dragOf(QAbstractItemModel& model, std::vector<int> rows) {
         QModelIndexList indexes;
         for (int r : rows)
-            indexes << model.index(r, 0) << model.index(r, 4);
+            indexes << model.index(r, ODPatchListController::kPatchNumColumn)
+                    << model.index(r, ODPatchListController::kNameColumn);
         return std::unique_ptr<QMimeData>(model.mimeData(indexes));
     }
 
@@ -94,8 +95,8 @@ TEST_F(PatchListWindowTest, OneWindowPerListComesForwardAndShowsTheRows) {
     EXPECT_EQ(w.windowTitle(), "Bank A");
     EXPECT_EQ(w.counterLabel()->text().toStdString(), w.editor().counter());
     ASSERT_EQ(w.model()->rowCount(), 7);
-    EXPECT_EQ(w.model()->index(3, 4).data().toString(), "P3");
-    EXPECT_EQ(w.model()->index(3, 0).data().toString(), "3");
+    EXPECT_EQ(w.model()->index(3, ODPatchListController::kNameColumn).data().toString(), "P3");
+    EXPECT_EQ(w.model()->index(3, ODPatchListController::kPatchNumColumn).data().toString(), "3");
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString(),
               ODPatchListController::kHeaderToolTip);
 
@@ -113,7 +114,7 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
         ctx.context().notifications().addObserver("ODTableEditEnded", [&](const Notification&) { ++ended; });
     int row = 0;
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
-        const QModelIndex cell = w.model()->index(row, 4);
+        const QModelIndex cell = w.model()->index(row, ODPatchListController::kNameColumn);
         w.table()->setCurrentIndex(cell);
         w.table()->edit(cell);
         auto* editor = w.table()->viewport()->findChild<QLineEdit*>();
@@ -122,7 +123,7 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
         QTest::keyClicks(editor, "Grand Piano");
         QTest::keyClick(editor, key);
         EXPECT_EQ(list->patchAtIndex(std::size_t(row))->name(), "Grand Piano") << key;
-        EXPECT_EQ(w.model()->index(row, 4).data().toString(), "Grand Piano");
+        EXPECT_EQ(w.model()->index(row, ODPatchListController::kNameColumn).data().toString(), "Grand Piano");
         EXPECT_EQ(ended, row + 1);
         EXPECT_FALSE(w.editor().window().isEditing()) << "the edit ended";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -131,9 +132,11 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
     EXPECT_TRUE(dev.synth->prefs().synthDirty());
 
     // A bank select text outside "-" and 0-127 is not taken.
-    EXPECT_FALSE(w.model()->setData(w.model()->index(2, 1), "200", Qt::EditRole));
-    EXPECT_TRUE(w.model()->setData(w.model()->index(2, 1), "5", Qt::EditRole));
-    EXPECT_EQ(w.model()->index(2, 1).data().toString(), "5");
+    EXPECT_FALSE(
+        w.model()->setData(w.model()->index(2, ODPatchListController::kBs0Column), "200", Qt::EditRole));
+    EXPECT_TRUE(
+        w.model()->setData(w.model()->index(2, ODPatchListController::kBs0Column), "5", Qt::EditRole));
+    EXPECT_EQ(w.model()->index(2, ODPatchListController::kBs0Column).data().toString(), "5");
 }
 
 TEST_F(PatchListWindowTest, HeaderClicksSortAndTheDeleteKeyRemovesTheSelection) {
@@ -142,16 +145,16 @@ TEST_F(PatchListWindowTest, HeaderClicksSortAndTheDeleteKeyRemovesTheSelection) 
     w.show();
     auto* header = w.table()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(4) + 5, 5));
-    EXPECT_EQ(w.model()->index(0, 4).data().toString(), "P1");
-    EXPECT_EQ(w.model()->index(6, 4).data().toString(), "zebra");
+                      QPoint(header->sectionViewportPosition(ODPatchListController::kNameColumn) + 5, 5));
+    EXPECT_EQ(w.model()->index(0, ODPatchListController::kNameColumn).data().toString(), "P1");
+    EXPECT_EQ(w.model()->index(6, ODPatchListController::kNameColumn).data().toString(), "zebra");
 
     w.table()->selectRow(0);
     w.table()->setFocus();
     QTest::keyClick(w.table(), Qt::Key_Delete);
     EXPECT_EQ(list->count(), 6u);
     EXPECT_EQ(w.model()->rowCount(), 6);
-    EXPECT_EQ(w.model()->index(0, 4).data().toString(), "P2");
+    EXPECT_EQ(w.model()->index(0, ODPatchListController::kNameColumn).data().toString(), "P2");
     EXPECT_TRUE(w.editor().selectedRows().empty());
 }
 
@@ -298,7 +301,7 @@ TEST_F(PatchListWindowTest, TheFindersMatchesDragIntoAnEditorAsCopies) {
     finder.searchField()->setText("piano");
     QTest::keyClick(finder.searchField(), Qt::Key_Return);
     ASSERT_EQ(finder.model()->rowCount(), 2);
-    EXPECT_EQ(finder.model()->index(1, 0).data().toString(), "Piano 2");
+    EXPECT_EQ(finder.model()->index(1, FoundWindowController::kNameColumn).data().toString(), "Piano 2");
     EXPECT_EQ(finder.windowTitle().toStdString(), finder.finder().title());
 
     auto& target = open(other, dev);
@@ -389,7 +392,7 @@ TEST_F(PatchListWindowTest, ALongListOpensScrollsAndSelectsAsAWhole) {
     QCoreApplication::processEvents();
     RecordProperty("elapsed_ms", int(timer.elapsed()));
     EXPECT_EQ(w.model()->rowCount(), 16384);
-    EXPECT_EQ(w.model()->index(16383, 4).data().toString(), "P16383");
+    EXPECT_EQ(w.model()->index(16383, ODPatchListController::kNameColumn).data().toString(), "P16383");
     EXPECT_EQ(w.editor().selectedRows().size(), 16384u);
     EXPECT_EQ(w.findChild<QPushButton*>("deleteButton")->isEnabled(), true);
 }

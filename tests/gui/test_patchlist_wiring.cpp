@@ -44,7 +44,6 @@ struct App {
 
     App() {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.ports.ui = std::make_unique<fakes::ScriptedUserInterface>();
         o.hooks = {};

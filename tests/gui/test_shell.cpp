@@ -31,7 +31,6 @@ struct Shell {
 
     explicit Shell(std::vector<std::string> files = {}, bool subsystems = false) {
         GuiShell::Options o;
-        o.deviceDatabaseWindows = false;
         o.settingsFile = home.path() / ".config/Ondrelle/Ondrelle.plist";
         o.files = std::move(files);
         auto scripted = std::make_unique<fakes::ScriptedUserInterface>();

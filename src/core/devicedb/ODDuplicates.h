@@ -21,7 +21,9 @@ public:
 
     [[nodiscard]] static constexpr const char* title() { return "Duplicate Middev Entries"; }
     [[nodiscard]] static constexpr const char* frameName() { return "ODDW"; }
-    /// Column identifiers, which are also the keys of a duplicate record.
+    /// The table's columns, in column order (the view's section numbers).
+    enum Column : int { kPathColumn, kMfgColumn, kModelColumn };
+    /// Column identifiers in column order, which are also the keys of a duplicate record.
     [[nodiscard]] static std::vector<std::string> columns() { return {"path", "mfg", "model"}; }
 
     [[nodiscard]] std::size_t numberOfRows() const { return rows_.size(); }

@@ -7,8 +7,8 @@
 namespace ondrelle {
 
 /// The sheet in which the user picks one model when a MIDNAM file names several. Run it with
-/// `UserInterface::runSheet`; it has only an OK button, so the selection counts even when a
-/// front end that cannot show it cancels (the first model then).
+/// `UserInterface::runSheet`. OK takes the selected model; Cancel drops the choice, and the file's
+/// first model is read (as when a front end cannot show the sheet).
 class ODMultiModelSheet final : public SheetPresenter {
 public:
     explicit ODMultiModelSheet(std::vector<std::string> models)
@@ -26,7 +26,14 @@ public:
     }
     /// Ends the sheet (the view closes it).
     void ok() { ended_ = true; }
+    /// Ends the sheet without a choice: the first model counts.
+    void cancel() {
+        selected_ = 0;
+        cancelled_ = true;
+        ended_ = true;
+    }
     [[nodiscard]] bool ended() const { return ended_; }
+    [[nodiscard]] bool cancelled() const { return cancelled_; }
     /// The title of the selected item; empty when there are no models.
     [[nodiscard]] std::string chosenModel() const {
         return models_.empty() ? std::string() : models_[static_cast<std::size_t>(selected_)];
@@ -39,6 +46,7 @@ private:
     std::vector<std::string> models_;
     int selected_ = 0;
     bool ended_ = false;
+    bool cancelled_ = false;
 };
 
 } // namespace ondrelle

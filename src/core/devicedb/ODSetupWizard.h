@@ -4,6 +4,7 @@
 #include "util/NotificationCenter.h"
 #include "util/Value.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ public:
     /// 0: one channel name set; 1: several.
     void setChSetRadio(int which);
     void setNumChSets(const std::string& text) { numChSets_ = text; }
+    /// The channel set table's columns, in column order (the view's section numbers), and their
+    /// identifiers.
+    enum ChSetColumn : int { kChSetNameColumn, kChSetChannelsColumn };
+    static constexpr std::array<const char*, 2> kChSetColumns = {"name", "channels"};
     /// A channel set table edit ("name" or "channels").
     void setChSetValue(std::size_t row, const std::string& column, const std::string& value);
     /// Whether a combo box may keep the value; an empty one is refused with an alert.

@@ -30,8 +30,12 @@ public:
         std::string bs0;  ///< "-" when unset
         std::string bs32; ///< "-" when unset
     };
+    /// The table's columns, in column order (the view's section numbers).
+    enum Column : int { kNameColumn, kPatchNumColumn, kDisplayIDColumn, kBs0Column, kBs32Column };
+    /// Column identifiers in column order.
     static constexpr std::array<std::string_view, 5> kColumns = {"name", "patchNum", "displayID", "bs0",
                                                                  "bs32"};
+    static_assert(kColumns.size() == kBs32Column + 1);
     static constexpr const char* kInitialTitle = "ODPatch Finder";
     static constexpr const char* kHeaderToolTip =
         "Click to sort by this column; Alt-click sorts by bank select first";

@@ -38,9 +38,12 @@ public:
         std::string displayID;
         std::string name;
     };
-    /// Column identifiers (the order on screen is the view's).
+    /// The table's columns, in column order (the view's section numbers).
+    enum Column : int { kPatchNumColumn, kBs0Column, kBs32Column, kDisplayIDColumn, kNameColumn };
+    /// Column identifiers in column order.
     static constexpr std::array<std::string_view, 5> kColumns = {"patchNum", "bs0", "bs32", "displayID",
                                                                  "name"};
+    static_assert(kColumns.size() == kNameColumn + 1);
     /// The header tooltip: the sorting modifier is Alt here.
     static constexpr const char* kHeaderToolTip =
         "Click to sort by this column; Alt-click sorts by bank select first";

@@ -5,6 +5,7 @@
 #include "editors/ODReassignCSSheet.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
+#include "model/BankOperations.h"
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
@@ -18,7 +19,6 @@
 #include "util/Log.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 namespace ondrelle {
@@ -422,15 +422,6 @@ void PatchBankVC::headerClicked(std::string_view column) {
     }
 }
 
-std::string PatchBankVC::uniqueName(const std::string& base) const {
-    auto free = [this](const std::string& n) {
-        return synth_.bankNameIsUnique(n) && !synth_.patchListNamed(n);
-    };
-    if (free(base)) return base;
-    for (int n = 2;; ++n)
-        if (std::string candidate = base + " " + std::to_string(n); free(candidate)) return candidate;
-}
-
 void PatchBankVC::mergeBanks() {
     if (selection_.size() <= 1) return;
     ODBankArray banks;
@@ -471,83 +462,20 @@ void PatchBankVC::mergeBanks() {
 }
 
 void PatchBankVC::zapDups() {
-    const ODBankArray custom = synth_.customBanks();
-    if (custom.empty()) return;
+    if (synth_.customBanks().empty()) return;
     if (!context_.ui().alert(kZapMessage, kZapInfo)) return;
     Batch batch(*this);
     auto step = editStep(&synth_, "Zap Duplicates");
-
-    const ODBankArray standard = synth_.standardBanks();
-    std::vector<ODPatchList*> touched;
-    for (const auto& c : custom)
-        for (const auto& p : ODPatchArray(c->patches()))
-            for (const auto& s : standard)
-                if (s->bankSelect().equals(p->bankSelect())) {
-                    const auto before = s->patches().size();
-                    s->deletePatchNumber(p->patchNum());
-                    if (s->patches().size() != before) touched.push_back(s->patchList().get());
-                }
-    for (auto* list : touched)
-        list->refresh();
+    zapDuplicatePatches(synth_);
     markModified();
-    synth_.updateAllBanks();
 }
 
 void PatchBankVC::customReverse() {
     Batch batch(*this);
     auto step = editStep(&synth_, "Custom Reverse");
-
+    // The copies take their note lists from this device.
     ODDragDictionary::sharedInstance().setDestSynth(&synth_);
-    std::map<std::string, ODBankPtr, std::less<>> table;
-    std::map<std::int32_t, int> counters; // per channel name set index
-    auto prefixOf = [this](const ODBank& b, std::int32_t& setIndex) -> std::optional<std::string> {
-        auto set = synth_.channelSetForBank(&b);
-        if (!set) return std::nullopt;
-        setIndex = std::int32_t(synth_.indexOfChannelSet(set.get()));
-        return "OD " + set->name();
-    };
-    for (const auto& b : synth_.standardBanks()) {
-        std::int32_t setIndex = 0;
-        auto prefix = prefixOf(*b, setIndex);
-        if (!prefix || b->name().rfind(*prefix, 0) != 0) continue;
-        table[*prefix + std::to_string(b->bankSelect().bankSelectKey())] = b;
-        ++counters[setIndex];
-    }
-    bool changed = false;
-    for (const auto& c : synth_.customBanks()) {
-        std::int32_t setIndex = 0;
-        auto prefix = prefixOf(*c, setIndex);
-        if (!prefix) continue;
-        for (const auto& p : ODPatchArray(c->patches())) {
-            const std::string key = *prefix + std::to_string(p->bankSelect().bankSelectKey());
-            auto it = table.find(key);
-            if (it == table.end()) {
-                synth_.setCurrentChannelSetFromBank(c);
-                // A bank of that name may exist already (one that holds no patches, say): take the
-                // next number rather than a second bank of one name.
-                std::string name;
-                do {
-                    name = *prefix + " " + std::to_string(counters[setIndex]++);
-                } while (!synth_.bankNameIsUnique(name) || synth_.patchListNamed(name));
-                auto bank = synth_.newUserBankNamed(name);
-                bank->setBankSelect(p->bankSelect());
-                it = table.emplace(key, bank).first;
-                changed = true;
-            }
-            const ODBankPtr& found = it->second;
-            const std::string q = c->name() + ":" + p->name();
-            if (!found->patchesContaining(q).empty()) continue;
-            auto copy = p->copy();
-            copy->setName(q);
-            if (!found->patchList()) found->setPatches({});
-            if (const auto& list = found->patchList()) {
-                list->addPatch(copy);
-                changed = true;
-            }
-        }
-    }
-    if (changed) markModified();
-    synth_.updateAllBanks();
+    if (ondrelle::customReverse(synth_)) markModified();
 }
 
 void PatchBankVC::transmit() {
@@ -751,25 +679,6 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
         last->bringToFront();
 }
 
-ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {
-    const auto& sourceList = source.patchList();
-    ODPatchListPtr before = sourceList ? synth_.patchListNamed(sourceList->name()) : nullptr;
-    ODBankPtr copy = source.copy(); // registers its list here under the source list's name
-    const auto& list = copy->patchList();
-    const bool nameTaken = !synth_.bankNameIsUnique(copy->name());
-    if (!before && !nameTaken) return copy;
-    // The names are taken here: bank and list take one free name together (the registry gave the
-    // list a free name of its own already; that entry goes first so the name is free again).
-    if (list && synth_.patchListNamed(list->name()) == list) synth_.deletePatchNameList(list->name());
-    const std::string name = uniqueName(copy->name());
-    if (list) {
-        list->setName(name);
-        synth_.addPatchList(list);
-    }
-    copy->setName(name);
-    return copy;
-}
-
 void PatchBankVC::copyBanksFromElsewhere() {
     auto& dd = ODDragDictionary::sharedInstance();
     ODSynth* source = nullptr;
@@ -784,7 +693,7 @@ void PatchBankVC::copyBanksFromElsewhere() {
     if (!synth_.currentChannelSet()) synth_.setCurrentChannelSetToIndex(0);
     for (const auto& b : banks) {
         if (!b) continue;
-        auto copy = copyBankIntoThisDevice(*b);
+        auto copy = copyBankIntoDevice(synth_, *b);
         synth_.addPatchBank(copy);
         if (int row = rowOfBank(copy.get()); row >= 0) selectAndScroll(row);
     }

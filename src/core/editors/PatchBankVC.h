@@ -55,11 +55,12 @@ public:
         std::function<void()> bringToFront; ///< the tab's window comes to the front
     };
 
+    /// The table's columns, in column order (the view's section numbers).
+    enum Column : int { kOpenColumn, kBs0Column, kBs32Column, kNameColumn, kNumColumn, kChannelsColumn };
     /// Column identifiers in column order; other identifiers show "".
     static constexpr std::array<std::string_view, 6> kColumns = {"open", "bs0", "bs32",
                                                                  "name", "num", "channels"};
-    static constexpr int kNameColumn = 3;
-    static constexpr int kChannelsColumn = 5;
+    static_assert(kColumns.size() == kChannelsColumn + 1);
 
     PatchBankVC(Context& context, ODSynth& synth);
     ~PatchBankVC();
@@ -147,12 +148,10 @@ private:
     void selectAndScroll(int row);
     void addDroppedPatchesToRow(int row);
     void copyBanksFromElsewhere();
-    ODBankPtr copyBankIntoThisDevice(const ODBank& bank);
     [[nodiscard]] DropValidation classifyDrop(int row, DropPosition position) const;
     void fixSelection();
     ODBankPtr bankAtRow(int row) const;
     int rowOfBank(const ODBank* bank) const;
-    [[nodiscard]] std::string uniqueName(const std::string& base) const;
 
     /// Holds back the view's reloads while a command runs, so rows are rebuilt once.
     class Batch;

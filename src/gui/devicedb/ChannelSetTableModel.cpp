@@ -2,10 +2,6 @@
 
 namespace ondrelle::gui {
 
-namespace {
-constexpr const char* kColumns[] = {"name", "channels"};
-}
-
 ChannelSetTableModel::ChannelSetTableModel(ODSetupWizard& presenter, QObject* parent)
     : QAbstractTableModel(parent)
     , presenter_(presenter)
@@ -23,20 +19,22 @@ int ChannelSetTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ChannelSetTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : int(ODSetupWizard::kChSetColumns.size());
 }
 
 QVariant ChannelSetTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const auto& row = shown_[static_cast<std::size_t>(index.row())];
-    return QString::fromStdString(index.column() == 0 ? row.name : row.channels);
+    return QString::fromStdString(index.column() == ODSetupWizard::kChSetNameColumn ? row.name
+                                                                                    : row.channels);
 }
 
 bool ChannelSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
     const auto row = static_cast<std::size_t>(index.row());
-    presenter_.setChSetValue(row, kColumns[index.column()], value.toString().toStdString());
+    presenter_.setChSetValue(row, ODSetupWizard::kChSetColumns[std::size_t(index.column())],
+                             value.toString().toStdString());
     shown_ = presenter_.chSets();
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
@@ -48,8 +46,9 @@ Qt::ItemFlags ChannelSetTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant ChannelSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1) return {};
-    return section == 0 ? tr("Channel name set") : tr("Channels");
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return {};
+    return section == ODSetupWizard::kChSetNameColumn ? tr("Channel name set") : tr("Channels");
 }
 
 } // namespace ondrelle::gui

@@ -5,12 +5,9 @@
 #include "devicedb/MiddevEditorWindow.h"
 #include "devicedb/SetupWizardDialog.h"
 #include "editors/QtTabWindow.h"
-#include "sheets/CheckAndModelSheets.h"
 
-#include "app/ODErrorChecker.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODDeviceFile.h"
-#include "devicedb/ODMultiModelSheet.h"
 #include "editors/EditorPorts.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -97,18 +94,6 @@ void installDeviceDBWindows(Context& context, QtUserInterface* ui, std::function
             "SetupWizard", sheetViewFor<ODSetupWizard>(fallbackParent, [](ODSetupWizard& s, QWidget* parent) {
                 return runSetupWizard(s, parent);
             }));
-        ui->registerSheetView(
-            "ODCheckSheet", sheetViewFor<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
-                ODCheckSheetDialog d(s, parent);
-                (void)execSheet(d);
-                return !s.stopAndFix();
-            }));
-        ui->registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
-                                                  fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-                                                      ODMultiModelDialog d(s, parent);
-                                                      (void)execSheet(d);
-                                                      return true;
-                                                  }));
     }
     context.instance<EditorPorts>().setTabWindowFactory(
         std::make_unique<DeviceDBTabWindowFactory>(context, std::move(fallbackParent), std::move(others)));

@@ -15,9 +15,9 @@ namespace ondrelle::gui {
 
 class QtUserInterface;
 
-/// Installs the views of the device database and of the checker's sheets:
-/// - the sheet views "SetupWizard" (the setup assistant in each of its modes: new device, check
-///   names, add entry), "ODCheckSheet" and "ODMultiModel" on the Qt user interface (when given);
+/// Installs the views of the device database:
+/// - the sheet view "SetupWizard" (the setup assistant in each of its modes: new device, check
+///   names, add entry) on the Qt user interface (when given);
 /// - the tab window factory of the editors' ports (EditorPorts): the middev editor and the
 ///   duplicates window are ours; the import browser and the Sibelius exporter are made by
 ///   `others` (none: those commands log that no window could be made).

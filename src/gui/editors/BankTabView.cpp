@@ -136,7 +136,7 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     connect(table_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { cellClicked(i); });
     connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() != PatchBankVC::kNameColumn && i.column() != PatchBankVC::kChannelsColumn &&
-            i.column() != 1 && i.column() != 2)
+            i.column() != PatchBankVC::kBs0Column && i.column() != PatchBankVC::kBs32Column)
             presenter_.openPatchWindow();
     });
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
@@ -219,7 +219,7 @@ void BankTabView::selectionChangedByUser() {
 void BankTabView::cellClicked(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int column = index.column();
-    if (column == 1 || column == 2) {
+    if (column == PatchBankVC::kBs0Column || column == PatchBankVC::kBs32Column) {
         // The bank select is edited in its sheet, not in place.
         if (presenter_.selectedRows() == std::vector<int>{index.row()})
             QTimer::singleShot(0, this, [this] { presenter_.editBankSelect(); });

@@ -38,15 +38,15 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case 0:
+        case PatchBankVC::kOpenColumn:
             return row.open ? QStringLiteral("\u25cf") : QString();
-        case 1:
+        case PatchBankVC::kBs0Column:
             return q(row.bs0);
-        case 2:
+        case PatchBankVC::kBs32Column:
             return q(row.bs32);
         case PatchBankVC::kNameColumn:
             return q(row.name);
-        case 4:
+        case PatchBankVC::kNumColumn:
             return q(row.num);
         case PatchBankVC::kChannelsColumn: {
             const auto& names = presenter_.channelSetNames();
@@ -77,7 +77,8 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignCenter);
     case Qt::ToolTipRole:
-        if (column == 0) return row.open ? tr("The bank's patch list editor is open") : QVariant();
+        if (column == PatchBankVC::kOpenColumn)
+            return row.open ? tr("The bank's patch list editor is open") : QVariant();
         return {};
     default:
         return {};
@@ -88,17 +89,17 @@ QVariant BankTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
         switch (section) {
-        case 0:
+        case PatchBankVC::kOpenColumn:
             return tr("Open");
-        case 1:
+        case PatchBankVC::kBs0Column:
             return tr("BS 0");
-        case 2:
+        case PatchBankVC::kBs32Column:
             return tr("BS 32");
-        case 3:
+        case PatchBankVC::kNameColumn:
             return tr("Bank Name");
-        case 4:
+        case PatchBankVC::kNumColumn:
             return tr("Patches");
-        case 5:
+        case PatchBankVC::kChannelsColumn:
             return tr("Channel Set");
         default:
             return {};
@@ -106,10 +107,10 @@ QVariant BankTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::ToolTipRole) {
         switch (section) {
-        case 1:
-        case 2:
+        case PatchBankVC::kBs0Column:
+        case PatchBankVC::kBs32Column:
             return tr("Click with several banks selected to set their bank select");
-        case 5:
+        case PatchBankVC::kChannelsColumn:
             return tr("Click with several banks selected to move them to another channel name set");
         default:
             return {};

@@ -1,11 +1,10 @@
 #include "editors/SheetDialogs.h"
 
 #include "QtUserInterface.h"
+#include "sheets/CheckAndModelSheets.h"
 #include "ui_AddChSet.h"
 #include "ui_BankSelectSheet.h"
 #include "ui_BankSheet.h"
-#include "ui_CheckSheet.h"
-#include "ui_MultiModelSheet.h"
 #include "ui_ReassignCS.h"
 
 #include "app/ODErrorChecker.h"
@@ -203,46 +202,6 @@ ReassignSheetDialog::ReassignSheetDialog(ODReassignCSSheet& sheet, QWidget* pare
 
 ReassignSheetDialog::~ReassignSheetDialog() = default;
 
-// --- checker report --------------------------------------------------------------------------
-
-CheckSheetDialog::CheckSheetDialog(ODCheckSheet& sheet, QWidget* parent)
-    : QDialog(parent)
-    , ui_(std::make_unique<Ui::CheckSheet>())
-    , sheet_(sheet) {
-    ui_->setupUi(this);
-    // The report's lines end in carriage returns.
-    QString text = q(sheet_.errMsg());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    ui_->errText->setPlainText(text);
-    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->ignoreButton, &QPushButton::clicked, this, [this] {
-        sheet_.ignore();
-        accept();
-    });
-    connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
-}
-
-CheckSheetDialog::~CheckSheetDialog() = default;
-
-// --- model choice ----------------------------------------------------------------------------
-
-MultiModelSheetDialog::MultiModelSheetDialog(ODMultiModelSheet& sheet, QWidget* parent)
-    : QDialog(parent)
-    , ui_(std::make_unique<Ui::MultiModelSheet>())
-    , sheet_(sheet) {
-    ui_->setupUi(this);
-    fillCombo(ui_->modelPopup, sheet_.modelPopup(),
-              sheet_.modelPopup().empty() ? -1 : sheet_.selectedIndex());
-    connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
-            [this](int i) { sheet_.selectItemAtIndex(i); });
-    connect(ui_->okButton, &QPushButton::clicked, this, [this] {
-        sheet_.ok();
-        accept();
-    });
-}
-
-MultiModelSheetDialog::~MultiModelSheetDialog() = default;
-
 // --- registration ----------------------------------------------------------------------------
 
 void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackParent) {
@@ -273,15 +232,14 @@ void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackP
                                                   }));
     ui.registerSheetView("ODCheckSheet",
                          sheetViewFor<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
-                             CheckSheetDialog d(s, parent);
-                             execSheet(d);
+                             ODCheckSheetDialog d(s, parent);
+                             (void)execSheet(d);
                              return !s.stopAndFix();
                          }));
     ui.registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
                                              fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-                                                 MultiModelSheetDialog d(s, parent);
-                                                 execSheet(d);
-                                                 return true;
+                                                 ODMultiModelDialog d(s, parent);
+                                                 return execSheet(d);
                                              }));
 }
 

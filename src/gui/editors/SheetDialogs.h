@@ -11,8 +11,6 @@ class BankSheet;
 class BankSelectSheet;
 class AddChSet;
 class ReassignCS;
-class CheckSheet;
-class MultiModelSheet;
 } // namespace Ui
 
 namespace ondrelle {
@@ -22,8 +20,6 @@ class ODMergeSheet;
 class ODBankSelectSheet;
 class ODCNSSheet;
 class ODReassignCSSheet;
-class ODCheckSheet;
-class ODMultiModelSheet;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -92,30 +88,6 @@ public:
 private:
     std::unique_ptr<Ui::ReassignCS> ui_;
     ODReassignCSSheet& sheet_;
-};
-
-/// The checker's report before a preview: stop and fix (the default) or go on.
-class CheckSheetDialog final : public QDialog {
-    Q_OBJECT
-public:
-    CheckSheetDialog(ODCheckSheet& sheet, QWidget* parent);
-    ~CheckSheetDialog() override;
-
-private:
-    std::unique_ptr<Ui::CheckSheet> ui_;
-    ODCheckSheet& sheet_;
-};
-
-/// The model to read from a file that names several.
-class MultiModelSheetDialog final : public QDialog {
-    Q_OBJECT
-public:
-    MultiModelSheetDialog(ODMultiModelSheet& sheet, QWidget* parent);
-    ~MultiModelSheetDialog() override;
-
-private:
-    std::unique_ptr<Ui::MultiModelSheet> ui_;
-    ODMultiModelSheet& sheet_;
 };
 
 /// Registers the views of these sheets: each runs window-modal over `parent`, or over what

@@ -113,7 +113,7 @@ NoteListTab::NoteListTab(Context& context, ODSynth& synth, QWidget* parent)
     });
     connect(ui_->noteListTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         // A double click on the name edits it; anywhere else it opens the note window.
-        if (index.column() != 1) presenter_->openNoteWindow(index.row());
+        if (lists_->columnId(index.column()) != "name") presenter_->openNoteWindow(index.row());
     });
     connect(ui_->openList, &QPushButton::clicked, this, [this] {
         const auto rows = ui_->noteListTable->selectedRows();

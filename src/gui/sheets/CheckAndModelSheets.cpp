@@ -45,7 +45,9 @@ ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent
     connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
             [this](int i) { sheet_.selectItemAtIndex(i); });
     connect(ui_->okButton, &QPushButton::clicked, this, [this] { accept(); });
+    connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(this, &QDialog::accepted, this, [this] { sheet_.ok(); });
+    connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
 }
 
 ODMultiModelDialog::~ODMultiModelDialog() = default;
