@@ -12,6 +12,7 @@
 #include "model/ODBank.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 
 #include <charconv>
@@ -161,7 +162,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         tune = std::make_unique<ODMIDIFile>();
         if (!tune->parseSMFAtPath(play)) return cli.failure("cannot read " + play + ": " + tune->lastError());
     }
-    if (!cli.settings().boolForKey("OD_midiOn"))
+    if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
     OpenedDevice opened = openDeviceFile(doc);

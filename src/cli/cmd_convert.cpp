@@ -3,10 +3,10 @@
 #include "CliDeviceArgs.h"
 #include "app/ODDeviceDocument.h"
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
+#include "util/SettingsKeys.h"
 
 #include <filesystem>
 #include <ostream>

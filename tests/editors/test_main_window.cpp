@@ -1,9 +1,9 @@
 // The main window: tabs, presets, filter button, preview and the shared preview window.
 #include "EditorTestSupport.h"
-#include "app/SettingsKeys.h"
 #include "editors/ODMainWindow.h"
 #include "editors/ODPreview.h"
 #include "midi/MIDIFilePlayer.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle::test {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
-#include "app/SettingsKeys.h"
 #include "devicedb/ODSetupWizard.h"
 #include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"
@@ -13,6 +12,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "ui/Context.h"
 #include "ui/ODHelpers.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 #include "util/Unicode.h"
 
@@ -163,7 +164,7 @@ std::optional<std::string> ODSetupWizard::midnamExists() {
     if (folder.empty()) return std::nullopt;
     // Names become path parts the way new middev files are named, so they stay in the folder.
     const std::string mfg = ODDeviceDB::safeFileName(theManufacturer_);
-    const std::string name = context_.settings().boolForKey("OD_includeMfgInFilename")
+    const std::string name = context_.settings().boolForKey(keys::includeMfgInFilename)
                                  ? theManufacturer_ + " " + theModel_
                                  : theModel_;
     const std::filesystem::path path =

@@ -11,6 +11,7 @@
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 
@@ -141,7 +142,7 @@ void FoundWindowController::selectionDidChange(std::vector<int> rows, int select
     auto patch = currentPatch_.lock();
     if (!patch) return;
     if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
-    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_.prefs().synthPort())
         context_.notifications().post("PlayMIDIFile", this);

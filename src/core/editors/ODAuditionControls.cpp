@@ -3,6 +3,7 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ void ODAuditionControls::load() {
 void ODAuditionControls::buildMIDIFileNamePopUp() {
     fileNames_ = context_.instance<MIDIFilePlayer>().midiFileNames();
     selectedFile_ = -1;
-    const std::string wanted = context_.settings().stringForKey("OD_auditionFile");
+    const std::string wanted = context_.settings().stringForKey(keys::auditionFile);
     if (wanted.empty()) return;
     for (std::size_t i = 0; i < fileNames_.size(); ++i)
         if (fileNames_[i] == wanted) {
@@ -79,7 +80,7 @@ void ODAuditionControls::selectMIDIFile(int index) {
 }
 
 void ODAuditionControls::playMIDIFile(bool on) {
-    if (!context_.settings().boolForKey("OD_midiOn")) {
+    if (!context_.settings().boolForKey(keys::midiOn)) {
         playOn_ = false;
         notify();
         return;

@@ -1,7 +1,6 @@
 #include "editors/ODMainWindow.h"
 
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "editors/ODPreview.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
@@ -9,6 +8,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 

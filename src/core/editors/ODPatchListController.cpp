@@ -19,6 +19,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 
 #include <algorithm>
@@ -329,7 +330,7 @@ void ODPatchListController::applySelection(std::vector<int> rows, int selectedRo
             }
     if (!audition) return;
     if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
-    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_ && synth_->prefs().synthPort())
         context_.notifications().post("PlayMIDIFile", this);
@@ -466,7 +467,7 @@ void ODPatchListController::copy() {
     const std::string text = stringOfNames();
     if (text.empty()) return;
     if (view_.setPasteboardText) view_.setPasteboardText(text);
-    if (context_.settings().boolForKey("OD_useTextEditForExport") && view_.openInTextEditor)
+    if (context_.settings().boolForKey(keys::useTextEditForExport) && view_.openInTextEditor)
         view_.openInTextEditor(text);
 }
 

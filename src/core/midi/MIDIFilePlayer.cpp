@@ -12,6 +12,7 @@
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 namespace ondrelle {
 
 namespace {
-constexpr const char* kAuditionFileKey = "OD_auditionFile";
+constexpr std::string_view kAuditionFileKey = keys::auditionFile;
 const std::vector<ODMIDIFile::TrackEntry> kNoTracks;
 
 bool canSendTo(const RMIDIEndpoint* port) {
@@ -219,7 +220,7 @@ void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatc
 }
 
 void MIDIFilePlayer::play() {
-    if (!activeFile_ || !context_.settings().boolForKey("OD_midiOn")) return;
+    if (!activeFile_ || !context_.settings().boolForKey(keys::midiOn)) return;
     if (isPlaying_) stop();
     playMIDIFile();
 }

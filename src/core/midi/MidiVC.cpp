@@ -5,6 +5,7 @@
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -138,12 +139,12 @@ void MidiVC::chooseKeyboardAtIndex(int index) {
 }
 
 void MidiVC::midiSwitch(bool on) {
-    context_.settings().setBool("OD_midiOn", on);
+    context_.settings().setBool(keys::midiOn, on);
     if (!on) context_.notifications().post("StopPlay", this);
 }
 
 bool MidiVC::midiOn() const {
-    return context_.settings().boolForKey("OD_midiOn");
+    return context_.settings().boolForKey(keys::midiOn);
 }
 
 void MidiVC::midiSetupChanged() {
