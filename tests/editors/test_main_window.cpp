@@ -101,16 +101,6 @@ TEST_F(MainWindowTest, BecomingMainMakesTheDeviceActive) {
     EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), dev.synth.get());
 }
 
-TEST_F(MainWindowTest, TheTitleFollowsNewWindowTitle) {
-    auto w = open();
-    EXPECT_EQ(w->title(), "X1");
-    ctx.notifications().post("NewWindowTitle", nullptr, Value("X1.midnam"));
-    EXPECT_EQ(w->title(), "X1.midnam");
-    int other = 0;
-    ctx.notifications().post("NewWindowTitle", &other, Value("Elsewhere"));
-    EXPECT_EQ(w->title(), "X1.midnam");
-}
-
 TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {
     auto w = open();
     const struct {

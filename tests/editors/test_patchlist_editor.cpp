@@ -383,6 +383,26 @@ TEST_F(PatchListTest, ChangesMadeElsewhereWaitWhileTheWindowIsKey) {
     EXPECT_EQ(viewOf(0).reloads, before + 2);
 }
 
+TEST_F(PatchListTest, TheTitleFollowsTheListThroughARenameOfItsBank) {
+    auto& e = openEditor(list);
+    dev.addBank("Bank B", numberedPatches(2, "Q"));
+    const int states = viewOf(0).states;
+    bank->setName("Strings");
+    EXPECT_EQ(e.title(), "Strings");
+    EXPECT_GT(viewOf(0).states, states);
+    // Another bank's list has the name: the list, and so the title, takes a free name beside it.
+    bank->setName("Bank B");
+    EXPECT_EQ(e.title(), "Bank B 2");
+    // Another device's registry changing leaves the window alone.
+    TestDevice other("Y2");
+    auto otherBank = other.addBank("Elsewhere", numberedPatches(1));
+    other.synth->setStartingUp(false);
+    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    otherBank->setName("Renamed");
+    GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+    EXPECT_EQ(e.title(), "Bank B 2");
+}
+
 TEST_F(PatchListTest, ShowingAnotherListResetsTheCurrentPatch) {
     auto& e = openEditor(list);
     e.selectionDidChange({3});

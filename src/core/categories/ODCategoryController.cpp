@@ -4,6 +4,7 @@
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
+#include "ui/TableEditing.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -14,13 +15,14 @@ namespace ondrelle {
 ODCategoryController::ODCategoryController(Context& context)
     : context_(context)
     , categories_(ODCategoryState::sharedInstance().catStore()) {
-    editEnded_ = context_.notifications().addObserver("ODTableEditEnded", [this](const Notification& n) {
-        // Other windows' tables post this too; they are none of this controller's business.
-        if (n.object == catTV_)
-            tvDidEndEditing(Table::Categories);
-        else if (n.object == bankTV_)
-            tvDidEndEditing(Table::Banks);
-    });
+    editEnded_ =
+        context_.notifications().addObserver(notifications::tableEditEnded, [this](const Notification& n) {
+            // Other windows' tables post this too; they are none of this controller's business.
+            if (n.object == catTV_)
+                tvDidEndEditing(Table::Categories);
+            else if (n.object == bankTV_)
+                tvDidEndEditing(Table::Banks);
+        });
 }
 
 void ODCategoryController::bindTables(const void* categoryTable, const void* bankTable) {

@@ -1,6 +1,7 @@
 #include "devicedb/ODSetupWizard.h"
 
 #include "devicedb/ODDeviceDB.h"
+#include "midi/RMIDI.h"
 #include "ui/Context.h"
 #include "ui/ODHelpers.h"
 #include "util/Log.h"
@@ -37,7 +38,7 @@ ODSetupWizard::ODSetupWizard(Context& context, int mode, std::string manufacture
     , entryManufacturer_(std::move(manufacturer))
     , checkSource_(mode == kCheckNames || mode == kAddEntry ? mode : kNewDevice) {
     title_ = checkSource_ == kNewDevice ? "New Device Setup Assistant" : "Locate Device in Database";
-    midiSetup_ = context_.notifications().addObserver("RMIDISetupChanged",
+    midiSetup_ = context_.notifications().addObserver(notifications::rmidiSetupChanged,
                                                       [this](const Notification&) { midiSetupChanged(); });
     windowDidLoad();
 }

@@ -141,11 +141,12 @@ void FoundWindowController::selectionDidChange(std::vector<int> rows, int select
     if (selection_.size() != 1) return;
     auto patch = currentPatch_.lock();
     if (!patch) return;
-    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
+    if (context_.instance<MIDIFilePlayer>().isPlaying())
+        context_.notifications().post(notifications::stopPlay, this);
     if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_.prefs().synthPort())
-        context_.notifications().post("PlayMIDIFile", this);
+        context_.notifications().post(notifications::playMIDIFile, this);
 }
 
 void FoundWindowController::createBanks() {

@@ -2,6 +2,7 @@
 
 #include "midi/SynthPrefs.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODChannelSet.h"
@@ -20,10 +21,11 @@ using NoteArray = std::vector<std::shared_ptr<Note>>;
 NoteListVC::NoteListVC(Context& context, ODSynth& synth)
     : context_(context)
     , synth_(synth) {
-    channelSetUpdate_ = context_.notifications().addObserver("ChannelSetUpdate", [this](const Notification&) {
-        buildPopup();
-        changed();
-    });
+    channelSetUpdate_ =
+        context_.notifications().addObserver(notifications::channelSetUpdate, [this](const Notification&) {
+            buildPopup();
+            changed();
+        });
 }
 
 NoteListVC::~NoteListVC() {
@@ -279,7 +281,7 @@ void NoteListVC::setChannelSet(int index) {
     if (!set) return;
     synth_.setCurrentChannelSetToIndex(std::size_t(index));
     channelSetIndex_ = index;
-    context_.notifications().post("DrumChChanged", &synth_, Value(currentChannel()));
+    context_.notifications().post(notifications::drumChChanged, &synth_, Value(currentChannel()));
     synth_.prefs().setDrumChSet(index);
     changed();
 }

@@ -1,5 +1,6 @@
 #include "editors/NoteWindowController.h"
 
+#include "editors/NoteListVC.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
@@ -37,11 +38,12 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
     synth_ = model_env::activeSynth();
     if (!synth_ && owner_) synth_ = owner_->synth();
     if (owner_) title_ = owner_->name();
-    drumCh_ = context_.notifications().addObserver("DrumChChanged", [this](const Notification& n) {
-        // The drum channel of one device is no business of another device's windows.
-        if (n.object && synth_ && n.object != synth_) return;
-        changeDrumCh(int(n.payload.toInt()));
-    });
+    drumCh_ =
+        context_.notifications().addObserver(notifications::drumChChanged, [this](const Notification& n) {
+            // The drum channel of one device is no business of another device's windows.
+            if (n.object && synth_ && n.object != synth_) return;
+            changeDrumCh(int(n.payload.toInt()));
+        });
 }
 
 NoteWindowController::~NoteWindowController() {

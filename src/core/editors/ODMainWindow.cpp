@@ -18,15 +18,8 @@ ODMainWindow::ODMainWindow(Context& context, ODSynth& synth)
     , banksVC_(context, synth)
     , synthVC_(context, synth)
     , midiVC_(context) {
-    title_ = synth_.model();
     // The presets follow every change of the save format.
     context_.instance<SaveFormatPresets>();
-    titleObserver_ = context_.notifications().addObserver("NewWindowTitle", [this](const Notification& n) {
-        if (n.object && n.object != &synth_) return;
-        if (!n.payload.isString()) return;
-        title_ = n.payload.toString();
-        changed();
-    });
     saveFormatObserver_ = context_.settings().observe(
         keys::saveFormat, [this](const Value&, const Value& now) { saveFormatChanged(now); });
 }

@@ -11,6 +11,7 @@
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ODDisplayStringGenerator.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
@@ -66,11 +67,22 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
     , channel_(channel)
     , window_(context)
     , audition_(context, this, [this] { notifyState(); }) {
-    noteListObserver_ = context_.notifications().addObserver("noteListUpdate", [this](const Notification& n) {
-        if (!synth_ || n.object != synth_) return;
-        buildNoteListPopUp();
-        notifyState();
-    });
+    noteListObserver_ =
+        context_.notifications().addObserver(notifications::noteListUpdate, [this](const Notification& n) {
+            if (!synth_ || n.object != synth_) return;
+            buildNoteListPopUp();
+            notifyState();
+        });
+    // The window shows its list's name, which follows a rename of the bank through the registry.
+    patchListObserver_ =
+        context_.notifications().addObserver(notifications::patchlistUpdate, [this](const Notification& n) {
+            if (!synth_ || n.object != synth_) return;
+            auto list = patchList();
+            const std::string title = list ? list->name() : std::string();
+            if (title == title_) return;
+            title_ = title;
+            notifyState();
+        });
 }
 
 ODPatchListController::~ODPatchListController() {
@@ -329,11 +341,12 @@ void ODPatchListController::applySelection(std::vector<int> rows, int selectedRo
                 break;
             }
     if (!audition) return;
-    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
+    if (context_.instance<MIDIFilePlayer>().isPlaying())
+        context_.notifications().post(notifications::stopPlay, this);
     if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_ && synth_->prefs().synthPort())
-        context_.notifications().post("PlayMIDIFile", this);
+        context_.notifications().post(notifications::playMIDIFile, this);
 }
 
 // --- commands --------------------------------------------------------------------------------

@@ -220,6 +220,7 @@ private:
     ODWindow window_;
     ODAuditionControls audition_;
     NotificationCenter::Subscription noteListObserver_;
+    NotificationCenter::Subscription patchListObserver_;
     /// Deferred work checks this is still alive.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

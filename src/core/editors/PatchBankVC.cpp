@@ -3,10 +3,12 @@
 #include "editors/ODBankSelectSheet.h"
 #include "editors/ODNewBankSheet.h"
 #include "editors/ODReassignCSSheet.h"
+#include "editors/SynthVC.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODDragDictionary.h"
@@ -90,10 +92,12 @@ PatchBankVC::PatchBankVC(Context& context, ODSynth& synth)
         buildPopup();
         reload();
     };
-    subscriptions_.push_back(nc.addObserver("ChannelSetUpdate", popup, &synth_));
-    subscriptions_.push_back(nc.addObserver("ModesUpdated", popup, &synth_));
-    subscriptions_.push_back(nc.addObserver("BanksUpdate", [this](const Notification&) { refresh(); }));
-    subscriptions_.push_back(nc.addObserver("ReloadBanks", [this](const Notification&) { reload(); }));
+    subscriptions_.push_back(nc.addObserver(notifications::channelSetUpdate, popup, &synth_));
+    subscriptions_.push_back(nc.addObserver(notifications::modesUpdated, popup, &synth_));
+    subscriptions_.push_back(
+        nc.addObserver(notifications::banksUpdate, [this](const Notification&) { refresh(); }));
+    subscriptions_.push_back(
+        nc.addObserver(notifications::reloadBanks, [this](const Notification&) { reload(); }));
 }
 
 PatchBankVC::~PatchBankVC() {

@@ -5,6 +5,7 @@
 #include "editors/ODReassignCSSheet.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
+#include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -157,7 +158,7 @@ void SynthVC::renameMode(int row, const std::string& name) {
     markModified();
     rebuildTables();
     changed();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::renameChSet(int row, const std::string& name) {
@@ -168,7 +169,7 @@ void SynthVC::renameChSet(int row, const std::string& name) {
     markModified();
     rebuildTables();
     changed();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::addMode() {
@@ -197,11 +198,11 @@ void SynthVC::addMode() {
     mode->addChannelsFromSet(set);
     synth_.addChannelNameSet(set);
     synth_.addObjectToModes(mode);
-    context_.notifications().post("ChannelSetUpdate", &synth_);
+    context_.notifications().post(notifications::channelSetUpdate, &synth_);
     markModified();
     refresh();
     selectModeRow(int(synth_.countOfModes()) - 1);
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::deleteMode() {
@@ -236,7 +237,7 @@ void SynthVC::deleteMode() {
     selectedMode_ = synth_.objectInModesAtIndex(0);
     refresh();
     markModified();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::addChSet() {
@@ -252,7 +253,7 @@ void SynthVC::addChSet() {
     set->setMode(mode);
     mode->addChannelsFromSet(set);
     synth_.addChannelNameSet(set);
-    context_.notifications().post("ChannelSetUpdate", &synth_);
+    context_.notifications().post(notifications::channelSetUpdate, &synth_);
     markModified();
     refresh();
 }

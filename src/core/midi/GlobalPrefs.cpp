@@ -17,10 +17,11 @@ GlobalPrefs::GlobalPrefs(Context& context)
     read();
     // Endpoint objects are replaced at every setup change; find ours again even when no MIDI
     // tab is open to do it.
-    setupChanged_ = context_.notifications().addObserver("RMIDISetupChanged", [this](const Notification&) {
-        restoreEndpoints();
-        if (synthPrefs_) synthPrefs_->restoreEndpoints();
-    });
+    setupChanged_ =
+        context_.notifications().addObserver(notifications::rmidiSetupChanged, [this](const Notification&) {
+            restoreEndpoints();
+            if (synthPrefs_) synthPrefs_->restoreEndpoints();
+        });
 }
 
 GlobalPrefs::~GlobalPrefs() {

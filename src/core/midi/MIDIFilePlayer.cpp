@@ -54,8 +54,8 @@ MIDIFilePlayer::MIDIFilePlayer(Context& context)
     const std::string active = context_.settings().stringForKey(kAuditionFileKey);
     if (!active.empty()) activateFileNamed(active);
     auto& nc = context_.notifications();
-    playObserver_ = nc.addObserver("PlayMIDIFile", [this](const Notification&) { play(); });
-    stopObserver_ = nc.addObserver("StopPlay", [this](const Notification&) { stop(); });
+    playObserver_ = nc.addObserver(notifications::playMIDIFile, [this](const Notification&) { play(); });
+    stopObserver_ = nc.addObserver(notifications::stopPlay, [this](const Notification&) { stop(); });
 }
 
 MIDIFilePlayer::~MIDIFilePlayer() {
@@ -120,7 +120,7 @@ void MIDIFilePlayer::setActiveFilename(const std::string& name) {
     context_.settings().synchronize();
     const void* object = reloadNames_ ? this : nullptr;
     reloadNames_ = false;
-    context_.notifications().post("midiFileUpdate", object);
+    context_.notifications().post(notifications::midiFileUpdate, object);
 }
 
 void MIDIFilePlayer::activateFileNamed(const std::string& name) {
@@ -213,10 +213,10 @@ void MIDIFilePlayer::userSwitchedTrackAtIndex(std::size_t index) {
 }
 
 void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatch) {
-    context_.notifications().post("StopPlay");
+    context_.notifications().post(notifications::stopPlay);
     if (sendPatch) sendPatch();
     if (GlobalPrefs::sharedInstance().auditionSwitch() != 0 && Audition::activeSynthPort())
-        context_.notifications().post("PlayMIDIFile");
+        context_.notifications().post(notifications::playMIDIFile);
 }
 
 void MIDIFilePlayer::play() {
@@ -334,7 +334,7 @@ void MIDIFilePlayer::stopCheck() {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    context_.notifications().post("StopPlay", this);
+    context_.notifications().post(notifications::stopPlay, this);
 }
 
 void MIDIFilePlayer::stop() {

@@ -1,6 +1,7 @@
 #include "midi/MidiVC.h"
 
 #include "midi/GlobalPrefs.h"
+#include "midi/MIDIFilePlayer.h"
 #include "midi/MidiDevice.h"
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
@@ -62,7 +63,7 @@ std::vector<std::string> MidiPopUp::titles() const {
 
 MidiVC::MidiVC(Context& context)
     : context_(context) {
-    setupChanged_ = context_.notifications().addObserver("RMIDISetupChanged",
+    setupChanged_ = context_.notifications().addObserver(notifications::rmidiSetupChanged,
                                                          [this](const Notification&) { midiSetupChanged(); });
 }
 
@@ -140,7 +141,7 @@ void MidiVC::chooseKeyboardAtIndex(int index) {
 
 void MidiVC::midiSwitch(bool on) {
     context_.settings().setBool(keys::midiOn, on);
-    if (!on) context_.notifications().post("StopPlay", this);
+    if (!on) context_.notifications().post(notifications::stopPlay, this);
 }
 
 bool MidiVC::midiOn() const {

@@ -5,6 +5,7 @@
 #include "midnam/MidnamElements.h"
 #include "midnam/MidnamReader.h"
 #include "midnam/XMLReader.h"
+#include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODBank.h"
@@ -268,10 +269,11 @@ ODImportBrowser::ODImportBrowser(Context& context, ODSynth& synth, TableData par
     params_.activateRow(0);
     manufacturer_ = params_.objectForField("manufacturer").toString();
     model_ = params_.objectForField("model").toString();
-    updateBanks_ = context_.notifications().addObserver("UpdateBanks", [this](const Notification&) {
-        makeDestPopup();
-        changed();
-    });
+    updateBanks_ =
+        context_.notifications().addObserver(notifications::updateBanks, [this](const Notification&) {
+            makeDestPopup();
+            changed();
+        });
 }
 
 ODImportBrowser::~ODImportBrowser() = default;
