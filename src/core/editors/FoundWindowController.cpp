@@ -24,7 +24,7 @@ FoundWindowController::FoundWindowController(Context& context, ODSynth& synth)
 
 FoundWindowController::~FoundWindowController() {
     auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+    if (const auto* drag = dd.get<PatchDrag>(); drag && drag->sender == this) dd.reset();
 }
 
 void FoundWindowController::windowDidLoad() {
@@ -195,15 +195,15 @@ void FoundWindowController::removeIndexedPatches(const std::vector<int>& rows) {
 bool FoundWindowController::writeRows(const std::vector<int>& rows, bool modifier) {
     if (rows.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
     auto data = ODPatchList::create();
     data->setPatches(ourPatches_);
-    dd.set("kind", std::string(dragkeys::kPatchType));
-    dd.set("rows", rows);
-    dd.set("sender", static_cast<ODPatchDragSource*>(this));
-    dd.set("patchData", data);
-    dd.set("sourceSynth", &synth_);
-    dd.set("optionDrag", modifier);
+    PatchDrag drag;
+    drag.rows = rows;
+    drag.sender = this;
+    drag.patchData = data;
+    drag.sourceSynth = &synth_;
+    drag.optionDrag = modifier;
+    dd.begin(std::move(drag));
     return true;
 }
 

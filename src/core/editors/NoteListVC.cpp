@@ -30,7 +30,7 @@ NoteListVC::NoteListVC(Context& context, ODSynth& synth)
 
 NoteListVC::~NoteListVC() {
     if (auto* dd = context_.find<ODDragDictionary>())
-        if (const auto* tv = dd->get<const void*>("sourceTV"); tv && *tv == this) dd->remove("sourceTV");
+        if (auto* drag = dd->get<NoteListDrag>(); drag && drag->sourceTV == this) drag->sourceTV = nullptr;
 }
 
 void NoteListVC::changed() {
@@ -290,37 +290,33 @@ std::optional<NoteListVC::DragData> NoteListVC::writeListRows(const std::vector<
     auto list = currentNoteList();
     if (rows.size() != 1 || rows.front() != currentIndex_ || !list) return std::nullopt;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(notedrag::kNoteListType));
-    dd.set("sourceTV", static_cast<const void*>(this));
-    dd.set("sourceSynth", &synth_);
-    dd.set("sourceNotelist", list);
+    NoteListDrag drag;
+    drag.sourceTV = this;
+    drag.sourceSynth = &synth_;
+    drag.sourceNotelist = list;
+    dd.begin(std::move(drag));
     return DragData{currentIndex_, list->name()};
 }
 
 NoteDropOperation NoteListVC::validateDrop(Table table, int row, NoteDropPosition position) const {
     if (position != NoteDropPosition::Above || row < 0) return NoteDropOperation::None;
     const auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    if (!kind) return NoteDropOperation::None;
     if (table == Table::Lists) {
-        if (*kind != notedrag::kNoteListType || row > int(synth_.countOfNoteLists()))
-            return NoteDropOperation::None;
-        const auto* tv = dd.get<const void*>("sourceTV");
-        if (tv && *tv == this)
+        const auto* drag = dd.get<NoteListDrag>();
+        if (!drag || row > int(synth_.countOfNoteLists())) return NoteDropOperation::None;
+        if (drag->sourceTV == this)
             return row == currentIndex_ ? NoteDropOperation::None : NoteDropOperation::Move;
-        const auto* source = dd.get<ODNoteListPtr>("sourceNotelist");
-        return source && *source ? NoteDropOperation::Copy : NoteDropOperation::None;
+        return drag->sourceNotelist ? NoteDropOperation::Copy : NoteDropOperation::None;
     }
     if (table == Table::GroupNotes) {
         auto list = currentNoteList();
         auto group = currentNoteGroup();
-        const auto* data = dd.get<NoteArray>("noteData");
-        const auto* rows = dd.get<std::vector<int>>("rows");
-        if (*kind != notedrag::kNoteType || !list || !group || !data || !rows) return NoteDropOperation::None;
+        const auto* drag = dd.get<NoteDrag>();
+        if (!drag || !list || !group) return NoteDropOperation::None;
         // Only notes of this very list can join its group (a group holds notes of its list).
-        for (int r : *rows)
-            if (r >= 0 && std::size_t(r) < data->size() && list->containsNote((*data)[std::size_t(r)].get()))
+        const auto& data = drag->noteData;
+        for (int r : drag->rows)
+            if (r >= 0 && std::size_t(r) < data.size() && list->containsNote(data[std::size_t(r)].get()))
                 return NoteDropOperation::Move;
     }
     return NoteDropOperation::None;
@@ -328,11 +324,10 @@ NoteDropOperation NoteListVC::validateDrop(Table table, int row, NoteDropPositio
 
 bool NoteListVC::dropListFromElsewhere() {
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* sourcePtr = dd.get<ODNoteListPtr>("sourceNotelist");
-    if (!sourcePtr || !*sourcePtr) return false;
-    const ODNoteListPtr source = *sourcePtr;
-    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
-    ODSynth* sourceSynth = sourceSynthPtr && *sourceSynthPtr != &synth_ ? *sourceSynthPtr : nullptr;
+    const auto* drag = dd.get<NoteListDrag>();
+    if (!drag || !drag->sourceNotelist) return false;
+    const ODNoteListPtr source = drag->sourceNotelist;
+    ODSynth* sourceSynth = drag->sourceSynth != &synth_ ? drag->sourceSynth : nullptr;
     // The copy marks the active device edited, which may be the source; it gets its flag back.
     const bool sourceDirty = sourceSynth && sourceSynth->prefs().synthDirty();
     auto copy = source->copy();
@@ -365,13 +360,13 @@ bool NoteListVC::dropNotesIntoGroup(int row) {
     auto& dd = context_.instance<ODDragDictionary>();
     auto list = currentNoteList();
     auto group = currentNoteGroup();
-    const auto* data = dd.get<NoteArray>("noteData");
-    const auto* rows = dd.get<std::vector<int>>("rows");
-    if (!list || !group || !data || !rows) return false;
+    const auto* drag = dd.get<NoteDrag>();
+    if (!list || !group || !drag) return false;
+    const auto& data = drag->noteData;
     bool added = false;
-    for (int r : *rows) {
-        if (r < 0 || std::size_t(r) >= data->size()) continue;
-        const auto& n = (*data)[std::size_t(r)];
+    for (int r : drag->rows) {
+        if (r < 0 || std::size_t(r) >= data.size()) continue;
+        const auto& n = data[std::size_t(r)];
         if (!list->containsNote(n.get())) continue;
         group->addNote(n);
         added = true;
@@ -390,8 +385,8 @@ bool NoteListVC::acceptDrop(Table table, int row, NoteDropPosition position) {
     bool accepted = false;
     if (validateDrop(table, row, position) != NoteDropOperation::None) {
         if (table == Table::Lists) {
-            const auto* tv = dd.get<const void*>("sourceTV");
-            accepted = tv && *tv == this ? moveListTo(row) : dropListFromElsewhere();
+            const auto* drag = dd.get<NoteListDrag>();
+            accepted = drag && drag->sourceTV == this ? moveListTo(row) : dropListFromElsewhere();
         } else if (table == Table::GroupNotes) {
             accepted = dropNotesIntoGroup(row);
         }

@@ -49,7 +49,7 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
 NoteWindowController::~NoteWindowController() {
     // A drag that outlives its window must not reach back into it.
     if (auto* dd = context_.find<ODDragDictionary>())
-        if (const auto* s = dd->get<ODNoteDragSource*>("sender"); s && *s == this) dd->remove("sender");
+        if (auto* drag = dd->get<NoteDrag>(); drag && drag->sender == this) drag->sender = nullptr;
 }
 
 void NoteWindowController::changed() {
@@ -268,12 +268,12 @@ bool NoteWindowController::writeRows(const std::vector<int>& rows, bool optionKe
         if (r >= 0 && r < numberOfRows()) valid.push_back(r);
     if (valid.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(notedrag::kNoteType));
-    dd.set("rows", valid);
-    dd.set("sender", static_cast<ODNoteDragSource*>(this));
-    dd.set("noteData", owner_->notes());
-    dd.set("optionDrag", optionKey);
+    NoteDrag drag;
+    drag.rows = valid;
+    drag.sender = this;
+    drag.noteData = owner_->notes();
+    drag.optionDrag = optionKey;
+    dd.begin(std::move(drag));
     return true;
 }
 
@@ -281,14 +281,11 @@ NoteDropOperation NoteWindowController::validateDrop(int row, NoteDropPosition p
     if (!owner_ || position != NoteDropPosition::Above || row < 0 || row > numberOfRows())
         return NoteDropOperation::None;
     const auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    const auto* dragged = dd.get<std::vector<int>>("rows");
-    if (!kind || *kind != notedrag::kNoteType || !dd.get<NoteArray>("noteData") || !dragged)
-        return NoteDropOperation::None;
-    const auto* sender = dd.get<ODNoteDragSource*>("sender");
-    if (sender && *sender == this) return NoteDropOperation::Move;
-    return owner_->notesCount() + dragged->size() <= kMaxNotes ? NoteDropOperation::Copy
-                                                               : NoteDropOperation::None;
+    const auto* drag = dd.get<NoteDrag>();
+    if (!drag) return NoteDropOperation::None;
+    if (drag->sender == this) return NoteDropOperation::Move;
+    return owner_->notesCount() + drag->rows.size() <= kMaxNotes ? NoteDropOperation::Copy
+                                                                 : NoteDropOperation::None;
 }
 
 void NoteWindowController::selectAfterDrop(int first, int count) {
@@ -307,20 +304,16 @@ void NoteWindowController::selectAfterDrop(int first, int count) {
 
 bool NoteWindowController::acceptDrop(int row, NoteDropPosition position) {
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    const auto* data = dd.get<NoteArray>("noteData");
-    const auto* rowsPtr = dd.get<std::vector<int>>("rows");
-    if (!owner_ || !kind || *kind != notedrag::kNoteType || !data || !rowsPtr) {
+    const auto* drag = dd.get<NoteDrag>();
+    if (!owner_ || !drag) {
         dd.reset();
         return true;
     }
     if (position != NoteDropPosition::Above) return false;
-    const NoteArray noteData = *data;
-    const std::vector<int> dragRows = *rowsPtr;
-    const auto* senderPtr = dd.get<ODNoteDragSource*>("sender");
-    ODNoteDragSource* sender = senderPtr ? *senderPtr : nullptr;
-    const auto* option = dd.get<bool>("optionDrag");
-    const bool optionDrag = option && *option;
+    const NoteArray noteData = drag->noteData;
+    const std::vector<int> dragRows = drag->rows;
+    ODNoteDragSource* sender = drag->sender;
+    const bool optionDrag = drag->optionDrag;
 
     // The dragged notes in the order of the dragged rows.
     NoteArray dragged;

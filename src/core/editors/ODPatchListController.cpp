@@ -88,7 +88,7 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
 ODPatchListController::~ODPatchListController() {
     // A drag that started here must not reach this editor after it is gone.
     auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+    if (const auto* drag = dd.get<PatchDrag>(); drag && drag->sender == this) dd.reset();
 }
 
 // --- window events ---------------------------------------------------------------------------
@@ -610,13 +610,13 @@ bool ODPatchListController::writeRows(const std::vector<int>& rows, bool modifie
     auto list = patchList();
     if (!list || rows.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(dragkeys::kPatchType));
-    dd.set("rows", rows);
-    dd.set("sender", static_cast<ODPatchDragSource*>(this));
-    dd.set("patchData", list);
-    dd.set("sourceSynth", synth_);
-    dd.set("optionDrag", modifier);
+    PatchDrag drag;
+    drag.rows = rows;
+    drag.sender = this;
+    drag.patchData = list;
+    drag.sourceSynth = synth_;
+    drag.optionDrag = modifier;
+    dd.begin(std::move(drag));
     return true;
 }
 
@@ -640,8 +640,8 @@ ODPatchListController::DropOperation ODPatchListController::validateDrop(int row
     std::vector<std::string> paths;
     if (!data.urls.empty() && !localPaths(data.urls, paths)) return DropOperation::None;
     if (data.urls.empty() && data.fileNames.empty() && !data.text && data.patchType) {
-        const auto* sender = context_.instance<ODDragDictionary>().get<ODPatchDragSource*>("sender");
-        if (sender && *sender == this) return DropOperation::Move;
+        const auto* drag = context_.instance<ODDragDictionary>().get<PatchDrag>();
+        if (drag && drag->sender == this) return DropOperation::Move;
     }
     return DropOperation::Copy;
 }
@@ -665,8 +665,7 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
     } else if (data.text) {
         importPatchesFromStringToIndex(*data.text, row);
     } else if (data.patchType) {
-        const auto* kind = context_.instance<ODDragDictionary>().get<std::string>("kind");
-        if (kind && *kind == dragkeys::kPatchType) dropPatches(row);
+        if (context_.instance<ODDragDictionary>().get<PatchDrag>()) dropPatches(row);
     }
     markModified();
     context_.instance<ODDragDictionary>().reset();
@@ -676,11 +675,10 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
 void ODPatchListController::dropPatches(int r) {
     auto list = patchList();
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* data = dd.get<ODPatchListPtr>("patchData");
-    const auto* rowsPtr = dd.get<std::vector<int>>("rows");
-    if (!list || !data || !*data || !rowsPtr) return;
-    const std::vector<int> rows = *rowsPtr;
-    const ODPatchListPtr source = *data;
+    const auto* drag = dd.get<PatchDrag>();
+    if (!list || !drag || !drag->patchData) return;
+    const std::vector<int> rows = drag->rows;
+    const ODPatchListPtr source = drag->patchData;
     ODPatchArray dragged;
     std::unordered_set<const ODPatch*> seen;
     for (int i : rows)
@@ -689,12 +687,9 @@ void ODPatchListController::dropPatches(int r) {
             dragged.push_back(p);
     if (dragged.empty()) return;
 
-    const auto* senderPtr = dd.get<ODPatchDragSource*>("sender");
-    ODPatchDragSource* sender = senderPtr ? *senderPtr : nullptr;
-    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
-    ODSynth* sourceSynth = sourceSynthPtr ? *sourceSynthPtr : nullptr;
-    const auto* optionPtr = dd.get<bool>("optionDrag");
-    const bool option = optionPtr && *optionPtr;
+    ODPatchDragSource* sender = drag->sender;
+    ODSynth* sourceSynth = drag->sourceSynth;
+    const bool option = drag->optionDrag;
 
     const std::size_t count = list->count();
     ODPatchPtr before = r >= 0 && std::size_t(r) < count ? list->patchAtIndex(std::size_t(r)) : nullptr;

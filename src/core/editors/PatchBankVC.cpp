@@ -104,7 +104,7 @@ PatchBankVC::~PatchBankVC() {
     if (!Context::hasCurrent()) return;
     // A drag that started here must not point at a tab that is gone.
     auto& dd = ODDragDictionary::sharedInstance();
-    if (const auto* tv = dd.get<const void*>("sourceTV"); tv && *tv == this) dd.reset();
+    if (const auto* drag = dd.get<BankDrag>(); drag && drag->sourceTV == this) dd.reset();
 }
 
 void PatchBankVC::awakeFromNib() {
@@ -604,39 +604,36 @@ std::optional<PatchBankVC::DragData> PatchBankVC::writeRows(const std::vector<in
     if (banks.size() != rows.size()) return std::nullopt;
 
     auto& dd = ODDragDictionary::sharedInstance();
-    dd.reset();
-    dd.set("kind", std::string(dragkeys::kPatchBankType));
-    dd.set("sourceTV", static_cast<const void*>(this));
-    dd.set("sourceSynth", &synth_);
+    BankDrag drag;
+    drag.sourceTV = this;
+    drag.sourceSynth = &synth_;
     if (rows.size() == 1) {
-        dd.set("sourceBank", current);
-        dd.set("single", std::string("true"));
+        drag.sourceBank = current;
+        drag.single = true;
     } else {
-        dd.set("sourceBanks", banks);
-        dd.set("single", std::string("false"));
+        drag.sourceBanks = banks;
+        drag.single = false;
     }
+    dd.begin(std::move(drag));
     return DragData{rows.front(), current->name()};
 }
 
 PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition position) const {
     const auto& dd = ODDragDictionary::sharedInstance();
-    const auto* kind = dd.get<std::string>("kind");
-    if (!kind) return {};
     const int count = int(synth_.countOfAllBanks());
-    if (*kind == dragkeys::kPatchType) {
+    if (const auto* patches = dd.get<PatchDrag>()) {
         if (count == 0) return {};
         const int r = std::clamp(row, 0, count - 1);
         auto target = bankAtRow(r);
-        const auto* data = dd.get<ODPatchListPtr>("patchData");
-        if (!data || !*data || (target->patchList() && target->patchList() == *data)) return {};
+        if (!patches->patchData || (target->patchList() && target->patchList() == patches->patchData))
+            return {};
         return {DropOperation::Copy, r, DropPosition::On, false};
     }
-    if (*kind != dragkeys::kPatchBankType) return {};
-    const auto* tv = dd.get<const void*>("sourceTV");
-    if (tv && *tv == this) {
+    const auto* drag = dd.get<BankDrag>();
+    if (!drag) return {};
+    if (drag->sourceTV == this) {
         // Only the current bank moves, within its own channel name set.
-        const auto* single = dd.get<std::string>("single");
-        if (position != DropPosition::Above || !single || *single != "true") return {};
+        if (position != DropPosition::Above || !drag->single) return {};
         auto set = synth_.currentChannelSet();
         auto bank = currentBank();
         if (!set || !bank || !set->containsBank(bank.get())) return {};
@@ -646,21 +643,16 @@ PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition posi
         return {DropOperation::Move, row, DropPosition::Above, false};
     }
     // Banks of another device are copied into this one; they need a channel name set to go to.
-    const auto* source = dd.get<ODSynth*>("sourceSynth");
-    if (!source || *source == &synth_ || synth_.countOfChannelSets() == 0) return {};
-    const auto* single = dd.get<std::string>("single");
-    if (!single) return {};
-    if (*single == "true" ? !dd.get<ODBankPtr>("sourceBank") : !dd.get<ODBankArray>("sourceBanks")) return {};
+    if (!drag->sourceSynth || drag->sourceSynth == &synth_ || synth_.countOfChannelSets() == 0) return {};
     return {DropOperation::Copy, -1, DropPosition::On, true};
 }
 
 PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition position,
                                                       const ODWindowHandle& keyWindow) {
     DropValidation v = classifyDrop(row, position);
-    const auto* kind = ODDragDictionary::sharedInstance().get<std::string>("kind");
-    if (v.operation == DropOperation::Copy && kind && *kind == dragkeys::kPatchType) {
-        auto& dd = ODDragDictionary::sharedInstance();
-        if (!dd.contains("lastWindow")) dd.set("lastWindow", keyWindow);
+    auto* patches = ODDragDictionary::sharedInstance().get<PatchDrag>();
+    if (v.operation == DropOperation::Copy && patches) {
+        if (!patches->lastWindow) patches->lastWindow = keyWindow.bringToFront;
         if (view_.bringToFront) view_.bringToFront();
         if (selection_ != std::vector<int>{v.row}) selectRows({v.row});
     }
@@ -671,12 +663,12 @@ bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     const DropValidation v = classifyDrop(row, position);
     auto& dd = ODDragDictionary::sharedInstance();
     if (v.operation == DropOperation::None) return false;
-    const std::string kind = *dd.get<std::string>("kind");
+    const bool patchDrop = dd.get<PatchDrag>() != nullptr;
     dd.setDestSynth(&synth_);
     {
         ActiveDevice active(synth_);
         Batch batch(*this);
-        if (kind == dragkeys::kPatchType) {
+        if (patchDrop) {
             addDroppedPatchesToRow(v.row);
         } else if (v.operation == DropOperation::Move) {
             auto bank = currentBank();
@@ -702,10 +694,8 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
     auto bank = bankAtRow(row);
     if (!bank) return;
     ODLog("adding DroppedPatches to " + bank->name());
-    auto& dd = ODDragDictionary::sharedInstance();
-    const auto* data = dd.get<ODPatchListPtr>("patchData");
-    const auto* rows = dd.get<std::vector<int>>("rows");
-    if (!data || !*data || !rows) return;
+    const auto* drag = ODDragDictionary::sharedInstance().get<PatchDrag>();
+    if (!drag || !drag->patchData) return;
     if (!bank->patchList()) {
         // As Open does: a bank without a list gets one, so the patches have somewhere to go.
         auto list = synth_.newPatchNameListForBank(bank);
@@ -713,24 +703,19 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
     }
     const auto& list = bank->patchList();
     if (!list) return;
-    const auto* source = dd.get<ODSynth*>("sourceSynth");
-    const bool otherDevice = source && *source && *source != &synth_;
+    const bool otherDevice = drag->sourceSynth && drag->sourceSynth != &synth_;
     std::vector<int> added;
-    for (int r : *rows) {
-        auto p = (*data)->patchAtIndex(std::size_t(std::max(r, 0)));
+    for (int r : drag->rows) {
+        auto p = drag->patchData->patchAtIndex(std::size_t(std::max(r, 0)));
         if (r < 0 || !p || list->containsKey(p->keyAsInt())) continue;
         // A patch of another device is copied, so its note list is this device's.
         list->addPatch(otherDevice ? p->copy() : p);
         added.push_back(r);
     }
-    const auto* option = dd.get<bool>("optionDrag");
-    if (!(option && *option) && !added.empty())
-        if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender)
-            (*sender)->removeIndexedPatches(added);
+    if (!drag->optionDrag && !added.empty() && drag->sender) drag->sender->removeIndexedPatches(added);
     markModified();
     synth_.updateAllBanks();
-    if (const auto* last = dd.get<ODWindowHandle>("lastWindow"); last && last->bringToFront)
-        last->bringToFront();
+    if (drag->lastWindow && *drag->lastWindow) (*drag->lastWindow)();
 }
 
 ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {
@@ -753,15 +738,14 @@ ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {
 }
 
 void PatchBankVC::copyBanksFromElsewhere() {
-    auto& dd = ODDragDictionary::sharedInstance();
-    ODSynth* source = nullptr;
-    if (const auto* s = dd.get<ODSynth*>("sourceSynth")) source = *s;
+    const auto* drag = ODDragDictionary::sharedInstance().get<BankDrag>();
+    ODSynth* source = drag ? drag->sourceSynth : nullptr;
     const bool sourceDirty = source && source->prefs().synthDirty();
     ODBankArray banks;
-    if (const auto* single = dd.get<std::string>("single"); single && *single == "true") {
-        if (const auto* b = dd.get<ODBankPtr>("sourceBank"); b && *b) banks.push_back(*b);
-    } else if (const auto* bs = dd.get<ODBankArray>("sourceBanks")) {
-        banks = *bs;
+    if (drag && drag->single) {
+        if (drag->sourceBank) banks.push_back(drag->sourceBank);
+    } else if (drag) {
+        banks = drag->sourceBanks;
     }
     if (!synth_.currentChannelSet()) synth_.setCurrentChannelSetToIndex(0);
     for (const auto& b : banks) {
