@@ -75,8 +75,7 @@ TEST_F(PatchListTest, FromAnotherDeviceCopiesArriveAndTheSourceKeepsItsListAndEd
     auto drums = std::make_shared<ODNoteList>();
     drums->setName("Drums");
     far.synth->addNoteList(drums);
-    auto farList =
-        far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
+    auto farList = far.addBank("Far", {patch("Kit", 255, 255, 0), patch("Kit 2", 255, 255, 1)})->patchList();
     farList->patchAtIndex(0)->setNoteList(drums);
     far.synth->setStartingUp(false);
     auto& source = openEditor(farList, &far);

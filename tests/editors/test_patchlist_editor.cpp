@@ -88,8 +88,8 @@ TEST_F(PatchListTest, SelectingOnePatchSendsItsBankSelectAndProgramOnTheWindowsC
 }
 
 TEST_F(PatchListTest, HeaderClicksSortWithAndWithoutTheModifier) {
-    list->setPatches({makePatch("beta", 0, 10, 3), makePatch("Alpha", 0, 2, 9),
-                      makePatch("gamma", 255, 255, 1), makePatch("Delta", 0, 2, 4)});
+    list->setPatches({patch("beta", 0, 10, 3), patch("Alpha", 0, 2, 9), patch("gamma", 255, 255, 1),
+                      patch("Delta", 0, 2, 4)});
     auto& e = openEditor(list);
     struct Case {
         const char* column;
@@ -253,7 +253,7 @@ TEST_F(PatchListTest, FindSelectsTheMatchesOnTheNextTurn) {
 }
 
 TEST_F(PatchListTest, CopyWritesTheExportFormatToThePasteboard) {
-    list->setPatches({makePatch("Piano", 1, 255, 0), makePatch("Organ", 255, 255, 16)});
+    list->setPatches({patch("Piano", 1, 255, 0), patch("Organ", 255, 255, 16)});
     list->patchAtIndex(1)->setDisplayID("B1");
     auto& e = openEditor(list);
     auto& bytes = GlobalPrefs::sharedInstance().exportArr();
