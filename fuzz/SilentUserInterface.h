@@ -7,8 +7,9 @@
 
 namespace ondrelle::fuzzing {
 
-// Answers every question with its default and shows nothing: the fuzz targets' user.
-class SilentUserInterface final : public UserInterface {
+// Answers every question with its default and shows nothing: the fuzz targets' user. A target
+// that needs its sheets confirmed overrides runSheet.
+class SilentUserInterface : public UserInterface {
 public:
     void alert1(const std::string&, const std::string&) override {}
     bool alert(const std::string&, const std::string&) override { return true; }
