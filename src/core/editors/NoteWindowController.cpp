@@ -99,7 +99,7 @@ void NoteWindowController::windowDidLoad() {
 void NoteWindowController::windowDidBecomeMain() {
     if (owner_) title_ = owner_->name();
     RMIDIMsg::setChannel(channel_);
-    GlobalPrefs::sharedInstance().setActiveSynth(synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(synth_);
     changed();
 }
 
@@ -133,7 +133,7 @@ std::string NoteWindowController::cellText(int row, std::string_view column) con
 void NoteWindowController::play(const Note& note) const {
     // To the window's own device (the one it was opened for); the MIDI layer holds every send
     // back while OD_midiOn is off.
-    SynthPrefs* prefs = synth_ ? &synth_->prefs() : GlobalPrefs::sharedInstance().synthPrefs();
+    SynthPrefs* prefs = synth_ ? &synth_->prefs() : context_.instance<GlobalPrefs>().synthPrefs();
     if (!prefs || !prefs->synthPort()) return;
     prefs->synthPort()->sendMIDI(RMIDIMsg::noteVelocityDuration(note.midiNote(), 127, 10));
 }

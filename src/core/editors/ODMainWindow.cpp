@@ -52,7 +52,7 @@ void ODMainWindow::windowDidLoad() {
 }
 
 void ODMainWindow::windowDidBecomeMain() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
 }
 
 void ODMainWindow::tabViewDidSelectTab(int identifier) {
@@ -76,12 +76,12 @@ void ODMainWindow::setDPDefaults() {
 }
 
 void ODMainWindow::audition() {
-    MIDIFilePlayer::sharedInstance().activateWindow();
+    context_.instance<MIDIFilePlayer>().activateWindow();
 }
 
 void ODMainWindow::preview() {
     if (synth_.containsProblems()) return;
-    const auto& writers = ODPreview::sharedInstance().writers();
+    const auto& writers = context_.instance<ODPreview>().writers();
     const std::int64_t format = context_.settings().integerForKey(keys::saveFormat);
     std::string title;
     const std::function<std::string(ODSynth&)>* writer = nullptr;
@@ -108,7 +108,7 @@ void ODMainWindow::preview() {
         context_.ui().alert1("The preview is not available", "This save format has no writer in this build.");
         return;
     }
-    ODPreview::sharedInstance().setTitleContents(title, (*writer)(synth_));
+    context_.instance<ODPreview>().setTitleContents(title, (*writer)(synth_));
 }
 
 } // namespace ondrelle

@@ -40,8 +40,8 @@ std::string inUseInfo(const std::string& name) {
 /// operations mark and register on the active device), then gives the role back.
 class ActiveDevice {
 public:
-    explicit ActiveDevice(ODSynth& synth)
-        : prefs_(GlobalPrefs::sharedInstance())
+    ActiveDevice(Context& context, ODSynth& synth)
+        : prefs_(context.instance<GlobalPrefs>())
         , previous_(prefs_.activeSynth()) {
         prefs_.setActiveSynth(&synth);
     }
@@ -101,10 +101,9 @@ PatchBankVC::PatchBankVC(Context& context, ODSynth& synth)
 }
 
 PatchBankVC::~PatchBankVC() {
-    if (!Context::hasCurrent()) return;
     // A drag that started here must not point at a tab that is gone.
-    auto& dd = ODDragDictionary::sharedInstance();
-    if (const auto* drag = dd.get<BankDrag>(); drag && drag->sourceTV == this) dd.reset();
+    if (auto* dd = context_.find<ODDragDictionary>())
+        if (const auto* drag = dd->get<BankDrag>(); drag && drag->sourceTV == this) dd->reset();
 }
 
 void PatchBankVC::awakeFromNib() {
@@ -439,7 +438,7 @@ void PatchBankVC::mergeBanks() {
     // Banks that stay keep their own patches; the new bank gets copies, so editing one never
     // changes the other. When the merged banks go, their patches simply move.
     if (!sheet.replace()) {
-        auto& dd = ODDragDictionary::sharedInstance();
+        auto& dd = context_.instance<ODDragDictionary>();
         dd.setDestSynth(&synth_);
         for (auto& p : patches)
             p = p->copy();
@@ -483,7 +482,7 @@ void PatchBankVC::zapDups() {
 
 void PatchBankVC::customReverse() {
     Batch batch(*this);
-    ODDragDictionary::sharedInstance().setDestSynth(&synth_);
+    context_.instance<ODDragDictionary>().setDestSynth(&synth_);
     std::map<std::string, ODBankPtr, std::less<>> table;
     std::map<std::int32_t, int> counters; // per channel name set index
     auto prefixOf = [this](const ODBank& b, std::int32_t& setIndex) -> std::optional<std::string> {
@@ -559,7 +558,7 @@ void PatchBankVC::setChannelSet(int index) {
 
 void PatchBankVC::import() {
     if (synth_.countOfAllBanks() == 0) return;
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("bank tab: no import browser to open");
         return;
@@ -581,7 +580,7 @@ void PatchBankVC::sibeliusExport() {
     for (int r : selection_)
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.empty()) return;
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("bank tab: no Sibelius exporter to open");
         return;
@@ -603,7 +602,7 @@ std::optional<PatchBankVC::DragData> PatchBankVC::writeRows(const std::vector<in
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.size() != rows.size()) return std::nullopt;
 
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = context_.instance<ODDragDictionary>();
     BankDrag drag;
     drag.sourceTV = this;
     drag.sourceSynth = &synth_;
@@ -619,7 +618,7 @@ std::optional<PatchBankVC::DragData> PatchBankVC::writeRows(const std::vector<in
 }
 
 PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition position) const {
-    const auto& dd = ODDragDictionary::sharedInstance();
+    const auto& dd = context_.instance<ODDragDictionary>();
     const int count = int(synth_.countOfAllBanks());
     if (const auto* patches = dd.get<PatchDrag>()) {
         if (count == 0) return {};
@@ -650,7 +649,7 @@ PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition posi
 PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition position,
                                                       const ODWindowHandle& keyWindow) {
     DropValidation v = classifyDrop(row, position);
-    auto* patches = ODDragDictionary::sharedInstance().get<PatchDrag>();
+    auto* patches = context_.instance<ODDragDictionary>().get<PatchDrag>();
     if (v.operation == DropOperation::Copy && patches) {
         if (!patches->lastWindow) patches->lastWindow = keyWindow.bringToFront;
         if (view_.bringToFront) view_.bringToFront();
@@ -661,12 +660,12 @@ PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition posi
 
 bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     const DropValidation v = classifyDrop(row, position);
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = context_.instance<ODDragDictionary>();
     if (v.operation == DropOperation::None) return false;
     const bool patchDrop = dd.get<PatchDrag>() != nullptr;
     dd.setDestSynth(&synth_);
     {
-        ActiveDevice active(synth_);
+        ActiveDevice active(context_, synth_);
         Batch batch(*this);
         if (patchDrop) {
             addDroppedPatchesToRow(v.row);
@@ -694,7 +693,7 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
     auto bank = bankAtRow(row);
     if (!bank) return;
     ODLog("adding DroppedPatches to " + bank->name());
-    const auto* drag = ODDragDictionary::sharedInstance().get<PatchDrag>();
+    const auto* drag = context_.instance<ODDragDictionary>().get<PatchDrag>();
     if (!drag || !drag->patchData) return;
     if (!bank->patchList()) {
         // As Open does: a bank without a list gets one, so the patches have somewhere to go.
@@ -738,7 +737,7 @@ ODBankPtr PatchBankVC::copyBankIntoThisDevice(const ODBank& source) {
 }
 
 void PatchBankVC::copyBanksFromElsewhere() {
-    const auto* drag = ODDragDictionary::sharedInstance().get<BankDrag>();
+    const auto* drag = context_.instance<ODDragDictionary>().get<BankDrag>();
     ODSynth* source = drag ? drag->sourceSynth : nullptr;
     const bool sourceDirty = source && source->prefs().synthDirty();
     ODBankArray banks;

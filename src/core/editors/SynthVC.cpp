@@ -30,7 +30,7 @@ SynthVC::~SynthVC() {
 void SynthVC::awakeFromNib() {
     selectedMode_.reset();
     selectedChannelSet_.reset();
-    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+    if (context_.instance<ODDeviceDB>().hasDuplicates()) {
         dupMsg_ = true;
         middevTitle_ = kShowDuplicatesTitle;
     }
@@ -360,12 +360,12 @@ void SynthVC::transmit() {
 }
 
 void SynthVC::editMiddev() {
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("device tab: no middev window to open");
         return;
     }
-    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+    if (context_.instance<ODDeviceDB>().hasDuplicates()) {
         auto window = dups_.lock();
         if (!window) {
             window = factory->makeDuplicatesWindow(synth_);
