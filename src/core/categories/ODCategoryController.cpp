@@ -14,7 +14,7 @@ namespace ondrelle {
 
 ODCategoryController::ODCategoryController(Context& context)
     : context_(context)
-    , categories_(ODCategoryState::sharedInstance().catStore()) {
+    , categories_(context.instance<ODCategoryState>().catStore()) {
     editEnded_ =
         context_.notifications().addObserver(notifications::tableEditEnded, [this](const Notification& n) {
             // Other windows' tables post this too; they are none of this controller's business.

@@ -4,6 +4,7 @@
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -33,7 +34,7 @@ GlobalPrefs& GlobalPrefs::sharedInstance() {
 }
 
 void GlobalPrefs::read() {
-    const Value od = context_.settings().dictionaryForKey("OD");
+    const Value od = context_.settings().dictionaryForKey(keys::globalMidi);
     if (od.isDict()) {
         if (auto t = static_cast<int>(od.integerForKey("transpose")); t != 0) transposition_ = t;
         if (float t = od.floatForKey("tempo"); t != 0.0f) tempo_ = t;
@@ -56,7 +57,7 @@ void GlobalPrefs::save() {
     od.setIntForKey(auditionSwitch_, "auditionSwitch");
     od.setFloatForKey(tempo_, "tempo");
     od["exportPrefs"] = Value(Value::Data(export_.begin(), export_.end()));
-    context_.settings().setObject("OD", std::move(od));
+    context_.settings().setObject(keys::globalMidi, std::move(od));
     context_.settings().synchronize();
     changed_ = false;
 }

@@ -215,7 +215,7 @@ void MIDIFilePlayer::userSwitchedTrackAtIndex(std::size_t index) {
 void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatch) {
     context_.notifications().post(notifications::stopPlay);
     if (sendPatch) sendPatch();
-    if (GlobalPrefs::sharedInstance().auditionSwitch() != 0 && Audition::activeSynthPort())
+    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && Audition::activeSynthPort())
         context_.notifications().post(notifications::playMIDIFile);
 }
 
@@ -311,7 +311,7 @@ void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int cha
 }
 
 void MIDIFilePlayer::playMIDIFile() {
-    const GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
+    const GlobalPrefs& prefs = context_.instance<GlobalPrefs>();
     PlaybackOptions options;
     options.tempo = prefs.tempo();
     options.semitones = prefs.transposition() * 12;

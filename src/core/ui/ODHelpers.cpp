@@ -75,7 +75,7 @@ void ODHelpers::setFmtPath(const std::string& path) {
         folders[static_cast<std::size_t>(index)] = Value(path);
         s.setObject(keys::defaultPatchFolders, Value(std::move(folders)));
     }
-    s.setString("NSNavLastRootDirectory", path);
+    s.setString(keys::navLastRootDirectory, path);
     s.synchronize();
     ODLog("FormatPath set to: " + path);
 }

@@ -283,13 +283,13 @@ void ODImportBrowser::changed() {
 }
 
 void ODImportBrowser::windowDidLoad() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
     makeDestPopup();
     setMidnamTable();
 }
 
 void ODImportBrowser::windowDidBecomeMain() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
 }
 
 void ODImportBrowser::cancel() {
@@ -458,7 +458,7 @@ void ODImportBrowser::setDestination(int row, int position) {
 
 void ODImportBrowser::import() {
     // Renaming a bank renames its list in the active device's registry: this device's.
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
     const auto rows = listRows();
     const auto& banks = synth_.allBanks();
     // The files in table order, each with the lists to take from it; a file is read once
