@@ -181,7 +181,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         return cli.failure("bank \"" + bank->name() + "\" has no patch with program " +
                            std::to_string(*program));
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = cli.context.instance<RMIDI>();
     std::shared_ptr<RMIDIEndpoint> dest;
     if (!to.empty()) {
         dest = findDestination(midi, to);

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kUsage = "midi list | midi send --to NAME_OR_ID HEX...";
 
 int list(CliContext& cli) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = cli.context.instance<RMIDI>();
     const std::string backend(midi.clientRef());
     auto print = [&](const char* kind, const RMIDI::EndpointList& eps) {
         for (const auto& ep : eps)
@@ -99,7 +99,7 @@ int send(CliContext& cli, const std::vector<std::string>& args) {
     if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = cli.context.instance<RMIDI>();
     auto dest = findDestination(midi, to);
     if (!dest)
         return cli.failure("no MIDI destination named or numbered \"" + to +
