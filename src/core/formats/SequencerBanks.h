@@ -50,6 +50,8 @@ using SelectMapping = std::function<ODBankSelect(const ODBankSelect&)>;
 /// Every bank select the patches of the device use (their own, else their bank's).
 [[nodiscard]] std::vector<ODBankSelect> usedSelects(const ODSynth& synth);
 
+
+
 /// Names made unique: a name met again gets " 2", " 3", ... (the first keeps its name).
 class UniqueNames {
 public:

@@ -55,8 +55,7 @@ struct LogCapture::State {
     std::vector<std::string> lines;
 };
 
-LogCapture::LogCapture()
-    : state_(std::make_shared<State>()) {
+LogCapture::LogCapture() : state_(std::make_shared<State>()) {
     auto state = state_;
     previous_ = setLogSink([state](std::string_view line) {
         std::lock_guard lock(state->mutex);
@@ -64,9 +63,7 @@ LogCapture::LogCapture()
     });
 }
 
-LogCapture::~LogCapture() {
-    setLogSink(std::move(previous_));
-}
+LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(state_->mutex);
