@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 EXAMPLE    ?= examples/Acme Tonewheel X1.midnam
 
-.PHONY: all deps configure build test run sanitize fuzz bench screenshots format clean
+.PHONY: all deps configure build test run sanitize fuzz bench screenshots format format-check clean
 
 all: build
 
@@ -52,8 +52,14 @@ bench: build
 screenshots: build
 	@cmake --build $(BUILD) --target screenshots
 
+FORMAT_FILES = find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0
+
 format:
-	@find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+# Fails, naming the places, when a source file is not as clang-format would write it.
+format-check:
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

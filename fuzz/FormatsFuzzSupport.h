@@ -1,9 +1,9 @@
 #pragma once
 // The context the format fuzz targets share: silent user interface, read-only default settings.
+#include "SilentUserInterface.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
-#include "ui/UserInterface.h"
 #include "util/Defaults.h"
 #include "util/Log.h"
 
@@ -12,18 +12,6 @@
 #include <string_view>
 
 namespace ondrelle::fuzzing {
-
-// Answers every question with its default and shows nothing.
-class SilentUserInterface final : public UserInterface {
-public:
-    void alert1(const std::string&, const std::string&) override {}
-    bool alert(const std::string&, const std::string&) override { return true; }
-    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
-    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
-    bool runSheet(SheetPresenter&) override { return false; }
-};
 
 inline Context& context() {
     static std::unique_ptr<Context> c = [] {

@@ -1,5 +1,6 @@
 // Bytes as the user's Categories.plist: loading the bank category store (XML or binary property
 // list, or anything else), then an edit and a save. One context and one folder serve every input.
+#include "SilentUserInterface.h"
 #include "categories/ODCategories.h"
 #include "ui/Context.h"
 #include "util/Defaults.h"
@@ -18,17 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SilentUserInterface final : public UserInterface {
-public:
-    void alert1(const std::string&, const std::string&) override {}
-    bool alert(const std::string&, const std::string&) override { return true; }
-    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
-    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
-    bool runSheet(SheetPresenter&) override { return false; }
-};
-
 const fs::path& folder() {
     static const fs::path f =
         fs::temp_directory_path() / ("ondrelle-fuzz-categories-" + std::to_string(::getpid()));
@@ -38,7 +28,7 @@ const fs::path& folder() {
 Context& fuzzContext() {
     static std::unique_ptr<Context> context = [] {
         Context::Ports ports;
-        ports.ui = std::make_unique<SilentUserInterface>();
+        ports.ui = std::make_unique<fuzzing::SilentUserInterface>();
         return std::make_unique<Context>(std::move(ports),
                                          fs::temp_directory_path() / "ondrelle-fuzz-settings.plist");
     }();

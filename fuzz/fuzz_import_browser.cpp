@@ -1,6 +1,7 @@
 // Bytes as a MIDNAM file in the import browser's folder: the scan, the listing of its name lists
 // and the import of every listed list into the device's banks, on arbitrary input. One context
 // and one folder serve every input; each input gets a fresh device.
+#include "SilentUserInterface.h"
 #include "formats/import/ODImportBrowser.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODChannelSet.h"
@@ -21,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SilentUserInterface final : public UserInterface {
-public:
-    void alert1(const std::string&, const std::string&) override {}
-    bool alert(const std::string&, const std::string&) override { return true; }
-    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
-    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
-    bool runSheet(SheetPresenter&) override { return false; }
-};
-
 const fs::path& folder() {
     static const fs::path f =
         fs::temp_directory_path() / ("ondrelle-fuzz-import-" + std::to_string(::getpid()));
@@ -41,7 +31,7 @@ const fs::path& folder() {
 Context& fuzzContext() {
     static std::unique_ptr<Context> context = [] {
         Context::Ports ports;
-        ports.ui = std::make_unique<SilentUserInterface>();
+        ports.ui = std::make_unique<fuzzing::SilentUserInterface>();
         return std::make_unique<Context>(std::move(ports),
                                          fs::temp_directory_path() / "ondrelle-fuzz-settings.plist");
     }();

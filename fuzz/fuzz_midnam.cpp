@@ -1,6 +1,7 @@
 // Bytes -> device -> MIDNAM text -> device: the whole reader with its repair, then the writer,
 // on arbitrary input; the written text must read back. One context serves every input; each input gets a
 // fresh device.
+#include "SilentUserInterface.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -17,22 +18,10 @@ using namespace ondrelle;
 
 namespace {
 
-// Answers every question with its default and shows nothing.
-class SilentUserInterface final : public UserInterface {
-public:
-    void alert1(const std::string&, const std::string&) override {}
-    bool alert(const std::string&, const std::string&) override { return true; }
-    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
-    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
-    bool runSheet(SheetPresenter&) override { return false; }
-};
-
 Context& fuzzContext() {
     static std::unique_ptr<Context> context = [] {
         Context::Ports ports;
-        ports.ui = std::make_unique<SilentUserInterface>();
+        ports.ui = std::make_unique<fuzzing::SilentUserInterface>();
         auto c = std::make_unique<Context>(std::move(ports), std::filesystem::temp_directory_path() /
                                                                  "ondrelle-fuzz-settings.plist");
         return c;

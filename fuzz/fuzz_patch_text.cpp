@@ -1,5 +1,6 @@
 // Pasted and dropped patch text: the Gigastudio, Cakewalk and plain forms through the patch list
 // editor's import, plus the dropped-address and legacy-encoding helpers.
+#include "SilentUserInterface.h"
 #include "editors/ODAddPatchSheet.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODPatchText.h"
@@ -20,14 +21,8 @@ using namespace ondrelle;
 
 namespace {
 
-class ConfirmingUI final : public UserInterface {
+class ConfirmingUI final : public fuzzing::SilentUserInterface {
 public:
-    void alert1(const std::string&, const std::string&) override {}
-    bool alert(const std::string&, const std::string&) override { return true; }
-    int choose(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
-    std::optional<PanelResult> openPanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
-    std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
     bool runSheet(SheetPresenter& sheet) override {
         if (auto* a = dynamic_cast<ODAddPatchSheet*>(&sheet)) a->ok();
         return true;

@@ -13,6 +13,7 @@
 #include "model/ODBank.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 
 #include <charconv>
@@ -164,7 +165,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         tune = std::make_unique<ODMIDIFile>();
         if (!tune->parseSMFAtPath(play)) return cli.failure("cannot read " + play + ": " + tune->lastError());
     }
-    if (!cli.settings().boolForKey("OD_midiOn"))
+    if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
     OpenedDevice opened = openDeviceFile(doc);
@@ -183,7 +184,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         return cli.failure("bank \"" + bank->name() + "\" has no patch with program " +
                            std::to_string(*program));
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = cli.context.instance<RMIDI>();
     std::shared_ptr<RMIDIEndpoint> dest;
     if (!to.empty()) {
         dest = findDestination(midi, to);

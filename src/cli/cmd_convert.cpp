@@ -3,13 +3,13 @@
 #include "CliDeviceArgs.h"
 #include "app/ODDeviceDocument.h"
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "formats/SequencerFormats.h"
 #include "formats/SequencerMapping.h"
 #include "formats/rgd/RgdGzip.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
+#include "util/SettingsKeys.h"
 
 #include <unistd.h>
 

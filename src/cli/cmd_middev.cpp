@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 
 #include "devicedb/ODDeviceDB.h"
+#include "util/SettingsKeys.h"
 
 #include <ostream>
 
@@ -64,7 +65,7 @@ int runMiddev(CliContext& cli, const std::vector<std::string>& argsIn) {
         // The MIDI Devices folder for this run; the vendor folders are its usual subfolders.
         const std::string dir = args[1];
         cli.settings().setOverride(
-            "OD_defaultMiddevFolders",
+            keys::defaultMiddevFolders,
             Value(Value::Array{Value(dir), Value(dir + "/MOTU"), Value(dir + "/Digidesign")}));
         args.erase(args.begin(), args.begin() + 2);
     } else if (!args.empty() && args[0] == "--folder") {

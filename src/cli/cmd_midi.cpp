@@ -4,6 +4,7 @@
 #include "midi/RMIDI.h"
 #include "midi/RMIDIMsg.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <cctype>
 #include <charconv>
@@ -114,7 +115,7 @@ int send(CliContext& cli, const std::vector<std::string>& args) {
     auto bytes = parseHex(hex, bad);
     if (!bytes) return cli.usageError("\"" + bad + "\" is not a list of two-digit hexadecimal bytes");
     if (bytes->empty()) return cli.usageError("send needs the bytes to send, in hexadecimal");
-    if (!cli.settings().boolForKey("OD_midiOn"))
+    if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
     RMIDI& midi = openMidi(cli);

@@ -1,5 +1,6 @@
 #include "QtUserInterface.h"
 
+#include "QtStrings.h"
 #include "util/Log.h"
 
 #include <QApplication>
@@ -17,10 +18,6 @@
 
 namespace ondrelle::gui {
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // A window that was just closed (and waits to be deleted) may still count as active: it is no
 // parent for a dialog.

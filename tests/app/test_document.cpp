@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
-#include "app/SettingsKeys.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
@@ -13,6 +12,7 @@
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

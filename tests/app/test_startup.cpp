@@ -2,10 +2,10 @@
 #include "app/AppDelegate.h"
 #include "app/PreferencesPresenter.h"
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "util/Defaults.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "FakeMidiDevice.h"
 #include "FakeModelWindows.h"
 #include "FakeTabWindows.h"
+#include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
@@ -71,29 +72,8 @@ struct Device {
         return b;
     }
     /// Marks of the document as edited; resets the record.
-    std::size_t takeEdits() {
-        std::size_t n = 0;
-        for (bool d : document.dirtyCalls)
-            n += d ? 1 : 0;
-        document.dirtyCalls.clear();
-        return n;
-    }
+    std::size_t takeEdits() { return test::takeEdits(document); }
 };
-
-inline ODPatchPtr patch(const std::string& name, int msb, int lsb, int program) {
-    auto p = ODPatch::create();
-    p->setName(name);
-    p->setBankSelect(ODBankSelect(std::uint8_t(msb), std::uint8_t(lsb)));
-    p->setPatchNum(program);
-    return p;
-}
-
-inline std::vector<std::string> namesOf(const ODPatchArray& patches) {
-    std::vector<std::string> out;
-    for (const auto& p : patches)
-        out.push_back(p->name());
-    return out;
-}
 
 inline std::vector<std::string> bankNames(const ODSynth& synth) {
     std::vector<std::string> out;

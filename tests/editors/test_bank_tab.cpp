@@ -491,16 +491,20 @@ TEST_F(BankTabTest, ADragOfOneRowMustBeTheCurrentRow) {
     EXPECT_EQ(drag->firstRow, 1);
     EXPECT_EQ(drag->text, "Strings");
     auto& dd = ODDragDictionary::sharedInstance();
-    EXPECT_EQ(*dd.get<std::string>("kind"), "PatchBankType");
-    EXPECT_EQ(*dd.get<std::string>("single"), "true");
-    EXPECT_EQ(*dd.get<ODBankPtr>("sourceBank"), strings);
-    EXPECT_EQ(*dd.get<ODSynth*>("sourceSynth"), dev.synth.get());
+    const auto* bankDrag = dd.get<BankDrag>();
+    ASSERT_NE(bankDrag, nullptr);
+    EXPECT_TRUE(bankDrag->single);
+    EXPECT_EQ(bankDrag->sourceBank, strings);
+    EXPECT_EQ(bankDrag->sourceSynth, dev.synth.get());
+    EXPECT_EQ(bankDrag->sourceTV, vc.get());
 
     auto many = vc->writeRows({3, 0});
     ASSERT_TRUE(many);
     EXPECT_EQ(many->firstRow, 0);
-    EXPECT_EQ(*dd.get<std::string>("single"), "false");
-    EXPECT_EQ(*dd.get<ODBankArray>("sourceBanks"), (ODBankArray{piano, drums}));
+    bankDrag = dd.get<BankDrag>();
+    ASSERT_NE(bankDrag, nullptr);
+    EXPECT_FALSE(bankDrag->single);
+    EXPECT_EQ(bankDrag->sourceBanks, (ODBankArray{piano, drums}));
 }
 
 TEST_F(BankTabTest, BanksMoveOnlyBetweenRowsOfTheirOwnChannelSet) {
@@ -525,7 +529,7 @@ TEST_F(BankTabTest, BanksMoveOnlyBetweenRowsOfTheirOwnChannelSet) {
     EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Strings", "Brass", "Piano", "Drums"}));
     EXPECT_EQ(vc->currentIndex(), 2);
     EXPECT_EQ(vc->selectedRows(), std::vector<int>{2});
-    EXPECT_FALSE(ODDragDictionary::sharedInstance().contains("kind"));
+    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty());
     EXPECT_GE(dev.takeEdits(), 1u);
 
     vc->selectRows({2});
@@ -546,7 +550,7 @@ TEST_F(BankTabTest, OtherDragKindsAreRefused) {
     auto& dd = ODDragDictionary::sharedInstance();
     dd.reset();
     EXPECT_EQ(vc->validateDrop(0, DropPos::On, {}).operation, DropOp::None);
-    dd.set("kind", std::string("NoteType"));
+    dd.begin(NoteDrag{});
     EXPECT_EQ(vc->validateDrop(0, DropPos::On, {}).operation, DropOp::None);
     EXPECT_FALSE(vc->acceptDrop(0, DropPos::On));
 }
@@ -633,13 +637,13 @@ protected:
     /// Fills the drag record as a patch list editor of `list` would.
     void dragPatches(ODSynth& from, const ODPatchListPtr& list, std::vector<int> rows, bool option = false) {
         auto& dd = ODDragDictionary::sharedInstance();
-        dd.reset();
-        dd.set("kind", std::string("PatchType"));
-        dd.set("patchData", list);
-        dd.set("rows", std::move(rows));
-        dd.set("sender", static_cast<ODPatchDragSource*>(&source));
-        dd.set("sourceSynth", &from);
-        dd.set("optionDrag", option);
+        PatchDrag drag;
+        drag.patchData = list;
+        drag.rows = std::move(rows);
+        drag.sender = &source;
+        drag.sourceSynth = &from;
+        drag.optionDrag = option;
+        dd.begin(std::move(drag));
     }
     RecordingSource source;
     int lastWindowFronts = 0;

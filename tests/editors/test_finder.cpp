@@ -12,8 +12,8 @@ protected:
     FinderTest() {
         list->patchAtIndex(1)->setName("Grand Piano");
         list->patchAtIndex(4)->setName("Organ");
-        second = dev.addBank("Bank B", {makePatch("PIANO 2", 0, 9, 3), makePatch("Bass", 0, 10, 1),
-                                        makePatch("Piano Pad", 255, 255, 2)});
+        second = dev.addBank(
+            "Bank B", {patch("PIANO 2", 0, 9, 3), patch("Bass", 0, 10, 1), patch("Piano Pad", 255, 255, 2)});
         finder = std::make_unique<FoundWindowController>(ctx.context(), *dev.synth);
         finder->setView({[this] { ++reloads; }, [this] { ++states; }, {}});
         finder->windowDidLoad();
@@ -63,8 +63,8 @@ TEST_F(FinderTest, HeaderSortsUseTheFindersKeys) {
 }
 
 TEST_F(FinderTest, CreateBanksKeepsOnePatchOfEachExactName) {
-    auto third = dev.addBank("Bank C", {makePatch("Piano", 255, 255, 0), makePatch("Bass", 255, 255, 1),
-                                        makePatch("Piano", 255, 255, 2), makePatch("piano", 255, 255, 3)});
+    auto third = dev.addBank("Bank C", {patch("Piano", 255, 255, 0), patch("Bass", 255, 255, 1),
+                                        patch("Piano", 255, 255, 2), patch("piano", 255, 255, 3)});
     finder->setFindTarget("");
     finder->setFindTarget("a");
     finder->createBanks();

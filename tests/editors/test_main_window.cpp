@@ -1,9 +1,9 @@
 // The main window: tabs, presets, filter button, preview and the shared preview window.
 #include "EditorTestSupport.h"
-#include "app/SettingsKeys.h"
 #include "editors/ODMainWindow.h"
 #include "editors/ODPreview.h"
 #include "midi/MIDIFilePlayer.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle::test {
 namespace {
@@ -108,16 +108,6 @@ TEST_F(MainWindowTest, BecomingMainMakesTheDeviceActive) {
     auto w = open();
     w->windowDidBecomeMain();
     EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), dev.synth.get());
-}
-
-TEST_F(MainWindowTest, TheTitleFollowsNewWindowTitle) {
-    auto w = open();
-    EXPECT_EQ(w->title(), "X1");
-    ctx.notifications().post("NewWindowTitle", nullptr, Value("X1.midnam"));
-    EXPECT_EQ(w->title(), "X1.midnam");
-    int other = 0;
-    ctx.notifications().post("NewWindowTitle", &other, Value("Elsewhere"));
-    EXPECT_EQ(w->title(), "X1.midnam");
 }
 
 TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {

@@ -132,7 +132,7 @@ TEST_F(NoteListTab, DraggingAListWithinTheTabMovesIt) {
     EXPECT_EQ(tab->currentIndex(), 2);
     EXPECT_EQ(tab->selectedListRow(), 2);
     EXPECT_TRUE(dev.dirty());
-    EXPECT_TRUE(drag().dd().empty());
+    EXPECT_TRUE(drag().empty());
 
     (void)tab->writeListRows({2});
     ASSERT_TRUE(tab->acceptDrop(Table::Lists, 4, NoteDropPosition::Above));

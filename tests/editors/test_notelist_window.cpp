@@ -61,7 +61,7 @@ TEST_F(NoteWindowTest, DraggingRowsWithinTheWindowMovesThemAsOneBlock) {
     EXPECT_EQ(w->currentIndex(), 3);
     EXPECT_EQ(list->notes()[4]->group(), group); // reordering keeps the groups
     EXPECT_TRUE(dev.dirty());
-    EXPECT_TRUE(drag().dd().empty());
+    EXPECT_TRUE(drag().empty());
 
     // Upwards, too: rows 5 and 6 above row 1.
     ASSERT_TRUE(w->writeRows({5, 6}, false));

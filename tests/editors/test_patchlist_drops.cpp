@@ -29,7 +29,7 @@ TEST_F(PatchListTest, DraggingRowsInsideTheEditorMovesThemInFrontOfTheFirstUnmov
     EXPECT_EQ(e.currentIndex(), 2);
     EXPECT_EQ(e.currentPatch()->name(), "P2");
     EXPECT_TRUE(e.selectedRows().empty());
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().dd().empty()) << "the drag record is cleared";
+    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty()) << "the drag record is cleared";
     EXPECT_GT(dev.takeEdits(), 0u);
 
     // One row dropped directly above or below itself stays where it was.
@@ -75,8 +75,7 @@ TEST_F(PatchListTest, FromAnotherDeviceCopiesArriveAndTheSourceKeepsItsListAndEd
     auto drums = std::make_shared<ODNoteList>();
     drums->setName("Drums");
     far.synth->addNoteList(drums);
-    auto farList =
-        far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
+    auto farList = far.addBank("Far", {patch("Kit", 255, 255, 0), patch("Kit 2", 255, 255, 1)})->patchList();
     farList->patchAtIndex(0)->setNoteList(drums);
     far.synth->setStartingUp(false);
     auto& source = openEditor(farList, &far);
@@ -180,16 +179,17 @@ TEST_F(PatchListTest, TheDragRecordDescribesTheSourceAndForgetsAClosedEditor) {
     auto& e = openEditor(list);
     ASSERT_TRUE(e.writeRows({4, 1}, true));
     auto& dd = ODDragDictionary::sharedInstance();
-    EXPECT_EQ(*dd.get<std::string>("kind"), "PatchType");
-    EXPECT_EQ(*dd.get<std::vector<int>>("rows"), (std::vector<int>{4, 1}));
-    EXPECT_EQ(*dd.get<ODPatchListPtr>("patchData"), list);
-    EXPECT_EQ(*dd.get<ODSynth*>("sourceSynth"), dev.synth.get());
-    EXPECT_TRUE(*dd.get<bool>("optionDrag"));
-    EXPECT_EQ(*dd.get<ODPatchDragSource*>("sender"), &e);
+    const auto* drag = dd.get<PatchDrag>();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->rows, (std::vector<int>{4, 1}));
+    EXPECT_EQ(drag->patchData, list);
+    EXPECT_EQ(drag->sourceSynth, dev.synth.get());
+    EXPECT_TRUE(drag->optionDrag);
+    EXPECT_EQ(drag->sender, &e);
     e.windowWillClose();
     EXPECT_FALSE(list->openWindow());
     editors.clear();
-    EXPECT_FALSE(dd.contains("sender"));
+    EXPECT_EQ(dd.get<PatchDrag>(), nullptr);
 }
 
 } // namespace

@@ -88,8 +88,8 @@ TEST_F(PatchListTest, SelectingOnePatchSendsItsBankSelectAndProgramOnTheWindowsC
 }
 
 TEST_F(PatchListTest, HeaderClicksSortWithAndWithoutTheModifier) {
-    list->setPatches({makePatch("beta", 0, 10, 3), makePatch("Alpha", 0, 2, 9),
-                      makePatch("gamma", 255, 255, 1), makePatch("Delta", 0, 2, 4)});
+    list->setPatches({patch("beta", 0, 10, 3), patch("Alpha", 0, 2, 9), patch("gamma", 255, 255, 1),
+                      patch("Delta", 0, 2, 4)});
     auto& e = openEditor(list);
     struct Case {
         const char* column;
@@ -253,7 +253,7 @@ TEST_F(PatchListTest, FindSelectsTheMatchesOnTheNextTurn) {
 }
 
 TEST_F(PatchListTest, CopyWritesTheExportFormatToThePasteboard) {
-    list->setPatches({makePatch("Piano", 1, 255, 0), makePatch("Organ", 255, 255, 16)});
+    list->setPatches({patch("Piano", 1, 255, 0), patch("Organ", 255, 255, 16)});
     list->patchAtIndex(1)->setDisplayID("B1");
     auto& e = openEditor(list);
     auto& bytes = GlobalPrefs::sharedInstance().exportArr();
@@ -381,6 +381,26 @@ TEST_F(PatchListTest, ChangesMadeElsewhereWaitWhileTheWindowIsKey) {
     EXPECT_EQ(e.cellText(0, "name"), "P1");
     e.windowDidResignKey();
     EXPECT_EQ(viewOf(0).reloads, before + 2);
+}
+
+TEST_F(PatchListTest, TheTitleFollowsTheListThroughARenameOfItsBank) {
+    auto& e = openEditor(list);
+    dev.addBank("Bank B", numberedPatches(2, "Q"));
+    const int states = viewOf(0).states;
+    bank->setName("Strings");
+    EXPECT_EQ(e.title(), "Strings");
+    EXPECT_GT(viewOf(0).states, states);
+    // Another bank's list has the name: the list, and so the title, takes a free name beside it.
+    bank->setName("Bank B");
+    EXPECT_EQ(e.title(), "Bank B 2");
+    // Another device's registry changing leaves the window alone.
+    TestDevice other("Y2");
+    auto otherBank = other.addBank("Elsewhere", numberedPatches(1));
+    other.synth->setStartingUp(false);
+    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    otherBank->setName("Renamed");
+    GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+    EXPECT_EQ(e.title(), "Bank B 2");
 }
 
 TEST_F(PatchListTest, ShowingAnotherListResetsTheCurrentPatch) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "FakeMidiDevice.h"
+#include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "editors/ODAddPatchSheet.h"
 #include "editors/ODCopySheet.h"
@@ -54,38 +55,17 @@ struct TestDevice {
         synth->updateAllBanks();
         return bank;
     }
-    std::size_t takeEdits() {
-        std::size_t n = 0;
-        for (bool d : document.dirtyCalls)
-            n += d ? 1 : 0;
-        document.dirtyCalls.clear();
-        return n;
-    }
+    std::size_t takeEdits() { return test::takeEdits(document); }
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth;
     ODChannelSetPtr set;
 };
 
-inline ODPatchPtr makePatch(const std::string& name, int msb, int lsb, int program) {
-    auto p = ODPatch::create();
-    p->setName(name);
-    p->setBankSelect(ODBankSelect(std::uint8_t(msb), std::uint8_t(lsb)));
-    p->setPatchNum(program);
-    return p;
-}
-
 /// Patches P0 .. P(n-1), programs 0 .. n-1, no bank select.
 inline ODPatchArray numberedPatches(int n, const std::string& prefix = "P") {
     ODPatchArray out;
     for (int i = 0; i < n; ++i)
-        out.push_back(makePatch(prefix + std::to_string(i), 255, 255, i));
-    return out;
-}
-
-inline std::vector<std::string> namesOf(const ODPatchArray& patches) {
-    std::vector<std::string> out;
-    for (const auto& p : patches)
-        out.push_back(p->name());
+        out.push_back(patch(prefix + std::to_string(i), 255, 255, i));
     return out;
 }
 

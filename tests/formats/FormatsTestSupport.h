@@ -1,4 +1,5 @@
 #pragma once
+#include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "midi/GlobalPrefs.h"
 #include "model/MIDIBlock.h"
@@ -63,11 +64,7 @@ protected:
     }
 
     static ODPatchPtr makePatch(const std::string& name, int program, int msb, int lsb) {
-        auto p = ODPatch::create();
-        p->setName(name);
-        p->setPatchNum(program);
-        p->setBankSelect(ODBankSelect(std::uint8_t(msb), std::uint8_t(lsb)));
-        return p;
+        return patch(name, msb, lsb, program);
     }
 
     fakes::TestContext ctx;

@@ -6,7 +6,6 @@
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
 #include "app/PreviewWindow.h"
-#include "app/SettingsKeys.h"
 #include "editors/BankTabView.h"
 #include "editors/BankTableModel.h"
 #include "editors/DeviceTabView.h"
@@ -21,6 +20,7 @@
 #include "model/ODChannelSet.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
+#include "util/SettingsKeys.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -28,9 +28,9 @@
 
 using namespace ondrelle;
 using namespace ondrelle::gui;
-using ondrelle::test::makePatch;
 using ondrelle::test::namesOf;
 using ondrelle::test::numberedPatches;
+using ondrelle::test::patch;
 using ondrelle::test::TestDevice;
 
 namespace {
@@ -43,8 +43,7 @@ protected:
         installPatchListWindows(ctx.context(), nullptr);
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
         list = dev.addBank("Bank A", numberedPatches(7))->patchList();
-        farList =
-            far.addBank("Far", {makePatch("Kit", 255, 255, 0), makePatch("Kit 2", 255, 255, 1)})->patchList();
+        farList = far.addBank("Far", {patch("Kit", 255, 255, 0), patch("Kit 2", 255, 255, 1)})->patchList();
         dev.synth->setStartingUp(false);
         far.synth->setStartingUp(false);
     }

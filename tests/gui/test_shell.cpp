@@ -2,9 +2,9 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "TestEnvironment.h"
-#include "app/SettingsKeys.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>

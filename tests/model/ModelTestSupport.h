@@ -1,5 +1,6 @@
 #pragma once
 #include "FakeMidiDevice.h"
+#include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
@@ -62,13 +63,7 @@ protected:
     ~ModelTest() override { synth.reset(); }
 
     /// How many times the document was marked edited; resets the record.
-    std::size_t takeEdits() {
-        std::size_t n = 0;
-        for (bool d : document.dirtyCalls)
-            n += d ? 1 : 0;
-        document.dirtyCalls.clear();
-        return n;
-    }
+    std::size_t takeEdits() { return test::takeEdits(document); }
 
     /// A channel name set on the given channels, added to the device (and current).
     ODChannelSetPtr addSet(const std::string& name, const std::string& channels) {
@@ -84,21 +79,5 @@ protected:
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth;
 };
-
-/// A patch with name, bank select (MSB/LSB, 255 for not set) and program number.
-inline ODPatchPtr patch(const std::string& name, int msb, int lsb, int program) {
-    auto p = ODPatch::create();
-    p->setName(name);
-    p->setBankSelect(ODBankSelect(std::uint8_t(msb), std::uint8_t(lsb)));
-    p->setPatchNum(program);
-    return p;
-}
-
-inline std::vector<std::string> namesOf(const ODPatchArray& patches) {
-    std::vector<std::string> out;
-    for (const auto& p : patches)
-        out.push_back(p->name());
-    return out;
-}
 
 } // namespace ondrelle::test

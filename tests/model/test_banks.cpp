@@ -287,13 +287,20 @@ TEST_F(ModelTest, BankCopyGoesToTheDestinationDevice) {
 TEST_F(ModelTest, DestroyedDeviceLeavesTheDragRecord) {
     {
         ODSynth other;
+        BankDrag drag;
+        drag.sourceSynth = &other;
+        drag.sourceBank = ODBank::create();
+        ODDragDictionary::sharedInstance().begin(std::move(drag));
         ODDragDictionary::sharedInstance().setDestSynth(&other);
-        ODDragDictionary::sharedInstance().set("kind", std::string("PatchBankType"));
     }
-    EXPECT_EQ(ODDragDictionary::sharedInstance().destSynth(), nullptr);
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().contains("kind"));
-    ODDragDictionary::sharedInstance().reset();
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().dd().empty());
+    auto& dd = ODDragDictionary::sharedInstance();
+    EXPECT_EQ(dd.destSynth(), nullptr);
+    const auto* drag = dd.get<BankDrag>();
+    ASSERT_NE(drag, nullptr) << "the drag itself stays";
+    EXPECT_EQ(drag->sourceSynth, nullptr);
+    EXPECT_NE(drag->sourceBank, nullptr);
+    dd.reset();
+    EXPECT_TRUE(dd.empty());
 }
 
 } // namespace

@@ -30,9 +30,9 @@ ODBankPtr bankWithPatches(const std::string& name, ODPatchArray patches) {
 
 TEST(ODSynth, NewDevice) {
     fakes::TestContext tc;
-    ODDragDictionary::sharedInstance().set("kind", std::string("PatchType"));
+    ODDragDictionary::sharedInstance().begin(PatchDrag{});
     ODSynth s;
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().dd().empty());
+    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty());
     EXPECT_TRUE(s.startingUp());
     EXPECT_EQ(s.countOfPatchLists(), 0u);
     EXPECT_EQ(s.countOfModes(), 0u);

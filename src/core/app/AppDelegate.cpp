@@ -2,10 +2,10 @@
 
 #include "app/ODErrorChecker.h"
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <dirent.h>
 #include <filesystem>

@@ -2,7 +2,6 @@
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
-#include "app/SettingsKeys.h"
 #include "devicedb/ODSetupWizard.h"
 #include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"
@@ -13,6 +12,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -291,7 +291,7 @@ void DocumentsPresenter::showMainWindow(ODDeviceDocument& document) {
     }
     e->shown = true;
     view_.showDocumentWindow(document);
-    GlobalPrefs::sharedInstance().setActiveSynth(document.synth());
+    context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
 }
 
 void DocumentsPresenter::documentClosed(ODDeviceDocument& document) {
@@ -311,7 +311,7 @@ bool DocumentsPresenter::closeDocument(ODDeviceDocument& document) {
     // The question is about this window's document: it comes to the front first.
     if (document.isDocumentEdited() && entryOf(document) && entryOf(document)->shown)
         view_.showDocumentWindow(document);
-    if (document.synth()) GlobalPrefs::sharedInstance().setActiveSynth(document.synth());
+    if (document.synth()) context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const std::string before = document.fileName();
     const bool closed = document.canCloseDocument();
     // A save on the way out may have written another file.
@@ -324,7 +324,7 @@ bool DocumentsPresenter::saveDocument(ODDeviceDocument& document) {
     CommandScope scope(*this);
     if (!document.synth()) return false;
     // The device's settings are saved with it: they are the active device's.
-    GlobalPrefs::sharedInstance().setActiveSynth(document.synth());
+    context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const bool saved = document.saveDocument();
     if (saved) addRecentDocument(canonical(document.fileName()));
     view_.documentChanged(document);
@@ -334,7 +334,7 @@ bool DocumentsPresenter::saveDocument(ODDeviceDocument& document) {
 bool DocumentsPresenter::saveDocumentAs(ODDeviceDocument& document) {
     CommandScope scope(*this);
     if (!document.synth()) return false;
-    GlobalPrefs::sharedInstance().setActiveSynth(document.synth());
+    context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const bool saved = document.saveDocumentAs();
     if (saved) addRecentDocument(canonical(document.fileName()));
     view_.documentChanged(document);

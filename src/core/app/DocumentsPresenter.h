@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/UserInterface.h"
+#include "util/SettingsKeys.h"
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ public:
 /// factory and opener; the windows themselves are the view's.
 class DocumentsPresenter final {
 public:
-    static constexpr const char* kRecentDocumentsKey = "OD_recentDocuments";
+    static constexpr std::string_view kRecentDocumentsKey = keys::recentDocuments;
     static constexpr int kMaxRecentDocuments = 10;
 
     DocumentsPresenter(Context& context, DocumentsView& view);

@@ -1,4 +1,6 @@
 #pragma once
+#include "util/SettingsKeys.h"
+
 #include <functional>
 #include <string>
 
@@ -11,7 +13,7 @@ class MidiSetupTool {
 public:
     /// String setting: the program to start (a name found on the PATH, or a full path). It is
     /// started directly with no arguments, never through a shell.
-    static constexpr const char* kSettingKey = "OD_midiSetupTool";
+    static constexpr std::string_view kSettingKey = keys::midiSetupTool;
 
     /// Starts the named program with `start` (which answers whether it started); without a
     /// program named, an alert says how to connect the MIDI ports; a program that does not start

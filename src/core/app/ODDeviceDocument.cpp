@@ -2,7 +2,6 @@
 
 #include "app/ODDocumentPorts.h"
 #include "app/OpenDevice.h"
-#include "app/SettingsKeys.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODSetupWizard.h"
 #include "formats/ReaderEntries.h"
@@ -17,6 +16,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 #include "util/Unicode.h"
 

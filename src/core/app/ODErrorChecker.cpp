@@ -1,6 +1,5 @@
 #include "app/ODErrorChecker.h"
 
-#include "app/SettingsKeys.h"
 #include "model/MIDIBlock.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -8,6 +7,7 @@
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 

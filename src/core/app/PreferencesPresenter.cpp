@@ -1,8 +1,8 @@
 #include "app/PreferencesPresenter.h"
 
 #include "app/AppDelegate.h"
-#include "app/SettingsKeys.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 

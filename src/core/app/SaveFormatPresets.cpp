@@ -1,7 +1,7 @@
 #include "app/SaveFormatPresets.h"
 
-#include "app/SettingsKeys.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 

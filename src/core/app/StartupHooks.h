@@ -6,12 +6,15 @@
 // in that sequence and skipped while empty. Each subsystem fills its hooks in its own file, so
 // neither the sequence nor the other subsystems' files change when one joins:
 //
+// clang-format off
 //   app/startup/DeviceDatabaseStartup.cpp  addDeviceDatabaseStartup  (initDeviceDatabase,
-//   rebuildDeviceDatabase) app/startup/MidiStartup.cpp            addMidiStartup (startGlobalPrefs,
-//   openMidiPorts,
-//                                                                      saveGlobalPrefs)
+//                                                                     rebuildDeviceDatabase)
+//   app/startup/MidiStartup.cpp            addMidiStartup            (startGlobalPrefs,
+//                                                                     openMidiPorts,
+//                                                                     saveGlobalPrefs)
 //   app/startup/AuditionStartup.cpp        addAuditionStartup        (startAuditionPlayer)
 //   app/startup/CategoriesStartup.cpp      addCategoriesStartup      (saveCategories)
+// clang-format on
 //
 // For example, in MidiStartup.cpp:
 //   void addMidiStartup(StartupHooks& hooks) {

@@ -6,6 +6,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Resources.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 #include "util/Value.h"
 
@@ -143,7 +144,7 @@ ODCategories* ODCategoryState::catStore() {
     } else if (const auto bytes = resource("Categories.plist")) {
         defaults = std::string(*bytes);
     }
-    const std::string folder = expandTilde(context_.settings().stringForKey("OD_localAppSupportPath"));
+    const std::string folder = expandTilde(context_.settings().stringForKey(keys::localAppSupportPath));
     auto store = std::make_unique<ODCategories>(folder, std::move(defaults));
     if (folder.empty() || !store->loadFromFile()) return nullptr;
     store_ = std::move(store);

@@ -5,6 +5,7 @@
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "ui/TableEditing.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -14,14 +15,15 @@ namespace ondrelle {
 
 ODCategoryController::ODCategoryController(Context& context)
     : context_(context)
-    , categories_(ODCategoryState::sharedInstance().catStore()) {
-    editEnded_ = context_.notifications().addObserver("ODTableEditEnded", [this](const Notification& n) {
-        // Other windows' tables post this too; they are none of this controller's business.
-        if (n.object == catTV_)
-            tvDidEndEditing(Table::Categories);
-        else if (n.object == bankTV_)
-            tvDidEndEditing(Table::Banks);
-    });
+    , categories_(context.instance<ODCategoryState>().catStore()) {
+    editEnded_ =
+        context_.notifications().addObserver(notifications::tableEditEnded, [this](const Notification& n) {
+            // Other windows' tables post this too; they are none of this controller's business.
+            if (n.object == catTV_)
+                tvDidEndEditing(Table::Categories);
+            else if (n.object == bankTV_)
+                tvDidEndEditing(Table::Banks);
+        });
     history_.setAppliedHandler([this] {
         markCategoriesEdited(); // the store is written again at termination
         const int row =

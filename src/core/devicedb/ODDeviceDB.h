@@ -1,6 +1,7 @@
 #pragma once
 #include "devicedb/ODDeviceFile.h"
 #include "devicedb/ODMiddevEntry.h"
+#include "util/SettingsKeys.h"
 #include "util/Value.h"
 
 #include <filesystem>
@@ -140,12 +141,12 @@ private:
 
 /// Setting keys of the device database.
 namespace devicedbkeys {
-inline constexpr std::string_view kCache = "OD_cache";
-inline constexpr std::string_view kDefaultMiddevFolders = "OD_defaultMiddevFolders";
-inline constexpr std::string_view kMiddevFolder = "OD_middevFolder";
-inline constexpr std::string_view kMiddevMfgFolders = "OD_middevMfgFolders";
+inline constexpr std::string_view kCache = keys::cache;
+inline constexpr std::string_view kDefaultMiddevFolders = keys::defaultMiddevFolders;
+inline constexpr std::string_view kMiddevFolder = keys::middevFolder;
+inline constexpr std::string_view kMiddevMfgFolders = keys::middevMfgFolders;
 /// Host of the system identifier in the DOCTYPE of a new middev file.
-inline constexpr std::string_view kMiddevDTDHost = "OD_middevDTDHost";
+inline constexpr std::string_view kMiddevDTDHost = keys::middevDTDHost;
 inline constexpr std::string_view kDefaultDTDHost = "www.midi.org";
 } // namespace devicedbkeys
 

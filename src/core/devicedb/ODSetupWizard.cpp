@@ -1,9 +1,11 @@
 #include "devicedb/ODSetupWizard.h"
 
 #include "devicedb/ODDeviceDB.h"
+#include "midi/RMIDI.h"
 #include "ui/Context.h"
 #include "ui/ODHelpers.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 #include "util/Unicode.h"
 
@@ -36,7 +38,7 @@ ODSetupWizard::ODSetupWizard(Context& context, int mode, std::string manufacture
     , entryManufacturer_(std::move(manufacturer))
     , checkSource_(mode == kCheckNames || mode == kAddEntry ? mode : kNewDevice) {
     title_ = checkSource_ == kNewDevice ? "New Device Setup Assistant" : "Locate Device in Database";
-    midiSetup_ = context_.notifications().addObserver("RMIDISetupChanged",
+    midiSetup_ = context_.notifications().addObserver(notifications::rmidiSetupChanged,
                                                       [this](const Notification&) { midiSetupChanged(); });
     windowDidLoad();
 }
@@ -163,7 +165,7 @@ std::optional<std::string> ODSetupWizard::midnamExists() {
     if (folder.empty()) return std::nullopt;
     // Names become path parts the way new middev files are named, so they stay in the folder.
     const std::string mfg = ODDeviceDB::safeFileName(theManufacturer_);
-    const std::string name = context_.settings().boolForKey("OD_includeMfgInFilename")
+    const std::string name = context_.settings().boolForKey(keys::includeMfgInFilename)
                                  ? theManufacturer_ + " " + theModel_
                                  : theModel_;
     const std::filesystem::path path =

@@ -44,8 +44,8 @@ struct ODWindowHandle {
     std::function<void()> bringToFront;
 };
 
-/// What a patch drag source (a patch list editor, the patch finder) puts under "sender": the drop
-/// target calls it to remove the moved patches from the source.
+/// A patch drag's sender (a patch list editor, the patch finder): the drop target calls it to
+/// remove the moved patches from the source.
 class ODPatchDragSource {
 public:
     virtual ~ODPatchDragSource() = default;
@@ -66,15 +66,5 @@ public:
 private:
     std::unique_ptr<ODTabWindowFactory> tabWindows_;
 };
-
-/// The value types of the drag record's keys as the editors use them:
-///   "kind" std::string; "rows" std::vector<int>; "sender" ODPatchDragSource*;
-///   "patchData" ODPatchListPtr; "sourceSynth", "destSynth" ODSynth*; "optionDrag" bool;
-///   "sourceTV" const void* (the bank tab); "sourceBank" ODBankPtr; "sourceBanks" ODBankArray;
-///   "single" std::string ("true" / "false"); "lastWindow" ODWindowHandle.
-namespace dragkeys {
-inline constexpr const char* kPatchType = "PatchType";
-inline constexpr const char* kPatchBankType = "PatchBankType";
-} // namespace dragkeys
 
 } // namespace ondrelle

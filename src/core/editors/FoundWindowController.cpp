@@ -12,6 +12,7 @@
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ FoundWindowController::FoundWindowController(Context& context, ODSynth& synth)
 
 FoundWindowController::~FoundWindowController() {
     auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+    if (const auto* drag = dd.get<PatchDrag>(); drag && drag->sender == this) dd.reset();
 }
 
 void FoundWindowController::windowDidLoad() {
@@ -141,11 +142,12 @@ void FoundWindowController::selectionDidChange(std::vector<int> rows, int select
     if (selection_.size() != 1) return;
     auto patch = currentPatch_.lock();
     if (!patch) return;
-    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
-    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    if (context_.instance<MIDIFilePlayer>().isPlaying())
+        context_.notifications().post(notifications::stopPlay, this);
+    if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_.prefs().synthPort())
-        context_.notifications().post("PlayMIDIFile", this);
+        context_.notifications().post(notifications::playMIDIFile, this);
 }
 
 void FoundWindowController::createBanks() {
@@ -195,15 +197,15 @@ void FoundWindowController::removeIndexedPatches(const std::vector<int>& rows) {
 bool FoundWindowController::writeRows(const std::vector<int>& rows, bool modifier) {
     if (rows.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
     auto data = ODPatchList::create();
     data->setPatches(ourPatches_);
-    dd.set("kind", std::string(dragkeys::kPatchType));
-    dd.set("rows", rows);
-    dd.set("sender", static_cast<ODPatchDragSource*>(this));
-    dd.set("patchData", data);
-    dd.set("sourceSynth", &synth_);
-    dd.set("optionDrag", modifier);
+    PatchDrag drag;
+    drag.rows = rows;
+    drag.sender = this;
+    drag.patchData = data;
+    drag.sourceSynth = &synth_;
+    drag.optionDrag = modifier;
+    dd.begin(std::move(drag));
     return true;
 }
 

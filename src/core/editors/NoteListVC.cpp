@@ -2,6 +2,7 @@
 
 #include "midi/SynthPrefs.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODChannelSet.h"
@@ -21,12 +22,13 @@ using NoteArray = std::vector<std::shared_ptr<Note>>;
 NoteListVC::NoteListVC(Context& context, ODSynth& synth)
     : context_(context)
     , synth_(synth) {
-    channelSetUpdate_ = context_.notifications().addObserver("ChannelSetUpdate", [this](const Notification&) {
-        buildPopup();
-        changed();
-    });
+    channelSetUpdate_ =
+        context_.notifications().addObserver(notifications::channelSetUpdate, [this](const Notification&) {
+            buildPopup();
+            changed();
+        });
     undoApplied_ = context_.notifications().addObserver(
-        "UndoApplied",
+        notifications::undoApplied,
         [this](const Notification&) {
             // The current list or group may be gone again.
             if (auto list = currentNoteList(); list && synth_.indexOfNoteList(list.get()) == kODNotFound) {
@@ -40,7 +42,7 @@ NoteListVC::NoteListVC(Context& context, ODSynth& synth)
 
 NoteListVC::~NoteListVC() {
     if (auto* dd = context_.find<ODDragDictionary>())
-        if (const auto* tv = dd->get<const void*>("sourceTV"); tv && *tv == this) dd->remove("sourceTV");
+        if (auto* drag = dd->get<NoteListDrag>(); drag && drag->sourceTV == this) drag->sourceTV = nullptr;
 }
 
 void NoteListVC::changed() {
@@ -298,7 +300,7 @@ void NoteListVC::setChannelSet(int index) {
     if (!set) return;
     synth_.setCurrentChannelSetToIndex(std::size_t(index));
     channelSetIndex_ = index;
-    context_.notifications().post("DrumChChanged", &synth_, Value(currentChannel()));
+    context_.notifications().post(notifications::drumChChanged, &synth_, Value(currentChannel()));
     synth_.prefs().setDrumChSet(index);
     changed();
 }
@@ -307,37 +309,33 @@ std::optional<NoteListVC::DragData> NoteListVC::writeListRows(const std::vector<
     auto list = currentNoteList();
     if (rows.size() != 1 || rows.front() != currentIndex_ || !list) return std::nullopt;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(notedrag::kNoteListType));
-    dd.set("sourceTV", static_cast<const void*>(this));
-    dd.set("sourceSynth", &synth_);
-    dd.set("sourceNotelist", list);
+    NoteListDrag drag;
+    drag.sourceTV = this;
+    drag.sourceSynth = &synth_;
+    drag.sourceNotelist = list;
+    dd.begin(std::move(drag));
     return DragData{currentIndex_, list->name()};
 }
 
 NoteDropOperation NoteListVC::validateDrop(Table table, int row, NoteDropPosition position) const {
     if (position != NoteDropPosition::Above || row < 0) return NoteDropOperation::None;
     const auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    if (!kind) return NoteDropOperation::None;
     if (table == Table::Lists) {
-        if (*kind != notedrag::kNoteListType || row > int(synth_.countOfNoteLists()))
-            return NoteDropOperation::None;
-        const auto* tv = dd.get<const void*>("sourceTV");
-        if (tv && *tv == this)
+        const auto* drag = dd.get<NoteListDrag>();
+        if (!drag || row > int(synth_.countOfNoteLists())) return NoteDropOperation::None;
+        if (drag->sourceTV == this)
             return row == currentIndex_ ? NoteDropOperation::None : NoteDropOperation::Move;
-        const auto* source = dd.get<ODNoteListPtr>("sourceNotelist");
-        return source && *source ? NoteDropOperation::Copy : NoteDropOperation::None;
+        return drag->sourceNotelist ? NoteDropOperation::Copy : NoteDropOperation::None;
     }
     if (table == Table::GroupNotes) {
         auto list = currentNoteList();
         auto group = currentNoteGroup();
-        const auto* data = dd.get<NoteArray>("noteData");
-        const auto* rows = dd.get<std::vector<int>>("rows");
-        if (*kind != notedrag::kNoteType || !list || !group || !data || !rows) return NoteDropOperation::None;
+        const auto* drag = dd.get<NoteDrag>();
+        if (!drag || !list || !group) return NoteDropOperation::None;
         // Only notes of this very list can join its group (a group holds notes of its list).
-        for (int r : *rows)
-            if (r >= 0 && std::size_t(r) < data->size() && list->containsNote((*data)[std::size_t(r)].get()))
+        const auto& data = drag->noteData;
+        for (int r : drag->rows)
+            if (r >= 0 && std::size_t(r) < data.size() && list->containsNote(data[std::size_t(r)].get()))
                 return NoteDropOperation::Move;
     }
     return NoteDropOperation::None;
@@ -345,11 +343,10 @@ NoteDropOperation NoteListVC::validateDrop(Table table, int row, NoteDropPositio
 
 bool NoteListVC::dropListFromElsewhere() {
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* sourcePtr = dd.get<ODNoteListPtr>("sourceNotelist");
-    if (!sourcePtr || !*sourcePtr) return false;
-    const ODNoteListPtr source = *sourcePtr;
-    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
-    ODSynth* sourceSynth = sourceSynthPtr && *sourceSynthPtr != &synth_ ? *sourceSynthPtr : nullptr;
+    const auto* drag = dd.get<NoteListDrag>();
+    if (!drag || !drag->sourceNotelist) return false;
+    const ODNoteListPtr source = drag->sourceNotelist;
+    ODSynth* sourceSynth = drag->sourceSynth != &synth_ ? drag->sourceSynth : nullptr;
     // The copy marks the active device edited, which may be the source; it gets its flag back.
     const bool sourceDirty = sourceSynth && sourceSynth->prefs().synthDirty();
     auto step = editStep(&synth_, "Drop Note List");
@@ -384,14 +381,14 @@ bool NoteListVC::dropNotesIntoGroup(int row) {
     auto& dd = context_.instance<ODDragDictionary>();
     auto list = currentNoteList();
     auto group = currentNoteGroup();
-    const auto* data = dd.get<NoteArray>("noteData");
-    const auto* rows = dd.get<std::vector<int>>("rows");
-    if (!list || !group || !data || !rows) return false;
+    const auto* drag = dd.get<NoteDrag>();
+    if (!list || !group || !drag) return false;
+    const auto& data = drag->noteData;
     auto step = editStep(&synth_, "Add Notes to Group");
     bool added = false;
-    for (int r : *rows) {
-        if (r < 0 || std::size_t(r) >= data->size()) continue;
-        const auto& n = (*data)[std::size_t(r)];
+    for (int r : drag->rows) {
+        if (r < 0 || std::size_t(r) >= data.size()) continue;
+        const auto& n = data[std::size_t(r)];
         if (!list->containsNote(n.get())) continue;
         group->addNote(n);
         added = true;
@@ -410,8 +407,8 @@ bool NoteListVC::acceptDrop(Table table, int row, NoteDropPosition position) {
     bool accepted = false;
     if (validateDrop(table, row, position) != NoteDropOperation::None) {
         if (table == Table::Lists) {
-            const auto* tv = dd.get<const void*>("sourceTV");
-            accepted = tv && *tv == this ? moveListTo(row) : dropListFromElsewhere();
+            const auto* drag = dd.get<NoteListDrag>();
+            accepted = drag && drag->sourceTV == this ? moveListTo(row) : dropListFromElsewhere();
         } else if (table == Table::GroupNotes) {
             accepted = dropNotesIntoGroup(row);
         }

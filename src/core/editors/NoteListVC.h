@@ -12,6 +12,11 @@
 
 namespace ondrelle {
 
+namespace notifications {
+/// The note list tab chose another channel (object: the device, payload: the channel).
+inline constexpr std::string_view drumChChanged = "DrumChChanged";
+} // namespace notifications
+
 class Context;
 class NoteGroup;
 class ODSynth;

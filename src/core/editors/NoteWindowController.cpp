@@ -1,9 +1,11 @@
 #include "editors/NoteWindowController.h"
 
+#include "editors/NoteListVC.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
+#include "model/ModelNotifications.h"
 #include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -38,13 +40,14 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
     synth_ = model_env::activeSynth();
     if (!synth_ && owner_) synth_ = owner_->synth();
     if (owner_) title_ = owner_->name();
-    drumCh_ = context_.notifications().addObserver("DrumChChanged", [this](const Notification& n) {
-        // The drum channel of one device is no business of another device's windows.
-        if (n.object && synth_ && n.object != synth_) return;
-        changeDrumCh(int(n.payload.toInt()));
-    });
+    drumCh_ =
+        context_.notifications().addObserver(notifications::drumChChanged, [this](const Notification& n) {
+            // The drum channel of one device is no business of another device's windows.
+            if (n.object && synth_ && n.object != synth_) return;
+            changeDrumCh(int(n.payload.toInt()));
+        });
     undoApplied_ = context_.notifications().addObserver(
-        "UndoApplied",
+        notifications::undoApplied,
         [this](const Notification&) {
             if (owner_) title_ = owner_->name();
             selection_.clear();
@@ -59,7 +62,7 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
 NoteWindowController::~NoteWindowController() {
     // A drag that outlives its window must not reach back into it.
     if (auto* dd = context_.find<ODDragDictionary>())
-        if (const auto* s = dd->get<ODNoteDragSource*>("sender"); s && *s == this) dd->remove("sender");
+        if (auto* drag = dd->get<NoteDrag>(); drag && drag->sender == this) drag->sender = nullptr;
 }
 
 void NoteWindowController::changed() {
@@ -109,7 +112,7 @@ void NoteWindowController::windowDidLoad() {
 void NoteWindowController::windowDidBecomeMain() {
     if (owner_) title_ = owner_->name();
     RMIDIMsg::setChannel(channel_);
-    GlobalPrefs::sharedInstance().setActiveSynth(synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(synth_);
     changed();
 }
 
@@ -143,7 +146,7 @@ std::string NoteWindowController::cellText(int row, std::string_view column) con
 void NoteWindowController::play(const Note& note) const {
     // To the window's own device (the one it was opened for); the MIDI layer holds every send
     // back while OD_midiOn is off.
-    SynthPrefs* prefs = synth_ ? &synth_->prefs() : GlobalPrefs::sharedInstance().synthPrefs();
+    SynthPrefs* prefs = synth_ ? &synth_->prefs() : context_.instance<GlobalPrefs>().synthPrefs();
     if (!prefs || !prefs->synthPort()) return;
     prefs->synthPort()->sendMIDI(RMIDIMsg::noteVelocityDuration(note.midiNote(), 127, 10));
 }
@@ -283,12 +286,12 @@ bool NoteWindowController::writeRows(const std::vector<int>& rows, bool optionKe
         if (r >= 0 && r < numberOfRows()) valid.push_back(r);
     if (valid.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(notedrag::kNoteType));
-    dd.set("rows", valid);
-    dd.set("sender", static_cast<ODNoteDragSource*>(this));
-    dd.set("noteData", owner_->notes());
-    dd.set("optionDrag", optionKey);
+    NoteDrag drag;
+    drag.rows = valid;
+    drag.sender = this;
+    drag.noteData = owner_->notes();
+    drag.optionDrag = optionKey;
+    dd.begin(std::move(drag));
     return true;
 }
 
@@ -296,14 +299,11 @@ NoteDropOperation NoteWindowController::validateDrop(int row, NoteDropPosition p
     if (!owner_ || position != NoteDropPosition::Above || row < 0 || row > numberOfRows())
         return NoteDropOperation::None;
     const auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    const auto* dragged = dd.get<std::vector<int>>("rows");
-    if (!kind || *kind != notedrag::kNoteType || !dd.get<NoteArray>("noteData") || !dragged)
-        return NoteDropOperation::None;
-    const auto* sender = dd.get<ODNoteDragSource*>("sender");
-    if (sender && *sender == this) return NoteDropOperation::Move;
-    return owner_->notesCount() + dragged->size() <= kMaxNotes ? NoteDropOperation::Copy
-                                                               : NoteDropOperation::None;
+    const auto* drag = dd.get<NoteDrag>();
+    if (!drag) return NoteDropOperation::None;
+    if (drag->sender == this) return NoteDropOperation::Move;
+    return owner_->notesCount() + drag->rows.size() <= kMaxNotes ? NoteDropOperation::Copy
+                                                                 : NoteDropOperation::None;
 }
 
 void NoteWindowController::selectAfterDrop(int first, int count) {
@@ -322,22 +322,18 @@ void NoteWindowController::selectAfterDrop(int first, int count) {
 
 bool NoteWindowController::acceptDrop(int row, NoteDropPosition position) {
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* kind = dd.get<std::string>("kind");
-    const auto* data = dd.get<NoteArray>("noteData");
-    const auto* rowsPtr = dd.get<std::vector<int>>("rows");
-    if (!owner_ || !kind || *kind != notedrag::kNoteType || !data || !rowsPtr) {
+    const auto* drag = dd.get<NoteDrag>();
+    if (!owner_ || !drag) {
         dd.reset();
         return true;
     }
     if (position != NoteDropPosition::Above) return false;
-    const NoteArray noteData = *data;
-    const std::vector<int> dragRows = *rowsPtr;
+    const NoteArray noteData = drag->noteData;
+    const std::vector<int> dragRows = drag->rows;
     auto step = editStep(synth_, "Drop Notes");
 
-    const auto* senderPtr = dd.get<ODNoteDragSource*>("sender");
-    ODNoteDragSource* sender = senderPtr ? *senderPtr : nullptr;
-    const auto* option = dd.get<bool>("optionDrag");
-    const bool optionDrag = option && *option;
+    ODNoteDragSource* sender = drag->sender;
+    const bool optionDrag = drag->optionDrag;
 
     // The dragged notes in the order of the dragged rows.
     NoteArray dragged;

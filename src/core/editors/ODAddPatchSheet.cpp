@@ -1,6 +1,7 @@
 #include "editors/ODAddPatchSheet.h"
 
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 
 #include <algorithm>
@@ -46,12 +47,12 @@ bool ODAddPatchSheet::runInWindowShowDelims(bool showDelims) {
 }
 
 int ODAddPatchSheet::delimiter() const {
-    const auto d = context_.settings().integerForKey("OD_pasteDelim");
+    const auto d = context_.settings().integerForKey(keys::pasteDelim);
     return d >= 0 && d <= 3 ? int(d) : 0;
 }
 
 void ODAddPatchSheet::setDelimiter(int index) {
-    if (index >= 0 && index <= 3) context_.settings().setInteger("OD_pasteDelim", index);
+    if (index >= 0 && index <= 3) context_.settings().setInteger(keys::pasteDelim, index);
 }
 
 int ODAddPatchSheet::numPatches() const {

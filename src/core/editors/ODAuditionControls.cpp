@@ -3,6 +3,7 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,30 +15,30 @@ ODAuditionControls::ODAuditionControls(Context& context, const void* owner, std:
     , owner_(owner)
     , changed_(std::move(changed)) {
     auto& nc = context_.notifications();
-    subscriptions_.push_back(nc.addObserver("midiFileUpdate", [this](const Notification&) {
+    subscriptions_.push_back(nc.addObserver(notifications::midiFileUpdate, [this](const Notification&) {
         buildMIDIFileNamePopUp();
         notify();
     }));
-    subscriptions_.push_back(nc.addObserver("gAutoSwitchChanged", [this](const Notification& n) {
+    subscriptions_.push_back(nc.addObserver(notifications::autoSwitchChanged, [this](const Notification& n) {
         if (n.object == owner_) return;
         autoBox_ = context_.instance<GlobalPrefs>().auditionSwitch() != 0;
         notify();
     }));
-    subscriptions_.push_back(nc.addObserver("gTempoChanged", [this](const Notification& n) {
+    subscriptions_.push_back(nc.addObserver(notifications::tempoChanged, [this](const Notification& n) {
         if (n.object == owner_) return;
         showTempo();
         notify();
     }));
-    subscriptions_.push_back(nc.addObserver("gTransposeChanged", [this](const Notification& n) {
+    subscriptions_.push_back(nc.addObserver(notifications::transposeChanged, [this](const Notification& n) {
         if (n.object == owner_) return;
         transposeSlider_ = context_.instance<GlobalPrefs>().transposition();
         notify();
     }));
-    subscriptions_.push_back(nc.addObserver("PlayMIDIFile", [this](const Notification&) {
+    subscriptions_.push_back(nc.addObserver(notifications::playMIDIFile, [this](const Notification&) {
         playOn_ = true;
         notify();
     }));
-    subscriptions_.push_back(nc.addObserver("StopPlay", [this](const Notification&) {
+    subscriptions_.push_back(nc.addObserver(notifications::stopPlay, [this](const Notification&) {
         playOn_ = false;
         notify();
     }));
@@ -56,7 +57,7 @@ void ODAuditionControls::load() {
 void ODAuditionControls::buildMIDIFileNamePopUp() {
     fileNames_ = context_.instance<MIDIFilePlayer>().midiFileNames();
     selectedFile_ = -1;
-    const std::string wanted = context_.settings().stringForKey("OD_auditionFile");
+    const std::string wanted = context_.settings().stringForKey(keys::auditionFile);
     if (wanted.empty()) return;
     for (std::size_t i = 0; i < fileNames_.size(); ++i)
         if (fileNames_[i] == wanted) {
@@ -72,7 +73,7 @@ void ODAuditionControls::showTempo() {
 
 void ODAuditionControls::selectMIDIFile(int index) {
     if (index < 0 || std::size_t(index) >= fileNames_.size()) return;
-    post("StopPlay");
+    post(notifications::stopPlay);
     const std::string name = fileNames_[std::size_t(index)];
     selectedFile_ = index;
     context_.instance<MIDIFilePlayer>().activateFileNamed(name);
@@ -80,7 +81,7 @@ void ODAuditionControls::selectMIDIFile(int index) {
 }
 
 void ODAuditionControls::playMIDIFile(bool on) {
-    if (!context_.settings().boolForKey("OD_midiOn")) {
+    if (!context_.settings().boolForKey(keys::midiOn)) {
         playOn_ = false;
         notify();
         return;
@@ -94,16 +95,16 @@ void ODAuditionControls::setTempo(double v) {
     if (v == 0 || !std::isfinite(v)) return;
     context_.instance<GlobalPrefs>().setTempo(float(1.0 / v));
     tempoSlider_ = v;
-    post("PlayMIDIFile");
-    post("gTempoChanged");
+    post(notifications::playMIDIFile);
+    post(notifications::tempoChanged);
     notify();
 }
 
 void ODAuditionControls::resetTempo() {
     context_.instance<GlobalPrefs>().setTempo(1.0f);
     tempoSlider_ = 1.0;
-    post("PlayMIDIFile");
-    post("gTempoChanged");
+    post(notifications::playMIDIFile);
+    post(notifications::tempoChanged);
     notify();
 }
 
@@ -112,28 +113,28 @@ void ODAuditionControls::setTranspose(double v) {
     auto& prefs = context_.instance<GlobalPrefs>();
     prefs.setTransposition(int(std::clamp(v, double(kTransposeMinimum), double(kTransposeMaximum))));
     transposeSlider_ = prefs.transposition();
-    post("PlayMIDIFile");
-    post("gTransposeChanged");
+    post(notifications::playMIDIFile);
+    post(notifications::transposeChanged);
     notify();
 }
 
 void ODAuditionControls::resetTranspose() {
     context_.instance<GlobalPrefs>().setTransposition(0);
     transposeSlider_ = 0;
-    post("PlayMIDIFile");
-    post("gTransposeChanged");
+    post(notifications::playMIDIFile);
+    post(notifications::transposeChanged);
     notify();
 }
 
 void ODAuditionControls::setAuto(bool on) {
     context_.instance<GlobalPrefs>().setAuditionSwitch(on ? 1 : 0);
     autoBox_ = on;
-    post("StopPlay");
-    post("gAutoSwitchChanged");
+    post(notifications::stopPlay);
+    post(notifications::autoSwitchChanged);
     notify();
 }
 
-void ODAuditionControls::post(const char* name) {
+void ODAuditionControls::post(std::string_view name) {
     context_.notifications().post(name, owner_);
 }
 

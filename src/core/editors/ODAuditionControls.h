@@ -4,9 +4,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
+
+/// Posted by the audition controls when a shared value changed (object: the owner).
+namespace notifications {
+inline constexpr std::string_view autoSwitchChanged = "gAutoSwitchChanged";
+inline constexpr std::string_view tempoChanged = "gTempoChanged";
+inline constexpr std::string_view transposeChanged = "gTransposeChanged";
+} // namespace notifications
 
 class Context;
 
@@ -55,7 +63,7 @@ public:
 private:
     void buildMIDIFileNamePopUp();
     void showTempo();
-    void post(const char* name);
+    void post(std::string_view name);
     void notify();
 
     Context& context_;

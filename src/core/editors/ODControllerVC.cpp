@@ -1,6 +1,7 @@
 #include "editors/ODControllerVC.h"
 
 #include "midi/SynthPrefs.h"
+#include "model/ModelNotifications.h"
 #include "model/ODControllerList.h"
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
@@ -11,7 +12,7 @@ namespace ondrelle {
 ODControllerVC::ODControllerVC(Context& context, ODSynth& synth)
     : synth_(synth) {
     undoApplied_ = context.notifications().addObserver(
-        "UndoApplied",
+        notifications::undoApplied,
         [this](const Notification&) {
             const auto list = currentList();
             selectList(list ? int(synth_.indexOfControllerList(list.get())) : -1);

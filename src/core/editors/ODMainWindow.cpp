@@ -1,7 +1,6 @@
 #include "editors/ODMainWindow.h"
 
 #include "app/SaveFormatPresets.h"
-#include "app/SettingsKeys.h"
 #include "editors/ODPreview.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
@@ -9,6 +8,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -18,15 +18,8 @@ ODMainWindow::ODMainWindow(Context& context, ODSynth& synth)
     , banksVC_(context, synth)
     , synthVC_(context, synth)
     , midiVC_(context) {
-    title_ = synth_.model();
     // The presets follow every change of the save format.
     context_.instance<SaveFormatPresets>();
-    titleObserver_ = context_.notifications().addObserver("NewWindowTitle", [this](const Notification& n) {
-        if (n.object && n.object != &synth_) return;
-        if (!n.payload.isString()) return;
-        title_ = n.payload.toString();
-        changed();
-    });
     saveFormatObserver_ = context_.settings().observe(
         keys::saveFormat, [this](const Value&, const Value& now) { saveFormatChanged(now); });
 }
@@ -61,7 +54,7 @@ void ODMainWindow::windowDidLoad() {
 }
 
 void ODMainWindow::windowDidBecomeMain() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
 }
 
 void ODMainWindow::tabViewDidSelectTab(int identifier) {
@@ -85,12 +78,12 @@ void ODMainWindow::setDPDefaults() {
 }
 
 void ODMainWindow::audition() {
-    MIDIFilePlayer::sharedInstance().activateWindow();
+    context_.instance<MIDIFilePlayer>().activateWindow();
 }
 
 void ODMainWindow::preview() {
     if (synth_.containsProblems()) return;
-    const auto& writers = ODPreview::sharedInstance().writers();
+    const auto& writers = context_.instance<ODPreview>().writers();
     const std::int64_t format = context_.settings().integerForKey(keys::saveFormat);
     std::string title;
     const std::function<std::string(ODSynth&)>* writer = nullptr;
@@ -117,7 +110,7 @@ void ODMainWindow::preview() {
         context_.ui().alert1("The preview is not available", "This save format has no writer in this build.");
         return;
     }
-    ODPreview::sharedInstance().setTitleContents(title, (*writer)(synth_));
+    context_.instance<ODPreview>().setTitleContents(title, (*writer)(synth_));
 }
 
 } // namespace ondrelle

@@ -25,7 +25,7 @@ public:
     static constexpr const char* kFrameAutosaveName = "ODMW";
 
     struct View {
-        std::function<void()> changed;      ///< selected tab, title or filter button changed
+        std::function<void()> changed;      ///< selected tab or filter button changed
         std::function<void()> bringToFront; ///< make the window key and bring it to the front
     };
 
@@ -49,7 +49,6 @@ public:
     [[nodiscard]] MidiVC& midiVC() { return midiVC_; }
 
     [[nodiscard]] int selectedTab() const { return selectedTab_; }
-    [[nodiscard]] const std::string& title() const { return title_; }
     [[nodiscard]] bool filterBtnEnabled() const { return filterBtnEnabled_; }
 
     /// The window became main: its device becomes the active device.
@@ -78,9 +77,7 @@ private:
     View view_;
     std::function<void()> noteListEntering_;
     int selectedTab_ = kMidiTab;
-    std::string title_;
     bool filterBtnEnabled_ = true;
-    NotificationCenter::Subscription titleObserver_;
     Settings::Observation saveFormatObserver_;
 };
 

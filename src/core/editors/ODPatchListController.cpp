@@ -11,6 +11,7 @@
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ODDisplayStringGenerator.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
@@ -20,6 +21,7 @@
 #include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/StringExtensions.h"
 
 #include <algorithm>
@@ -66,14 +68,25 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
     , channel_(channel)
     , window_(context)
     , audition_(context, this, [this] { notifyState(); }) {
-    noteListObserver_ = context_.notifications().addObserver("noteListUpdate", [this](const Notification& n) {
-        if (!synth_ || n.object != synth_) return;
-        buildNoteListPopUp();
-        notifyState();
-    });
+    noteListObserver_ =
+        context_.notifications().addObserver(notifications::noteListUpdate, [this](const Notification& n) {
+            if (!synth_ || n.object != synth_) return;
+            buildNoteListPopUp();
+            notifyState();
+        });
+    // The window shows its list's name, which follows a rename of the bank through the registry.
+    patchListObserver_ =
+        context_.notifications().addObserver(notifications::patchlistUpdate, [this](const Notification& n) {
+            if (!synth_ || n.object != synth_) return;
+            auto list = patchList();
+            const std::string title = list ? list->name() : std::string();
+            if (title == title_) return;
+            title_ = title;
+            notifyState();
+        });
     // Undo shows its result at once, also in the key window (a change made elsewhere waits).
     undoObserver_ = context_.notifications().addObserver(
-        "UndoApplied",
+        notifications::undoApplied,
         [this](const Notification&) {
             Batch batch(*this);
             auto list = patchList();
@@ -90,7 +103,7 @@ ODPatchListController::ODPatchListController(Context& context, const ODPatchList
 ODPatchListController::~ODPatchListController() {
     // A drag that started here must not reach this editor after it is gone.
     auto& dd = context_.instance<ODDragDictionary>();
-    if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender == this) dd.reset();
+    if (const auto* drag = dd.get<PatchDrag>(); drag && drag->sender == this) dd.reset();
 }
 
 // --- window events ---------------------------------------------------------------------------
@@ -347,11 +360,12 @@ void ODPatchListController::applySelection(std::vector<int> rows, int selectedRo
                 break;
             }
     if (!audition) return;
-    if (context_.instance<MIDIFilePlayer>().isPlaying()) context_.notifications().post("StopPlay", this);
-    if (!context_.settings().boolForKey("OD_midiOn")) return;
+    if (context_.instance<MIDIFilePlayer>().isPlaying())
+        context_.notifications().post(notifications::stopPlay, this);
+    if (!context_.settings().boolForKey(keys::midiOn)) return;
     patch->sendPatchChange();
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_ && synth_->prefs().synthPort())
-        context_.notifications().post("PlayMIDIFile", this);
+        context_.notifications().post(notifications::playMIDIFile, this);
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -490,7 +504,7 @@ void ODPatchListController::copy() {
     const std::string text = stringOfNames();
     if (text.empty()) return;
     if (view_.setPasteboardText) view_.setPasteboardText(text);
-    if (context_.settings().boolForKey("OD_useTextEditForExport") && view_.openInTextEditor)
+    if (context_.settings().boolForKey(keys::useTextEditForExport) && view_.openInTextEditor)
         view_.openInTextEditor(text);
 }
 
@@ -627,13 +641,13 @@ bool ODPatchListController::writeRows(const std::vector<int>& rows, bool modifie
     auto list = patchList();
     if (!list || rows.empty()) return false;
     auto& dd = context_.instance<ODDragDictionary>();
-    dd.reset();
-    dd.set("kind", std::string(dragkeys::kPatchType));
-    dd.set("rows", rows);
-    dd.set("sender", static_cast<ODPatchDragSource*>(this));
-    dd.set("patchData", list);
-    dd.set("sourceSynth", synth_);
-    dd.set("optionDrag", modifier);
+    PatchDrag drag;
+    drag.rows = rows;
+    drag.sender = this;
+    drag.patchData = list;
+    drag.sourceSynth = synth_;
+    drag.optionDrag = modifier;
+    dd.begin(std::move(drag));
     return true;
 }
 
@@ -657,8 +671,8 @@ ODPatchListController::DropOperation ODPatchListController::validateDrop(int row
     std::vector<std::string> paths;
     if (!data.urls.empty() && !localPaths(data.urls, paths)) return DropOperation::None;
     if (data.urls.empty() && data.fileNames.empty() && !data.text && data.patchType) {
-        const auto* sender = context_.instance<ODDragDictionary>().get<ODPatchDragSource*>("sender");
-        if (sender && *sender == this) return DropOperation::Move;
+        const auto* drag = context_.instance<ODDragDictionary>().get<PatchDrag>();
+        if (drag && drag->sender == this) return DropOperation::Move;
     }
     return DropOperation::Copy;
 }
@@ -684,8 +698,7 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
     } else if (data.text) {
         importPatchesFromStringToIndex(*data.text, row);
     } else if (data.patchType) {
-        const auto* kind = context_.instance<ODDragDictionary>().get<std::string>("kind");
-        if (kind && *kind == dragkeys::kPatchType) dropPatches(row);
+        if (context_.instance<ODDragDictionary>().get<PatchDrag>()) dropPatches(row);
     }
     if (auto list = patchList()) {
         const std::size_t added = list->count() > countBefore ? list->count() - countBefore : 0;
@@ -702,11 +715,10 @@ bool ODPatchListController::acceptDrop(int row, DropPosition position, const Dro
 void ODPatchListController::dropPatches(int r) {
     auto list = patchList();
     auto& dd = context_.instance<ODDragDictionary>();
-    const auto* data = dd.get<ODPatchListPtr>("patchData");
-    const auto* rowsPtr = dd.get<std::vector<int>>("rows");
-    if (!list || !data || !*data || !rowsPtr) return;
-    const std::vector<int> rows = *rowsPtr;
-    const ODPatchListPtr source = *data;
+    const auto* drag = dd.get<PatchDrag>();
+    if (!list || !drag || !drag->patchData) return;
+    const std::vector<int> rows = drag->rows;
+    const ODPatchListPtr source = drag->patchData;
     ODPatchArray dragged;
     std::unordered_set<const ODPatch*> seen;
     for (int i : rows)
@@ -715,12 +727,9 @@ void ODPatchListController::dropPatches(int r) {
             dragged.push_back(p);
     if (dragged.empty()) return;
 
-    const auto* senderPtr = dd.get<ODPatchDragSource*>("sender");
-    ODPatchDragSource* sender = senderPtr ? *senderPtr : nullptr;
-    const auto* sourceSynthPtr = dd.get<ODSynth*>("sourceSynth");
-    ODSynth* sourceSynth = sourceSynthPtr ? *sourceSynthPtr : nullptr;
-    const auto* optionPtr = dd.get<bool>("optionDrag");
-    const bool option = optionPtr && *optionPtr;
+    ODPatchDragSource* sender = drag->sender;
+    ODSynth* sourceSynth = drag->sourceSynth;
+    const bool option = drag->optionDrag;
 
     const std::size_t count = list->count();
     ODPatchPtr before = r >= 0 && std::size_t(r) < count ? list->patchAtIndex(std::size_t(r)) : nullptr;

@@ -224,6 +224,7 @@ private:
     ODAuditionControls audition_;
     NotificationCenter::Subscription noteListObserver_;
     NotificationCenter::Subscription undoObserver_;
+    NotificationCenter::Subscription patchListObserver_;
     /// Deferred work checks this is still alive.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -1,6 +1,7 @@
 #include "editors/ODWindow.h"
 
 #include "ui/Context.h"
+#include "ui/TableEditing.h"
 
 namespace ondrelle {
 
@@ -27,7 +28,7 @@ void ODWindow::endEdit() {
     editingTable_ = nullptr;
     if (view_.endEditing) view_.endEditing();
     if (view_.makeTableFirstResponder) view_.makeTableFirstResponder();
-    context_.notifications().post("ODTableEditEnded", table);
+    context_.notifications().post(notifications::tableEditEnded, table);
 }
 
 } // namespace ondrelle

@@ -3,11 +3,13 @@
 #include "editors/ODBankSelectSheet.h"
 #include "editors/ODNewBankSheet.h"
 #include "editors/ODReassignCSSheet.h"
+#include "editors/SynthVC.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/BankOperations.h"
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODDragDictionary.h"
@@ -39,8 +41,8 @@ std::string inUseInfo(const std::string& name) {
 /// operations mark and register on the active device), then gives the role back.
 class ActiveDevice {
 public:
-    explicit ActiveDevice(ODSynth& synth)
-        : prefs_(GlobalPrefs::sharedInstance())
+    ActiveDevice(Context& context, ODSynth& synth)
+        : prefs_(context.instance<GlobalPrefs>())
         , previous_(prefs_.activeSynth()) {
         prefs_.setActiveSynth(&synth);
     }
@@ -91,18 +93,19 @@ PatchBankVC::PatchBankVC(Context& context, ODSynth& synth)
         buildPopup();
         reload();
     };
-    subscriptions_.push_back(nc.addObserver("ChannelSetUpdate", popup, &synth_));
-    subscriptions_.push_back(nc.addObserver("ModesUpdated", popup, &synth_));
-    subscriptions_.push_back(nc.addObserver("UndoApplied", popup, &synth_));
-    subscriptions_.push_back(nc.addObserver("BanksUpdate", [this](const Notification&) { refresh(); }));
-    subscriptions_.push_back(nc.addObserver("ReloadBanks", [this](const Notification&) { reload(); }));
+    subscriptions_.push_back(nc.addObserver(notifications::channelSetUpdate, popup, &synth_));
+    subscriptions_.push_back(nc.addObserver(notifications::modesUpdated, popup, &synth_));
+    subscriptions_.push_back(
+        nc.addObserver(notifications::banksUpdate, [this](const Notification&) { refresh(); }));
+    subscriptions_.push_back(
+        nc.addObserver(notifications::reloadBanks, [this](const Notification&) { reload(); }));
+    subscriptions_.push_back(nc.addObserver(notifications::undoApplied, popup, &synth_));
 }
 
 PatchBankVC::~PatchBankVC() {
-    if (!Context::hasCurrent()) return;
     // A drag that started here must not point at a tab that is gone.
-    auto& dd = ODDragDictionary::sharedInstance();
-    if (const auto* tv = dd.get<const void*>("sourceTV"); tv && *tv == this) dd.reset();
+    if (auto* dd = context_.find<ODDragDictionary>())
+        if (const auto* drag = dd->get<BankDrag>(); drag && drag->sourceTV == this) dd->reset();
 }
 
 void PatchBankVC::awakeFromNib() {
@@ -440,7 +443,7 @@ void PatchBankVC::mergeBanks() {
     // Banks that stay keep their own patches; the new bank gets copies, so editing one never
     // changes the other. When the merged banks go, their patches simply move.
     if (!sheet.replace()) {
-        auto& dd = ODDragDictionary::sharedInstance();
+        auto& dd = context_.instance<ODDragDictionary>();
         dd.setDestSynth(&synth_);
         for (auto& p : patches)
             p = p->copy();
@@ -474,7 +477,7 @@ void PatchBankVC::customReverse() {
     Batch batch(*this);
     auto step = editStep(&synth_, "Custom Reverse");
     // The copies take their note lists from this device.
-    ODDragDictionary::sharedInstance().setDestSynth(&synth_);
+    context_.instance<ODDragDictionary>().setDestSynth(&synth_);
     if (ondrelle::customReverse(synth_)) markModified();
 }
 
@@ -502,7 +505,7 @@ void PatchBankVC::setChannelSet(int index) {
 
 void PatchBankVC::import() {
     if (synth_.countOfAllBanks() == 0) return;
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("bank tab: no import browser to open");
         return;
@@ -524,7 +527,7 @@ void PatchBankVC::sibeliusExport() {
     for (int r : selection_)
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.empty()) return;
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("bank tab: no Sibelius exporter to open");
         return;
@@ -546,40 +549,37 @@ std::optional<PatchBankVC::DragData> PatchBankVC::writeRows(const std::vector<in
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.size() != rows.size()) return std::nullopt;
 
-    auto& dd = ODDragDictionary::sharedInstance();
-    dd.reset();
-    dd.set("kind", std::string(dragkeys::kPatchBankType));
-    dd.set("sourceTV", static_cast<const void*>(this));
-    dd.set("sourceSynth", &synth_);
+    auto& dd = context_.instance<ODDragDictionary>();
+    BankDrag drag;
+    drag.sourceTV = this;
+    drag.sourceSynth = &synth_;
     if (rows.size() == 1) {
-        dd.set("sourceBank", current);
-        dd.set("single", std::string("true"));
+        drag.sourceBank = current;
+        drag.single = true;
     } else {
-        dd.set("sourceBanks", banks);
-        dd.set("single", std::string("false"));
+        drag.sourceBanks = banks;
+        drag.single = false;
     }
+    dd.begin(std::move(drag));
     return DragData{rows.front(), current->name()};
 }
 
 PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition position) const {
-    const auto& dd = ODDragDictionary::sharedInstance();
-    const auto* kind = dd.get<std::string>("kind");
-    if (!kind) return {};
+    const auto& dd = context_.instance<ODDragDictionary>();
     const int count = int(synth_.countOfAllBanks());
-    if (*kind == dragkeys::kPatchType) {
+    if (const auto* patches = dd.get<PatchDrag>()) {
         if (count == 0) return {};
         const int r = std::clamp(row, 0, count - 1);
         auto target = bankAtRow(r);
-        const auto* data = dd.get<ODPatchListPtr>("patchData");
-        if (!data || !*data || (target->patchList() && target->patchList() == *data)) return {};
+        if (!patches->patchData || (target->patchList() && target->patchList() == patches->patchData))
+            return {};
         return {DropOperation::Copy, r, DropPosition::On, false};
     }
-    if (*kind != dragkeys::kPatchBankType) return {};
-    const auto* tv = dd.get<const void*>("sourceTV");
-    if (tv && *tv == this) {
+    const auto* drag = dd.get<BankDrag>();
+    if (!drag) return {};
+    if (drag->sourceTV == this) {
         // Only the current bank moves, within its own channel name set.
-        const auto* single = dd.get<std::string>("single");
-        if (position != DropPosition::Above || !single || *single != "true") return {};
+        if (position != DropPosition::Above || !drag->single) return {};
         auto set = synth_.currentChannelSet();
         auto bank = currentBank();
         if (!set || !bank || !set->containsBank(bank.get())) return {};
@@ -589,21 +589,16 @@ PatchBankVC::DropValidation PatchBankVC::classifyDrop(int row, DropPosition posi
         return {DropOperation::Move, row, DropPosition::Above, false};
     }
     // Banks of another device are copied into this one; they need a channel name set to go to.
-    const auto* source = dd.get<ODSynth*>("sourceSynth");
-    if (!source || *source == &synth_ || synth_.countOfChannelSets() == 0) return {};
-    const auto* single = dd.get<std::string>("single");
-    if (!single) return {};
-    if (*single == "true" ? !dd.get<ODBankPtr>("sourceBank") : !dd.get<ODBankArray>("sourceBanks")) return {};
+    if (!drag->sourceSynth || drag->sourceSynth == &synth_ || synth_.countOfChannelSets() == 0) return {};
     return {DropOperation::Copy, -1, DropPosition::On, true};
 }
 
 PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition position,
                                                       const ODWindowHandle& keyWindow) {
     DropValidation v = classifyDrop(row, position);
-    const auto* kind = ODDragDictionary::sharedInstance().get<std::string>("kind");
-    if (v.operation == DropOperation::Copy && kind && *kind == dragkeys::kPatchType) {
-        auto& dd = ODDragDictionary::sharedInstance();
-        if (!dd.contains("lastWindow")) dd.set("lastWindow", keyWindow);
+    auto* patches = context_.instance<ODDragDictionary>().get<PatchDrag>();
+    if (v.operation == DropOperation::Copy && patches) {
+        if (!patches->lastWindow) patches->lastWindow = keyWindow.bringToFront;
         if (view_.bringToFront) view_.bringToFront();
         if (selection_ != std::vector<int>{v.row}) selectRows({v.row});
     }
@@ -612,17 +607,17 @@ PatchBankVC::DropValidation PatchBankVC::validateDrop(int row, DropPosition posi
 
 bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     const DropValidation v = classifyDrop(row, position);
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = context_.instance<ODDragDictionary>();
     if (v.operation == DropOperation::None) return false;
-    const std::string kind = *dd.get<std::string>("kind");
+    const bool patchDrop = dd.get<PatchDrag>() != nullptr;
     dd.setDestSynth(&synth_);
     {
-        ActiveDevice active(synth_);
+        ActiveDevice active(context_, synth_);
         Batch batch(*this);
-        auto step = editStep(&synth_, kind == dragkeys::kPatchType         ? "Drop Patches"
+        auto step = editStep(&synth_, patchDrop                             ? "Drop Patches"
                                       : v.operation == DropOperation::Move ? "Move Bank"
                                                                            : "Drop Banks");
-        if (kind == dragkeys::kPatchType) {
+        if (patchDrop) {
             addDroppedPatchesToRow(v.row);
         } else if (v.operation == DropOperation::Move) {
             auto bank = currentBank();
@@ -648,10 +643,8 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
     auto bank = bankAtRow(row);
     if (!bank) return;
     ODLog("adding DroppedPatches to " + bank->name());
-    auto& dd = ODDragDictionary::sharedInstance();
-    const auto* data = dd.get<ODPatchListPtr>("patchData");
-    const auto* rows = dd.get<std::vector<int>>("rows");
-    if (!data || !*data || !rows) return;
+    const auto* drag = context_.instance<ODDragDictionary>().get<PatchDrag>();
+    if (!drag || !drag->patchData) return;
     if (!bank->patchList()) {
         // As Open does: a bank without a list gets one, so the patches have somewhere to go.
         auto list = synth_.newPatchNameListForBank(bank);
@@ -659,36 +652,30 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
     }
     const auto& list = bank->patchList();
     if (!list) return;
-    const auto* source = dd.get<ODSynth*>("sourceSynth");
-    const bool otherDevice = source && *source && *source != &synth_;
+    const bool otherDevice = drag->sourceSynth && drag->sourceSynth != &synth_;
     std::vector<int> added;
-    for (int r : *rows) {
-        auto p = (*data)->patchAtIndex(std::size_t(std::max(r, 0)));
+    for (int r : drag->rows) {
+        auto p = drag->patchData->patchAtIndex(std::size_t(std::max(r, 0)));
         if (r < 0 || !p || list->containsKey(p->keyAsInt())) continue;
         // A patch of another device is copied, so its note list is this device's.
         list->addPatch(otherDevice ? p->copy() : p);
         added.push_back(r);
     }
-    const auto* option = dd.get<bool>("optionDrag");
-    if (!(option && *option) && !added.empty())
-        if (const auto* sender = dd.get<ODPatchDragSource*>("sender"); sender && *sender)
-            (*sender)->removeIndexedPatches(added);
+    if (!drag->optionDrag && !added.empty() && drag->sender) drag->sender->removeIndexedPatches(added);
     markModified();
     synth_.updateAllBanks();
-    if (const auto* last = dd.get<ODWindowHandle>("lastWindow"); last && last->bringToFront)
-        last->bringToFront();
+    if (drag->lastWindow && *drag->lastWindow) (*drag->lastWindow)();
 }
 
 void PatchBankVC::copyBanksFromElsewhere() {
-    auto& dd = ODDragDictionary::sharedInstance();
-    ODSynth* source = nullptr;
-    if (const auto* s = dd.get<ODSynth*>("sourceSynth")) source = *s;
+    const auto* drag = context_.instance<ODDragDictionary>().get<BankDrag>();
+    ODSynth* source = drag ? drag->sourceSynth : nullptr;
     const bool sourceDirty = source && source->prefs().synthDirty();
     ODBankArray banks;
-    if (const auto* single = dd.get<std::string>("single"); single && *single == "true") {
-        if (const auto* b = dd.get<ODBankPtr>("sourceBank"); b && *b) banks.push_back(*b);
-    } else if (const auto* bs = dd.get<ODBankArray>("sourceBanks")) {
-        banks = *bs;
+    if (drag && drag->single) {
+        if (drag->sourceBank) banks.push_back(drag->sourceBank);
+    } else if (drag) {
+        banks = drag->sourceBanks;
     }
     if (!synth_.currentChannelSet()) synth_.setCurrentChannelSetToIndex(0);
     for (const auto& b : banks) {

@@ -1,6 +1,7 @@
 #include "editors/PatchListsPresenter.h"
 
 #include "midi/SynthPrefs.h"
+#include "model/ModelNotifications.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
@@ -15,10 +16,10 @@ PatchListsPresenter::PatchListsPresenter(Context& context, ODSynth& synth)
     : context_(context)
     , synth_(synth) {
     listsChanged_ = context_.notifications().addObserver(
-        "PatchlistUpdate", [this](const Notification&) { refresh(); }, &synth_);
+        notifications::patchlistUpdate, [this](const Notification&) { refresh(); }, &synth_);
     // An editor closing may have changed its list's patches.
     editorClosed_ =
-        context_.notifications().addObserver("ReloadBanks", [this](const Notification&) { refresh(); });
+        context_.notifications().addObserver(notifications::reloadBanks, [this](const Notification&) { refresh(); });
     refresh();
 }
 

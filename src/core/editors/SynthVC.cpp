@@ -5,6 +5,7 @@
 #include "editors/ODReassignCSSheet.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
+#include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -25,7 +26,7 @@ SynthVC::SynthVC(Context& context, ODSynth& synth)
     , patchLists_(context, synth) {
     // Undo may take away the selected mode or set: show the device as it now is.
     undoApplied_ = context_.notifications().addObserver(
-        "UndoApplied",
+        notifications::undoApplied,
         [this](const Notification&) {
             if (synth_.indexOfMode(selectedMode_.lock().get()) == kODNotFound)
                 selectedMode_ = synth_.objectInModesAtIndex(0);
@@ -41,7 +42,7 @@ SynthVC::~SynthVC() {
 void SynthVC::awakeFromNib() {
     selectedMode_.reset();
     selectedChannelSet_.reset();
-    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+    if (context_.instance<ODDeviceDB>().hasDuplicates()) {
         dupMsg_ = true;
         middevTitle_ = kShowDuplicatesTitle;
     }
@@ -170,7 +171,7 @@ void SynthVC::renameMode(int row, const std::string& name) {
     markModified();
     rebuildTables();
     changed();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::renameChSet(int row, const std::string& name) {
@@ -182,7 +183,7 @@ void SynthVC::renameChSet(int row, const std::string& name) {
     markModified();
     rebuildTables();
     changed();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::addMode() {
@@ -212,11 +213,11 @@ void SynthVC::addMode() {
     mode->addChannelsFromSet(set);
     synth_.addChannelNameSet(set);
     synth_.addObjectToModes(mode);
-    context_.notifications().post("ChannelSetUpdate", &synth_);
+    context_.notifications().post(notifications::channelSetUpdate, &synth_);
     markModified();
     refresh();
     selectModeRow(int(synth_.countOfModes()) - 1);
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::deleteMode() {
@@ -252,7 +253,7 @@ void SynthVC::deleteMode() {
     selectedMode_ = synth_.objectInModesAtIndex(0);
     refresh();
     markModified();
-    context_.notifications().post("ModesUpdated", &synth_);
+    context_.notifications().post(notifications::modesUpdated, &synth_);
 }
 
 void SynthVC::addChSet() {
@@ -269,7 +270,7 @@ void SynthVC::addChSet() {
     set->setMode(mode);
     mode->addChannelsFromSet(set);
     synth_.addChannelNameSet(set);
-    context_.notifications().post("ChannelSetUpdate", &synth_);
+    context_.notifications().post(notifications::channelSetUpdate, &synth_);
     markModified();
     refresh();
 }
@@ -383,12 +384,12 @@ void SynthVC::transmit() {
 }
 
 void SynthVC::editMiddev() {
-    ODTabWindowFactory* factory = EditorPorts::sharedInstance().tabWindowFactory();
+    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
     if (!factory) {
         ODLog("device tab: no middev window to open");
         return;
     }
-    if (ODDeviceDB::sharedInstance().hasDuplicates()) {
+    if (context_.instance<ODDeviceDB>().hasDuplicates()) {
         auto window = dups_.lock();
         if (!window) {
             window = factory->makeDuplicatesWindow(synth_);

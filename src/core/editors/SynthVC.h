@@ -8,9 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
+
+namespace notifications {
+/// The device's modes changed (object: the device).
+inline constexpr std::string_view modesUpdated = "ModesUpdated";
+} // namespace notifications
 
 class Context;
 class ODSynth;

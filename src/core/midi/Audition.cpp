@@ -4,6 +4,7 @@
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -13,7 +14,7 @@ std::shared_ptr<RMIDIEndpoint> Audition::activeSynthPort() {
 }
 
 bool Audition::send(const RMIDIMsg& msg) {
-    if (!Context::current().settings().boolForKey("OD_midiOn")) return false;
+    if (!Context::current().settings().boolForKey(keys::midiOn)) return false;
     auto port = activeSynthPort();
     return port && port->sendMIDI(msg);
 }

@@ -4,6 +4,7 @@
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 #include <algorithm>
 
@@ -19,10 +20,11 @@ GlobalPrefs::GlobalPrefs(Context& context)
     read();
     // Endpoint objects are replaced at every setup change; find ours again even when no MIDI
     // tab is open to do it.
-    setupChanged_ = context_.notifications().addObserver("RMIDISetupChanged", [this](const Notification&) {
-        restoreEndpoints();
-        if (synthPrefs_) synthPrefs_->restoreEndpoints();
-    });
+    setupChanged_ =
+        context_.notifications().addObserver(notifications::rmidiSetupChanged, [this](const Notification&) {
+            restoreEndpoints();
+            if (synthPrefs_) synthPrefs_->restoreEndpoints();
+        });
 }
 
 GlobalPrefs::~GlobalPrefs() {
@@ -34,7 +36,7 @@ GlobalPrefs& GlobalPrefs::sharedInstance() {
 }
 
 void GlobalPrefs::read() {
-    const Value od = context_.settings().dictionaryForKey("OD");
+    const Value od = context_.settings().dictionaryForKey(keys::globalMidi);
     if (od.isDict()) {
         if (auto t = od.integerForKey("transpose"); t != 0)
             transposition_ =
@@ -59,7 +61,7 @@ void GlobalPrefs::save() {
     od.setIntForKey(auditionSwitch_, "auditionSwitch");
     od.setFloatForKey(tempo_, "tempo");
     od["exportPrefs"] = Value(Value::Data(export_.begin(), export_.end()));
-    context_.settings().setObject("OD", std::move(od));
+    context_.settings().setObject(keys::globalMidi, std::move(od));
     context_.settings().synchronize();
     changed_ = false;
 }

@@ -12,6 +12,7 @@
 #include "ui/Context.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 namespace ondrelle {
 
 namespace {
-constexpr const char* kAuditionFileKey = "OD_auditionFile";
+constexpr std::string_view kAuditionFileKey = keys::auditionFile;
 const std::vector<ODMIDIFile::TrackEntry> kNoTracks;
 
 bool canSendTo(const RMIDIEndpoint* port) {
@@ -53,8 +54,8 @@ MIDIFilePlayer::MIDIFilePlayer(Context& context)
     const std::string active = context_.settings().stringForKey(kAuditionFileKey);
     if (!active.empty()) activateFileNamed(active);
     auto& nc = context_.notifications();
-    playObserver_ = nc.addObserver("PlayMIDIFile", [this](const Notification&) { play(); });
-    stopObserver_ = nc.addObserver("StopPlay", [this](const Notification&) { stop(); });
+    playObserver_ = nc.addObserver(notifications::playMIDIFile, [this](const Notification&) { play(); });
+    stopObserver_ = nc.addObserver(notifications::stopPlay, [this](const Notification&) { stop(); });
 }
 
 MIDIFilePlayer::~MIDIFilePlayer() {
@@ -119,7 +120,7 @@ void MIDIFilePlayer::setActiveFilename(const std::string& name) {
     context_.settings().synchronize();
     const void* object = reloadNames_ ? this : nullptr;
     reloadNames_ = false;
-    context_.notifications().post("midiFileUpdate", object);
+    context_.notifications().post(notifications::midiFileUpdate, object);
 }
 
 void MIDIFilePlayer::activateFileNamed(const std::string& name) {
@@ -212,14 +213,14 @@ void MIDIFilePlayer::userSwitchedTrackAtIndex(std::size_t index) {
 }
 
 void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatch) {
-    context_.notifications().post("StopPlay");
+    context_.notifications().post(notifications::stopPlay);
     if (sendPatch) sendPatch();
-    if (GlobalPrefs::sharedInstance().auditionSwitch() != 0 && Audition::activeSynthPort())
-        context_.notifications().post("PlayMIDIFile");
+    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && Audition::activeSynthPort())
+        context_.notifications().post(notifications::playMIDIFile);
 }
 
 void MIDIFilePlayer::play() {
-    if (!activeFile_ || !context_.settings().boolForKey("OD_midiOn")) return;
+    if (!activeFile_ || !context_.settings().boolForKey(keys::midiOn)) return;
     if (isPlaying_) stop();
     playMIDIFile();
 }
@@ -310,7 +311,7 @@ void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int cha
 }
 
 void MIDIFilePlayer::playMIDIFile() {
-    const GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
+    const GlobalPrefs& prefs = context_.instance<GlobalPrefs>();
     PlaybackOptions options;
     options.tempo = prefs.tempo();
     options.semitones = prefs.transposition() * 12;
@@ -333,7 +334,7 @@ void MIDIFilePlayer::stopCheck() {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    context_.notifications().post("StopPlay", this);
+    context_.notifications().post(notifications::stopPlay, this);
 }
 
 void MIDIFilePlayer::stop() {

@@ -10,9 +10,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
+
+namespace notifications {
+/// Asks the player to play the active tune.
+inline constexpr std::string_view playMIDIFile = "PlayMIDIFile";
+/// Asks the player to stop; the player posts it too when it stops.
+inline constexpr std::string_view stopPlay = "StopPlay";
+/// The active tune changed (object: the player when the list of tunes must be reloaded too).
+inline constexpr std::string_view midiFileUpdate = "midiFileUpdate";
+} // namespace notifications
 
 class Context;
 class MIDIFilePlayerUI;

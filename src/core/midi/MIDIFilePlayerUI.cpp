@@ -9,7 +9,7 @@ MIDIFilePlayerUI::MIDIFilePlayerUI(MIDIFilePlayer& player, Context& context)
     : player_(player)
     , context_(context) {
     fileNames_ = player_.midiFileNames();
-    updateObserver_ = context_.notifications().addObserver("midiFileUpdate",
+    updateObserver_ = context_.notifications().addObserver(notifications::midiFileUpdate,
                                                            [this](const Notification&) { midiFileUpdate(); });
 }
 

@@ -1,10 +1,12 @@
 #include "midi/MidiVC.h"
 
 #include "midi/GlobalPrefs.h"
+#include "midi/MIDIFilePlayer.h"
 #include "midi/MidiDevice.h"
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -61,7 +63,7 @@ std::vector<std::string> MidiPopUp::titles() const {
 
 MidiVC::MidiVC(Context& context)
     : context_(context) {
-    setupChanged_ = context_.notifications().addObserver("RMIDISetupChanged",
+    setupChanged_ = context_.notifications().addObserver(notifications::rmidiSetupChanged,
                                                          [this](const Notification&) { midiSetupChanged(); });
 }
 
@@ -138,12 +140,12 @@ void MidiVC::chooseKeyboardAtIndex(int index) {
 }
 
 void MidiVC::midiSwitch(bool on) {
-    context_.settings().setBool("OD_midiOn", on);
-    if (!on) context_.notifications().post("StopPlay", this);
+    context_.settings().setBool(keys::midiOn, on);
+    if (!on) context_.notifications().post(notifications::stopPlay, this);
 }
 
 bool MidiVC::midiOn() const {
-    return context_.settings().boolForKey("OD_midiOn");
+    return context_.settings().boolForKey(keys::midiOn);
 }
 
 void MidiVC::midiSetupChanged() {

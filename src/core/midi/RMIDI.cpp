@@ -118,7 +118,7 @@ void RMIDI::readStudio() {
             backend_->disconnectSource(r.port->port(), r.key);
         }
     }
-    context_.notifications().post("RMIDISetupChanged");
+    context_.notifications().post(notifications::rmidiSetupChanged);
 }
 
 void RMIDI::getDeviceLists() {

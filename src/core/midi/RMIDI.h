@@ -8,9 +8,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
+
+namespace notifications {
+/// The MIDI endpoints changed (ports appeared, went or were renamed).
+inline constexpr std::string_view rmidiSetupChanged = "RMIDISetupChanged";
+} // namespace notifications
 
 class Context;
 

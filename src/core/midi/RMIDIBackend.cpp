@@ -5,6 +5,7 @@
 #include "midi/virtual/VirtualMIDIStudio.h"
 #include "ui/Context.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -26,7 +27,7 @@ std::int32_t RMIDIUniqueIDFor(std::string_view clientName, std::string_view port
 
 std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName,
                                               std::string* fallback) {
-    std::string wanted = context.settings().stringForKey("OD_midiBackend");
+    std::string wanted = context.settings().stringForKey(keys::midiBackend);
     if (wanted.empty()) wanted = "auto";
     if (fallback) fallback->clear();
     std::string why;

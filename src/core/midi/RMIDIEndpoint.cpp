@@ -2,6 +2,7 @@
 
 #include "midi/RMIDI.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -51,7 +52,7 @@ void RMIDIEndpoint::makeStale() {
 
 bool RMIDIEndpoint::sendMIDI(const RMIDIMsg& msg) {
     if (!client_ || !attachedPort_ || !attachedPort_->isOutput() || !attachedPort_->isValid()) return false;
-    if (!client_->context().settings().boolForKey("OD_midiOn")) return false;
+    if (!client_->context().settings().boolForKey(keys::midiOn)) return false;
     return client_->backend().send(attachedPort_->port(), info_.key, msg.pktlist());
 }
 

@@ -4,6 +4,7 @@
 #include "midi/MidiDevice.h"
 #include "midi/RMIDI.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle {
 
@@ -26,7 +27,7 @@ void SynthPrefs::readPrefsFor(MidiDevice* synth) {
     synth_ = synth;
     const std::string model = synth ? synth->deviceModelName() : std::string();
     if (!model.empty()) {
-        const Value synths = Context::current().settings().dictionaryForKey("Synths");
+        const Value synths = Context::current().settings().dictionaryForKey(keys::synths);
         if (const Value* entry = synths.find(model); entry && entry->isDict()) {
             if (auto v = static_cast<int>(entry->integerForKey("tab")); v != 0) lastTab_ = v;
             if (auto v = static_cast<int>(entry->integerForKey("odDrumChSet")); v != 0) drumChSet_ = v;
@@ -45,7 +46,7 @@ void SynthPrefs::save() {
     const std::string model = synth_ ? synth_->deviceModelName() : std::string();
     if (model.empty()) return;
     Settings& settings = Context::current().settings();
-    Value synths = settings.dictionaryForKey("Synths");
+    Value synths = settings.dictionaryForKey(keys::synths);
     if (!synths.isDict()) synths = Value(Value::Dict{});
     Value entry =
         synths.find(model) && synths.find(model)->isDict() ? *synths.find(model) : Value(Value::Dict{});
@@ -55,7 +56,7 @@ void SynthPrefs::save() {
     entry.setUIntForKey(cSetSeq_, "csetseq");
     if (synthPort_) entry.setSInt32ForKey(synUID_, "port");
     synths[model] = std::move(entry);
-    settings.setObject("Synths", std::move(synths));
+    settings.setObject(keys::synths, std::move(synths));
     settings.synchronize();
     changed_ = false;
 }

@@ -6,6 +6,7 @@
 #include "midi/SynthPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
+#include "util/SettingsKeys.h"
 
 namespace ondrelle::model_env {
 
@@ -36,7 +37,7 @@ std::optional<std::int64_t> synthPortDeviceID(const ODSynth& synth) {
 }
 
 bool midiOn() {
-    return Context::hasCurrent() && Context::current().settings().boolForKey("OD_midiOn");
+    return Context::hasCurrent() && Context::current().settings().boolForKey(keys::midiOn);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
@@ -163,7 +164,7 @@ void ODBank::setBankSelectWithOption(const ODBankSelect& bs, int option) {
     } else if (option == 0) {
         setCollection(0);
     }
-    model_env::post("BanksUpdate", this);
+    model_env::post(notifications::banksUpdate, this);
     if (patchList_) patchList_->refresh();
     model_env::markEdited();
 }

@@ -1,6 +1,7 @@
 #include "model/ODPatchList.h"
 
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
@@ -286,7 +287,7 @@ bool ODPatchList::updateBankSelectState() {
     if (state != bankSelectState_) recordUndo(*this);
     bankSelectState_ = state;
     if (auto owner = bankOwner_.lock()) owner->setCollection(state == kCollection);
-    model_env::post("BanksUpdate", this);
+    model_env::post(notifications::banksUpdate, this);
     return bankSelectState_ != old;
 }
 
@@ -355,7 +356,7 @@ void ODPatchList::moveWindowToFront() {
 void ODPatchList::closingWindow() {
     pw_.reset();
     openWindow_ = false;
-    model_env::post("ReloadBanks", this);
+    model_env::post(notifications::reloadBanks, this);
 }
 
 ODPatchListPtr ODPatchList::copy() const {

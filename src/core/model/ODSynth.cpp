@@ -4,6 +4,7 @@
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
+#include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODBank.h"
@@ -78,7 +79,7 @@ void ODSynth::undoApplied() {
     updateAllBanks();
     for (const auto& bank : allBanks_)
         if (const auto& list = bank->patchList()) list->refresh();
-    model_env::post("UndoApplied", this);
+    model_env::post(notifications::undoApplied, this);
 }
 
 ODSynth::~ODSynth() {
@@ -290,7 +291,7 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
     }
     allBanks_.push_back(bank);
     set->setRange({r.location, r.length + 1});
-    model_env::post("BanksUpdate", this);
+    model_env::post(notifications::banksUpdate, this);
 }
 
 void ODSynth::deletePatchBank(const ODBankPtr& bank) {
@@ -315,7 +316,7 @@ ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
     addPatchList(list);
     bank->setPatchList(list);
     updateAllBanks();
-    model_env::post("UpdateBanks", this);
+    model_env::post(notifications::updateBanks, this);
     return bank;
 }
 
@@ -381,7 +382,7 @@ void ODSynth::updateAllBanks() {
         set->setRange({std::uint32_t(allBanks_.size()), std::uint32_t(banks.size())});
         allBanks_.insert(allBanks_.end(), banks.begin(), banks.end());
     }
-    model_env::post("BanksUpdate", this);
+    model_env::post(notifications::banksUpdate, this);
 }
 
 void ODSynth::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
@@ -407,7 +408,7 @@ void ODSynth::moveBankToChannelSet(const ODBankPtr& bank, std::size_t channelSet
 
 void ODSynth::addChannelNameSet() {
     addChannelNameSet(std::make_shared<ODChannelSet>());
-    model_env::post("ChannelSetUpdate", this);
+    model_env::post(notifications::channelSetUpdate, this);
 }
 
 void ODSynth::addChannelNameSet(const ODChannelSetPtr& set) {
@@ -428,7 +429,7 @@ void ODSynth::removeChannelNameSet(const ODChannelSetPtr& set) {
     recordUndo(*this);
     removeObjectFromChannelSets(set.get());
     currentChannelSet_.reset();
-    model_env::post("ChannelSetUpdate", this);
+    model_env::post(notifications::channelSetUpdate, this);
 }
 
 void ODSynth::setCurrentChannelSet(const ODChannelSetPtr& set) {
@@ -539,7 +540,7 @@ void ODSynth::addPatchList(const ODPatchListPtr& list) {
         ODUndo::touchRegistryEntry(*this, list->name());
         patchLists_.emplace(list->name(), list);
     }
-    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
 }
 
 void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const std::string& newName) {
@@ -555,7 +556,7 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
     ODUndo::touchRegistryEntry(*this, freeName);
     list->setName(freeName);
     patchLists_.emplace(list->name(), list);
-    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
 }
 
 void ODSynth::deletePatchNameList(const std::string& name) {
@@ -564,7 +565,7 @@ void ODSynth::deletePatchNameList(const std::string& name) {
         ODUndo::touchRegistryEntry(*this, name);
         patchLists_.erase(it);
     }
-    if (!startingUp_) model_env::post("PatchlistUpdate", this);
+    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
 }
 
 ODPatchListPtr ODSynth::newPatchNameListForBank(const ODBankPtr& bank) {
@@ -592,7 +593,7 @@ void ODSynth::addNoteList(const ODNoteListPtr& list) {
     recordUndo(*list);
     noteLists_.push_back(list);
     list->setSynth(this);
-    if (!reading_) model_env::post("noteListUpdate", this);
+    if (!reading_) model_env::post(notifications::noteListUpdate, this);
 }
 
 void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {

@@ -9,6 +9,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 
 #include <set>
 #include <unordered_map>
@@ -85,7 +86,7 @@ void ODSynth::connectModesToChSets() {
         }
     }
     const bool ptDefaults =
-        Context::hasCurrent() && Context::current().settings().boolForKey("OD_ptDefaults");
+        Context::hasCurrent() && Context::current().settings().boolForKey(keys::ptDefaults);
     for (std::size_t i = 0; i < setCount; ++i) {
         const ODChannelSetPtr set = channelSets_[i];
         ODModePtr mode = set->mode();

@@ -4,6 +4,7 @@
 #include "ui/ODAlert.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -57,24 +58,24 @@ bool ODHelpers::makeWriteableDirectory(const std::filesystem::path& folder) {
 
 std::string ODHelpers::fmtPath() {
     Settings& s = Context::current().settings();
-    const auto index = s.integerForKey("OD_saveFormat");
-    const Value::Array folders = s.arrayForKey("OD_defaultPatchFolders");
+    const auto index = s.integerForKey(keys::saveFormat);
+    const Value::Array folders = s.arrayForKey(keys::defaultPatchFolders);
     if (index < 0 || index >= static_cast<std::int64_t>(folders.size())) return {};
     return expandTilde(folders[static_cast<std::size_t>(index)].toString());
 }
 
 void ODHelpers::setFmtPath(const std::string& path) {
     Settings& s = Context::current().settings();
-    const auto index = s.integerForKey("OD_saveFormat");
+    const auto index = s.integerForKey(keys::saveFormat);
     // Save formats are 0 to 3; the array grows to hold the entry when the stored one is short.
     if (index >= 0 && index <= 3) {
-        Value::Array folders = s.arrayForKey("OD_defaultPatchFolders");
+        Value::Array folders = s.arrayForKey(keys::defaultPatchFolders);
         if (folders.size() <= static_cast<std::size_t>(index))
             folders.resize(static_cast<std::size_t>(index) + 1, Value(""));
         folders[static_cast<std::size_t>(index)] = Value(path);
-        s.setObject("OD_defaultPatchFolders", Value(std::move(folders)));
+        s.setObject(keys::defaultPatchFolders, Value(std::move(folders)));
     }
-    s.setString("NSNavLastRootDirectory", path);
+    s.setString(keys::navLastRootDirectory, path);
     s.synchronize();
     ODLog("FormatPath set to: " + path);
 }

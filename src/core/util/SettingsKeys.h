@@ -73,6 +73,11 @@ inline constexpr std::string_view midiBackend = "OD_midiBackend";
 /// is http://<host>/dtds/MIDIDeviceTypes.dtd.
 inline constexpr std::string_view middevDTDHost = "OD_middevDTDHost";
 
+/// String: the program Tools > MIDI Setup starts.
+inline constexpr std::string_view midiSetupTool = "OD_midiSetupTool";
+/// Array of paths: the recently opened documents, newest first.
+inline constexpr std::string_view recentDocuments = "OD_recentDocuments";
+
 /// The write options the save-format presets set.
 inline constexpr std::array<std::string_view, 13> presetKeys = {
     ptDefaults,          writeBankSx,      includeMfgInFilename, patchLimit128,

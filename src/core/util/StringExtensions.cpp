@@ -2,6 +2,7 @@
 
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
@@ -324,7 +325,7 @@ std::vector<std::string> stringsFromTextFile(std::string_view text, long long de
 }
 
 std::vector<std::string> stringsFromTextFile(std::string_view text, const Settings& settings) {
-    return stringsFromTextFile(text, settings.integerForKey("OD_pasteDelim"));
+    return stringsFromTextFile(text, settings.integerForKey(keys::pasteDelim));
 }
 
 std::string escapeSpacesForTaskPath(std::string_view text) {

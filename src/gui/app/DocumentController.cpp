@@ -1,6 +1,7 @@
 #include "app/DocumentController.h"
 
 #include "ApplicationWindow.h"
+#include "QtStrings.h"
 #include "app/DatabaseNoticeBar.h"
 #include "app/MainWindowView.h"
 #include "app/PreviewWindow.h"
@@ -35,10 +36,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 bool readable(const std::string& path) {
     std::error_code ec;

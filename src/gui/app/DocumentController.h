@@ -31,7 +31,7 @@ class PreviewWindow;
 class DocumentController final : public QObject, private DocumentsView {
     Q_OBJECT
 public:
-    static constexpr const char* kRecentDocumentsKey = DocumentsPresenter::kRecentDocumentsKey;
+    static constexpr std::string_view kRecentDocumentsKey = DocumentsPresenter::kRecentDocumentsKey;
 
     DocumentController(Context& context, ApplicationWindow& appWindow, QObject* parent = nullptr);
     ~DocumentController() override;

@@ -1,5 +1,6 @@
 #include "devicedb/MiddevEditorWindow.h"
 
+#include "QtStrings.h"
 #include "ui_MiddevEditor.h"
 
 #include "devicedb/ODDeviceDB.h"
@@ -9,12 +10,6 @@
 #include <QSignalBlocker>
 
 namespace ondrelle::gui {
-
-namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
 
 MiddevEditorWindow::MiddevEditorWindow(Context& context, std::string manufacturer, std::string model,
                                        QWidget* parent)

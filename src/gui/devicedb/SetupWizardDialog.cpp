@@ -1,5 +1,6 @@
 #include "devicedb/SetupWizardDialog.h"
 
+#include "QtStrings.h"
 #include "ui_SetupWizard.h"
 
 #include "app/MidiSetupTool.h"
@@ -18,10 +19,6 @@
 namespace ondrelle::gui {
 
 namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 void fillBox(QComboBox* box, const std::vector<std::string>& items, const std::string& text) {
     const QSignalBlocker block(box);
     bool same = box->count() == static_cast<int>(items.size());

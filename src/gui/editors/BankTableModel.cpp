@@ -1,5 +1,6 @@
 #include "editors/BankTableModel.h"
 
+#include "QtStrings.h"
 #include "editors/PatchBankVC.h"
 
 #include <QColor>
@@ -7,12 +8,6 @@
 #include <QWidget>
 
 namespace ondrelle::gui {
-
-namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
 
 BankTableModel::BankTableModel(PatchBankVC& presenter, QObject* parent)
     : QAbstractTableModel(parent)

@@ -1,5 +1,6 @@
 #include "editors/DeviceTabView.h"
 
+#include "QtStrings.h"
 #include "editors/NameListModel.h"
 #include "editors/PatchListsPresenter.h"
 #include "editors/SynthVC.h"
@@ -13,10 +14,6 @@
 namespace ondrelle::gui {
 
 namespace {
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 void setUp(QTableView* table) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);

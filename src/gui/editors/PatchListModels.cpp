@@ -1,4 +1,5 @@
 #include "PatchListWindows.h"
+#include "QtStrings.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODWindow.h"
@@ -18,10 +19,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 /// Column titles of the two tables, in the presenters' column order.
 constexpr const char* kEditorTitles[] = {"Program", "BS 0", "BS 32", "Display", "Name"};
@@ -89,7 +86,7 @@ int PatchListTableModel::columnCount(const QModelIndex& parent) const {
 QVariant PatchListTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return qs(editor_.cellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())]));
+    return q(editor_.cellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())]));
 }
 
 QVariant PatchListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -164,7 +161,7 @@ int FinderTableModel::columnCount(const QModelIndex& parent) const {
 QVariant FinderTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole) return {};
-    return qs(finder_.cellText(index.row(), FoundWindowController::kColumns[std::size_t(index.column())]));
+    return q(finder_.cellText(index.row(), FoundWindowController::kColumns[std::size_t(index.column())]));
 }
 
 QVariant FinderTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,4 +1,5 @@
 #include "PatchListWindows.h"
+#include "QtStrings.h"
 #include "QtUserInterface.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODAddPatchSheet.h"
@@ -34,10 +35,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 QDialogButtonBox* okCancel(QDialog& dialog, std::function<void()> ok, std::function<void()> cancel) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -77,12 +74,12 @@ AddPatchSheetDialog::AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent
     setObjectName("AddPatchSheet");
     setWindowTitle(tr("Add Patches"));
     auto* form = new QFormLayout;
-    auto* quantity = new QLineEdit(qs(sheet.quantityText()), this);
+    auto* quantity = new QLineEdit(q(sheet.quantityText()), this);
     quantity->setObjectName("quantity");
     quantity->setEnabled(sheet.quantityEditable());
-    auto* start = new QLineEdit(qs(sheet.patchStartText()), this);
+    auto* start = new QLineEdit(q(sheet.patchStartText()), this);
     start->setObjectName("patchStart");
-    auto* ascii = new QLineEdit(qs(sheet.ascii()), this);
+    auto* ascii = new QLineEdit(q(sheet.ascii()), this);
     ascii->setObjectName("displayStart");
     ascii->setToolTip(tr("The display text of the first new patch; the next ones count on from it"));
     auto* useBS = new QCheckBox(tr("Use the bank's bank select"), this);
@@ -96,7 +93,7 @@ AddPatchSheetDialog::AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent
         auto* delim = new QComboBox(this);
         delim->setObjectName("delimiter");
         for (auto t : ODAddPatchSheet::kDelimiterTitles)
-            delim->addItem(qs(t));
+            delim->addItem(q(t));
         delim->setCurrentIndex(sheet.delimiter());
         connect(delim, &QComboBox::activated, this, [this](int i) { sheet_.setDelimiter(i); });
         form->addRow(tr("Names separated by:"), delim);
@@ -122,9 +119,9 @@ RenumberSheetDialog::RenumberSheetDialog(ODRenumberSheet& sheet, QWidget* parent
     setObjectName("RenumberSheet");
     setWindowTitle(tr("Renumber Patches"));
     auto* form = new QFormLayout;
-    auto* start = new QLineEdit(qs(sheet.patchStartText()), this);
+    auto* start = new QLineEdit(q(sheet.patchStartText()), this);
     start->setObjectName("patchStart");
-    auto* ascii = new QLineEdit(qs(sheet.ascii()), this);
+    auto* ascii = new QLineEdit(q(sheet.ascii()), this);
     ascii->setObjectName("displayStart");
     form->addRow(tr("First program number:"), start);
     form->addRow(tr("First display text:"), ascii);
@@ -188,7 +185,7 @@ CopySheetDialog::CopySheetDialog(ODCopySheet& sheet, QWidget* parent)
     auto* delim = new QComboBox(this);
     delim->setObjectName("delimiter");
     for (auto t : ODCopySheet::kDelimiterTitles)
-        delim->addItem(qs(t));
+        delim->addItem(q(t));
     delim->setCurrentIndex(sheet.delimiter());
     connect(delim, &QComboBox::activated, this, [this](int i) { sheet_.setDelimiter(i); });
     form->addRow(tr("Delimiter:"), delim);
@@ -214,7 +211,7 @@ void CopySheetDialog::rebuildColumns() {
     const auto& cols = sheet_.columns();
     order_->setColumnCount(int(cols.size()));
     for (int i = 0; i < int(cols.size()); ++i) {
-        order_->setHorizontalHeaderItem(i, new QTableWidgetItem(qs(cols[std::size_t(i)].title)));
+        order_->setHorizontalHeaderItem(i, new QTableWidgetItem(q(cols[std::size_t(i)].title)));
         if (header->visualIndex(i) != i) header->moveSection(header->visualIndex(i), i);
     }
     rebuilding_ = false;

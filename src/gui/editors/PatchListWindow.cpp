@@ -1,4 +1,5 @@
 #include "PatchListWindows.h"
+#include "QtStrings.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODAuditionControls.h"
 #include "editors/ODPatchListController.h"
@@ -25,10 +26,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 /// The selection of the table as ranges of rows (fast for long lists).
 QItemSelection selectionOfRows(const QAbstractItemModel& model, const std::vector<int>& rows) {
@@ -128,7 +125,7 @@ void AuditionBar::refresh() {
     refreshing_ = true;
     QStringList names;
     for (const auto& n : controls_.midiFileNames())
-        names << qs(n);
+        names << q(n);
     QStringList shown;
     for (int i = 0; i < file_->count(); ++i)
         shown << file_->itemText(i);
@@ -215,7 +212,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     drawer_->setObjectName("addDrawer");
     auto* drawerRow = new QHBoxLayout(drawer_);
     drawerRow->setContentsMargins(0, 0, 0, 0);
-    auto* ascii = new QLineEdit(qs(editor_->asciiStart()), drawer_);
+    auto* ascii = new QLineEdit(q(editor_->asciiStart()), drawer_);
     ascii->setObjectName("asciiStart");
     ascii->setMaximumWidth(80);
     ascii->setToolTip(tr("Added to the program number to make the display text of numbered lines"));
@@ -270,7 +267,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     };
     v.isVisible = [this] { return QWidget::isVisible(); };
     v.clearPasteboard = [] { QApplication::clipboard()->clear(); };
-    v.setPasteboardText = [](const std::string& t) { QApplication::clipboard()->setText(qs(t)); };
+    v.setPasteboardText = [](const std::string& t) { QApplication::clipboard()->setText(q(t)); };
     v.pasteboardText = []() -> std::optional<std::string> {
         const QString t = QApplication::clipboard()->text();
         if (t.isNull()) return std::nullopt;
@@ -329,12 +326,12 @@ void PatchListWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PatchListWindow::refreshState() {
-    setWindowTitle(qs(editor_->title()));
-    counter_->setText(qs(editor_->counter()));
+    setWindowTitle(q(editor_->title()));
+    counter_->setText(q(editor_->counter()));
     delete_->setEnabled(editor_->deleteEnabled());
     QStringList items;
     for (const auto& n : editor_->noteListItems())
-        items << qs(n);
+        items << q(n);
     QStringList shown;
     for (int i = 0; i < noteList_->count(); ++i)
         shown << noteList_->itemText(i);
@@ -480,8 +477,8 @@ void PatchFinderWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PatchFinderWindow::refreshState() {
-    setWindowTitle(qs(finder_->title()));
-    counter_->setText(qs(finder_->counter()));
+    setWindowTitle(q(finder_->title()));
+    counter_->setText(q(finder_->counter()));
     createBanks_->setEnabled(finder_->splitEnabled());
     merge_->setEnabled(!finder_->ourPatches().empty());
     delete_->setEnabled(finder_->deleteEnabled());

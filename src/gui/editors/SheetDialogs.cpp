@@ -1,5 +1,6 @@
 #include "editors/SheetDialogs.h"
 
+#include "QtStrings.h"
 #include "QtUserInterface.h"
 #include "sheets/CheckAndModelSheets.h"
 #include "ui_AddChSet.h"
@@ -20,10 +21,6 @@
 namespace ondrelle::gui {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void fillCombo(QComboBox* combo, const std::vector<std::string>& items, int selected) {
     const QSignalBlocker block(combo);

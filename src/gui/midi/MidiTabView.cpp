@@ -3,6 +3,7 @@
 #include "midi/MidiVC.h"
 #include "ui/Context.h"
 #include "ui_MidiTabView.h"
+#include "util/SettingsKeys.h"
 
 #include <QSignalBlocker>
 
@@ -30,7 +31,7 @@ MidiTabView::MidiTabView(Context& context, MidiVC& presenter, QWidget* parent)
     connect(ui_->midiSwitch, &QCheckBox::clicked, this, [this](bool on) { presenter_.midiSwitch(on); });
     presenter_.setOnChange([this] { changed(); });
     // The switch is the setting itself; the preferences panel changes it too.
-    midiOn_ = context.settings().observe("OD_midiOn", [this](const Value&, const Value&) { changed(); });
+    midiOn_ = context.settings().observe(keys::midiOn, [this](const Value&, const Value&) { changed(); });
     changed();
 }
 

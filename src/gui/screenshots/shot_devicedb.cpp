@@ -12,6 +12,7 @@
 #include "devicedb/ODMiddevEntry.h"
 #include "devicedb/ODMultiModelSheet.h"
 #include "util/FileUtil.h"
+#include "util/SettingsKeys.h"
 
 #include <QPointer>
 
@@ -40,7 +41,7 @@ ODDeviceDB& database(GuiShell& shell) {
     static bool written = false;
     if (!written) {
         written = true;
-        const Value::Array folders = shell.context().settings().arrayForKey("OD_defaultMiddevFolders");
+        const Value::Array folders = shell.context().settings().arrayForKey(keys::defaultMiddevFolders);
         const std::filesystem::path dir =
             expandTilde(folders.empty() ? std::string() : folders[0].toString());
         std::error_code ec;

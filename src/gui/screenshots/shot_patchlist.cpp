@@ -58,7 +58,7 @@ ODSynth& sampleDevice(GuiShell& shell) {
 
 const ScreenshotRegistrar shotPatchList{{"patch-list-editor", [](GuiShell& shell) -> QWidget* {
                                              ODSynth& synth = sampleDevice(shell);
-                                             GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+                                             shell.context().instance<GlobalPrefs>().setActiveSynth(&synth);
                                              auto list = synth.patchLists().begin()->second;
                                              list->showWindowForBankChannel(list->anyOwner(), 0);
                                              auto editors =
@@ -70,7 +70,7 @@ const ScreenshotRegistrar shotPatchList{{"patch-list-editor", [](GuiShell& shell
 
 const ScreenshotRegistrar shotFinder{{"patch-finder", [](GuiShell& shell) -> QWidget* {
                                           ODSynth& synth = sampleDevice(shell);
-                                          GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+                                          shell.context().instance<GlobalPrefs>().setActiveSynth(&synth);
                                           synth.showFinder();
                                           auto finders =
                                               shell.context().instance<PatchListWindows>().finders();

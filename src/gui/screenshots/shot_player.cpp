@@ -42,7 +42,7 @@ std::string smallTune() {
 
 const ScreenshotRegistrar shotPlayer{{"audition-player", [](GuiShell& shell) -> QWidget* {
                                           (void)installListWindows(shell.context());
-                                          MIDIFilePlayer& player = MIDIFilePlayer::sharedInstance();
+                                          MIDIFilePlayer& player = shell.context().instance<MIDIFilePlayer>();
                                           // Inside the throwaway home, next to the audition folder.
                                           const auto path = MIDIFilePlayer::auditionFolder().parent_path() /
                                                             "Blues Shuffle.mid";

@@ -5,6 +5,7 @@
 #include "midnam/MidnamElements.h"
 #include "midnam/MidnamReader.h"
 #include "midnam/XMLReader.h"
+#include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODBank.h"
@@ -269,10 +270,11 @@ ODImportBrowser::ODImportBrowser(Context& context, ODSynth& synth, TableData par
     params_.activateRow(0);
     manufacturer_ = params_.objectForField("manufacturer").toString();
     model_ = params_.objectForField("model").toString();
-    updateBanks_ = context_.notifications().addObserver("UpdateBanks", [this](const Notification&) {
-        makeDestPopup();
-        changed();
-    });
+    updateBanks_ =
+        context_.notifications().addObserver(notifications::updateBanks, [this](const Notification&) {
+            makeDestPopup();
+            changed();
+        });
 }
 
 ODImportBrowser::~ODImportBrowser() = default;
@@ -282,13 +284,13 @@ void ODImportBrowser::changed() {
 }
 
 void ODImportBrowser::windowDidLoad() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
     makeDestPopup();
     setMidnamTable();
 }
 
 void ODImportBrowser::windowDidBecomeMain() {
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
 }
 
 void ODImportBrowser::cancel() {
@@ -457,7 +459,7 @@ void ODImportBrowser::setDestination(int row, int position) {
 
 void ODImportBrowser::import() {
     // Renaming a bank renames its list in the active device's registry: this device's.
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth_);
+    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
     // The files are read while the edit is recorded: what they bring is undone as one import.
     auto step = editStep(&synth_, "Import");
     const auto rows = listRows();
