@@ -144,8 +144,8 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
                 transpose = parseInt(*v);
                 constexpr long long range = GlobalPrefs::kTranspositionRange;
                 if (!transpose || *transpose < -range || *transpose > range)
-                    return cli.usageError("--transpose needs a number of octaves from -" + std::to_string(range) +
-                                          " to " + std::to_string(range));
+                    return cli.usageError("--transpose needs a number of octaves from -" +
+                                          std::to_string(range) + " to " + std::to_string(range));
             }
         } else if (!a.empty() && a[0] == '-') {
             return cli.usageError("unknown option \"" + a + "\"");

@@ -142,7 +142,8 @@ TEST_F(CliAudition, SendsTheBankAndPatchAndPlaysTheTuneThroughJack) {
     ASSERT_TRUE(receiver.waitFor(3 + 4 + 128, 2s)) << receiver.count() << [&] {
         std::string s;
         for (std::size_t i = 0; i < receiver.count(); ++i)
-            s += " " + std::to_string(receiver.event(i).bytes[0]) + "/" + std::to_string(receiver.event(i).bytes[1]);
+            s += " " + std::to_string(receiver.event(i).bytes[0]) + "/" +
+                 std::to_string(receiver.event(i).bytes[1]);
         return s;
     }();
     auto bytes = [&](std::size_t i) {

@@ -59,7 +59,8 @@ public:
 
     [[nodiscard]] std::vector<std::string> messages() const {
         std::vector<std::string> m;
-        for (const auto& a : alerts) m.push_back(a.message);
+        for (const auto& a : alerts)
+            m.push_back(a.message);
         return m;
     }
 

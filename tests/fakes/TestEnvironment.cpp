@@ -29,8 +29,10 @@ TempHome::TempHome() {
 
 TempHome::~TempHome() {
     for (const auto& s : saved_) {
-        if (s.had) ::setenv(s.name.c_str(), s.value.c_str(), 1);
-        else ::unsetenv(s.name.c_str());
+        if (s.had)
+            ::setenv(s.name.c_str(), s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name.c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

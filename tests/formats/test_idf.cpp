@@ -140,9 +140,8 @@ TEST_F(IdfTest, WritesWhatItReadsAndSaysWhatItLeavesOut) {
     synth->newUserBankNamed("Empty");
 
     const auto out = idf.write(*synth);
-    EXPECT_THAT(out.notWritten,
-                ElementsAre("1 bank initialization not written", "1 empty bank not written",
-                            "1 note group not written", "1 note list name not written"));
+    EXPECT_THAT(out.notWritten, ElementsAre("1 bank initialization not written", "1 empty bank not written",
+                                            "1 note group not written", "1 note list name not written"));
     EXPECT_THAT(out.bytes, HasSubstr("<MidiInstrument name=\"Acme Synth &amp; Kit\">"));
     EXPECT_THAT(out.bytes, HasSubstr("<event tick=\"0\" type=\"2\" datalen=\"4\">7e 7f 09 01</event>"));
     EXPECT_THAT(out.bytes, HasSubstr("<Controller name=\"Fine\" type=\"Controller14\" h=\"1\" l=\"33\" />"));

@@ -8,10 +8,10 @@
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
 
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,8 @@ struct First {
     ~First() { gOrder.push_back("first"); }
 };
 struct Second {
-    explicit Second(Context& c) : first(c.instance<First>()) {}
+    explicit Second(Context& c)
+        : first(c.instance<First>()) {}
     ~Second() { gOrder.push_back("second"); }
     First& first;
 };
@@ -59,8 +60,10 @@ TEST(NotificationCenterTest, DeliversInOrderFiltersByObjectAndEndsWithTheSubscri
     NotificationCenter nc;
     std::vector<std::string> got;
     int me = 0, other = 0;
-    auto a = nc.addObserver("X", [&](const Notification& n) { got.push_back("a" + std::to_string(n.payload.toInt())); });
-    auto b = nc.addObserver("X", [&](const Notification&) { got.push_back("b"); }, &me);
+    auto a = nc.addObserver(
+        "X", [&](const Notification& n) { got.push_back("a" + std::to_string(n.payload.toInt())); });
+    auto b = nc.addObserver(
+        "X", [&](const Notification&) { got.push_back("b"); }, &me);
     nc.post("X", &other, Value(1));
     nc.post("X", &me, Value(2));
     a.reset();

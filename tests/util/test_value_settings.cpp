@@ -43,7 +43,8 @@ TEST(SettingsTest, LayersObserversAndAtomicSave) {
         EXPECT_EQ(s.integerForKey("k"), 1);
         EXPECT_FALSE(s.hasUserValue("k"));
         std::vector<std::pair<int, int>> seen;
-        auto obs = s.observe("k", [&](const Value& o, const Value& n) { seen.emplace_back(o.toInt(), n.toInt()); });
+        auto obs =
+            s.observe("k", [&](const Value& o, const Value& n) { seen.emplace_back(o.toInt(), n.toInt()); });
         s.setInteger("k", 5);
         s.setInteger("k", 5); // unchanged: no second call
         s.setOverride("k", Value(7));

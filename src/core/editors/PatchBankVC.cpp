@@ -614,7 +614,7 @@ bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     {
         ActiveDevice active(context_, synth_);
         Batch batch(*this);
-        auto step = editStep(&synth_, patchDrop                             ? "Drop Patches"
+        auto step = editStep(&synth_, patchDrop                            ? "Drop Patches"
                                       : v.operation == DropOperation::Move ? "Move Bank"
                                                                            : "Drop Banks");
         if (patchDrop) {

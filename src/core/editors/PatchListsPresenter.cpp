@@ -18,8 +18,8 @@ PatchListsPresenter::PatchListsPresenter(Context& context, ODSynth& synth)
     listsChanged_ = context_.notifications().addObserver(
         notifications::patchlistUpdate, [this](const Notification&) { refresh(); }, &synth_);
     // An editor closing may have changed its list's patches.
-    editorClosed_ =
-        context_.notifications().addObserver(notifications::reloadBanks, [this](const Notification&) { refresh(); });
+    editorClosed_ = context_.notifications().addObserver(notifications::reloadBanks,
+                                                         [this](const Notification&) { refresh(); });
     refresh();
 }
 

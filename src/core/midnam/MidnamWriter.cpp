@@ -1,8 +1,8 @@
 #include "midnam/MidnamWriter.h"
 
-#include "util/SettingsKeys.h"
 #include "ui/Context.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 #include "util/Unicode.h"
 
 #include <array>

@@ -134,7 +134,7 @@ struct ODUndoStates {
         ODNoteListPtr noteList;
 
         static ChannelSet capture(const ODChannelSet& s) {
-            return {s.name_,  s.onChannels_,  s.banks_, s.setNum_,   s.synth_,
+            return {s.name_,  s.onChannels_,  s.banks_, s.setNum_,  s.synth_,
                     s.range_, s.midiChannel_, s.mode_,  s.noteList_};
         }
         void restore(ODChannelSet& s) {

@@ -9,14 +9,17 @@
 namespace ondrelle {
 
 std::uint64_t SteadyClock::nowNanos() const {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
-QueueEventLoop::QueueEventLoop(const Clock& clock) : clock_(clock) {}
+QueueEventLoop::QueueEventLoop(const Clock& clock)
+    : clock_(clock) {}
 
-void QueueEventLoop::post(Task task) { tasks_.push_back(std::move(task)); }
+void QueueEventLoop::post(Task task) {
+    tasks_.push_back(std::move(task));
+}
 
 EventLoop::TimerId QueueEventLoop::repeatingTimer(double seconds, Task task) {
     const auto interval = static_cast<std::uint64_t>(seconds > 0 ? seconds * 1e9 : 1);
@@ -25,7 +28,9 @@ EventLoop::TimerId QueueEventLoop::repeatingTimer(double seconds, Task task) {
     return id;
 }
 
-void QueueEventLoop::cancelTimer(TimerId id) { timers_.erase(id); }
+void QueueEventLoop::cancelTimer(TimerId id) {
+    timers_.erase(id);
+}
 
 std::size_t QueueEventLoop::turn() {
     std::size_t ran = 0;
@@ -42,7 +47,8 @@ std::size_t QueueEventLoop::turn() {
     for (TimerId id : due) {
         auto it = timers_.find(id);
         if (it == timers_.end()) continue; // cancelled by an earlier timer
-        while (it->second.nextNs <= t) it->second.nextNs += it->second.intervalNs;
+        while (it->second.nextNs <= t)
+            it->second.nextNs += it->second.intervalNs;
         Task task = it->second.task; // the task may cancel its own timer
         task();
         ++ran;
@@ -52,7 +58,8 @@ std::size_t QueueEventLoop::turn() {
 
 std::size_t QueueEventLoop::drain(std::size_t maxTurns) {
     std::size_t ran = 0;
-    for (std::size_t i = 0; i < maxTurns && !tasks_.empty(); ++i) ran += turn();
+    for (std::size_t i = 0; i < maxTurns && !tasks_.empty(); ++i)
+        ran += turn();
     return ran;
 }
 

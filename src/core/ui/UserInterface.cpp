@@ -10,7 +10,9 @@ void print(const std::string& message, const std::string& info) {
 }
 } // namespace
 
-void StderrUserInterface::alert1(const std::string& message, const std::string& info) { print(message, info); }
+void StderrUserInterface::alert1(const std::string& message, const std::string& info) {
+    print(message, info);
+}
 
 bool StderrUserInterface::alert(const std::string& message, const std::string& info) {
     print(message, info);
@@ -23,9 +25,17 @@ int StderrUserInterface::choose(const std::string& message, const std::string& i
     return 0;
 }
 
-std::optional<PanelResult> StderrUserInterface::openPanel(const PanelOptions&) { return std::nullopt; }
-std::optional<PanelResult> StderrUserInterface::savePanel(const PanelOptions&) { return std::nullopt; }
-std::optional<PanelResult> StderrUserInterface::folderPanel(const PanelOptions&) { return std::nullopt; }
-bool StderrUserInterface::runSheet(SheetPresenter&) { return false; }
+std::optional<PanelResult> StderrUserInterface::openPanel(const PanelOptions&) {
+    return std::nullopt;
+}
+std::optional<PanelResult> StderrUserInterface::savePanel(const PanelOptions&) {
+    return std::nullopt;
+}
+std::optional<PanelResult> StderrUserInterface::folderPanel(const PanelOptions&) {
+    return std::nullopt;
+}
+bool StderrUserInterface::runSheet(SheetPresenter&) {
+    return false;
+}
 
 } // namespace ondrelle

@@ -6,11 +6,14 @@
 namespace ondrelle {
 namespace {
 void substituteStrings(Value& v) {
-    if (v.isString()) v = Value(xdg::substitute(v.toString()));
+    if (v.isString())
+        v = Value(xdg::substitute(v.toString()));
     else if (v.isArray())
-        for (auto& e : v.array()) substituteStrings(e);
+        for (auto& e : v.array())
+            substituteStrings(e);
     else if (v.isDict())
-        for (auto& [k, e] : v.dict()) substituteStrings(e);
+        for (auto& [k, e] : v.dict())
+            substituteStrings(e);
 }
 } // namespace
 

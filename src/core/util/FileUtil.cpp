@@ -27,8 +27,8 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
         // Fill the sized buffer directly; past its end (a growing file or one without a size),
         // read in chunks and append.
         const bool direct = done < bytes.size();
-        const ssize_t n = direct ? ::read(fd, bytes.data() + done, bytes.size() - done)
-                                 : ::read(fd, chunk, sizeof chunk);
+        const ssize_t n =
+            direct ? ::read(fd, bytes.data() + done, bytes.size() - done) : ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
@@ -58,8 +58,10 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
@@ -71,7 +73,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 std::string expandTilde(std::string_view path) {
     if (path == "~") return xdg::home();
-    if (path.size() >= 2 && path[0] == '~' && path[1] == '/') return xdg::home() + std::string(path.substr(1));
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/')
+        return xdg::home() + std::string(path.substr(1));
     return std::string(path);
 }
 
@@ -93,10 +96,18 @@ std::string home() {
     std::string h = env("HOME");
     return h.empty() ? std::string("/tmp") : h;
 }
-std::string configHome() { return orDefault("XDG_CONFIG_HOME", "/.config"); }
-std::string dataHome() { return orDefault("XDG_DATA_HOME", "/.local/share"); }
-std::string cacheHome() { return orDefault("XDG_CACHE_HOME", "/.cache"); }
-std::string documentsDir() { return orDefault("XDG_DOCUMENTS_DIR", "/Documents"); }
+std::string configHome() {
+    return orDefault("XDG_CONFIG_HOME", "/.config");
+}
+std::string dataHome() {
+    return orDefault("XDG_DATA_HOME", "/.local/share");
+}
+std::string cacheHome() {
+    return orDefault("XDG_CACHE_HOME", "/.cache");
+}
+std::string documentsDir() {
+    return orDefault("XDG_DOCUMENTS_DIR", "/Documents");
+}
 
 std::string substitute(std::string_view text) {
     struct Var {
@@ -110,8 +121,7 @@ std::string substitute(std::string_view text) {
                                {"${XDG_DOCUMENTS_DIR}", documentsDir}};
     std::string out(text);
     for (const auto& var : vars) {
-        for (std::size_t pos = out.find(var.name); pos != std::string::npos;
-             pos = out.find(var.name, pos)) {
+        for (std::size_t pos = out.find(var.name); pos != std::string::npos; pos = out.find(var.name, pos)) {
             const std::string v = var.value();
             out.replace(pos, var.name.size(), v);
             pos += v.size();

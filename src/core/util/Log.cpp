@@ -55,7 +55,8 @@ struct LogCapture::State {
     std::vector<std::string> lines;
 };
 
-LogCapture::LogCapture() : state_(std::make_shared<State>()) {
+LogCapture::LogCapture()
+    : state_(std::make_shared<State>()) {
     auto state = state_;
     previous_ = setLogSink([state](std::string_view line) {
         std::lock_guard lock(state->mutex);
@@ -63,7 +64,9 @@ LogCapture::LogCapture() : state_(std::make_shared<State>()) {
     });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(state_->mutex);

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ondrelle {
 

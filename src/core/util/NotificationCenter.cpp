@@ -17,7 +17,8 @@ struct NotificationCenter::State {
 };
 
 NotificationCenter::Subscription::Subscription(Subscription&& o) noexcept
-    : state_(std::move(o.state_)), id_(o.id_) {
+    : state_(std::move(o.state_))
+    , id_(o.id_) {
     o.id_ = 0;
 }
 
@@ -31,7 +32,9 @@ NotificationCenter::Subscription& NotificationCenter::Subscription::operator=(Su
     return *this;
 }
 
-NotificationCenter::Subscription::~Subscription() { reset(); }
+NotificationCenter::Subscription::~Subscription() {
+    reset();
+}
 
 void NotificationCenter::Subscription::reset() {
     if (id_ == 0) return;
@@ -43,7 +46,8 @@ void NotificationCenter::Subscription::reset() {
     state_.reset();
 }
 
-NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
+NotificationCenter::NotificationCenter()
+    : state_(std::make_shared<State>()) {}
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Subscription NotificationCenter::addObserver(std::string_view name, Observer observer,
@@ -51,7 +55,8 @@ NotificationCenter::Subscription NotificationCenter::addObserver(std::string_vie
     Subscription sub;
     sub.id_ = state_->nextId++;
     sub.state_ = state_;
-    state_->entries.push_back({sub.id_, std::string(name), object, std::make_shared<Observer>(std::move(observer))});
+    state_->entries.push_back(
+        {sub.id_, std::string(name), object, std::make_shared<Observer>(std::move(observer))});
     return sub;
 }
 

@@ -32,13 +32,16 @@ Settings::Observation::~Observation() {
     }
 }
 
-Settings::Settings(std::filesystem::path file) : state_(std::make_shared<State>()) {
+Settings::Settings(std::filesystem::path file)
+    : state_(std::make_shared<State>()) {
     state_->file = std::move(file);
 }
 
 Settings::~Settings() = default;
 
-const std::filesystem::path& Settings::file() const { return state_->file; }
+const std::filesystem::path& Settings::file() const {
+    return state_->file;
+}
 
 void Settings::load() {
     state_->user.clear();
@@ -58,7 +61,8 @@ void Settings::load() {
 }
 
 void Settings::registerDefaults(const Value& defaults) {
-    for (const auto& [k, v] : defaults.asDict()) state_->registered[k] = v;
+    for (const auto& [k, v] : defaults.asDict())
+        state_->registered[k] = v;
 }
 
 const Value* Settings::objectForKey(std::string_view key) const {
@@ -71,7 +75,8 @@ const Value* Settings::objectForKey(std::string_view key) const {
 std::vector<std::string> Settings::keys() const {
     std::vector<std::string> out;
     for (const Value::Dict* layer : {&state_->overrides, &state_->user, &state_->registered})
-        for (const auto& [k, v] : *layer) out.push_back(k);
+        for (const auto& [k, v] : *layer)
+            out.push_back(k);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -117,7 +122,8 @@ void Settings::notify(std::string_view key, const Value& oldValue) {
     std::vector<std::pair<int, Observer>> targets;
     for (const auto& e : state_->observers)
         if (e.key == key) targets.emplace_back(e.id, e.fn);
-    for (auto& [id, fn] : targets) fn(oldValue, newValue);
+    for (auto& [id, fn] : targets)
+        fn(oldValue, newValue);
 }
 
 void Settings::setObject(std::string_view key, Value value) {
@@ -175,7 +181,11 @@ bool Settings::synchronize() {
     return true;
 }
 
-void Settings::setReadOnly(bool readOnly) { state_->readOnly = readOnly; }
-bool Settings::loadedBrokenFile() const { return state_->broken; }
+void Settings::setReadOnly(bool readOnly) {
+    state_->readOnly = readOnly;
+}
+bool Settings::loadedBrokenFile() const {
+    return state_->broken;
+}
 
 } // namespace ondrelle

@@ -17,22 +17,28 @@ const Value::Dict kEmptyDict;
 
 bool Value::toBool() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(v_);
-    case Type::Integer: return std::get<std::int64_t>(v_) != 0;
-    case Type::Real: return std::get<double>(v_) != 0.0;
+    case Type::Bool:
+        return std::get<bool>(v_);
+    case Type::Integer:
+        return std::get<std::int64_t>(v_) != 0;
+    case Type::Real:
+        return std::get<double>(v_) != 0.0;
     case Type::String: {
         const auto& s = std::get<std::string>(v_);
         if (s == "YES" || s == "yes" || s == "TRUE" || s == "true") return true;
         return std::atoll(s.c_str()) != 0;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 std::int64_t Value::toInt() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(v_);
+    case Type::Bool:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+        return std::get<std::int64_t>(v_);
     case Type::Real: {
         // Out of range (or NaN) the cast would be undefined; a file may hold any real.
         const double d = std::get<double>(v_);
@@ -41,25 +47,40 @@ std::int64_t Value::toInt() const {
         if (d <= -9223372036854775808.0) return INT64_MIN;
         return static_cast<std::int64_t>(d);
     }
-    case Type::String: return std::atoll(std::get<std::string>(v_).c_str());
-    default: return 0;
+    case Type::String:
+        return std::atoll(std::get<std::string>(v_).c_str());
+    default:
+        return 0;
     }
 }
 
 double Value::toReal() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(v_));
-    case Type::Real: return std::get<double>(v_);
-    case Type::String: return std::atof(std::get<std::string>(v_).c_str());
-    default: return 0.0;
+    case Type::Bool:
+        return std::get<bool>(v_) ? 1.0 : 0.0;
+    case Type::Integer:
+        return static_cast<double>(std::get<std::int64_t>(v_));
+    case Type::Real:
+        return std::get<double>(v_);
+    case Type::String:
+        return std::atof(std::get<std::string>(v_).c_str());
+    default:
+        return 0.0;
     }
 }
 
-const std::string& Value::toString() const { return isString() ? std::get<std::string>(v_) : kEmptyString; }
-const Value::Data& Value::asData() const { return isData() ? std::get<Data>(v_) : kEmptyData; }
-const Value::Array& Value::asArray() const { return isArray() ? std::get<Array>(v_) : kEmptyArray; }
-const Value::Dict& Value::asDict() const { return isDict() ? std::get<Dict>(v_) : kEmptyDict; }
+const std::string& Value::toString() const {
+    return isString() ? std::get<std::string>(v_) : kEmptyString;
+}
+const Value::Data& Value::asData() const {
+    return isData() ? std::get<Data>(v_) : kEmptyData;
+}
+const Value::Array& Value::asArray() const {
+    return isArray() ? std::get<Array>(v_) : kEmptyArray;
+}
+const Value::Dict& Value::asDict() const {
+    return isDict() ? std::get<Dict>(v_) : kEmptyDict;
+}
 
 Value::Data& Value::data() {
     if (!isData()) v_ = Data{};
@@ -153,7 +174,8 @@ Value fromNode(plist_t node, int depth) {
         Value::Array a;
         const std::uint32_t n = plist_array_get_size(node);
         a.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) a.push_back(fromNode(plist_array_get_item(node, i), depth + 1));
+        for (std::uint32_t i = 0; i < n; ++i)
+            a.push_back(fromNode(plist_array_get_item(node, i), depth + 1));
         return Value(std::move(a));
     }
     case PLIST_DICT: {
@@ -181,32 +203,39 @@ Value fromNode(plist_t node, int depth) {
         plist_get_uid_val(node, &u);
         return Value(static_cast<long long>(u));
     }
-    default: return Value();
+    default:
+        return Value();
     }
 }
 
 plist_t toNode(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Null: return plist_new_string("");
-    case Value::Type::Bool: return plist_new_bool(v.toBool() ? 1 : 0);
+    case Value::Type::Null:
+        return plist_new_string("");
+    case Value::Type::Bool:
+        return plist_new_bool(v.toBool() ? 1 : 0);
     case Value::Type::Integer: {
         const std::int64_t i = v.toInt();
         return plist_new_uint(static_cast<std::uint64_t>(i));
     }
-    case Value::Type::Real: return plist_new_real(v.toReal());
-    case Value::Type::String: return plist_new_string(v.toString().c_str());
+    case Value::Type::Real:
+        return plist_new_real(v.toReal());
+    case Value::Type::String:
+        return plist_new_string(v.toString().c_str());
     case Value::Type::Data: {
         const auto& d = v.asData();
         return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     case Value::Type::Array: {
         plist_t a = plist_new_array();
-        for (const auto& item : v.asArray()) plist_array_append_item(a, toNode(item));
+        for (const auto& item : v.asArray())
+            plist_array_append_item(a, toNode(item));
         return a;
     }
     case Value::Type::Dict: {
         plist_t d = plist_new_dict();
-        for (const auto& [key, item] : v.asDict()) plist_dict_set_item(d, key.c_str(), toNode(item));
+        for (const auto& [key, item] : v.asDict())
+            plist_dict_set_item(d, key.c_str(), toNode(item));
         return d;
     }
     }

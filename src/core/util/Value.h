@@ -20,21 +20,36 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : v_(b) {}
-    Value(int i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(unsigned i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(long i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(unsigned long i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(unsigned long long i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(double d) : v_(d) {}
-    Value(float f) : v_(static_cast<double>(f)) {}
-    Value(const char* s) : v_(std::string(s)) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(Data d) : v_(std::move(d)) {}
-    Value(Array a) : v_(std::move(a)) {}
-    Value(Dict d) : v_(std::move(d)) {}
+    Value(bool b)
+        : v_(b) {}
+    Value(int i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(long i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(long long i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned long i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned long long i)
+        : v_(static_cast<std::int64_t>(i)) {}
+    Value(double d)
+        : v_(d) {}
+    Value(float f)
+        : v_(static_cast<double>(f)) {}
+    Value(const char* s)
+        : v_(std::string(s)) {}
+    Value(std::string s)
+        : v_(std::move(s)) {}
+    Value(std::string_view s)
+        : v_(std::string(s)) {}
+    Value(Data d)
+        : v_(std::move(d)) {}
+    Value(Array a)
+        : v_(std::move(a)) {}
+    Value(Dict d)
+        : v_(std::move(d)) {}
 
     [[nodiscard]] Type type() const { return static_cast<Type>(v_.index()); }
     [[nodiscard]] bool isNull() const { return type() == Type::Null; }
