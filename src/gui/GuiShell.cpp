@@ -106,6 +106,15 @@ PreferencesPanel& GuiShell::showPrefs() {
     return *prefsPanel_;
 }
 
+void GuiShell::openFromAnotherLaunch(const std::vector<std::string>& files) {
+    if (!files.empty()) (void)documents_->openFiles(files);
+    if (QWidget* w = documents_->frontWindow()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
 void GuiShell::showAbout() {
     QMessageBox::about(window_.get(), tr("About Ondrelle"),
                        tr("Ondrelle %1\n\nAn editor for the patch names of MIDI instruments.")

@@ -54,6 +54,8 @@ public:
     /// The documents and their windows.
     DocumentController& documents() { return *documents_; }
     void showAbout();
+    /// A second launch handed its files over: they open here, and the program comes to the front.
+    void openFromAnotherLaunch(const std::vector<std::string>& files);
 
 private:
     std::unique_ptr<Context> context_;
