@@ -85,6 +85,7 @@ void GuiShell::start() {
     settings.load();
     delegate_->init();
     window_->show();
+    documents_->setStartWindowShown(true);
     delegate_->applicationDidFinishLaunching();
     (void)delegate_->applicationShouldOpenUntitledFile();
     // The files of the command line open once the application runs, as opened files do.

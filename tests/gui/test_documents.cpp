@@ -1,4 +1,5 @@
 // The document controller and the main window through their real widgets, offscreen.
+#include "ApplicationWindow.h"
 #include "GuiShell.h"
 #include "TestEnvironment.h"
 #include "app/DocumentController.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -798,4 +800,25 @@ TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
     app.ui->chooseAnswers = {1};
     app.docs().closeDocument(b);
     EXPECT_EQ(titles(), QStringList{"Acme Tonewheel X1.midnam"});
+}
+
+TEST(DocumentWindowTest, TheStartWindowOffersTheRecentFilesAndStandsInWhileNoDocumentIsOpen) {
+    App app;
+    ApplicationWindow& start = app.shell->window();
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_EQ(start.recentList()->count(), 0);
+    ODDeviceDocument& d = app.open(kCubase);
+    // A document's window takes the start window's place.
+    EXPECT_FALSE(start.isVisible());
+    ASSERT_EQ(start.recentList()->count(), 1);
+    EXPECT_EQ(start.recentList()->item(0)->text(), "acme tonewheel x1.txt");
+    EXPECT_TRUE(app.docs().closeDocument(d));
+    EXPECT_TRUE(start.isVisible());
+    // Enter on a recent file opens it.
+    start.recentList()->setCurrentRow(0);
+    emit start.recentList()->itemActivated(start.recentList()->item(0));
+    ASSERT_EQ(app.docs().documents().size(), 1u);
+    EXPECT_EQ(app.docs().documents().front()->displayName(), "acme tonewheel x1.txt");
+    EXPECT_NE(start.findChild<QPushButton*>("startOpen"), nullptr);
+    EXPECT_NE(start.findChild<QPushButton*>("startNew"), nullptr);
 }

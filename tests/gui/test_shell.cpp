@@ -69,8 +69,14 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
         menus.push_back(a->text().toStdString());
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Window", "&Help"}));
     EXPECT_EQ(actionTexts(w.fileMenu()),
-              (std::vector<std::string>{"New", "Open...", "Open Recent", "Close", "Save", "Save As...",
-                                        "Revert to Saved", "Quit"}));
+              (std::vector<std::string>{"New...", "Open...", "Open Recent", "Close", "Save", "Save As...",
+                                        "Revert to Saved...", "Quit"}));
+    // The File commands answer their keys in every window, also those without a menu bar.
+    for (QAction* a : w.fileMenu()->actions()) {
+        if (!a->shortcut().isEmpty()) {
+            EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut) << a->text().toStdString();
+        }
+    }
     EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"About Ondrelle"}));
     EXPECT_NE(std::find(actionTexts(w.editMenu()).begin(), actionTexts(w.editMenu()).end(), "Preferences..."),
               actionTexts(w.editMenu()).end());

@@ -61,10 +61,11 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     file->insertMenu(appWindow_.closeAction(), recentMenu_);
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { rebuildRecentMenu(); });
     saveAs_ = new QAction(tr("Save As..."), file);
+    // Application-wide, like the other File commands: patch list and note windows have no menu bar.
     saveAs_->setObjectName(QStringLiteral("saveAsAction"));
     saveAs_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveAs_->setShortcutContext(Qt::ApplicationShortcut);
-    revert_ = new QAction(tr("Revert to Saved"), file);
+    revert_ = new QAction(tr("Revert to Saved..."), file);
     const QList<QAction*> actions = file->actions();
     const auto afterSave = std::find(actions.begin(), actions.end(), appWindow_.saveAction());
     QAction* before =
@@ -88,6 +89,8 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     });
     // The Window menu lists the open documents after its own commands.
     connect(appWindow_.windowMenu(), &QMenu::aboutToShow, this, [this] { rebuildWindowMenu(); });
+    connect(&appWindow_, &ApplicationWindow::recentFileActivated, this,
+            [this](const QString& path) { openFile(path.toStdString()); });
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
     rebuildRecentMenu();
@@ -255,6 +258,7 @@ void DocumentController::closeDocumentWindows(ODDeviceDocument& document) {
     const auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const auto& e) { return e.first == &document; });
     if (it == windows_.end()) return;
+    if (documents().empty() && startShown_) appWindow_.show();
     if (MainWindowView* w = it->second) {
         // The presenters go now, before the document releases its device.
         w->teardown();
@@ -271,6 +275,9 @@ void DocumentController::updateActions() {
     appWindow_.saveAction()->setEnabled(front != nullptr);
     saveAs_->setEnabled(front != nullptr);
     revert_->setEnabled(front && !front->fileName().empty() && readable(front->fileName()));
+    // The start window stands for the application while no document is open.
+    if (documents().empty() && !appWindow_.isVisible() && startShown_) appWindow_.show();
+    if (!documents().empty() && appWindow_.isVisible()) appWindow_.hide();
     if (documents().empty())
         appWindow_.setStatusText(tr("No device document is open."));
     else
@@ -326,6 +333,7 @@ void DocumentController::clearRecentDocuments() {
 void DocumentController::rebuildRecentMenu() {
     recentMenu_->clear();
     const QStringList files = recentDocuments();
+    appWindow_.setRecentFiles(files);
     for (const QString& f : files) {
         QAction* a = recentMenu_->addAction(QFileInfo(f).fileName());
         a->setToolTip(f);
