@@ -5,6 +5,7 @@
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "app/WindowPlacement.h"
 #include "categories/CategoryWindow.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "editors/EditorPorts.h"
@@ -32,6 +33,8 @@ GuiShell::GuiShell(Options options) {
     scope_ = std::make_unique<Context::Scope>(*context_);
     delegate_ = std::make_unique<AppDelegate>(*context_, std::move(options.hooks));
     delegate_->setLaunchFiles(std::move(options.files));
+    // Windows open wholly on screen and cascade instead of covering each other.
+    (void)new WindowPlacer(this);
     window_ = std::make_unique<ApplicationWindow>();
     documents_ = std::make_unique<DocumentController>(*context_, *window_);
     documents_->setShowPreferences([this] { showPrefs(); });
@@ -117,7 +120,8 @@ void GuiShell::openFromAnotherLaunch(const std::vector<std::string>& files) {
 }
 
 void GuiShell::showAbout() {
-    QMessageBox::about(window_.get(), tr("About Ondrelle"),
+    // Over the window in front; the start window stays hidden while documents are open.
+    QMessageBox::about(documents_->frontWindow(), tr("About Ondrelle"),
                        tr("Ondrelle %1\n\nAn editor for the patch names of MIDI instruments.")
                            .arg(QStringLiteral(OD_VERSION)));
 }

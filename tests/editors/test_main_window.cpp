@@ -52,10 +52,9 @@ TEST_F(MainWindowTest, OpensOnTheStoredTabMarksTheDocumentCleanAndMakesTheDevice
     EXPECT_EQ(dev->gui(), nullptr);
 }
 
-TEST_F(MainWindowTest, WithoutStoredSettingsTheThirdTabOpens) {
+TEST_F(MainWindowTest, WithoutStoredSettingsTheBanksTabOpens) {
     auto w = open();
-    EXPECT_EQ(w->selectedTab(), ODMainWindow::kMidiTab);
-    EXPECT_EQ(w->selectedTab(), 2);
+    EXPECT_EQ(w->selectedTab(), ODMainWindow::kBankTab);
 }
 
 TEST_F(MainWindowTest, SelectingATabStoresItAndTheNoteListTabIsTold) {

@@ -8,6 +8,7 @@
 #include "app/OpenDevice.h"
 #include "app/PreviewWindow.h"
 #include "app/SettingsKeys.h"
+#include "app/WindowPlacement.h"
 #include "editors/BankTabView.h"
 #include "editors/BankTableModel.h"
 #include "editors/DeviceTabView.h"
@@ -37,6 +38,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -177,8 +179,8 @@ TEST(DocumentWindowTest, TabsFollowTheUserAndTheStoredTab) {
     App app;
     ODDeviceDocument& d = app.open(kMidnam);
     MainWindowView& w = app.window(d);
-    // A device without stored settings opens on the MIDI tab.
-    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kMidiTab);
+    // A device without stored settings opens on the Banks tab.
+    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kBankTab);
     w.tabView()->setCurrentIndex(ODMainWindow::kDeviceTab);
     EXPECT_EQ(w.presenter()->selectedTab(), ODMainWindow::kDeviceTab);
     EXPECT_EQ(d.synth()->prefs().lastTab(), ODMainWindow::kDeviceTab);
@@ -821,4 +823,45 @@ TEST(DocumentWindowTest, TheStartWindowOffersTheRecentFilesAndStandsInWhileNoDoc
     EXPECT_EQ(app.docs().documents().front()->displayName(), "acme tonewheel x1.txt");
     EXPECT_NE(start.findChild<QPushButton*>("startOpen"), nullptr);
     EXPECT_NE(start.findChild<QPushButton*>("startNew"), nullptr);
+}
+
+TEST(WindowPlacementTest, FramesGoWhollyOnScreenCentredWhenUnplacedAndCascaded) {
+    const QRect screen(0, 0, 1000, 800);
+    struct Case {
+        const char* what;
+        QRect frame;
+        std::vector<QRect> others;
+        bool centre;
+        QRect placed;
+    } cases[] = {
+        {"centred", QRect(0, 0, 400, 300), {}, true, QRect(300, 250, 400, 300)},
+        {"off the bottom right", QRect(900, 700, 400, 300), {}, false, QRect(600, 500, 400, 300)},
+        {"larger than the screen", QRect(-50, -50, 1200, 900), {}, false, QRect(0, 0, 1000, 800)},
+        {"on another of its kind",
+         QRect(100, 100, 400, 300),
+         {QRect(100, 100, 400, 300)},
+         false,
+         QRect(128, 128, 400, 300)},
+        {"on two of its kind",
+         QRect(300, 250, 400, 300),
+         {QRect(300, 250, 1, 1), QRect(328, 278, 1, 1)},
+         true,
+         QRect(356, 306, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placedFrame(c.frame, screen, c.others, c.centre), c.placed);
+    }
+}
+
+TEST(WindowPlacementTest, DocumentWindowsOpenOnScreenOnTheBanksTabAndDoNotCoverEachOther) {
+    App app;
+    MainWindowView& a = app.window(app.open(kMidnam));
+    MainWindowView& b = app.window(app.open(kCubase));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (MainWindowView* w : {&a, &b}) {
+        EXPECT_TRUE(screen.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+        EXPECT_EQ(w->tabView()->currentIndex(), ODMainWindow::kBankTab);
+    }
+    EXPECT_NE(a.geometry().topLeft(), b.geometry().topLeft());
 }

@@ -50,7 +50,7 @@ void ODMainWindow::windowDidLoad() {
     synthVC_.awakeFromNib();
     midiVC_.viewDidLoad();
     int tab = synth_.prefs().lastTab();
-    if (tab < 0 || tab >= kTabCount) tab = kMidiTab;
+    if (tab < 0 || tab >= kTabCount) tab = kBankTab;
     jumpToTab(tab);
     filterBtnEnabled_ = context_.settings().integerForKey(keys::saveFormat) < 2;
     if (view_.bringToFront) view_.bringToFront();
