@@ -57,6 +57,9 @@ ApplicationWindow::ApplicationWindow(QWidget* parent)
     preferences_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     preferences_->setMenuRole(QAction::PreferencesRole);
 
+    // Filled by the application (installApplicationMenus): the tabs and panes of a main window.
+    viewMenu_ = menuBar()->addMenu(tr("&View"));
+
     windowMenu_ = menuBar()->addMenu(tr("&Window"));
     QAction* minimize = windowMenu_->addAction(tr("Minimize"));
     minimize->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));

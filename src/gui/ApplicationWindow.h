@@ -18,6 +18,7 @@ public:
 
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* editMenu() const { return editMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
     QMenu* windowMenu() const { return windowMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
 
@@ -43,6 +44,7 @@ signals:
 private:
     QMenu* fileMenu_;
     QMenu* editMenu_;
+    QMenu* viewMenu_;
     QMenu* windowMenu_;
     QMenu* helpMenu_;
     QAction* new_;

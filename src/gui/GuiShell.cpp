@@ -3,6 +3,7 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
 #include "app/WindowPlacement.h"
@@ -63,8 +64,10 @@ GuiShell::GuiShell(Options options) {
             std::move(tabWindows));
     else
         EditorPorts::sharedInstance().setTabWindowFactory(std::move(tabWindows));
+    window_->windowMenu()->addSeparator();
     QAction* categories = window_->windowMenu()->addAction(tr("Bank Categories..."));
     connect(categories, &QAction::triggered, this, [this] { showCategoryWindow(*context_); });
+    installMenus();
     (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });
@@ -73,6 +76,7 @@ GuiShell::GuiShell(Options options) {
 
 GuiShell::~GuiShell() {
     terminate();
+    help_.reset();
     documents_.reset();
     prefsPanel_.reset();
     prefsPresenter_.reset();

@@ -3,6 +3,7 @@
 #include "GuiShell.h"
 #include "TestEnvironment.h"
 #include "app/DocumentController.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
@@ -41,6 +42,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -802,6 +804,34 @@ TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
     app.ui->chooseAnswers = {1};
     app.docs().closeDocument(b);
     EXPECT_EQ(titles(), QStringList{"Acme Tonewheel X1.midnam"});
+    // Other windows follow the documents.
+    HelpWindow* help = app.shell->showHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(titles(), (QStringList{"Acme Tonewheel X1.midnam", "Ondrelle Help"}));
+}
+
+TEST(DocumentWindowTest, ViewMenuSwitchesTabsAndTheControlNamesPaneOfTheFrontWindow) {
+    App app;
+    MainWindowView& w = app.window(app.open(kMidnam));
+    QMenu* view = app.shell->window().viewMenu();
+    emit view->aboutToShow();
+    const QList<QAction*> actions = view->actions();
+    actions[1]->trigger(); // Device
+    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kDeviceTab);
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+2")));
+    QAction* controlNames = view->findChild<QAction*>("controlNamesAction");
+    ASSERT_NE(controlNames, nullptr);
+    EXPECT_TRUE(controlNames->isChecked());
+    controlNames->trigger();
+    EXPECT_FALSE(w.controlNamesShown());
+    EXPECT_FALSE(app.shell->context().settings().boolForKey("OD_controlNamesShown"));
+}
+
+TEST(DocumentWindowTest, HelpShowsTheUserGuide) {
+    App app;
+    HelpWindow* help = app.shell->showHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Ondrelle user guide"));
 }
 
 TEST(DocumentWindowTest, TheStartWindowOffersTheRecentFilesAndStandsInWhileNoDocumentIsOpen) {

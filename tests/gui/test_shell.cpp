@@ -67,17 +67,23 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     std::vector<std::string> menus;
     for (const QAction* a : w.menuBar()->actions())
         menus.push_back(a->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Window", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Help"}));
     EXPECT_EQ(actionTexts(w.fileMenu()),
-              (std::vector<std::string>{"New...", "Open...", "Open Recent", "Close", "Save", "Save As...",
+              (std::vector<std::string>{"New...", "Open...", "Open Recent", "Import Patches...",
+                                        "Export Sibelius Sound Set...", "Close", "Save", "Save As...",
                                         "Revert to Saved...", "Quit"}));
+    EXPECT_EQ(actionTexts(w.viewMenu()),
+              (std::vector<std::string>{"Banks", "Device", "MIDI", "Note Lists", "Control Names"}));
+    EXPECT_EQ(actionTexts(w.windowMenu()),
+              (std::vector<std::string>{"Minimize", "Bank Categories...", "Audition Player",
+                                        "Update Device Database"}));
     // The File commands answer their keys in every window, also those without a menu bar.
     for (QAction* a : w.fileMenu()->actions()) {
         if (!a->shortcut().isEmpty()) {
             EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut) << a->text().toStdString();
         }
     }
-    EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"About Ondrelle"}));
+    EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"Ondrelle Help", "About Ondrelle"}));
     EXPECT_NE(std::find(actionTexts(w.editMenu()).begin(), actionTexts(w.editMenu()).end(), "Preferences..."),
               actionTexts(w.editMenu()).end());
     // The only visible top-level window is the application window.

@@ -269,6 +269,12 @@ void ODDeviceDocument::locateInDeviceDatabase() {
         showDatabaseNotice(false);
 }
 
+void ODDeviceDocument::deviceDatabaseChanged() {
+    if (databaseNotice_ && synth_ &&
+        ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
+        showDatabaseNotice(false);
+}
+
 void ODDeviceDocument::dismissDatabaseNotice(bool neverAgain) {
     if (neverAgain) Context::current().settings().setBool(keys::askDeviceDatabase, false);
     showDatabaseNotice(false);

@@ -81,6 +81,8 @@ public:
     /// "Not now" (false) or "Don't ask again" (true: the setting turns the
     /// question off for every document).
     void dismissDatabaseNotice(bool neverAgain);
+    /// The device database was read again: the notice goes when it now knows the device.
+    void deviceDatabaseChanged();
     [[nodiscard]] bool isDocumentEdited() const { return edited_; }
     void synthDirtyChanged(bool dirty) override { setEdited(dirty); }
     /// Called whenever the edited state changes (the window shows it).

@@ -76,6 +76,14 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     connect(appWindow_.newAction(), &QAction::triggered, this, [this] { newDocument(); });
     connect(appWindow_.openAction(), &QAction::triggered, this, [this] { openDocument(); });
     connect(appWindow_.closeAction(), &QAction::triggered, this, [this] {
+        // In a patch list, note or other window, Close closes that window; in a main window,
+        // the document.
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != &appWindow_ && !qobject_cast<MainWindowView*>(active) &&
+            active->windowType() == Qt::Window) {
+            active->close();
+            return;
+        }
         if (auto* d = frontDocument()) closeDocument(*d);
     });
     connect(appWindow_.saveAction(), &QAction::triggered, this, [this] {
@@ -207,8 +215,8 @@ void DocumentController::showDocumentWindow(ODDeviceDocument& document) {
     if (!w) {
         w = new MainWindowView(context_, *document.synth());
         w->setObjectName(QStringLiteral("MainWindow"));
-        for (QMenu* m :
-             {appWindow_.fileMenu(), appWindow_.editMenu(), appWindow_.windowMenu(), appWindow_.helpMenu()})
+        for (QMenu* m : {appWindow_.fileMenu(), appWindow_.editMenu(), appWindow_.viewMenu(),
+                         appWindow_.windowMenu(), appWindow_.helpMenu()})
             w->menuBar()->addMenu(m);
         w->setShowPreferences(showPreferences_);
         windows_.emplace_back(&document, w);
@@ -311,6 +319,30 @@ void DocumentController::rebuildWindowMenu() {
         connect(a, &QAction::triggered, this, [target] {
             if (!target) return;
             target->show();
+            target->raise();
+            target->activateWindow();
+        });
+    }
+    // Then the other open windows: patch lists, note lists, the finder, the player.
+    first = true;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() != Qt::Window || top == &appWindow_ ||
+            qobject_cast<MainWindowView*>(top) || top->windowTitle().isEmpty())
+            continue;
+        if (first) {
+            QAction* separator = menu->addSeparator();
+            separator->setProperty("odDocumentItem", true);
+            first = false;
+        }
+        QString title = top->windowTitle();
+        title.replace(QStringLiteral("[*]"), top->isWindowModified() ? QStringLiteral("*") : QString());
+        QAction* a = menu->addAction(title);
+        a->setProperty("odDocumentItem", true);
+        a->setCheckable(true);
+        a->setChecked(top == QApplication::activeWindow());
+        QPointer<QWidget> target = top;
+        connect(a, &QAction::triggered, this, [target] {
+            if (!target) return;
             target->raise();
             target->activateWindow();
         });
