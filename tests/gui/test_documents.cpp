@@ -642,6 +642,19 @@ TEST(DocumentWindowTest, AFileOfSeveralModelsAsksWhichOneInItsSheet) {
     ODDeviceDocument& d = app.open(path.string());
     EXPECT_EQ(offered, (QStringList{"Tonewheel X1", "Tonewheel X2"}));
     EXPECT_EQ(d.synth()->model(), "Tonewheel X2");
+    app.ui = nullptr;
+    ASSERT_TRUE(app.docs().closeDocument(d));
+
+    // Cancel in the choice: the file does not open, and nothing is said about it.
+    whenModal<QDialog>([](QDialog* sheet) {
+        if (auto* cancel = sheet->findChild<QPushButton*>("cancelButton"))
+            cancel->click();
+        else
+            sheet->accept();
+    });
+    EXPECT_EQ(app.docs().openFile(path.string()), nullptr);
+    EXPECT_TRUE(app.docs().documents().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirCommands) {

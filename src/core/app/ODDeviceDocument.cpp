@@ -123,7 +123,7 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
         readingXML_ = true;
         readerUsed_ = kMidnam;
         // The model choice of a file naming several models goes through the multi-model sheet.
-        MidnamReader::Options options = midnamReadOptions(preferredModel_);
+        MidnamReader::Options options = midnamReadOptions(preferredModel_, &modelChoiceCancelled_);
         // parseXML, keeping the reader's message for callers that report it.
         synth.setReading(true);
         MidnamReader reader(synth, options);

@@ -42,6 +42,8 @@ public:
     bool readFromFileOfType(const std::filesystem::path& path, const std::string& type);
     /// Which reader the last read used ("midnam", "oms", "cubase", "giga", "freemidi").
     [[nodiscard]] const std::string& readerUsed() const { return readerUsed_; }
+    /// The user cancelled the choice of a model in a file naming several: the file is not opened.
+    [[nodiscard]] bool openCancelled() const { return modelChoiceCancelled_; }
     /// Whether that reader got through the file.
     [[nodiscard]] bool readerSucceeded() const { return readerOk_; }
     /// Why not ("line 3, column 7: mismatched tag"); empty after a successful read.
@@ -146,6 +148,7 @@ private:
     bool edited_ = false;
     bool closed_ = false;
     bool recovered_ = false;
+    bool modelChoiceCancelled_ = false;
     bool databaseNotice_ = false;
     std::optional<int> fileFormat_;
     std::function<void(bool)> editedObserver_;

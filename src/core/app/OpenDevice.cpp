@@ -1,12 +1,12 @@
 #include "app/OpenDevice.h"
 
 #include "app/ODDeviceDocument.h"
-#include "util/FileUtil.h"
 #include "devicedb/ODMultiModelSheet.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "ui/Context.h"
+#include "util/FileUtil.h"
 
 #include <fstream>
 
@@ -15,15 +15,16 @@ namespace ondrelle {
 std::string deviceFileFormat(const std::filesystem::path& path) {
     if (path.extension() == ".midnam") return ODDeviceDocument::kMidnam;
     const auto bytes = readFileBytes(path);
-    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(), bytes.has_value());
+    return ODDeviceDocument::readerForContent(bytes ? std::string_view(*bytes) : std::string_view(),
+                                              bytes.has_value());
 }
 
-MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
+MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model, bool* cancelled) {
     MidnamReader::Options o;
     o.preferredModel = model;
-    o.chooseModel = [](const std::vector<std::string>& models) {
+    o.chooseModel = [cancelled](const std::vector<std::string>& models) {
         if (!Context::hasCurrent()) return models.front();
-        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
+        return ODMultiModelSheet::chooseModel(Context::current().ui(), models, cancelled);
     };
     return o;
 }

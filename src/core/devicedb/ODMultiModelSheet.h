@@ -7,8 +7,8 @@
 namespace ondrelle {
 
 /// The sheet in which the user picks one model when a MIDNAM file names several. Run it with
-/// `UserInterface::runSheet`; it has only an OK button, so the selection counts even when a
-/// front end that cannot show it cancels (the first model then).
+/// `UserInterface::runSheet`. The selection counts even when a front end that cannot show it
+/// answers Cancel (the first model then); only the view's Cancel button cancels.
 class ODMultiModelSheet final : public SheetPresenter {
 public:
     explicit ODMultiModelSheet(std::vector<std::string> models)
@@ -27,18 +27,24 @@ public:
     /// Ends the sheet (the view closes it).
     void ok() { ended_ = true; }
     [[nodiscard]] bool ended() const { return ended_; }
+    /// The user cancelled: the file is not opened.
+    void cancel() { cancelled_ = true; }
+    [[nodiscard]] bool cancelled() const { return cancelled_; }
     /// The title of the selected item; empty when there are no models.
     [[nodiscard]] std::string chosenModel() const {
         return models_.empty() ? std::string() : models_[static_cast<std::size_t>(selected_)];
     }
 
     /// Runs the sheet through the port and answers the chosen model.
-    [[nodiscard]] static std::string chooseModel(UserInterface& ui, std::vector<std::string> models);
+    /// `cancelled`, when given, tells whether the user cancelled the choice.
+    [[nodiscard]] static std::string chooseModel(UserInterface& ui, std::vector<std::string> models,
+                                                 bool* cancelled = nullptr);
 
 private:
     std::vector<std::string> models_;
     int selected_ = 0;
     bool ended_ = false;
+    bool cancelled_ = false;
 };
 
 } // namespace ondrelle

@@ -1,11 +1,11 @@
 #include "editors/SheetDialogs.h"
+#include "sheets/CheckAndModelSheets.h"
 
 #include "QtUserInterface.h"
 #include "ui_AddChSet.h"
 #include "ui_BankSelectSheet.h"
 #include "ui_BankSheet.h"
 #include "ui_CheckSheet.h"
-#include "ui_MultiModelSheet.h"
 #include "ui_ReassignCS.h"
 
 #include "app/ODErrorChecker.h"
@@ -224,25 +224,6 @@ CheckSheetDialog::CheckSheetDialog(ODCheckSheet& sheet, QWidget* parent)
 
 CheckSheetDialog::~CheckSheetDialog() = default;
 
-// --- model choice ----------------------------------------------------------------------------
-
-MultiModelSheetDialog::MultiModelSheetDialog(ODMultiModelSheet& sheet, QWidget* parent)
-    : QDialog(parent)
-    , ui_(std::make_unique<Ui::MultiModelSheet>())
-    , sheet_(sheet) {
-    ui_->setupUi(this);
-    fillCombo(ui_->modelPopup, sheet_.modelPopup(),
-              sheet_.modelPopup().empty() ? -1 : sheet_.selectedIndex());
-    connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
-            [this](int i) { sheet_.selectItemAtIndex(i); });
-    connect(ui_->okButton, &QPushButton::clicked, this, [this] {
-        sheet_.ok();
-        accept();
-    });
-}
-
-MultiModelSheetDialog::~MultiModelSheetDialog() = default;
-
 // --- registration ----------------------------------------------------------------------------
 
 void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackParent) {
@@ -279,7 +260,7 @@ void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackP
                          }));
     ui.registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
                                              fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-                                                 MultiModelSheetDialog d(s, parent);
+                                                 ODMultiModelDialog d(s, parent);
                                                  execSheet(d);
                                                  return true;
                                              }));

@@ -12,7 +12,6 @@ class BankSelectSheet;
 class AddChSet;
 class ReassignCS;
 class CheckSheet;
-class MultiModelSheet;
 } // namespace Ui
 
 namespace ondrelle {
@@ -104,18 +103,6 @@ public:
 private:
     std::unique_ptr<Ui::CheckSheet> ui_;
     ODCheckSheet& sheet_;
-};
-
-/// The model to read from a file that names several.
-class MultiModelSheetDialog final : public QDialog {
-    Q_OBJECT
-public:
-    MultiModelSheetDialog(ODMultiModelSheet& sheet, QWidget* parent);
-    ~MultiModelSheetDialog() override;
-
-private:
-    std::unique_ptr<Ui::MultiModelSheet> ui_;
-    ODMultiModelSheet& sheet_;
 };
 
 /// Registers the views of these sheets: each runs window-modal over `parent`, or over what

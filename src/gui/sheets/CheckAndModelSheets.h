@@ -28,16 +28,13 @@ private:
     ODCheckSheet& sheet_;
 };
 
-/// The choice of one model of a file that names several. Only OK ends it, so a model is always
-/// chosen (closing the window counts as OK with the selection shown).
+/// The choice of one model of a file that names several. OK reads that model; Cancel, Escape
+/// and closing the window leave the file unopened.
 class ODMultiModelDialog final : public QDialog {
     Q_OBJECT
 public:
     ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent = nullptr);
     ~ODMultiModelDialog() override;
-
-public slots:
-    void reject() override { accept(); }
 
 private:
     std::unique_ptr<Ui::ODMultiModelForm> ui_;
