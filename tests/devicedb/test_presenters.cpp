@@ -212,17 +212,23 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     EXPECT_EQ(w.modelItems(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(w.modelText(), "A");
     w.setModelText("B");
+    const std::string before = fileText(f0 / "Acme.middev");
     w.next();
     EXPECT_EQ(w.page(), 1);
-    EXPECT_EQ(w.middevField(), "Ondrelle has updated the device database for:\n           Acme");
-    EXPECT_EQ(fileText(f0 / "Acme.middev"), middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
-    const auto b = db.entryForKey("AcmeB");
-    EXPECT_EQ(b->transmits().maxChannels, "1");
-    EXPECT_EQ(b->receives().maxChannels, "16");
-    EXPECT_EQ(b->transmits().flags, 56u);
-    EXPECT_EQ(b->receives().flags, 56u);
+    // Announced, not yet written: Back and Cancel leave the database as it was.
+    EXPECT_EQ(w.middevField(), "Go updates the device database for:\n           Acme");
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), before);
+    EXPECT_TRUE(w.backEnabled());
+    w.back();
+    EXPECT_EQ(w.page(), 0);
+    EXPECT_FALSE(w.entryPending());
+    w.next();
+    EXPECT_EQ(w.page(), 1);
 
     w.next(); // step 1 -> 2
+    w.back();
+    EXPECT_EQ(w.page(), 1);
+    w.next();
     EXPECT_EQ(w.page(), 2);
     w.setChSetRadio(1);
     EXPECT_TRUE(w.chSetViewVisible());
@@ -242,8 +248,21 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     w.setChSetValue(0, "channels", "1-8");
     w.next();
     EXPECT_EQ(w.nextTitle(), "Go");
-    EXPECT_TRUE(caller.results.empty());
+    w.back();
+    EXPECT_EQ(w.page(), 3);
+    EXPECT_EQ(w.nextTitle(), "Next");
+    EXPECT_EQ(w.chSets()[0].channels, "1-8");
     w.next();
+    EXPECT_TRUE(caller.results.empty());
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), before);
+    w.next(); // Go
+    EXPECT_EQ(w.middevField(), "Ondrelle has updated the device database for:\n           Acme");
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
+    const auto b = db.entryForKey("AcmeB");
+    EXPECT_EQ(b->transmits().maxChannels, "1");
+    EXPECT_EQ(b->receives().maxChannels, "16");
+    EXPECT_EQ(b->transmits().flags, 56u);
+    EXPECT_EQ(b->receives().flags, 56u);
     ASSERT_EQ(caller.results.size(), 1u);
     const Value& r = caller.results[0];
     EXPECT_EQ(r.find("mfg")->toString(), "Acme");
@@ -334,7 +353,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
     EXPECT_EQ(other.results[0].find("useExisting")->toString(), "true");
 }
 
-TEST_F(PresenterTest, CancelHandsNothingButAWrittenEntryStays) {
+TEST_F(PresenterTest, CancelHandsNothingAndWritesNothing) {
     scan();
     Recorder caller;
     ODSetupWizard w(ctx.context());
@@ -347,7 +366,7 @@ TEST_F(PresenterTest, CancelHandsNothingButAWrittenEntryStays) {
     w.cancel();
     w.next();
     EXPECT_TRUE(caller.results.empty());
-    EXPECT_TRUE(ctx.context().instance<ODDeviceDB>().deviceExists("ZedZ1"));
+    EXPECT_FALSE(ctx.context().instance<ODDeviceDB>().deviceExists("ZedZ1"));
 }
 
 TEST(SetupFormatter, RefusesQuotesAndBadFirstCharacters) {
