@@ -908,3 +908,32 @@ TEST(WindowPlacementTest, DocumentWindowsOpenOnScreenOnTheBanksTabAndDoNotCoverE
     }
     EXPECT_NE(a.geometry().topLeft(), b.geometry().topLeft());
 }
+
+TEST(DocumentWindowTest, OpenAndSavePanelsNameTheirFormatsAndHaveRoom) {
+    App app(true);
+    QStringList filters;
+    QString title;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    app.shell->window().openAction()->trigger();
+    EXPECT_EQ(title, "Open");
+    ASSERT_GE(filters.size(), 6);
+    EXPECT_EQ(filters[0], "All supported files (*)");
+    EXPECT_EQ(filters[1], "MIDNAM files (*.midnam)");
+    EXPECT_TRUE(filters.contains("Cubase scripts (*.txt)"));
+    EXPECT_EQ(filters.back(), "All files (*)");
+
+    ODDeviceDocument& d = app.open(kMidnam);
+    QSize size;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        size = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_FALSE(app.docs().saveDocumentAs(d));
+    EXPECT_EQ(title, "Save \"Acme Tonewheel X1.midnam\" As");
+    EXPECT_GE(size.width(), 760);
+}
