@@ -15,6 +15,8 @@
 #include "model/ODSynth.h"
 #include "notes/ListWindows.h"
 #include "util/Defaults.h"
+#include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -76,6 +78,7 @@ GuiShell::GuiShell(Options options) {
 
 GuiShell::~GuiShell() {
     terminate();
+    verboseObservation_ = {};
     help_.reset();
     documents_.reset();
     prefsPanel_.reset();
@@ -90,6 +93,13 @@ void GuiShell::start() {
     Settings& settings = context_->settings();
     registerApplicationDefaults(settings);
     settings.load();
+    // Diagnostics asked for on the command line or by the environment stay on; the setting adds
+    // to them.
+    const bool verboseBefore = logVerbose();
+    if (settings.boolForKey(keys::verboseLog)) setLogVerbose(true);
+    verboseObservation_ = settings.observe(keys::verboseLog, [verboseBefore](const Value&, const Value& now) {
+        setLogVerbose(verboseBefore || now.toBool());
+    });
     delegate_->init();
     window_->show();
     documents_->setStartWindowShown(true);

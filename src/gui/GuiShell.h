@@ -76,6 +76,7 @@ private:
     std::unique_ptr<PreferencesPanel> prefsPanel_;
     std::unique_ptr<DocumentController> documents_;
     std::unique_ptr<HelpWindow> help_;
+    Settings::Observation verboseObservation_;
     bool terminated_ = false;
 };
 

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -137,11 +139,33 @@ TEST(GuiShellTest, PreferencesPanelEditsSettingsAndFollowsPresets) {
     stored.load();
     EXPECT_FALSE(stored.boolForKey(keys::midiOn));
 
-    QCheckBox* pt = panel->checkBox("OD_ptDefaults");
-    EXPECT_FALSE(pt->isChecked());
+    // The options come in groups; the presets are one choice, the save format.
+    QTabWidget* groups = panel->groups();
+    ASSERT_NE(groups, nullptr);
+    QStringList titles;
+    for (int i = 0; i < groups->count(); ++i)
+        titles << groups->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Saving", "Folders", "MIDI", "Editing"}));
+    EXPECT_EQ(panel->checkBox("OD_ptDefaults"), nullptr);
+    QComboBox* format = panel->saveFormatChoice();
+    EXPECT_EQ(format->currentIndex(), 0);
     settings.setInteger(keys::saveFormat, 1);
-    EXPECT_TRUE(pt->isChecked());
+    EXPECT_EQ(format->currentIndex(), 1);
     EXPECT_FALSE(panel->checkBox("OD_emptyBanks")->isChecked());
+    EXPECT_EQ(panel->presetNote()->text(), "Choosing it sets the write options Pro Tools reads best.");
+    // Choosing the same format again puts its preset back.
+    panel->checkBox("OD_emptyBanks")->click();
+    EXPECT_TRUE(settings.boolForKey(keys::emptyBanks));
+    emit format->activated(1);
+    EXPECT_FALSE(panel->checkBox("OD_emptyBanks")->isChecked());
+    // The MIDI service is a choice, the connection tool a field.
+    QComboBox* backend = panel->midiBackendChoice();
+    backend->setCurrentIndex(backend->findData("alsa"));
+    emit backend->activated(backend->currentIndex());
+    EXPECT_EQ(settings.stringForKey(keys::midiBackend), "alsa");
+    panel->midiSetupToolField()->setText("qjackctl");
+    emit panel->midiSetupToolField()->editingFinished();
+    EXPECT_EQ(settings.stringForKey("OD_midiSetupTool"), "qjackctl");
 
     auto* cubase = panel->findChild<QLineEdit*>("cubasePath");
     ASSERT_NE(cubase, nullptr);

@@ -65,6 +65,8 @@ inline constexpr std::string_view navLastRootDirectory = "NSNavLastRootDirectory
 /// Boolean: a document whose device the device database does not know shows a notice offering
 /// to add it.
 inline constexpr std::string_view askDeviceDatabase = "OD_askDeviceDatabase";
+/// Boolean: the diagnostic log is written to standard error (as --verbose or ONDRELLE_VERBOSE do).
+inline constexpr std::string_view verboseLog = "OD_verboseLog";
 /// String: "auto", "alsa", "jack" or "virtual".
 inline constexpr std::string_view midiBackend = "OD_midiBackend";
 /// String: the host of the system identifier in the DOCTYPE of written middev files; the address

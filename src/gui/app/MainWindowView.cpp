@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 
 namespace ondrelle::gui {
 
@@ -57,8 +58,15 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->tabView, &QTabWidget::currentChanged, this, [this](int index) {
         if (!syncing_ && presenter_) presenter_->tabViewDidSelectTab(index);
     });
-    connect(ui_->dpDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setDPDefaults(); });
-    connect(ui_->ptDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setPTDefaults(); });
+    // The preset buttons say what they did in the status line.
+    connect(ui_->dpDefaultsBtn, &QPushButton::clicked, this, [this] {
+        presenter_->setDPDefaults();
+        statusBar()->showMessage(QString::fromStdString(presenter_->presetMessage()), 5000);
+    });
+    connect(ui_->ptDefaultsBtn, &QPushButton::clicked, this, [this] {
+        presenter_->setPTDefaults();
+        statusBar()->showMessage(QString::fromStdString(presenter_->presetMessage()), 5000);
+    });
     connect(ui_->filterBtn, &QPushButton::clicked, this, [this] {
         if (showPreferences_) showPreferences_();
     });
