@@ -796,6 +796,13 @@ TEST(DocumentWindowTest, MidiTabSwitchIsTheMidiOnSetting) {
     EXPECT_FALSE(settings.boolForKey(keys::midiOn));
     settings.setBool(keys::midiOn, true);
     EXPECT_TRUE(midiSwitch->isChecked());
+    // Without ports, the tab says why the lists are empty and what to start.
+    auto* keyboardPopUp = w.midiTab()->findChild<QComboBox*>("keyboardPopUp");
+    const bool noPorts = synthPopUp->count() == 1 && keyboardPopUp->count() == 1;
+    EXPECT_EQ(!w.midiTab()->serviceNote()->isHidden(), noPorts);
+    if (noPorts) {
+        EXPECT_TRUE(w.midiTab()->serviceNote()->text().startsWith("No MIDI service is running"));
+    }
 }
 
 TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
