@@ -7,6 +7,7 @@
 #include "editors/DeviceTabView.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODPatchListController.h"
+#include "editors/PatchBankVC.h"
 #include "editors/PatchListWindows.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
@@ -16,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -89,3 +91,26 @@ TEST(PatchListWiringTest, TheBankTabsOpenAndTheDeviceTabsFindOpenTheseWindows) {
 }
 
 } // namespace
+
+TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    QTableView* table = app.main().bankTab()->table();
+    const QModelIndex name = table->model()->index(0, PatchBankVC::kNameColumn);
+    table->selectionModel()->select(name, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(name);
+    // A double-click on the name opens the list, it does not rename.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(name).center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(name).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    ASSERT_TRUE(app.windows().editors().empty());
+    // Enter opens it too.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    // F2 edits the name.
+    QTest::keyClick(table, Qt::Key_F2);
+    EXPECT_NE(table->findChild<QLineEdit*>(), nullptr);
+}

@@ -1,5 +1,7 @@
 #include "editors/BankTabView.h"
 
+#include "app/TableActivation.h"
+
 #include "editors/BankTableModel.h"
 #include "editors/PatchBankVC.h"
 #include "ui_BankTabView.h"
@@ -86,8 +88,6 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     table_->setItemDelegate(new ChannelSetDelegate(presenter_, table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::SelectedClicked);
     table_->setDragEnabled(true);
     table_->setAcceptDrops(true);
     table_->setDropIndicatorShown(true);
@@ -134,11 +134,14 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChangedByUser(); });
     connect(table_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { cellClicked(i); });
-    connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.column() != PatchBankVC::kNameColumn && i.column() != PatchBankVC::kChannelsColumn &&
-            i.column() != 1 && i.column() != 2)
-            presenter_.openPatchWindow();
-    });
+    // Double-click and Enter open the bank's patch list, F2 renames; a double-click in the channel
+    // set cell chooses the set, the bank select cells open their sheet with a click.
+    openOnActivate(
+        *table_,
+        [this](const QModelIndex& i) {
+            if (i.column() != 1 && i.column() != 2) presenter_.openPatchWindow();
+        },
+        [](const QModelIndex& i) { return i.column() == PatchBankVC::kChannelsColumn; });
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(PatchBankVC::kColumns.size())) return;
         const auto column = PatchBankVC::kColumns[std::size_t(section)];
