@@ -104,13 +104,18 @@ TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(name).center());
     ASSERT_EQ(app.windows().editors().size(), 1u);
     closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(app.windows().editors().empty());
     // Enter opens it too.
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(app.windows().editors().size(), 1u);
     closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // F2 edits the name.
     QTest::keyClick(table, Qt::Key_F2);
-    EXPECT_NE(table->findChild<QLineEdit*>(), nullptr);
+    auto* editor = table->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
