@@ -29,10 +29,11 @@ public:
         std::string displayID;
         std::string bs0;  ///< "-" when unset
         std::string bs32; ///< "-" when unset
+        std::string bank; ///< the first bank whose list holds the patch
     };
-    static constexpr std::array<std::string_view, 5> kColumns = {"name", "patchNum", "displayID", "bs0",
-                                                                 "bs32"};
-    static constexpr const char* kInitialTitle = "ODPatch Finder";
+    static constexpr std::array<std::string_view, 6> kColumns = {"name", "patchNum", "displayID",
+                                                                 "bs0",  "bs32",     "bank"};
+    static constexpr const char* kInitialTitle = "Find Patches";
     static constexpr const char* kHeaderToolTip =
         "Click to sort by this column; Alt-click sorts by bank select first";
 

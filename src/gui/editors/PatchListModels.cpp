@@ -25,7 +25,7 @@ QString qs(const std::string& s) {
 
 /// Column titles of the two tables, in the presenters' column order.
 constexpr const char* kEditorTitles[] = {"Program", "BS 0", "BS 32", "Display", "Name"};
-constexpr const char* kFinderTitles[] = {"Name", "Program", "Display", "BS 0", "BS 32"};
+constexpr const char* kFinderTitles[] = {"Name", "Program", "Display", "BS 0", "BS 32", "Bank"};
 
 std::vector<int> rowsOf(const QModelIndexList& indexes) {
     std::set<int> rows;

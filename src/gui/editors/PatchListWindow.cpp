@@ -3,6 +3,7 @@
 #include "editors/ODAuditionControls.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODWindow.h"
+#include "model/ODSynth.h"
 #include "ui/Context.h"
 
 #include <QApplication>
@@ -321,7 +322,11 @@ void PatchListWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PatchListWindow::refreshState() {
-    setWindowTitle(qs(editor_->title()));
+    // The list and its device: windows of several devices are told apart.
+    QString title = qs(editor_->title());
+    if (const ODSynth* s = editor_->synth())
+        title += QStringLiteral(" \u2014 ") + qs(s->manufacturer() + " " + s->model()).trimmed();
+    setWindowTitle(title);
     counter_->setText(qs(editor_->counter()));
     delete_->setEnabled(editor_->deleteEnabled());
     QStringList items;
