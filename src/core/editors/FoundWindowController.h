@@ -35,7 +35,7 @@ public:
                                                                  "bs0",  "bs32",     "bank"};
     static constexpr const char* kInitialTitle = "Find Patches";
     static constexpr const char* kHeaderToolTip =
-        "Click to sort by this column; Alt-click sorts by bank select first";
+        "Click to sort by this column; Alt-click or Ctrl-click sorts by bank select first";
 
     struct View {
         std::function<void()> reloadRows;
@@ -79,7 +79,7 @@ public:
     // Commands.
     /// The search field's action: the matches of the text in every bank, in bank order.
     void setFindTarget(const std::string& text);
-    /// A click in a column header; `modifier` is Alt held.
+    /// A click in a column header; `modifier` is Alt or Ctrl held.
     void headerClicked(std::string_view column, bool modifier);
     /// `selectedRow` is the row the table reports as selected (-1: the last of `rows`).
     void selectionDidChange(std::vector<int> rows, int selectedRow = -1);

@@ -1,3 +1,4 @@
+#include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODPatchListController.h"
@@ -35,7 +36,7 @@ std::vector<int> rowsOf(const QModelIndexList& indexes) {
 }
 
 bool altHeld() {
-    return QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    return optionHeld();
 }
 
 QMimeData* patchMime() {

@@ -1,3 +1,4 @@
+#include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODAuditionControls.h"
@@ -241,8 +242,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     connect(noteList_, &QComboBox::activated, this, [this](int i) { editor_->setNotelist(i); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(ODPatchListController::kColumns.size())) return;
-        editor_->headerClicked(ODPatchListController::kColumns[std::size_t(section)],
-                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+        editor_->headerClicked(ODPatchListController::kColumns[std::size_t(section)], optionHeld());
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChanged(); });
@@ -423,8 +423,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     connect(delete_, &QPushButton::clicked, this, [this] { finder_->deletePatch(); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(FoundWindowController::kColumns.size())) return;
-        finder_->headerClicked(FoundWindowController::kColumns[std::size_t(section)],
-                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+        finder_->headerClicked(FoundWindowController::kColumns[std::size_t(section)], optionHeld());
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (pushingSelection_) return;
