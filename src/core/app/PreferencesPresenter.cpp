@@ -84,7 +84,7 @@ std::string PreferencesPresenter::presetNote() const {
 
 const std::vector<std::pair<std::string, std::string>>& PreferencesPresenter::midiBackends() {
     static const std::vector<std::pair<std::string, std::string>> list = {
-        {"auto", "Automatic (JACK when it runs, else ALSA)"},
+        {"auto", "Automatic (the ALSA sequencer when there is one, else JACK)"},
         {"alsa", "ALSA sequencer"},
         {"jack", "JACK"},
         {"virtual", "None (no MIDI service)"}};
