@@ -944,3 +944,16 @@ TEST(DocumentWindowTest, OpenAndSavePanelsNameTheirFormatsAndHaveRoom) {
     EXPECT_EQ(title, "Save \"Acme Tonewheel X1.midnam\" As");
     EXPECT_GE(size.width(), 760);
 }
+
+TEST(DocumentWindowTest, TheBankTabChoosesTheChannelSetNewBanksGoInto) {
+    App app;
+    ODDeviceDocument& d = app.open(kMidnam);
+    QComboBox* chooser = app.window(d).bankTab()->channelSetChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->count(), int(d.synth()->channelSets().size()));
+    EXPECT_EQ(chooser->itemText(1).toStdString(), d.synth()->channelSets()[1]->name());
+    chooser->setCurrentIndex(1);
+    emit chooser->activated(1);
+    EXPECT_EQ(d.synth()->currentChannelSet(), d.synth()->channelSets()[1]);
+    EXPECT_EQ(chooser->currentIndex(), 1);
+}

@@ -11,6 +11,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -149,6 +150,12 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     });
 
     connect(ui_->addBtn, &QPushButton::clicked, this, [this] { presenter_.addBank(); });
+    // The channel set new banks go into, next to Add.
+    chSetChooser_ = new QComboBox(this);
+    chSetChooser_->setObjectName(QStringLiteral("channelSetChooser"));
+    chSetChooser_->setToolTip(tr("The channel name set new banks go into"));
+    ui_->editRow->insertWidget(ui_->editRow->indexOf(ui_->addBtn) + 1, chSetChooser_);
+    connect(chSetChooser_, &QComboBox::activated, this, [this](int i) { presenter_.setChannelSet(i); });
     connect(ui_->deleteBank, &QPushButton::clicked, this, [this] { presenter_.deleteBank(); });
     connect(ui_->mergeBanks, &QPushButton::clicked, this, [this] { presenter_.mergeBanks(); });
     connect(ui_->openBtn, &QPushButton::clicked, this, [this] { presenter_.openPatchWindow(); });
@@ -194,6 +201,7 @@ void BankTabView::applySelection() {
 }
 
 void BankTabView::stateChanged() {
+    refreshChannelSetChooser();
     const auto& b = presenter_.buttons();
     ui_->addBtn->setEnabled(b.addBtn);
     ui_->deleteBank->setEnabled(b.deleteBank);
@@ -207,6 +215,23 @@ void BankTabView::stateChanged() {
     if (!ui_->sysex->isModified()) ui_->sysex->setText(QString::fromStdString(presenter_.sysexText()));
     ui_->sysex->setEnabled(presenter_.currentBank() != nullptr);
     applySelection();
+}
+
+void BankTabView::refreshChannelSetChooser() {
+    if (!chSetChooser_) return;
+    const QSignalBlocker block(chSetChooser_);
+    QStringList names;
+    for (const auto& n : presenter_.channelSetNames())
+        names << QString::fromStdString(n);
+    QStringList shown;
+    for (int i = 0; i < chSetChooser_->count(); ++i)
+        shown << chSetChooser_->itemText(i);
+    if (shown != names) {
+        chSetChooser_->clear();
+        chSetChooser_->addItems(names);
+    }
+    chSetChooser_->setCurrentIndex(presenter_.currentChannelSetIndex());
+    chSetChooser_->setEnabled(names.size() > 1);
 }
 
 void BankTabView::selectionChangedByUser() {
