@@ -155,6 +155,39 @@ TEST_F(PresenterTest, EditorCopyChoosePasteSaveAndUndo) {
     EXPECT_EQ(db.entryForKey("AcmeA")->deviceID().baseVal, std::nullopt);
 }
 
+TEST_F(PresenterTest, EditorSavesOnlyForAModelAndSaysWhenTheFileChangedOnDisk) {
+    writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}}));
+    ODDeviceDB& db = scan();
+    {
+        // Without a manufacturer there is nothing to save for, and Save says so.
+        ODMiddevEditor none(ctx.context(), "", "");
+        none.windowDidLoad();
+        none.setMfg("");
+        none.setDirty();
+        EXPECT_FALSE(none.saveEnabled());
+        none.save();
+        ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+        EXPECT_EQ(ctx.ui().alerts[0].message, "Choose a manufacturer and a model first.");
+        EXPECT_FALSE(fs::exists(f0 / "_.middev"));
+    }
+    ctx.ui().alerts.clear();
+    ODMiddevEditor ed(ctx.context(), "Acme", "B");
+    ed.windowDidLoad();
+    ed.setField(ODMiddevEditor::kRcvCh, "4");
+    // Another program rewrote the file since it was read: the save is refused, said, and the
+    // folder read again, so the next save reaches the file.
+    writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
+    ed.save();
+    ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(ctx.ui().alerts[0].message, "The settings of \"B\" could not be saved.");
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "4");
+    EXPECT_TRUE(ed.saveEnabled());
+    ed.save();
+    EXPECT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(db.entryForKey("AcmeB")->receives().maxChannels, "4");
+    EXPECT_TRUE(db.deviceExists("AcmeC"));
+}
+
 TEST_F(PresenterTest, EditorDeleteShowsTheModelThatTakesItsPlaceAndAddRunsTheAssistant) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
     scan();

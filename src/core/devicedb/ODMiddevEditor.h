@@ -84,7 +84,10 @@ public:
     }
     [[nodiscard]] bool receiveFlag(int row) const { return row >= 0 && row < kReceiveRows && receive_[row]; }
     [[nodiscard]] const std::string& pasteSource() const { return pasteSource_; }
-    [[nodiscard]] bool saveEnabled() const { return saveEnabled_; }
+    /// Save needs changes to save and a manufacturer and model to save them for.
+    [[nodiscard]] bool saveEnabled() const {
+        return saveEnabled_ && !selectedMfg_.empty() && !selectedModel_.empty();
+    }
     [[nodiscard]] bool pasteEnabled() const { return pasteEnabled_; }
     [[nodiscard]] bool undoVisible() const { return undoVisible_; }
     [[nodiscard]] const std::string& title() const { return title_; }
