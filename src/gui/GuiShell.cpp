@@ -37,7 +37,7 @@ GuiShell::GuiShell(Options options) {
     delegate_ = std::make_unique<AppDelegate>(*context_, std::move(options.hooks));
     delegate_->setLaunchFiles(std::move(options.files));
     // Windows open wholly on screen and cascade instead of covering each other.
-    (void)new WindowPlacer(this);
+    placer_ = std::make_unique<WindowPlacer>(context_->settings());
     window_ = std::make_unique<ApplicationWindow>();
     documents_ = std::make_unique<DocumentController>(*context_, *window_);
     documents_->setShowPreferences([this] { showPrefs(); });
@@ -85,6 +85,8 @@ GuiShell::~GuiShell() {
     prefsPresenter_.reset();
     window_.reset();
     delegate_.reset();
+    // The placer keeps frames in the settings: it goes before they do.
+    placer_.reset();
     scope_.reset();
     context_.reset();
 }

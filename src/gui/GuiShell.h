@@ -17,6 +17,7 @@ namespace ondrelle::gui {
 class QtUserInterface;
 class DocumentController;
 class HelpWindow;
+class WindowPlacer;
 class MainWindowView;
 
 /// The running application: the context with the Qt ports, the application delegate's start-up
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<PreferencesPanel> prefsPanel_;
     std::unique_ptr<DocumentController> documents_;
     std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<WindowPlacer> placer_;
     Settings::Observation verboseObservation_;
     bool terminated_ = false;
 };

@@ -119,3 +119,29 @@ TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST(PatchListWiringTest, APatchListWindowOpensWithTheSizeAndPlaceTheLastOneHad) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    QTableView* table = app.main().bankTab()->table();
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* open = app.main().bankTab()->findChild<QPushButton*>("openBtn");
+    open->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    PatchListWindow* first = app.windows().editors().front();
+    first->setGeometry(QRect(60, 120, 400, 380));
+    const QRect frame = first->geometry(); // as the window took it (it has a least width)
+    first->close();
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    // (Within the window frame's few pixels; across, the window is as wide as this test screen, so
+    // it is kept on it.)
+    const QRect again = app.windows().editors().front()->geometry();
+    EXPECT_EQ(again.size(), frame.size());
+    EXPECT_LE(std::abs(again.top() - frame.top()), 4);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "util/Settings.h"
+
 #include <algorithm>
 
 namespace ondrelle::gui {
@@ -37,16 +39,38 @@ QRect placedFrame(QRect frame, const QRect& available, const std::vector<QRect>&
     return frame;
 }
 
-WindowPlacer::WindowPlacer(QObject* parent)
-    : QObject(parent) {
+WindowPlacer::WindowPlacer(Settings& settings, QObject* parent)
+    : QObject(parent)
+    , settings_(settings) {
     qApp->installEventFilter(this);
 }
 
+namespace {
+// Windows of a kind that keep their frame themselves, and dialogs, which open over their parent.
+bool keepsOwnFrame(const QWidget& w) {
+    const QString kind = QString::fromLatin1(w.metaObject()->className());
+    return qobject_cast<const QDialog*>(&w) || kind.endsWith(QLatin1String("MainWindowView")) ||
+           kind.endsWith(QLatin1String("PreviewWindow")) || kind.endsWith(QLatin1String("ApplicationWindow"));
+}
+} // namespace
+
+std::string WindowPlacer::frameKey(const QWidget& window) {
+    return std::string("OD_frame ") + window.metaObject()->className();
+}
+
+void WindowPlacer::remember(const QWidget& window) {
+    if (keepsOwnFrame(window)) return;
+    const QByteArray g = window.saveGeometry();
+    settings_.setObject(frameKey(window), Value(Value::Data(g.begin(), g.end())));
+}
+
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && !w->property("odPlaced").toBool() && !qobject_cast<QMenu*>(w) &&
-            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
+        const bool window = w->isWindow() && !qobject_cast<QMenu*>(w) &&
+                            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+        if (window && event->type() == QEvent::Hide && w->property("odPlaced").toBool()) remember(*w);
+        if (window && event->type() == QEvent::Show && !w->property("odPlaced").toBool()) {
             w->setProperty("odPlaced", true);
             place(*w);
         }
@@ -64,6 +88,13 @@ void WindowPlacer::place(QWidget& window) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &window && top->isVisible() && top->metaObject() == window.metaObject())
                 others.push_back(top->geometry());
+    // The size and place the last window of this kind had.
+    if (!keepsOwnFrame(window) && !window.testAttribute(Qt::WA_Moved))
+        if (const Value* v = settings_.objectForKey(frameKey(window)); v && v->type() == Value::Type::Data) {
+            const auto& bytes = v->asData();
+            (void)window.restoreGeometry(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size())));
+        }
     // A window nobody placed sits at the screen's corner (Qt's default position).
     const bool unplaced = !window.testAttribute(Qt::WA_Moved) && !dialog;
     // The window manager's frame goes around the window: room for it, as far as it is known yet.

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace ondrelle {
+class Settings;
+}
+
 namespace ondrelle::gui {
 
 /// Where a window goes when it first shows: wholly on the screen it is on (a size or place kept
@@ -14,11 +18,16 @@ namespace ondrelle::gui {
 [[nodiscard]] QRect placedFrame(QRect frame, const QRect& available, const std::vector<QRect>& others,
                                 bool centre);
 
-/// Applies placedFrame to every top-level window of the application the first time it shows.
+/// Applies placedFrame to every top-level window of the application the first time it shows, and
+/// keeps the size and place of each kind of window in the settings ("OD_frame <kind>") when it
+/// hides, for the next one of its kind. Windows that keep their own frame (the main and preview
+/// windows) are placed but not stored here.
 class WindowPlacer final : public QObject {
     Q_OBJECT
 public:
-    explicit WindowPlacer(QObject* parent = nullptr);
+    explicit WindowPlacer(Settings& settings, QObject* parent = nullptr);
+    /// The settings key of a kind of window.
+    [[nodiscard]] static std::string frameKey(const QWidget& window);
     /// The offset of one cascade step.
     static constexpr int kCascade = 28;
 
@@ -27,6 +36,9 @@ protected:
 
 private:
     void place(QWidget& window);
+    void remember(const QWidget& window);
+
+    Settings& settings_;
 };
 
 } // namespace ondrelle::gui
