@@ -56,6 +56,7 @@ ApplicationWindow::ApplicationWindow(QWidget* parent)
     preferences_ = editMenu_->addAction(tr("Preferences..."));
     preferences_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     preferences_->setMenuRole(QAction::PreferencesRole);
+    preferences_->setShortcutContext(Qt::ApplicationShortcut);
 
     // Filled by the application (installApplicationMenus): the tabs and panes of a main window.
     viewMenu_ = menuBar()->addMenu(tr("&View"));
