@@ -8,7 +8,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
 endif()
 foreach(f bin/ondrelle bin/ondrelle-cli share/applications/ondrelle.desktop
-          share/icons/hicolor/scalable/apps/ondrelle.svg share/mime/packages/ondrelle.xml)
+          share/icons/hicolor/scalable/apps/ondrelle.svg share/mime/packages/ondrelle.xml
+          share/doc/ondrelle/user-guide.md share/doc/ondrelle/images/start-window.png)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

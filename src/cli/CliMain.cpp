@@ -1,4 +1,5 @@
 #include "CliMain.h"
+#include "util/Log.h"
 
 #include "CliCommand.h"
 #include "app/SaveFormatPresets.h"
@@ -52,7 +53,7 @@ int commandUsage(const CliCommand& c, std::ostream& out) {
 
 std::string helpText() {
     std::ostringstream s;
-    s << "usage: ondrelle-cli [--set KEY=VALUE]... COMMAND [ARGUMENTS]...\n"
+    s << "usage: ondrelle-cli [-v] [--set KEY=VALUE]... COMMAND [ARGUMENTS]...\n"
          "       ondrelle-cli --help | --version\n"
          "\n"
          "Ondrelle edits the patch names of MIDI instruments; this tool does its batch work.\n"
@@ -60,6 +61,8 @@ std::string helpText() {
          "Options:\n"
          "  -h, --help         show this text\n"
          "  --version          show the version\n"
+         "  -v, --verbose      write diagnostic lines to standard error (also when the\n"
+         "                     environment variable ONDRELLE_VERBOSE is set)\n"
          "  --set KEY=VALUE    use VALUE for the setting KEY during this run only (repeatable);\n"
          "                     true and false are booleans, whole numbers integers, the rest text\n"
          "\n"
@@ -81,6 +84,11 @@ std::string helpText() {
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Diagnostics are asked for per run; the process's choice comes back afterwards.
+    struct VerboseScope {
+        bool before = logVerbose();
+        ~VerboseScope() { setLogVerbose(before); }
+    } verboseScope;
     std::vector<Override> overrides;
     std::size_t i = 0;
     for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
@@ -96,6 +104,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (a == "--") {
             ++i;
             break;
+        }
+        if (a == "-v" || a == "--verbose") {
+            setLogVerbose(true);
+            continue;
         }
         std::optional<std::string_view> setting;
         if (a == "--set") {

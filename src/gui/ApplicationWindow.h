@@ -1,13 +1,16 @@
 #pragma once
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 
 namespace ondrelle::gui {
 
-/// The application's own window: it carries the menu bar while no document is open (Linux has no
-/// menu bar without a window) and says what to do next. It is not a document window.
+/// The application's own window, the start window: it carries the menu bar while no document is
+/// open (Linux has no menu bar without a window) and offers New, Open and the recent files. It is
+/// not a document window.
 class ApplicationWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -15,6 +18,7 @@ public:
 
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* editMenu() const { return editMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
     QMenu* windowMenu() const { return windowMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
 
@@ -29,10 +33,18 @@ public:
     QAction* aboutAction() const { return about_; }
 
     void setStatusText(const QString& text);
+    /// The start window's list of recent files (full paths, newest first).
+    void setRecentFiles(const QStringList& files);
+    [[nodiscard]] QListWidget* recentList() const { return recent_; }
+
+signals:
+    /// A recent file was double-clicked or chosen with Enter.
+    void recentFileActivated(const QString& path);
 
 private:
     QMenu* fileMenu_;
     QMenu* editMenu_;
+    QMenu* viewMenu_;
     QMenu* windowMenu_;
     QMenu* helpMenu_;
     QAction* new_;
@@ -43,6 +55,9 @@ private:
     QAction* preferences_;
     QAction* about_;
     QLabel* status_;
+    QPushButton* startNew_;
+    QPushButton* startOpen_;
+    QListWidget* recent_;
 };
 
 } // namespace ondrelle::gui

@@ -3,8 +3,10 @@
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
 #include "app/DocumentController.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "app/WindowPlacement.h"
 #include "categories/CategoryWindow.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "editors/EditorPorts.h"
@@ -13,6 +15,8 @@
 #include "model/ODSynth.h"
 #include "notes/ListWindows.h"
 #include "util/Defaults.h"
+#include "util/Log.h"
+#include "util/SettingsKeys.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,6 +36,8 @@ GuiShell::GuiShell(Options options) {
     scope_ = std::make_unique<Context::Scope>(*context_);
     delegate_ = std::make_unique<AppDelegate>(*context_, std::move(options.hooks));
     delegate_->setLaunchFiles(std::move(options.files));
+    // Windows open wholly on screen and cascade instead of covering each other.
+    placer_ = std::make_unique<WindowPlacer>(context_->settings());
     window_ = std::make_unique<ApplicationWindow>();
     documents_ = std::make_unique<DocumentController>(*context_, *window_);
     documents_->setShowPreferences([this] { showPrefs(); });
@@ -59,8 +65,10 @@ GuiShell::GuiShell(Options options) {
             std::move(tabWindows));
     else
         EditorPorts::sharedInstance().setTabWindowFactory(std::move(tabWindows));
+    window_->windowMenu()->addSeparator();
     QAction* categories = window_->windowMenu()->addAction(tr("Bank Categories..."));
     connect(categories, &QAction::triggered, this, [this] { showCategoryWindow(*context_); });
+    installMenus();
     (void)documents_->previewWindow();
     connect(window_->preferencesAction(), &QAction::triggered, this, [this] { showPrefs(); });
     connect(window_->aboutAction(), &QAction::triggered, this, [this] { showAbout(); });
@@ -69,11 +77,15 @@ GuiShell::GuiShell(Options options) {
 
 GuiShell::~GuiShell() {
     terminate();
+    verboseObservation_ = {};
+    help_.reset();
     documents_.reset();
     prefsPanel_.reset();
     prefsPresenter_.reset();
     window_.reset();
     delegate_.reset();
+    // The placer keeps frames in the settings: it goes before they do.
+    placer_.reset();
     scope_.reset();
     context_.reset();
 }
@@ -82,8 +94,16 @@ void GuiShell::start() {
     Settings& settings = context_->settings();
     registerApplicationDefaults(settings);
     settings.load();
+    // Diagnostics asked for on the command line or by the environment stay on; the setting adds
+    // to them.
+    const bool verboseBefore = logVerbose();
+    if (settings.boolForKey(keys::verboseLog)) setLogVerbose(true);
+    verboseObservation_ = settings.observe(keys::verboseLog, [verboseBefore](const Value&, const Value& now) {
+        setLogVerbose(verboseBefore || now.toBool());
+    });
     delegate_->init();
     window_->show();
+    documents_->setStartWindowShown(true);
     delegate_->applicationDidFinishLaunching();
     (void)delegate_->applicationShouldOpenUntitledFile();
     // The files of the command line open once the application runs, as opened files do.
@@ -105,8 +125,18 @@ PreferencesPanel& GuiShell::showPrefs() {
     return *prefsPanel_;
 }
 
+void GuiShell::openFromAnotherLaunch(const std::vector<std::string>& files) {
+    if (!files.empty()) (void)documents_->openFiles(files);
+    if (QWidget* w = documents_->frontWindow()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
 void GuiShell::showAbout() {
-    QMessageBox::about(window_.get(), tr("About Ondrelle"),
+    // Over the window in front; the start window stays hidden while documents are open.
+    QMessageBox::about(documents_->frontWindow(), tr("About Ondrelle"),
                        tr("Ondrelle %1\n\nAn editor for the patch names of MIDI instruments.")
                            .arg(QStringLiteral(OD_VERSION)));
 }

@@ -16,6 +16,9 @@ namespace ondrelle::gui {
 
 class QtUserInterface;
 class DocumentController;
+class HelpWindow;
+class WindowPlacer;
+class MainWindowView;
 
 /// The running application: the context with the Qt ports, the application delegate's start-up
 /// sequence, the application window with its menus, and the preferences panel.
@@ -54,8 +57,17 @@ public:
     /// The documents and their windows.
     DocumentController& documents() { return *documents_; }
     void showAbout();
+    /// A second launch handed its files over: they open here, and the program comes to the front.
+    void openFromAnotherLaunch(const std::vector<std::string>& files);
+    /// Help > Ondrelle Help: the user guide (null, after an alert, when it is not installed).
+    HelpWindow* showHelp();
+    /// Window > Update Device Database: the device files are read again.
+    void updateDeviceDatabase();
 
 private:
+    void installMenus();
+    [[nodiscard]] MainWindowView* frontMainWindow() const;
+
     std::unique_ptr<Context> context_;
     std::unique_ptr<Context::Scope> scope_;
     QtUserInterface* qtUi_ = nullptr;
@@ -64,6 +76,9 @@ private:
     std::unique_ptr<PreferencesPresenter> prefsPresenter_;
     std::unique_ptr<PreferencesPanel> prefsPanel_;
     std::unique_ptr<DocumentController> documents_;
+    std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<WindowPlacer> placer_;
+    Settings::Observation verboseObservation_;
     bool terminated_ = false;
 };
 

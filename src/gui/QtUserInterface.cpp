@@ -43,9 +43,11 @@ void addRow(QFileDialog& dialog, QWidget* widget) {
         grid->addWidget(widget, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+} // namespace
+
 // The named filters first, then one for the extensions allowed; an empty extension (a file
 // without one) adds no pattern of its own.
-QStringList nameFilters(const PanelOptions& o) {
+QStringList panelNameFilters(const PanelOptions& o) {
     QStringList out;
     for (const auto& f : o.filters) {
         QStringList patterns;
@@ -61,6 +63,8 @@ QStringList nameFilters(const PanelOptions& o) {
     if (!out.isEmpty()) out << QObject::tr("All files (*)");
     return out;
 }
+
+namespace {
 
 // A default folder may not exist yet (a first start): open in the nearest folder above it.
 QString nearestFolder(const std::string& path) {
@@ -145,7 +149,7 @@ std::optional<PanelResult> QtUserInterface::openPanel(const PanelOptions& o) {
     QFileDialog dialog(parentWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (const QStringList filters = nameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
+    if (const QStringList filters = panelNameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
     return runDialog(dialog, o, nullptr);
 }
 
@@ -154,7 +158,7 @@ std::optional<PanelResult> QtUserInterface::savePanel(const PanelOptions& o) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!o.fileName.empty()) dialog.selectFile(q(o.fileName));
-    if (const QStringList filters = nameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
+    if (const QStringList filters = panelNameFilters(o); !filters.isEmpty()) dialog.setNameFilters(filters);
     QComboBox* choices = nullptr;
     QWidget* accessory = nullptr;
     if (!o.choices.empty() || !o.shortcuts.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/UserInterface.h"
+#include <QStringList>
 
 #include <QDialog>
 #include <QPointer>
@@ -38,6 +39,9 @@ private:
 /// Runs a sheet dialog: window-modal over its parent, application-modal without one. True when
 /// it was accepted.
 bool execSheet(QDialog& dialog);
+
+/// The name filters a file panel shows for these options ("MIDNAM files (*.midnam)", ...).
+[[nodiscard]] QStringList panelNameFilters(const PanelOptions& options);
 
 /// The view of sheets of type `Sheet`: `show(sheet, parent)` runs it over the window the port
 /// names, or over what `fallbackParent` answers when it names none.

@@ -27,7 +27,9 @@ bool quitOnSignals(QObject* parent) {
         char buf[16];
         while (::read(gSignalFds[1], buf, sizeof buf) > 0) {
         }
-        QCoreApplication::quit();
+        // exit, not quit: quit asks every window to close, and a document window leaves the
+        // decision to its document, which would keep the process running.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;

@@ -196,13 +196,17 @@ TEST(PreferencesPresenterTest, CheckBoxesEditSettingsAndFollowPresets) {
     std::vector<std::string> changed;
     prefs.setChanged([&](const std::string& key) { changed.push_back(key); });
 
-    // Every boolean setting but the first-run flag has its check box.
+    // Every boolean setting has its check box but the first-run flag and the records of the preset
+    // in force (the save format choice shows which).
     std::vector<std::string> shown;
     for (const auto& toggle : PreferencesPresenter::toggles())
         shown.push_back(toggle.key);
     for (auto key : keys::presetKeys)
-        EXPECT_NE(std::find(shown.begin(), shown.end(), key), shown.end()) << key;
-    for (auto key : {keys::midiOn, keys::usesPatchlist, keys::useTextEditForExport})
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), key) != shown.end(),
+                  key != keys::ptDefaults && key != keys::dpDefaults)
+            << key;
+    for (auto key : {keys::midiOn, keys::usesPatchlist, keys::useTextEditForExport, keys::askDeviceDatabase,
+                     keys::verboseLog})
         EXPECT_NE(std::find(shown.begin(), shown.end(), key), shown.end()) << key;
     EXPECT_EQ(shown.size(), 16u);
 
@@ -214,11 +218,27 @@ TEST(PreferencesPresenterTest, CheckBoxesEditSettingsAndFollowPresets) {
     EXPECT_EQ(changed, (std::vector<std::string>{"OD_midiOn"}));
 
     changed.clear();
-    t.settings().setInteger(keys::saveFormat, 1);
+    prefs.setSaveFormat(1);
     EXPECT_TRUE(prefs.isOn(keys::ptDefaults));
-    // Every preset key whose value differs between the presets (all but OD_writeBankSx) is reported.
-    EXPECT_EQ(changed.size(), kPT.size() - 1);
+    EXPECT_EQ(prefs.saveFormat(), 1);
+    EXPECT_EQ(prefs.presetNote(), "Choosing it sets the write options Pro Tools reads best.");
+    // Every preset key shown whose value differs between the presets (all but OD_writeBankSx) is
+    // reported, and the format.
+    EXPECT_EQ(changed.size(), kPT.size() - 3 + 1);
     EXPECT_EQ(std::count(changed.begin(), changed.end(), "OD_writeBankSx"), 0);
+    // Choosing the format again applies its preset again.
+    prefs.setOn(keys::includeMfgInFilename, false);
+    prefs.setSaveFormat(1);
+    EXPECT_TRUE(prefs.isOn(keys::includeMfgInFilename));
+
+    // The MIDI service and the connection tool are settings of their own.
+    EXPECT_EQ(prefs.midiBackend(), "auto");
+    prefs.setMidiBackend("jack");
+    EXPECT_EQ(t.settings().stringForKey(keys::midiBackend), "jack");
+    prefs.setMidiBackend("nonsense");
+    EXPECT_EQ(prefs.midiBackend(), "jack");
+    prefs.setMidiSetupTool("  qjackctl ");
+    EXPECT_EQ(prefs.midiSetupTool(), "qjackctl");
 
     t.ui().panelAnswers.push_back(PanelResult{{"/cubase"}, 0});
     changed.clear();

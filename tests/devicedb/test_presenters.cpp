@@ -248,6 +248,39 @@ TEST_F(PresenterTest, EditorCopyChoosePasteSaveAndUndo) {
     EXPECT_EQ(db.entryForKey("AcmeA")->deviceID().baseVal, std::nullopt);
 }
 
+TEST_F(PresenterTest, EditorSavesOnlyForAModelAndSaysWhenTheFileChangedOnDisk) {
+    writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}}));
+    ODDeviceDB& db = scan();
+    {
+        // Without a manufacturer there is nothing to save for, and Save says so.
+        ODMiddevEditor none(ctx.context(), "", "");
+        none.windowDidLoad();
+        none.setMfg("");
+        none.setDirty();
+        EXPECT_FALSE(none.saveEnabled());
+        none.save();
+        ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+        EXPECT_EQ(ctx.ui().alerts[0].message, "Choose a manufacturer and a model first.");
+        EXPECT_FALSE(fs::exists(f0 / "_.middev"));
+    }
+    ctx.ui().alerts.clear();
+    ODMiddevEditor ed(ctx.context(), "Acme", "B");
+    ed.windowDidLoad();
+    ed.setField(ODMiddevEditor::kRcvCh, "4");
+    // Another program rewrote the file since it was read: the save is refused, said, and the
+    // folder read again, so the next save reaches the file.
+    writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
+    ed.save();
+    ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(ctx.ui().alerts[0].message, "The settings of \"B\" could not be saved.");
+    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "4");
+    EXPECT_TRUE(ed.saveEnabled());
+    ed.save();
+    EXPECT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(db.entryForKey("AcmeB")->receives().maxChannels, "4");
+    EXPECT_TRUE(db.deviceExists("AcmeC"));
+}
+
 TEST_F(PresenterTest, EditorDeleteShowsTheModelThatTakesItsPlaceAndAddRunsTheAssistant) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
     scan();
@@ -305,17 +338,23 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     EXPECT_EQ(w.modelItems(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(w.modelText(), "A");
     w.setModelText("B");
+    const std::string before = fileText(f0 / "Acme.middev");
     w.next();
     EXPECT_EQ(w.page(), 1);
-    EXPECT_EQ(w.middevField(), "Ondrelle has updated the device database for:\n           Acme");
-    EXPECT_EQ(fileText(f0 / "Acme.middev"), middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
-    const auto b = db.entryForKey("AcmeB");
-    EXPECT_EQ(b->transmits().maxChannels, "1");
-    EXPECT_EQ(b->receives().maxChannels, "16");
-    EXPECT_EQ(b->transmits().flags, 56u);
-    EXPECT_EQ(b->receives().flags, 56u);
+    // Announced, not yet written: Back and Cancel leave the database as it was.
+    EXPECT_EQ(w.middevField(), "Go updates the device database for:\n           Acme");
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), before);
+    EXPECT_TRUE(w.backEnabled());
+    w.back();
+    EXPECT_EQ(w.page(), 0);
+    EXPECT_FALSE(w.entryPending());
+    w.next();
+    EXPECT_EQ(w.page(), 1);
 
     w.next(); // step 1 -> 2
+    w.back();
+    EXPECT_EQ(w.page(), 1);
+    w.next();
     EXPECT_EQ(w.page(), 2);
     w.setChSetRadio(1);
     EXPECT_TRUE(w.chSetViewVisible());
@@ -335,8 +374,21 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     w.setChSetValue(0, "channels", "1-8");
     w.next();
     EXPECT_EQ(w.nextTitle(), "Go");
-    EXPECT_TRUE(caller.results.empty());
+    w.back();
+    EXPECT_EQ(w.page(), 3);
+    EXPECT_EQ(w.nextTitle(), "Next");
+    EXPECT_EQ(w.chSets()[0].channels, "1-8");
     w.next();
+    EXPECT_TRUE(caller.results.empty());
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), before);
+    w.next(); // Go
+    EXPECT_EQ(w.middevField(), "Ondrelle has updated the device database for:\n           Acme");
+    EXPECT_EQ(fileText(f0 / "Acme.middev"), middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
+    const auto b = db.entryForKey("AcmeB");
+    EXPECT_EQ(b->transmits().maxChannels, "1");
+    EXPECT_EQ(b->receives().maxChannels, "16");
+    EXPECT_EQ(b->transmits().flags, 56u);
+    EXPECT_EQ(b->receives().flags, 56u);
     ASSERT_EQ(caller.results.size(), 1u);
     const Value& r = caller.results[0];
     EXPECT_EQ(r.find("mfg")->toString(), "Acme");
@@ -427,7 +479,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
     EXPECT_EQ(other.results[0].find("useExisting")->toString(), "true");
 }
 
-TEST_F(PresenterTest, CancelHandsNothingButAWrittenEntryStays) {
+TEST_F(PresenterTest, CancelHandsNothingAndWritesNothing) {
     scan();
     Recorder caller;
     ODSetupWizard w(ctx.context());
@@ -440,7 +492,7 @@ TEST_F(PresenterTest, CancelHandsNothingButAWrittenEntryStays) {
     w.cancel();
     w.next();
     EXPECT_TRUE(caller.results.empty());
-    EXPECT_TRUE(ctx.context().instance<ODDeviceDB>().deviceExists("ZedZ1"));
+    EXPECT_FALSE(ctx.context().instance<ODDeviceDB>().deviceExists("ZedZ1"));
 }
 
 TEST(SetupFormatter, RefusesQuotesAndBadFirstCharacters) {

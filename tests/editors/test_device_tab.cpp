@@ -320,6 +320,14 @@ TEST_F(DeviceTabTest, MidiInitializationFieldShowsTheNormalisedText) {
     vc->setSysex("");
     EXPECT_FALSE(vc->buttons().transmitBtn);
     EXPECT_GE(dev.takeEdits(), 1u);
+    // Hex typed without brackets is a system exclusive message.
+    vc->setSysex("f0 7e 7f 09 01 f7");
+    EXPECT_EQ(vc->sysexField(), "<F0 7E 7F 09 01 F7>");
+    // What is not understood is refused with what the field takes; the value stays.
+    vc->setSysex("hello");
+    EXPECT_EQ(vc->sysexField(), "<F0 7E 7F 09 01 F7>");
+    ASSERT_EQ(ctx.ui().alerts.size(), 1u);
+    EXPECT_EQ(ctx.ui().alerts[0].message, "The MIDI initialization \"hello\" was not understood.");
 }
 
 TEST_F(DeviceTabTest, RenamingPostsModesUpdated) {

@@ -27,21 +27,24 @@ protected:
 };
 
 TEST_F(FinderTest, SearchListsMatchesInBankOrderAndNamesTheSearchInTheTitle) {
-    EXPECT_EQ(finder->title(), "ODPatch Finder");
+    EXPECT_EQ(finder->title(), "Find Patches");
     finder->setFindTarget("piano");
     EXPECT_EQ(found(), (std::vector<std::string>{"Grand Piano", "PIANO 2", "Piano Pad"}));
     EXPECT_EQ(finder->ourPatches()[0], list->patchAtIndex(1)) << "the device's own patch objects";
-    EXPECT_EQ(finder->title(), "X1 Matches For:\"piano\"");
+    EXPECT_EQ(finder->title(), "Patches with \"piano\" \u2014 X1");
     EXPECT_EQ(finder->counter(), "3");
     EXPECT_TRUE(finder->splitEnabled());
     EXPECT_EQ(finder->cellText(1, "bs32"), "9");
     EXPECT_EQ(finder->cellText(2, "bs0"), "-");
     EXPECT_EQ(finder->cellText(1, "patchNum"), "3");
+    // The bank each match is in.
+    EXPECT_EQ(finder->cellText(0, "bank"), "Bank A");
+    EXPECT_EQ(finder->cellText(1, "bank"), "Bank B");
     EXPECT_GT(reloads, 0);
 
     finder->setFindTarget("");
     EXPECT_TRUE(finder->ourPatches().empty());
-    EXPECT_EQ(finder->title(), "X1 Matches For:\"\"");
+    EXPECT_EQ(finder->title(), "Patches with \"\" \u2014 X1");
     EXPECT_FALSE(finder->splitEnabled());
 }
 

@@ -52,10 +52,9 @@ TEST_F(MainWindowTest, OpensOnTheStoredTabMarksTheDocumentCleanAndMakesTheDevice
     EXPECT_EQ(dev->gui(), nullptr);
 }
 
-TEST_F(MainWindowTest, WithoutStoredSettingsTheThirdTabOpens) {
+TEST_F(MainWindowTest, WithoutStoredSettingsTheBanksTabOpens) {
     auto w = open();
-    EXPECT_EQ(w->selectedTab(), ODMainWindow::kMidiTab);
-    EXPECT_EQ(w->selectedTab(), 2);
+    EXPECT_EQ(w->selectedTab(), ODMainWindow::kBankTab);
 }
 
 TEST_F(MainWindowTest, ADocumentOfListsOnlyOpensOnTheDeviceTabWhereItsListsAre) {
@@ -99,6 +98,11 @@ TEST_F(MainWindowTest, TheFilterButtonFollowsTheSaveFormatAndThePresetButtonsSet
     EXPECT_TRUE(ctx.settings().boolForKey(keys::ptDefaults)); // the Pro Tools preset followed
     w->setDPDefaults();
     EXPECT_FALSE(ctx.settings().boolForKey(keys::ptDefaults));
+    // Pressed again with the format chosen already, the button puts its preset back and says so.
+    ctx.settings().setBool(keys::emptyBanks, false);
+    w->setDPDefaults();
+    EXPECT_TRUE(ctx.settings().boolForKey(keys::emptyBanks));
+    EXPECT_EQ(w->presetMessage(), "Saving as MIDNAM with the Digital Performer write options.");
 }
 
 TEST_F(MainWindowTest, BecomingMainMakesTheDeviceActive) {

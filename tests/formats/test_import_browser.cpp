@@ -367,13 +367,31 @@ TEST_F(ImportBrowser, NewBanksRebuildTheMenuAndChoosingAFolderRescans) {
     const fs::path elsewhere = ctx.home() / "elsewhere";
     fs::create_directories(elsewhere / "Acme");
     write(elsewhere / "Acme" / "only.midnam", kMaster);
+    const Value foldersBefore = ctx.settings().objectForKey("OD_defaultPatchFolders")
+                                    ? *ctx.settings().objectForKey("OD_defaultPatchFolders")
+                                    : Value();
     ctx.ui().panelAnswers.push_back(PanelResult{{elsewhere.string()}, 0});
     b->setMidnamDirectory();
     ASSERT_EQ(ctx.ui().panels.size(), 1u);
-    EXPECT_EQ(ctx.ui().panels[0].message, "Where is the midnam folder?");
-    EXPECT_EQ(ctx.ui().panels[0].title, "Choose midnam Folder");
-    EXPECT_EQ(ctx.ui().panels[0].prompt, "Choose");
+    EXPECT_EQ(ctx.ui().panels[0].message,
+              "Choose a folder of MIDNAM files to browse (it may hold a folder named \"Acme\").");
+    EXPECT_EQ(ctx.ui().panels[0].title, "Browse MIDNAM Folder");
+    EXPECT_EQ(ctx.ui().panels[0].prompt, "Browse");
+    // The manufacturer's subfolder of the chosen folder; no setting changed.
     EXPECT_EQ(b->midnamFiles(), std::vector<std::string>{"only.midnam"});
+    EXPECT_EQ(b->status(),
+              "1 of the MIDNAM files in " + (elsewhere / "Acme").string() + "/ describe the model \"X1\".");
+    EXPECT_EQ(*ctx.settings().objectForKey("OD_defaultPatchFolders"), foldersBefore);
+
+    // A folder without the manufacturer's subfolder is browsed itself; an empty list says why.
+    const fs::path flat = ctx.home() / "flat";
+    fs::create_directories(flat);
+    write(flat / "other.midnam", "<MIDINameDocument><Model>Y2</Model></MIDINameDocument>");
+    ctx.ui().panelAnswers.push_back(PanelResult{{flat.string()}, 0});
+    b->setMidnamDirectory();
+    EXPECT_TRUE(b->midnamFiles().empty());
+    EXPECT_EQ(b->status(),
+              "None of the 1 MIDNAM files in " + flat.string() + "/ describes the model \"X1\".");
 
     b->cancel();
     b->windowWillClose();

@@ -135,6 +135,15 @@ TEST(DeviceDBAppTest, FileNewCancelledInTheAssistantLeavesNoDocument) {
     EXPECT_TRUE(app.shell->documents().documents().empty());
 }
 
+TEST(DeviceDBAppTest, EscapeCancelsTheAssistant) {
+    RunningApp app;
+    whenAssistantShows([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    app.shell->documents().newDocument();
+    QApplication::processEvents();
+    EXPECT_TRUE(app.shell->documents().documents().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST(DeviceDBAppTest, AFileWithoutEntryOpensAtOnceAndItsNoticeRunsTheAssistant) {
     RunningApp app;
     ODDeviceDocument* d = app.shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");

@@ -219,8 +219,16 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 1);
     EXPECT_EQ(child<QLabel>(d, "middevField")->text(),
-              "Ondrelle has updated the device database for:\n           Acme");
-    EXPECT_TRUE(db.deviceExists("AcmeZ9"));
+              "Go updates the device database for:\n           Acme");
+    EXPECT_FALSE(db.deviceExists("AcmeZ9"));
+    // Back, and on again: the names typed stay.
+    auto* back = child<QPushButton>(d, "back");
+    EXPECT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(step->currentIndex(), 0);
+    EXPECT_EQ(model->currentText(), "Z9");
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(step->currentIndex(), 1);
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 2);
@@ -259,6 +267,8 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     EXPECT_EQ(next->text(), "Go");
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
+    // Go wrote the entry.
+    EXPECT_TRUE(db.deviceExists("AcmeZ9"));
     ASSERT_EQ(caller.results.size(), 1u);
     const Value& r = caller.results[0];
     EXPECT_EQ(r.find("mfg")->toString(), "Acme");

@@ -1,11 +1,14 @@
 // The document controller and the main window through their real widgets, offscreen.
+#include "ApplicationWindow.h"
 #include "GuiShell.h"
 #include "TestEnvironment.h"
 #include "app/DocumentController.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
 #include "app/PreviewWindow.h"
+#include "app/WindowPlacement.h"
 #include "editors/BankTabView.h"
 #include "editors/BankTableModel.h"
 #include "editors/DeviceTabView.h"
@@ -31,12 +34,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,8 +180,8 @@ TEST(DocumentWindowTest, TabsFollowTheUserAndTheStoredTab) {
     App app;
     ODDeviceDocument& d = app.open(kMidnam);
     MainWindowView& w = app.window(d);
-    // A device without stored settings opens on the MIDI tab.
-    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kMidiTab);
+    // A device without stored settings opens on the Banks tab.
+    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kBankTab);
     w.tabView()->setCurrentIndex(ODMainWindow::kDeviceTab);
     EXPECT_EQ(w.presenter()->selectedTab(), ODMainWindow::kDeviceTab);
     EXPECT_EQ(d.synth()->prefs().lastTab(), ODMainWindow::kDeviceTab);
@@ -635,6 +641,19 @@ TEST(DocumentWindowTest, AFileOfSeveralModelsAsksWhichOneInItsSheet) {
     ODDeviceDocument& d = app.open(path.string());
     EXPECT_EQ(offered, (QStringList{"Tonewheel X1", "Tonewheel X2"}));
     EXPECT_EQ(d.synth()->model(), "Tonewheel X2");
+    app.ui = nullptr;
+    ASSERT_TRUE(app.docs().closeDocument(d));
+
+    // Cancel in the choice: the file does not open, and nothing is said about it.
+    whenModal<QDialog>([](QDialog* sheet) {
+        if (auto* cancel = sheet->findChild<QPushButton*>("cancelButton"))
+            cancel->click();
+        else
+            sheet->accept();
+    });
+    EXPECT_EQ(app.docs().openFile(path.string()), nullptr);
+    EXPECT_TRUE(app.docs().documents().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirCommands) {
@@ -777,6 +796,13 @@ TEST(DocumentWindowTest, MidiTabSwitchIsTheMidiOnSetting) {
     EXPECT_FALSE(settings.boolForKey(keys::midiOn));
     settings.setBool(keys::midiOn, true);
     EXPECT_TRUE(midiSwitch->isChecked());
+    // Without ports, the tab says why the lists are empty and what to start.
+    auto* keyboardPopUp = w.midiTab()->findChild<QComboBox*>("keyboardPopUp");
+    const bool noPorts = synthPopUp->count() == 1 && keyboardPopUp->count() == 1;
+    EXPECT_EQ(!w.midiTab()->serviceNote()->isHidden(), noPorts);
+    if (noPorts) {
+        EXPECT_TRUE(w.midiTab()->serviceNote()->text().startsWith("No MIDI service is running"));
+    }
 }
 
 TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
@@ -798,4 +824,136 @@ TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
     app.ui->chooseAnswers = {1};
     app.docs().closeDocument(b);
     EXPECT_EQ(titles(), QStringList{"Acme Tonewheel X1.midnam"});
+    // Other windows follow the documents.
+    HelpWindow* help = app.shell->showHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(titles(), (QStringList{"Acme Tonewheel X1.midnam", "Ondrelle Help"}));
+}
+
+TEST(DocumentWindowTest, ViewMenuSwitchesTabsAndTheControlNamesPaneOfTheFrontWindow) {
+    App app;
+    MainWindowView& w = app.window(app.open(kMidnam));
+    QMenu* view = app.shell->window().viewMenu();
+    emit view->aboutToShow();
+    const QList<QAction*> actions = view->actions();
+    actions[1]->trigger(); // Device
+    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kDeviceTab);
+    EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+2")));
+    QAction* controlNames = view->findChild<QAction*>("controlNamesAction");
+    ASSERT_NE(controlNames, nullptr);
+    EXPECT_TRUE(controlNames->isChecked());
+    controlNames->trigger();
+    EXPECT_FALSE(w.controlNamesShown());
+    EXPECT_FALSE(app.shell->context().settings().boolForKey("OD_controlNamesShown"));
+}
+
+TEST(DocumentWindowTest, HelpShowsTheUserGuide) {
+    App app;
+    HelpWindow* help = app.shell->showHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Ondrelle user guide"));
+}
+
+TEST(DocumentWindowTest, TheStartWindowOffersTheRecentFilesAndStandsInWhileNoDocumentIsOpen) {
+    App app;
+    ApplicationWindow& start = app.shell->window();
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_EQ(start.recentList()->count(), 0);
+    ODDeviceDocument& d = app.open(kCubase);
+    // A document's window takes the start window's place.
+    EXPECT_FALSE(start.isVisible());
+    ASSERT_EQ(start.recentList()->count(), 1);
+    EXPECT_EQ(start.recentList()->item(0)->text(), "acme tonewheel x1.txt");
+    EXPECT_TRUE(app.docs().closeDocument(d));
+    EXPECT_TRUE(start.isVisible());
+    // Enter on a recent file opens it.
+    start.recentList()->setCurrentRow(0);
+    emit start.recentList()->itemActivated(start.recentList()->item(0));
+    ASSERT_EQ(app.docs().documents().size(), 1u);
+    EXPECT_EQ(app.docs().documents().front()->displayName(), "acme tonewheel x1.txt");
+    EXPECT_NE(start.findChild<QPushButton*>("startOpen"), nullptr);
+    EXPECT_NE(start.findChild<QPushButton*>("startNew"), nullptr);
+}
+
+TEST(WindowPlacementTest, FramesGoWhollyOnScreenCentredWhenUnplacedAndCascaded) {
+    const QRect screen(0, 0, 1000, 800);
+    struct Case {
+        const char* what;
+        QRect frame;
+        std::vector<QRect> others;
+        bool centre;
+        QRect placed;
+    } cases[] = {
+        {"centred", QRect(0, 0, 400, 300), {}, true, QRect(300, 250, 400, 300)},
+        {"off the bottom right", QRect(900, 700, 400, 300), {}, false, QRect(600, 500, 400, 300)},
+        {"larger than the screen", QRect(-50, -50, 1200, 900), {}, false, QRect(0, 0, 1000, 800)},
+        {"on another of its kind",
+         QRect(100, 100, 400, 300),
+         {QRect(100, 100, 400, 300)},
+         false,
+         QRect(128, 128, 400, 300)},
+        {"on two of its kind",
+         QRect(300, 250, 400, 300),
+         {QRect(300, 250, 1, 1), QRect(328, 278, 1, 1)},
+         true,
+         QRect(356, 306, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placedFrame(c.frame, screen, c.others, c.centre), c.placed);
+    }
+}
+
+TEST(WindowPlacementTest, DocumentWindowsOpenOnScreenOnTheBanksTabAndDoNotCoverEachOther) {
+    App app;
+    MainWindowView& a = app.window(app.open(kMidnam));
+    MainWindowView& b = app.window(app.open(kCubase));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (MainWindowView* w : {&a, &b}) {
+        EXPECT_TRUE(screen.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+        EXPECT_EQ(w->tabView()->currentIndex(), ODMainWindow::kBankTab);
+    }
+    EXPECT_NE(a.geometry().topLeft(), b.geometry().topLeft());
+}
+
+TEST(DocumentWindowTest, OpenAndSavePanelsNameTheirFormatsAndHaveRoom) {
+    App app(true);
+    QStringList filters;
+    QString title;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    app.shell->window().openAction()->trigger();
+    EXPECT_EQ(title, "Open");
+    ASSERT_GE(filters.size(), 6);
+    EXPECT_EQ(filters[0], "All supported files (*)");
+    EXPECT_EQ(filters[1], "MIDNAM files (*.midnam)");
+    EXPECT_TRUE(filters.contains("Cubase scripts (*.txt)"));
+    EXPECT_EQ(filters.back(), "All files (*)");
+
+    ODDeviceDocument& d = app.open(kMidnam);
+    QSize size;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        size = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_FALSE(app.docs().saveDocumentAs(d));
+    EXPECT_EQ(title, "Save \"Acme Tonewheel X1.midnam\" As");
+    EXPECT_GE(size.width(), 760);
+}
+
+TEST(DocumentWindowTest, TheBankTabChoosesTheChannelSetNewBanksGoInto) {
+    App app;
+    ODDeviceDocument& d = app.open(kMidnam);
+    QComboBox* chooser = app.window(d).bankTab()->channelSetChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->count(), int(d.synth()->channelSets().size()));
+    EXPECT_EQ(chooser->itemText(1).toStdString(), d.synth()->channelSets()[1]->name());
+    chooser->setCurrentIndex(1);
+    emit chooser->activated(1);
+    EXPECT_EQ(d.synth()->currentChannelSet(), d.synth()->channelSets()[1]);
+    EXPECT_EQ(chooser->currentIndex(), 1);
 }

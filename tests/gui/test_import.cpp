@@ -161,10 +161,13 @@ TEST_F(ImportView, ChoosingAnotherFolderScansItAgain) {
     ctx.ui().panelAnswers.push_back(PanelResult{{elsewhere.string()}, 0});
     click(*w, "chooseFolder");
     ASSERT_FALSE(ctx.ui().panels.empty());
-    EXPECT_EQ(ctx.ui().panels.back().title, "Choose midnam Folder");
-    EXPECT_EQ(ctx.ui().panels.back().message, "Where is the midnam folder?");
+    EXPECT_EQ(ctx.ui().panels.back().title, "Browse MIDNAM Folder");
     EXPECT_EQ(w->fileTable()->model()->rowCount(), 0);
     EXPECT_EQ(child<QLabel>(*w, "folderLabel")->text().toStdString(), elsewhere.string() + "/Acme/");
+    // The empty list says why.
+    EXPECT_EQ(child<QLabel>(*w, "statusLabel")->text().toStdString(),
+              "There are no MIDNAM files in " + elsewhere.string() +
+                  "/Acme/. Choose Folder... to browse another folder.");
     w->close();
     EXPECT_EQ(closed, 1);
 }

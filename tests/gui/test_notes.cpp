@@ -116,7 +116,7 @@ TEST_F(NoteViews, TabListsGroupsAndNotesFollowTheButtonsAndTheDrumPopUp) {
     click(tab, "openList");
     ASSERT_EQ(noteWindows().size(), 1u);
     NoteWindowView* kit = noteWindows()[0];
-    EXPECT_EQ(kit->windowTitle().toStdString(), "Kit");
+    EXPECT_EQ(kit->windowTitle().toStdString(), "Kit \u2014 Acme X1");
     popup->setCurrentIndex(1);
     emit popup->activated(1);
     EXPECT_EQ(kit->presenter().channel(), 9);
@@ -166,7 +166,7 @@ TEST_F(NoteViews, NoteWindowAddsFindsSortsDeletesAndReordersByDragging) {
     ASSERT_EQ(noteWindows().size(), 1u);
     NoteWindowView& w = *noteWindows()[0];
     testers.add(w.table());
-    EXPECT_EQ(w.windowTitle().toStdString(), "Empty");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Empty \u2014 Acme X1");
 
     child<QLineEdit>(w, "addFrom")->setText("36");
     child<QLineEdit>(w, "addTo")->setText("51");
@@ -175,6 +175,8 @@ TEST_F(NoteViews, NoteWindowAddsFindsSortsDeletesAndReordersByDragging) {
     EXPECT_EQ(column(w.table(), 0).front(), "36");
     EXPECT_EQ(column(w.table(), 0).back(), "51");
     EXPECT_EQ(column(w.table(), 1).front(), "*");
+    // The pitch of each note, as a sequencer names it.
+    EXPECT_EQ(column(w.table(), 3).front(), "C1");
     // 0 to 127 more would pass 128 notes: nothing happens.
     child<QLineEdit>(w, "addFrom")->setText("0");
     child<QLineEdit>(w, "addTo")->setText("127");

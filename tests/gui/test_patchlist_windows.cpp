@@ -91,7 +91,8 @@ TEST_F(PatchListWindowTest, OneWindowPerListComesForwardAndShowsTheRows) {
     auto& w = open(list, dev);
     EXPECT_EQ(&open(list, dev), &w) << "opening again brings the same window forward";
     EXPECT_EQ(windows().editors().size(), 1u);
-    EXPECT_EQ(w.windowTitle(), "Bank A");
+    // The list and its device.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Bank A \u2014 X1"));
     EXPECT_EQ(w.counterLabel()->text().toStdString(), w.editor().counter());
     ASSERT_EQ(w.model()->rowCount(), 7);
     EXPECT_EQ(w.model()->index(3, ODPatchListController::kNameColumn).data().toString(), "P3");

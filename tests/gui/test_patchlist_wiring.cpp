@@ -9,6 +9,7 @@
 #include "editors/FoundWindowController.h"
 #include "editors/ODMainWindow.h"
 #include "editors/ODPatchListController.h"
+#include "editors/PatchBankVC.h"
 #include "editors/PatchListWindows.h"
 #include "model/ODChannelSet.h"
 #include "model/ODPatch.h"
@@ -182,3 +183,57 @@ TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSe
 }
 
 } // namespace
+
+TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    QTableView* table = app.main().bankTab()->table();
+    const QModelIndex name = table->model()->index(0, PatchBankVC::kNameColumn);
+    table->selectionModel()->select(name, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(name);
+    // A double-click on the name opens the list, it does not rename.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(name).center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(name).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(app.windows().editors().empty());
+    // Enter opens it too.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // F2 edits the name.
+    QTest::keyClick(table, Qt::Key_F2);
+    auto* editor = table->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PatchListWiringTest, APatchListWindowOpensWithTheSizeAndPlaceTheLastOneHad) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    QTableView* table = app.main().bankTab()->table();
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* open = app.main().bankTab()->findChild<QPushButton*>("openBtn");
+    open->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    PatchListWindow* first = app.windows().editors().front();
+    first->setGeometry(QRect(60, 120, 400, 380));
+    const QRect frame = first->geometry(); // as the window took it (it has a least width)
+    first->close();
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    // (Within the window frame's few pixels; across, the window is as wide as this test screen, so
+    // it is kept on it.)
+    const QRect again = app.windows().editors().front()->geometry();
+    EXPECT_EQ(again.size(), frame.size());
+    EXPECT_LE(std::abs(again.top() - frame.top()), 4);
+    closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -66,11 +68,23 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     std::vector<std::string> menus;
     for (const QAction* a : w.menuBar()->actions())
         menus.push_back(a->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Window", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&View", "&Window", "&Help"}));
     EXPECT_EQ(actionTexts(w.fileMenu()),
-              (std::vector<std::string>{"New", "Open...", "Open Recent", "Close", "Save", "Save As...",
-                                        "Revert to Saved", "Export", "Quit"}));
-    EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"About Ondrelle"}));
+              (std::vector<std::string>{"New...", "Open...", "Open Recent", "Import Patches...",
+                                        "Export Sibelius Sound Set...", "Export", "Close", "Save",
+                                        "Save As...", "Revert to Saved...", "Quit"}));
+    EXPECT_EQ(actionTexts(w.viewMenu()),
+              (std::vector<std::string>{"Banks", "Device", "MIDI", "Note Lists", "Control Names"}));
+    EXPECT_EQ(actionTexts(w.windowMenu()),
+              (std::vector<std::string>{"Minimize", "Bank Categories...", "Audition Player",
+                                        "Update Device Database"}));
+    // The File commands answer their keys in every window, also those without a menu bar.
+    for (QAction* a : w.fileMenu()->actions()) {
+        if (!a->shortcut().isEmpty()) {
+            EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut) << a->text().toStdString();
+        }
+    }
+    EXPECT_EQ(actionTexts(w.helpMenu()), (std::vector<std::string>{"Ondrelle Help", "About Ondrelle"}));
     EXPECT_NE(std::find(actionTexts(w.editMenu()).begin(), actionTexts(w.editMenu()).end(), "Preferences..."),
               actionTexts(w.editMenu()).end());
     // The only visible top-level window is the application window.
@@ -124,11 +138,33 @@ TEST(GuiShellTest, PreferencesPanelEditsSettingsAndFollowsPresets) {
     stored.load();
     EXPECT_FALSE(stored.boolForKey(keys::midiOn));
 
-    QCheckBox* pt = panel->checkBox("OD_ptDefaults");
-    EXPECT_FALSE(pt->isChecked());
+    // The options come in groups; the presets are one choice, the save format.
+    QTabWidget* groups = panel->groups();
+    ASSERT_NE(groups, nullptr);
+    QStringList titles;
+    for (int i = 0; i < groups->count(); ++i)
+        titles << groups->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Saving", "Folders", "MIDI", "Editing"}));
+    EXPECT_EQ(panel->checkBox("OD_ptDefaults"), nullptr);
+    QComboBox* format = panel->saveFormatChoice();
+    EXPECT_EQ(format->currentIndex(), 0);
     settings.setInteger(keys::saveFormat, 1);
-    EXPECT_TRUE(pt->isChecked());
+    EXPECT_EQ(format->currentIndex(), 1);
     EXPECT_FALSE(panel->checkBox("OD_emptyBanks")->isChecked());
+    EXPECT_EQ(panel->presetNote()->text(), "Choosing it sets the write options Pro Tools reads best.");
+    // Choosing the same format again puts its preset back.
+    panel->checkBox("OD_emptyBanks")->click();
+    EXPECT_TRUE(settings.boolForKey(keys::emptyBanks));
+    emit format->activated(1);
+    EXPECT_FALSE(panel->checkBox("OD_emptyBanks")->isChecked());
+    // The MIDI service is a choice, the connection tool a field.
+    QComboBox* backend = panel->midiBackendChoice();
+    backend->setCurrentIndex(backend->findData("alsa"));
+    emit backend->activated(backend->currentIndex());
+    EXPECT_EQ(settings.stringForKey(keys::midiBackend), "alsa");
+    panel->midiSetupToolField()->setText("qjackctl");
+    emit panel->midiSetupToolField()->editingFinished();
+    EXPECT_EQ(settings.stringForKey("OD_midiSetupTool"), "qjackctl");
 
     auto* cubase = panel->findChild<QLineEdit*>("cubasePath");
     ASSERT_NE(cubase, nullptr);

@@ -111,12 +111,12 @@ TEST_F(PrefsTest, SettersMarkChangedOnlyForNewValuesAndReleaseSavesWhenChanged) 
     EXPECT_EQ(reloaded("OD").integerForKey("transpose"), -1);
 }
 
-TEST_F(PrefsTest, StoredTabZeroIsNotAppliedAndOtherValuesAre) {
+TEST_F(PrefsTest, StoredTabZeroIsTheDefaultBanksTabAndOtherValuesAreApplied) {
     storeSynth("X1",
                {{"tab", Value(0)}, {"odDrumChSet", Value(3)}, {"modeseq", Value(4)}, {"csetseq", Value(0)}});
     FakeMidiDevice d("X1");
     d.devicePrefs().readPrefsFor(&d);
-    EXPECT_EQ(d.devicePrefs().lastTab(), 2);
+    EXPECT_EQ(d.devicePrefs().lastTab(), 0);
     EXPECT_EQ(d.devicePrefs().drumChSet(), 3);
     EXPECT_EQ(d.devicePrefs().modeSeq(), 4u);
     EXPECT_EQ(d.devicePrefs().cSetSeq(), 1u);

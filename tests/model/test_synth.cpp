@@ -440,7 +440,7 @@ TEST_F(ModelTest, FinderAndCheckerGoThroughPorts) {
     ASSERT_EQ(factory.finderWindows.size(), 1u);
     EXPECT_EQ(factory.finderRequests[0], synth.get());
     EXPECT_EQ(synth->fwc(), factory.finderWindows[0]);
-    EXPECT_EQ(factory.finderWindows[0]->calls, (Names{"setTitle ODPatch Finder", "makeKeyAndOrderFront"}));
+    EXPECT_EQ(factory.finderWindows[0]->calls, (Names{"setTitle Find Patches", "makeKeyAndOrderFront"}));
 }
 
 TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {

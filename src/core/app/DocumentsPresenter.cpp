@@ -251,6 +251,10 @@ ODDeviceDocument* DocumentsPresenter::openFile(const std::string& path) {
         for (const auto& a : collector.alerts())
             alerts.emplace_back(a.message, a.info);
     }
+    if (read->openCancelled()) {
+        ODLog("Opening " + path + " cancelled in the model choice");
+        return nullptr;
+    }
     entries_.push_back({std::move(read), false});
     ODDeviceDocument& document = *entries_.back().document;
     if (!document.readerSucceeded())

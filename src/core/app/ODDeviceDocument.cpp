@@ -153,7 +153,7 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
         readingXML_ = true;
         readerUsed_ = kMidnam;
         // The model choice of a file naming several models goes through the multi-model sheet.
-        MidnamReader::Options options = midnamReadOptions(preferredModel_);
+        MidnamReader::Options options = midnamReadOptions(preferredModel_, &modelChoiceCancelled_);
         // parseXML, keeping the reader's message for callers that report it.
         synth.setReading(true);
         MidnamReader reader(synth, options);
@@ -334,6 +334,12 @@ void ODDeviceDocument::locateInDeviceDatabase() {
     (void)context.ui().runSheet(wizard);
     wizard.setCaller(nullptr);
     if (synth_ && ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
+        showDatabaseNotice(false);
+}
+
+void ODDeviceDocument::deviceDatabaseChanged() {
+    if (databaseNotice_ && synth_ &&
+        ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
         showDatabaseNotice(false);
 }
 

@@ -47,6 +47,8 @@ public:
     /// Which reader the last read used ("midnam", "oms", "cubase", "giga", "freemidi", or the id of
     /// a sequencer format: "ins", "reabank", ...).
     [[nodiscard]] const std::string& readerUsed() const { return readerUsed_; }
+    /// The user cancelled the choice of a model in a file naming several: the file is not opened.
+    [[nodiscard]] bool openCancelled() const { return modelChoiceCancelled_; }
     /// Whether that reader got through the file.
     [[nodiscard]] bool readerSucceeded() const { return readerOk_; }
     /// Why not ("line 3, column 7: mismatched tag"); empty after a successful read.
@@ -86,6 +88,8 @@ public:
     /// "Not now" (false) or "Don't ask again" (true: the setting turns the
     /// question off for every document).
     void dismissDatabaseNotice(bool neverAgain);
+    /// The device database was read again: the notice goes when it now knows the device.
+    void deviceDatabaseChanged();
     [[nodiscard]] bool isDocumentEdited() const { return edited_; }
     /// The device was edited (or saved). An edit outside the undo history leaves no saved point
     /// to undo back to.
@@ -155,6 +159,7 @@ private:
     bool edited_ = false;
     bool closed_ = false;
     bool recovered_ = false;
+    bool modelChoiceCancelled_ = false;
     bool databaseNotice_ = false;
     std::optional<int> fileFormat_;
     std::function<void(bool)> editedObserver_;

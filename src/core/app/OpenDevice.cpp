@@ -22,12 +22,12 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
                                               bytes.has_value());
 }
 
-MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model) {
+MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model, bool* cancelled) {
     MidnamReader::Options o;
     o.preferredModel = model;
-    o.chooseModel = [](const std::vector<std::string>& models) {
+    o.chooseModel = [cancelled](const std::vector<std::string>& models) {
         if (!Context::hasCurrent()) return models.front();
-        return ODMultiModelSheet::chooseModel(Context::current().ui(), models);
+        return ODMultiModelSheet::chooseModel(Context::current().ui(), models, cancelled);
     };
     return o;
 }

@@ -37,7 +37,9 @@ struct OpenedDevice {
 
 /// The MIDNAM reader's options of a document: the model given, else the model-choice sheet
 /// (ODMultiModelSheet) through the current context's UserInterface port.
-[[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model);
+/// `cancelled`, when given, is set when the user cancelled the choice.
+[[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model,
+                                                      bool* cancelled = nullptr);
 
 /// The reader a file would be read with ("midnam"), or empty when none knows it.
 [[nodiscard]] std::string deviceFileFormat(const std::filesystem::path& path);

@@ -228,11 +228,26 @@ void ODMiddevEditor::save() {
                                  " does not read, so it was left as it is.");
         return;
     }
-    // A failed write of a new file is reported by the database.
-    (void)middevUtils_.setEntryForManufacturerModel(entryFromFields(), selectedMfg_, selectedModel_);
-    saveEnabled_ = false;
-    // What was saved is in the database: the edits before it are no longer taken back here.
-    history_.clear();
+    if (selectedMfg_.empty() || selectedModel_.empty()) {
+        context_.ui().alert1("Choose a manufacturer and a model first.",
+                             "The settings are saved for one model of one manufacturer.");
+        return;
+    }
+    if (middevUtils_.setEntryForManufacturerModel(entryFromFields(), selectedMfg_, selectedModel_)) {
+        saveEnabled_ = false;
+        // What was saved is in the database: the edits before it are no longer taken back here.
+        history_.clear();
+        return;
+    }
+    // The device file was changed or removed by something else since it was read: read the
+    // folder again so the next save goes to the file as it is now; the settings shown stay.
+    context_.ui().alert1("The settings of \"" + selectedModel_ + "\" could not be saved.",
+                         "Its device file changed on disk since Ondrelle read it, or cannot be written. "
+                         "Ondrelle has read the device files again: check the settings and save once more.");
+    const ODMiddevEntry typed = entryFromFields();
+    middevUtils_.scanForMiddevFiles();
+    setFieldsFromEntry(typed);
+    saveEnabled_ = true;
 }
 
 void ODMiddevEditor::addEntry() {

@@ -85,8 +85,11 @@ public:
     }
     [[nodiscard]] bool receiveFlag(int row) const { return row >= 0 && row < kReceiveRows && receive_[row]; }
     [[nodiscard]] const std::string& pasteSource() const { return pasteSource_; }
-    /// False while the selected entry is one that could not be read.
-    [[nodiscard]] bool saveEnabled() const { return saveEnabled_ && !unreadable_; }
+    /// Save needs changes to save, a manufacturer and model to save them for, and an entry that
+    /// read (one that could not be read is never written over).
+    [[nodiscard]] bool saveEnabled() const {
+        return saveEnabled_ && !unreadable_ && !selectedMfg_.empty() && !selectedModel_.empty();
+    }
     /// Whether the selected model's entry exists but could not be read (its fields are empty).
     [[nodiscard]] bool entryUnreadable() const { return unreadable_; }
     [[nodiscard]] bool pasteEnabled() const { return pasteEnabled_; }

@@ -7,8 +7,9 @@
 namespace ondrelle {
 
 /// The sheet in which the user picks one model when a MIDNAM file names several. Run it with
-/// `UserInterface::runSheet`. OK takes the selected model; Cancel drops the choice, and the file's
-/// first model is read (as when a front end cannot show the sheet).
+/// `UserInterface::runSheet`. OK takes the selected model; the view's Cancel (or Escape, or
+/// closing it) cancels, and the file is not opened. A front end that cannot show the sheet
+/// answers the first model.
 class ODMultiModelSheet final : public SheetPresenter {
 public:
     explicit ODMultiModelSheet(std::vector<std::string> models)
@@ -26,7 +27,7 @@ public:
     }
     /// Ends the sheet (the view closes it).
     void ok() { ended_ = true; }
-    /// Ends the sheet without a choice: the first model counts.
+    /// Ends the sheet without a choice: the file is not opened.
     void cancel() {
         selected_ = 0;
         cancelled_ = true;
@@ -40,7 +41,9 @@ public:
     }
 
     /// Runs the sheet through the port and answers the chosen model.
-    [[nodiscard]] static std::string chooseModel(UserInterface& ui, std::vector<std::string> models);
+    /// `cancelled`, when given, tells whether the user cancelled the choice.
+    [[nodiscard]] static std::string chooseModel(UserInterface& ui, std::vector<std::string> models,
+                                                 bool* cancelled = nullptr);
 
 private:
     std::vector<std::string> models_;

@@ -179,7 +179,17 @@ std::optional<std::string> ODSetupWizard::midnamExists() {
     return path.string();
 }
 
+void ODSetupWizard::announceMiddev() {
+    std::string message =
+        addedMfg_ ? "Go adds to the device database:" : "Go updates the device database for:";
+    middevField_ = message + "\n           " + theManufacturer_;
+    middevMfg_ = theManufacturer_;
+    middevModel_ = theModel_;
+    entryPending_ = true;
+}
+
 void ODSetupWizard::updateMiddev() {
+    entryPending_ = false;
     std::string message = addedMfg_ ? "Ondrelle has added to the device database:"
                                     : "Ondrelle has updated the device database for:";
     message += "\n           " + theManufacturer_;
@@ -232,6 +242,8 @@ Value ODSetupWizard::defaultDict() const {
 }
 
 void ODSetupWizard::handOver(Value result) {
+    // What the assistant announced for the device database is written when it hands over.
+    if (entryPending_) updateMiddev();
     completed_ = true;
     closed_ = true;
     if (caller_) caller_->setNewSynthData(result);
@@ -242,13 +254,42 @@ void ODSetupWizard::showStep(int step) {
     page_ = step;
 }
 
+bool ODSetupWizard::backEnabled() const {
+    return !closed_ && checkSource_ == kNewDevice && currentStep_ >= 1 && currentStep_ <= 4;
+}
+
+void ODSetupWizard::back() {
+    if (!backEnabled()) return;
+    nextTitle_ = "Next";
+    switch (currentStep_) {
+    case 1:
+        showStep(0);
+        break;
+    case 2:
+        showStep(entryPending_ ? 1 : 0);
+        break;
+    case 3:
+        showStep(2);
+        break;
+    case 4:
+        showStep(radio_ == 1 ? 3 : 2);
+        if (currentStep_ == 3) nextTitle_ = "Next";
+        break;
+    default:
+        break;
+    }
+    if (currentStep_ == 0) entryPending_ = false;
+}
+
 void ODSetupWizard::next() {
     if (closed_) return;
     switch (currentStep_) {
     case 0: {
         if (!validPopups()) return;
+        entryPending_ = false;
+        // A new device's database entry waits for Go (Cancel and Back leave the database alone).
         if (addedModel_ || addedMfg_) {
-            updateMiddev();
+            announceMiddev();
             showStep(1);
         } else {
             showStep(2);

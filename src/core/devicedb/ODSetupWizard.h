@@ -57,6 +57,9 @@ public:
 
     // Actions.
     void next();
+    /// Back one step (a new device's steps 1-4); what was typed stays.
+    void back();
+    [[nodiscard]] bool backEnabled() const;
     void cancel() { closed_ = true; }
     void ams();
     /// The manufacturer box's value was chosen or typed.
@@ -81,7 +84,12 @@ public:
     bool validPopups();
     bool checkCases();
     [[nodiscard]] std::optional<std::string> midnamExists();
+    /// Writes the entry of a new manufacturer or model into the device database.
     void updateMiddev();
+    /// Says what Go will write, without writing yet.
+    void announceMiddev();
+    /// An entry waits to be written at Go.
+    [[nodiscard]] bool entryPending() const { return entryPending_; }
     void prepareChSetTable();
     [[nodiscard]] Value defaultDict() const;
 
@@ -153,6 +161,7 @@ private:
     bool closed_ = false;
     bool addedModel_ = false;
     bool addedMfg_ = false;
+    bool entryPending_ = false;
 };
 
 } // namespace ondrelle

@@ -6,6 +6,7 @@
 #include "midi/MIDIFilePlayer.h"
 #include "midi/SynthPrefs.h"
 #include "model/ModelEnvironment.h"
+#include "model/ODBank.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
@@ -15,6 +16,7 @@
 #include "util/SettingsKeys.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace ondrelle {
 
@@ -54,9 +56,18 @@ const std::vector<FoundWindowController::Row>& FoundWindowController::rows() con
     if (rowsDirty_) {
         rows_.clear();
         rows_.reserve(ourPatches_.size());
-        for (const auto& p : ourPatches_)
+        // Which bank each patch is in: one pass over the banks, not one per row.
+        std::unordered_map<const ODPatch*, std::string> bankOf;
+        for (const auto& bank : synth_.allBanks())
+            if (const auto& list = bank->patchList())
+                for (const auto& p : list->patches())
+                    bankOf.emplace(p.get(), bank->name());
+        for (const auto& p : ourPatches_) {
+            const auto it = bankOf.find(p.get());
             rows_.push_back({p->name(), std::to_string(p->patchNum()), p->displayID(),
-                             p->bankSelect().bankSelectString(0), p->bankSelect().bankSelectString(32)});
+                             p->bankSelect().bankSelectString(0), p->bankSelect().bankSelectString(32),
+                             it == bankOf.end() ? std::string() : it->second});
+        }
         rowsDirty_ = false;
     }
     return rows_;
@@ -71,6 +82,7 @@ std::string FoundWindowController::cellText(int row, std::string_view column) co
     if (column == "displayID") return r.displayID;
     if (column == "bs0") return r.bs0;
     if (column == "bs32") return r.bs32;
+    if (column == "bank") return r.bank;
     return {};
 }
 
@@ -108,7 +120,7 @@ void FoundWindowController::fixSelection() {
 void FoundWindowController::setFindTarget(const std::string& text) {
     findText_ = text;
     ourPatches_ = synth_.findAllPatchesContaining(text);
-    title_ = synth_.model() + " Matches For:\"" + text + "\"";
+    title_ = "Patches with \"" + text + "\" \u2014 " + synth_.model();
     currentIndex_ = -1;
     currentPatch_.reset();
     selection_.clear();

@@ -29,16 +29,24 @@ public:
         std::string displayID;
         std::string bs0;  ///< "-" when unset
         std::string bs32; ///< "-" when unset
+        std::string bank; ///< the first bank whose list holds the patch
     };
     /// The table's columns, in column order (the view's section numbers).
-    enum Column : int { kNameColumn, kPatchNumColumn, kDisplayIDColumn, kBs0Column, kBs32Column };
+    enum Column : int {
+        kNameColumn,
+        kPatchNumColumn,
+        kDisplayIDColumn,
+        kBs0Column,
+        kBs32Column,
+        kBankColumn
+    };
     /// Column identifiers in column order.
-    static constexpr std::array<std::string_view, 5> kColumns = {"name", "patchNum", "displayID", "bs0",
-                                                                 "bs32"};
-    static_assert(kColumns.size() == kBs32Column + 1);
-    static constexpr const char* kInitialTitle = "ODPatch Finder";
+    static constexpr std::array<std::string_view, 6> kColumns = {"name", "patchNum", "displayID",
+                                                                 "bs0",  "bs32",     "bank"};
+    static_assert(kColumns.size() == kBankColumn + 1);
+    static constexpr const char* kInitialTitle = "Find Patches";
     static constexpr const char* kHeaderToolTip =
-        "Click to sort by this column; Alt-click sorts by bank select first";
+        "Click to sort by this column; Alt-click or Ctrl-click sorts by bank select first";
 
     struct View {
         std::function<void()> reloadRows;
@@ -82,7 +90,7 @@ public:
     // Commands.
     /// The search field's action: the matches of the text in every bank, in bank order.
     void setFindTarget(const std::string& text);
-    /// A click in a column header; `modifier` is Alt held.
+    /// A click in a column header; `modifier` is Alt or Ctrl held.
     void headerClicked(std::string_view column, bool modifier);
     /// `selectedRow` is the row the table reports as selected (-1: the last of `rows`).
     void selectionDidChange(std::vector<int> rows, int selectedRow = -1);

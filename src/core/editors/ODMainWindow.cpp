@@ -43,7 +43,7 @@ void ODMainWindow::windowDidLoad() {
     synthVC_.awakeFromNib();
     midiVC_.viewDidLoad();
     int tab = synth_.prefs().lastTab();
-    if (tab < 0 || tab >= kTabCount) tab = kMidiTab;
+    if (tab < 0 || tab >= kTabCount) tab = kBankTab;
     // A document of lists only has no banks: it opens where its lists are.
     if (synth_.extendsOtherDevices()) tab = kDeviceTab;
     jumpToTab(tab);
@@ -69,12 +69,23 @@ void ODMainWindow::jumpToTab(int index) {
     tabViewDidSelectTab(index);
 }
 
+void ODMainWindow::applyPreset(SaveFormat format, const char* name) {
+    Settings& s = context_.settings();
+    // Choosing the format applies its preset; when it is chosen already, the preset is applied again.
+    if (s.hasUserValue(keys::saveFormat) && s.integerForKey(keys::saveFormat) == static_cast<int>(format))
+        applySaveFormatPreset(s, static_cast<int>(format));
+    else
+        s.setInteger(keys::saveFormat, static_cast<int>(format));
+    presetMessage_ = std::string("Saving as MIDNAM with the ") + name + " write options.";
+    changed();
+}
+
 void ODMainWindow::setPTDefaults() {
-    context_.settings().setInteger(keys::saveFormat, static_cast<int>(SaveFormat::ProTools));
+    applyPreset(SaveFormat::ProTools, "Pro Tools");
 }
 
 void ODMainWindow::setDPDefaults() {
-    context_.settings().setInteger(keys::saveFormat, static_cast<int>(SaveFormat::DigitalPerformer));
+    applyPreset(SaveFormat::DigitalPerformer, "Digital Performer");
 }
 
 void ODMainWindow::audition() {

@@ -4,6 +4,7 @@
 #include "midi/MidiVC.h"
 #include "util/NotificationCenter.h"
 #include "util/Settings.h"
+#include "util/SettingsKeys.h"
 
 #include <functional>
 #include <memory>
@@ -59,14 +60,19 @@ public:
     void tabViewDidSelectTab(int identifier);
     void jumpToTab(int index);
 
+    /// The preset buttons: the save format with its write options, applied again when the format
+    /// is chosen already; the window says what was done.
     void setPTDefaults();
     void setDPDefaults();
+    /// What the last preset button did, for the window's status line.
+    [[nodiscard]] const std::string& presetMessage() const { return presetMessage_; }
     void audition();
     /// Checks the device, then shows the text of the current save format in the preview window.
     void preview();
 
 private:
     void changed();
+    void applyPreset(SaveFormat format, const char* name);
     void saveFormatChanged(const Value& value);
 
     Context& context_;
@@ -76,7 +82,9 @@ private:
     MidiVC midiVC_;
     View view_;
     std::function<void()> noteListEntering_;
-    int selectedTab_ = kMidiTab;
+    int selectedTab_ = kBankTab;
+    std::string presetMessage_;
+    std::string title_;
     bool filterBtnEnabled_ = true;
     Settings::Observation saveFormatObserver_;
 };

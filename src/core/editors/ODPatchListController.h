@@ -46,7 +46,7 @@ public:
     static_assert(kColumns.size() == kNameColumn + 1);
     /// The header tooltip: the sorting modifier is Alt here.
     static constexpr const char* kHeaderToolTip =
-        "Click to sort by this column; Alt-click sorts by bank select first";
+        "Click to sort by this column; Alt-click or Ctrl-click sorts by bank select first";
 
     struct View {
         std::function<void()> reloadRows; ///< rows or their count changed: read rows() again
@@ -136,7 +136,7 @@ public:
     /// The table's selection changed: `rows` selected, `selectedRow` the row the table reports as
     /// selected (-1: the last of `rows`). One selected patch is auditioned.
     void selectionDidChange(std::vector<int> rows, int selectedRow = -1);
-    /// A click in a column header; `modifier` is Alt held.
+    /// A click in a column header; `modifier` is Alt or Ctrl held.
     void headerClicked(std::string_view column, bool modifier);
     void newPatch();
     void renum();

@@ -501,6 +501,15 @@ void PatchBankVC::editSysex(const std::string& text) {
 
 void PatchBankVC::setChannelSet(int index) {
     if (index >= 0) synth_.setCurrentChannelSetToIndex(std::size_t(index));
+    if (view_.stateChanged) view_.stateChanged();
+}
+
+int PatchBankVC::currentChannelSetIndex() const {
+    const auto current = synth_.currentChannelSet();
+    const auto& sets = synth_.channelSets();
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (sets[i] == current) return int(i);
+    return -1;
 }
 
 void PatchBankVC::import() {

@@ -108,8 +108,10 @@ public:
     void transmit();
     /// End of editing of the MIDI initialization field.
     void editSysex(const std::string& text);
-    /// The channel set chooser.
+    /// The channel set chooser: the set new banks go into.
     void setChannelSet(int index);
+    /// The chooser's choice: the index of the device's current channel set, -1 for none.
+    [[nodiscard]] int currentChannelSetIndex() const;
     void import();
     void sibeliusExport();
     /// The import browser closed.

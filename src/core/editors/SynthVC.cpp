@@ -17,6 +17,7 @@
 #include "util/StringExtensions.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ondrelle {
 
@@ -355,9 +356,35 @@ void SynthVC::setMIDIChannel(const std::string& text) {
     changed();
 }
 
-void SynthVC::setSysex(const std::string& text) {
+namespace {
+// Hex bytes typed without brackets are a system exclusive message.
+std::string withBrackets(const std::string& text) {
+    bool hex = false;
+    for (const char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex = true;
+        else if (c != ' ' && c != ',' && c != '\t')
+            return text;
+    }
+    return hex ? "<" + text + ">" : text;
+}
+} // namespace
+
+void SynthVC::setSysex(const std::string& typed) {
     auto mode = selectedMode();
     if (!mode) return;
+    const std::string text = withBrackets(typed);
+    MIDIBlock parsed;
+    parsed.setGUI(text);
+    if (parsed.blockGui().empty() && text.find_first_not_of(" \t") != std::string::npos) {
+        // Nothing understood: the field keeps what it had, and says what it takes.
+        context_.ui().alert1("The MIDI initialization \"" + typed + "\" was not understood.",
+                             "Write system exclusive bytes in hex, with or without angle brackets "
+                             "(<F0 7E 7F 09 01 F7>), a control change in parentheses as (controller, "
+                             "value), and a program change in square brackets ([5]).");
+        changed();
+        return;
+    }
     auto step = editStep(&synth_, "Change Mode Initialization");
     mode->setGuiMIDIInitialization(text);
     sysex_ = mode->midiInitialization().blockGui();

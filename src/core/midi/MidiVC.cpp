@@ -69,6 +69,21 @@ MidiVC::MidiVC(Context& context)
 
 MidiVC::~MidiVC() = default;
 
+std::string MidiVC::serviceNote() const {
+    RMIDI& midi = context_.instance<RMIDI>();
+    if (!midi.destinations().empty() || !midi.sources().empty()) return {};
+    const std::string_view kind = midi.clientRef();
+    if (kind == "alsa")
+        return "The ALSA sequencer shows no MIDI ports. Connect your instrument, or start a software "
+               "synthesizer; the lists follow.";
+    if (kind == "jack")
+        return "The JACK server shows no MIDI ports. Connect your instrument, or start a software "
+               "synthesizer; the lists follow.";
+    return "No MIDI service is running, so there are no ports to choose. Start a JACK server (for "
+           "example with qjackctl) or load the ALSA sequencer (modprobe snd-seq), then start Ondrelle "
+           "again. Preferences > MIDI chooses the service.";
+}
+
 void MidiVC::buildPopUps() {
     RMIDI& midi = context_.instance<RMIDI>();
     GlobalPrefs& global = context_.instance<GlobalPrefs>();

@@ -65,6 +65,8 @@ public:
     /// The MIDI on/off control: its value is `OD_midiOn`; turning it off stops playback.
     void midiSwitch(bool on);
     [[nodiscard]] bool midiOn() const;
+    /// Why the menus hold no ports and what to start; empty when there are ports.
+    [[nodiscard]] std::string serviceNote() const;
 
     /// On "RMIDISetupChanged": finds the chosen endpoints again and rebuilds the menus.
     void midiSetupChanged();

@@ -53,7 +53,7 @@ public:
 private:
     void markChanged() { changed_ = true; }
     std::shared_ptr<RMIDIEndpoint> synthPort_;
-    int lastTab_ = 2;
+    int lastTab_ = 0; // the Banks tab
     int drumChSet_ = 0;
     std::uint32_t modeSeq_ = 1;
     std::uint32_t cSetSeq_ = 1;

@@ -680,7 +680,7 @@ void ODSynth::showFinder() {
     auto window = factory->makeFinderWindow(*this);
     if (!window) return;
     fwc_ = window;
-    window->setTitle("ODPatch Finder");
+    window->setTitle("Find Patches");
     window->makeKeyAndOrderFront();
 }
 

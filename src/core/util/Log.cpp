@@ -1,8 +1,10 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace ondrelle {
@@ -18,6 +20,21 @@ LogSink& currentSink() {
     return sink;
 }
 
+bool verboseFromEnvironment() {
+    const char* v = std::getenv(kVerboseEnvironmentVariable);
+    return v && *v && std::string_view(v) != "0";
+}
+
+std::atomic<bool>& verbose() {
+    static std::atomic<bool> on{verboseFromEnvironment()};
+    return on;
+}
+
+bool hasSink() {
+    std::lock_guard lock(sinkMutex());
+    return bool(currentSink());
+}
+
 } // namespace
 
 void ODLog(std::string_view line) {
@@ -26,11 +43,21 @@ void ODLog(std::string_view line) {
         currentSink()(line);
         return;
     }
+    if (!verbose()) return;
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
 }
 
+void setLogVerbose(bool on) {
+    verbose() = on;
+}
+
+bool logVerbose() {
+    return verbose();
+}
+
 void ODLogf(const char* format, ...) {
+    if (!verbose() && !hasSink()) return;
     va_list args;
     va_start(args, format);
     va_list copy;

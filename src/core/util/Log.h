@@ -7,8 +7,17 @@
 
 namespace ondrelle {
 
-/// Writes one diagnostic line (no levels). Goes to the installed sink, standard error by default.
+/// Writes one diagnostic line (no levels). Goes to the installed sink; without one, to standard
+/// error only when diagnostics were asked for (`setLogVerbose`, or the environment variable
+/// ONDRELLE_VERBOSE set to anything but "0" or nothing), else nowhere. Errors and warnings meant
+/// for the user go through the UserInterface port, never through this log.
 void ODLog(std::string_view line);
+
+/// The name of the environment variable that turns diagnostics on.
+inline constexpr const char* kVerboseEnvironmentVariable = "ONDRELLE_VERBOSE";
+/// Turns the diagnostic lines on standard error on or off for the process.
+void setLogVerbose(bool on);
+[[nodiscard]] bool logVerbose();
 
 /// printf-style convenience for the diagnostic lines the behaviour gives as format strings.
 void ODLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));

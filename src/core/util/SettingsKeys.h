@@ -67,6 +67,12 @@ inline constexpr std::string_view navLastRootDirectory = "NSNavLastRootDirectory
 /// Boolean: a document whose device the device database does not know shows a notice offering
 /// to add it.
 inline constexpr std::string_view askDeviceDatabase = "OD_askDeviceDatabase";
+/// Boolean: the diagnostic log is written to standard error (as --verbose or ONDRELLE_VERBOSE do).
+inline constexpr std::string_view verboseLog = "OD_verboseLog";
+/// Boolean: the main window shows its control names pane.
+inline constexpr std::string_view controlNamesShown = "OD_controlNamesShown";
+/// Prefix of the keys of the window frames kept per kind of window ("OD_frame " + the kind).
+inline constexpr std::string_view framePrefix = "OD_frame ";
 /// String: "auto", "alsa", "jack" or "virtual".
 inline constexpr std::string_view midiBackend = "OD_midiBackend";
 /// String: the host of the system identifier in the DOCTYPE of written middev files; the address

@@ -61,10 +61,11 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     file->insertMenu(appWindow_.closeAction(), recentMenu_);
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { rebuildRecentMenu(); });
     saveAs_ = new QAction(tr("Save As..."), file);
+    // Application-wide, like the other File commands: patch list and note windows have no menu bar.
     saveAs_->setObjectName(QStringLiteral("saveAsAction"));
     saveAs_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveAs_->setShortcutContext(Qt::ApplicationShortcut);
-    revert_ = new QAction(tr("Revert to Saved"), file);
+    revert_ = new QAction(tr("Revert to Saved..."), file);
     const QList<QAction*> actions = file->actions();
     const auto afterSave = std::find(actions.begin(), actions.end(), appWindow_.saveAction());
     QAction* before =
@@ -77,6 +78,14 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     connect(appWindow_.newAction(), &QAction::triggered, this, [this] { newDocument(); });
     connect(appWindow_.openAction(), &QAction::triggered, this, [this] { openDocument(); });
     connect(appWindow_.closeAction(), &QAction::triggered, this, [this] {
+        // In a patch list, note or other window, Close closes that window; in a main window,
+        // the document.
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != &appWindow_ && !qobject_cast<MainWindowView*>(active) &&
+            active->windowType() == Qt::Window) {
+            active->close();
+            return;
+        }
         if (auto* d = frontDocument()) closeDocument(*d);
     });
     connect(appWindow_.saveAction(), &QAction::triggered, this, [this] {
@@ -90,6 +99,8 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     });
     // The Window menu lists the open documents after its own commands.
     connect(appWindow_.windowMenu(), &QMenu::aboutToShow, this, [this] { rebuildWindowMenu(); });
+    connect(&appWindow_, &ApplicationWindow::recentFileActivated, this,
+            [this](const QString& path) { openFile(path.toStdString()); });
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
     rebuildRecentMenu();
@@ -231,8 +242,8 @@ void DocumentController::showDocumentWindow(ODDeviceDocument& document) {
     if (!w) {
         w = new MainWindowView(context_, *document.synth());
         w->setObjectName(QStringLiteral("MainWindow"));
-        for (QMenu* m :
-             {appWindow_.fileMenu(), appWindow_.editMenu(), appWindow_.windowMenu(), appWindow_.helpMenu()})
+        for (QMenu* m : {appWindow_.fileMenu(), appWindow_.editMenu(), appWindow_.viewMenu(),
+                         appWindow_.windowMenu(), appWindow_.helpMenu()})
             w->menuBar()->addMenu(m);
         w->setShowPreferences(showPreferences_);
         windows_.emplace_back(&document, w);
@@ -282,6 +293,7 @@ void DocumentController::closeDocumentWindows(ODDeviceDocument& document) {
     const auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const auto& e) { return e.first == &document; });
     if (it == windows_.end()) return;
+    if (documents().empty() && startShown_) appWindow_.show();
     if (MainWindowView* w = it->second) {
         // The presenters go now, before the document releases its device.
         w->teardown();
@@ -314,6 +326,9 @@ void DocumentController::updateActions() {
     appWindow_.saveAction()->setEnabled(front != nullptr);
     saveAs_->setEnabled(front != nullptr);
     revert_->setEnabled(front && !front->fileName().empty() && readable(front->fileName()));
+    // The start window stands for the application while no document is open.
+    if (documents().empty() && !appWindow_.isVisible() && startShown_) appWindow_.show();
+    if (!documents().empty() && appWindow_.isVisible()) appWindow_.hide();
     if (documents().empty())
         appWindow_.setStatusText(tr("No device document is open."));
     else
@@ -351,6 +366,30 @@ void DocumentController::rebuildWindowMenu() {
             target->activateWindow();
         });
     }
+    // Then the other open windows: patch lists, note lists, the finder, the player.
+    first = true;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() != Qt::Window || top == &appWindow_ ||
+            qobject_cast<MainWindowView*>(top) || top->windowTitle().isEmpty())
+            continue;
+        if (first) {
+            QAction* separator = menu->addSeparator();
+            separator->setProperty("odDocumentItem", true);
+            first = false;
+        }
+        QString title = top->windowTitle();
+        title.replace(QStringLiteral("[*]"), top->isWindowModified() ? QStringLiteral("*") : QString());
+        QAction* a = menu->addAction(title);
+        a->setProperty("odDocumentItem", true);
+        a->setCheckable(true);
+        a->setChecked(top == QApplication::activeWindow());
+        QPointer<QWidget> target = top;
+        connect(a, &QAction::triggered, this, [target] {
+            if (!target) return;
+            target->raise();
+            target->activateWindow();
+        });
+    }
 }
 
 // --- recent documents ------------------------------------------------------------------------
@@ -369,6 +408,7 @@ void DocumentController::clearRecentDocuments() {
 void DocumentController::rebuildRecentMenu() {
     recentMenu_->clear();
     const QStringList files = recentDocuments();
+    appWindow_.setRecentFiles(files);
     for (const QString& f : files) {
         QAction* a = recentMenu_->addAction(QFileInfo(f).fileName());
         a->setToolTip(f);

@@ -69,6 +69,8 @@ public:
     void clearRecentDocuments();
     [[nodiscard]] QMenu* recentMenu() const { return recentMenu_; }
     [[nodiscard]] QAction* saveAsAction() const { return saveAs_; }
+    /// The application has started: from now on the start window shows whenever no document is.
+    void setStartWindowShown(bool shown) { startShown_ = shown; }
     [[nodiscard]] QAction* revertAction() const { return revert_; }
     [[nodiscard]] DocumentsPresenter& presenter() { return presenter_; }
 
@@ -100,6 +102,7 @@ private:
     QAction* revert_ = nullptr;
     QMenu* exportMenu_ = nullptr;
     std::function<void()> showPreferences_;
+    bool startShown_ = false;
 };
 
 } // namespace ondrelle::gui

@@ -1,5 +1,6 @@
 #include "app/MainWindowView.h"
 #include "notes/ListWindows.h"
+#include "util/SettingsKeys.h"
 
 #include "app/DatabaseNoticeBar.h"
 #include "app/FrameAutosave.h"
@@ -10,11 +11,20 @@
 
 #include "editors/ODMainWindow.h"
 #include "ui/Context.h"
+#include "util/Settings.h"
 
 #include <QCloseEvent>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
 
 namespace ondrelle::gui {
+
+namespace {
+// Whether the control names pane shows, and the split between it and the tabs.
+constexpr std::string_view kControlNamesShownKey = keys::controlNamesShown;
+constexpr const char* kSplitterKey = "ODMW splitter";
+} // namespace
 
 MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent)
     : QMainWindow(parent)
@@ -49,8 +59,15 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->tabView, &QTabWidget::currentChanged, this, [this](int index) {
         if (!syncing_ && presenter_) presenter_->tabViewDidSelectTab(index);
     });
-    connect(ui_->dpDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setDPDefaults(); });
-    connect(ui_->ptDefaultsBtn, &QPushButton::clicked, this, [this] { presenter_->setPTDefaults(); });
+    // The preset buttons say what they did in the status line.
+    connect(ui_->dpDefaultsBtn, &QPushButton::clicked, this, [this] {
+        presenter_->setDPDefaults();
+        statusBar()->showMessage(QString::fromStdString(presenter_->presetMessage()), 5000);
+    });
+    connect(ui_->ptDefaultsBtn, &QPushButton::clicked, this, [this] {
+        presenter_->setPTDefaults();
+        statusBar()->showMessage(QString::fromStdString(presenter_->presetMessage()), 5000);
+    });
     connect(ui_->filterBtn, &QPushButton::clicked, this, [this] {
         if (showPreferences_) showPreferences_();
     });
@@ -58,6 +75,23 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->previewBtn, &QPushButton::clicked, this, [this] { presenter_->preview(); });
 
     restoreFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+    // The control names list has 128 rows: it gets a good part of the height, and the user's
+    // split is kept.
+    if (const Value* split = settings_.objectForKey(kSplitterKey);
+        split && split->type() == Value::Type::Data) {
+        const auto& bytes = split->asData();
+        ui_->splitter->restoreState(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    } else {
+        ui_->splitter->setSizes({360, 240});
+    }
+    connect(ui_->splitter, &QSplitter::splitterMoved, this, [this] {
+        const QByteArray state = ui_->splitter->saveState();
+        settings_.setObject(kSplitterKey, Value(Value::Data(state.begin(), state.end())));
+    });
+    ui_->splitter->setChildrenCollapsible(false);
+    if (const Value* shown = settings_.objectForKey(kControlNamesShownKey); shown && !shown->toBool())
+        ui_->controllerArea->hide();
     p.windowDidLoad();
 }
 
@@ -92,6 +126,15 @@ void MainWindowView::presenterChanged() {
 void MainWindowView::setDocumentTitle(const QString& name, bool edited) {
     setWindowTitle(name + QStringLiteral("[*]"));
     setWindowModified(edited);
+}
+
+void MainWindowView::setControlNamesShown(bool shown) {
+    ui_->controllerArea->setVisible(shown);
+    settings_.setBool(kControlNamesShownKey, shown);
+}
+
+bool MainWindowView::controlNamesShown() const {
+    return !ui_->controllerArea->isHidden();
 }
 
 void MainWindowView::setDatabaseNoticeShown(bool shown) {

@@ -46,6 +46,9 @@ public:
     /// The notice that the device database does not know the device (hidden unless shown).
     [[nodiscard]] DatabaseNoticeBar* databaseNotice() const { return databaseNotice_; }
     void setDatabaseNoticeShown(bool shown);
+    /// The control names pane under the tabs (View > Control Names).
+    void setControlNamesShown(bool shown);
+    [[nodiscard]] bool controlNamesShown() const;
 
     /// The document's name and edited state, shown in the title the Qt way ("[*]").
     void setDocumentTitle(const QString& name, bool edited);

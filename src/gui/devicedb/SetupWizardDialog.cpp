@@ -73,6 +73,10 @@ SetupWizardDialog::SetupWizardDialog(ODSetupWizard& presenter, QWidget* parent)
     connect(ui_->numChSets, &QLineEdit::textEdited, this,
             [this](const QString& text) { presenter_.setNumChSets(text.toStdString()); });
     connect(ui_->next, &QPushButton::clicked, this, [this] { next(); });
+    connect(ui_->back, &QPushButton::clicked, this, [this] {
+        presenter_.back();
+        refresh();
+    });
     connect(ui_->cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(ui_->ams, &QPushButton::clicked, this, [this] { presenter_.ams(); });
     refresh();
@@ -142,6 +146,8 @@ void SetupWizardDialog::refresh() {
     chSetModel_->reload();
     ui_->next->setText(q(presenter_.nextTitle()));
     ui_->next->setEnabled(presenter_.nextEnabled());
+    ui_->back->setVisible(presenter_.checkSource() == ODSetupWizard::kNewDevice);
+    ui_->back->setEnabled(presenter_.backEnabled());
 }
 
 bool runSetupWizard(ODSetupWizard& presenter, QWidget* parent) {

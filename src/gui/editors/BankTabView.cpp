@@ -1,5 +1,7 @@
 #include "editors/BankTabView.h"
 
+#include "app/TableActivation.h"
+
 #include "editors/BankTableModel.h"
 #include "editors/PatchBankVC.h"
 #include "ui_BankTabView.h"
@@ -9,6 +11,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -86,8 +89,6 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     table_->setItemDelegate(new ChannelSetDelegate(presenter_, table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::SelectedClicked);
     table_->setDragEnabled(true);
     table_->setAcceptDrops(true);
     table_->setDropIndicatorShown(true);
@@ -134,11 +135,15 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChangedByUser(); });
     connect(table_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { cellClicked(i); });
-    connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.column() != PatchBankVC::kNameColumn && i.column() != PatchBankVC::kChannelsColumn &&
-            i.column() != PatchBankVC::kBs0Column && i.column() != PatchBankVC::kBs32Column)
-            presenter_.openPatchWindow();
-    });
+    // Double-click and Enter open the bank's patch list, F2 renames; a double-click in the channel
+    // set cell chooses the set, the bank select cells open their sheet with a click.
+    openOnActivate(
+        *table_,
+        [this](const QModelIndex& i) {
+            if (i.column() != PatchBankVC::kBs0Column && i.column() != PatchBankVC::kBs32Column)
+                presenter_.openPatchWindow();
+        },
+        [](const QModelIndex& i) { return i.column() == PatchBankVC::kChannelsColumn; });
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(PatchBankVC::kColumns.size())) return;
         const auto column = PatchBankVC::kColumns[std::size_t(section)];
@@ -146,6 +151,12 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     });
 
     connect(ui_->addBtn, &QPushButton::clicked, this, [this] { presenter_.addBank(); });
+    // The channel set new banks go into, next to Add.
+    chSetChooser_ = new QComboBox(this);
+    chSetChooser_->setObjectName(QStringLiteral("channelSetChooser"));
+    chSetChooser_->setToolTip(tr("The channel name set new banks go into"));
+    ui_->editRow->insertWidget(ui_->editRow->indexOf(ui_->addBtn) + 1, chSetChooser_);
+    connect(chSetChooser_, &QComboBox::activated, this, [this](int i) { presenter_.setChannelSet(i); });
     connect(ui_->deleteBank, &QPushButton::clicked, this, [this] { presenter_.deleteBank(); });
     connect(ui_->mergeBanks, &QPushButton::clicked, this, [this] { presenter_.mergeBanks(); });
     connect(ui_->openBtn, &QPushButton::clicked, this, [this] { presenter_.openPatchWindow(); });
@@ -191,6 +202,7 @@ void BankTabView::applySelection() {
 }
 
 void BankTabView::stateChanged() {
+    refreshChannelSetChooser();
     const auto& b = presenter_.buttons();
     ui_->addBtn->setEnabled(b.addBtn);
     ui_->deleteBank->setEnabled(b.deleteBank);
@@ -204,6 +216,23 @@ void BankTabView::stateChanged() {
     if (!ui_->sysex->isModified()) ui_->sysex->setText(QString::fromStdString(presenter_.sysexText()));
     ui_->sysex->setEnabled(presenter_.currentBank() != nullptr);
     applySelection();
+}
+
+void BankTabView::refreshChannelSetChooser() {
+    if (!chSetChooser_) return;
+    const QSignalBlocker block(chSetChooser_);
+    QStringList names;
+    for (const auto& n : presenter_.channelSetNames())
+        names << QString::fromStdString(n);
+    QStringList shown;
+    for (int i = 0; i < chSetChooser_->count(); ++i)
+        shown << chSetChooser_->itemText(i);
+    if (shown != names) {
+        chSetChooser_->clear();
+        chSetChooser_->addItems(names);
+    }
+    chSetChooser_->setCurrentIndex(presenter_.currentChannelSetIndex());
+    chSetChooser_->setEnabled(names.size() > 1);
 }
 
 void BankTabView::selectionChangedByUser() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QComboBox>
 #include <QTableView>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] BankTableView* table() const { return table_; }
     [[nodiscard]] BankTableModel* model() const { return model_; }
     [[nodiscard]] PatchBankVC& presenter() const { return presenter_; }
+    /// The channel set new banks go into.
+    [[nodiscard]] QComboBox* channelSetChooser() const { return chSetChooser_; }
 
 private:
     void reloadRows();
@@ -44,11 +47,13 @@ private:
     void applySelection();
     void selectionChangedByUser();
     void cellClicked(const QModelIndex& index);
+    void refreshChannelSetChooser();
 
     std::unique_ptr<Ui::BankTabView> ui_;
     PatchBankVC& presenter_;
     BankTableView* table_ = nullptr;
     BankTableModel* model_ = nullptr;
+    QComboBox* chSetChooser_ = nullptr;
     bool syncing_ = false;
 };
 

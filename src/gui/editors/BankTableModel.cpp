@@ -4,7 +4,10 @@
 #include "editors/PatchBankVC.h"
 
 #include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QWidget>
 
 namespace ondrelle::gui {
@@ -57,14 +60,22 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
         if (column == PatchBankVC::kChannelsColumn) return row.channelSetIndex;
         return {};
     case Qt::ForegroundRole:
+        // From the palette, so the marks read on light and dark themes alike.
         if (column != PatchBankVC::kNameColumn) return {};
         switch (row.nameColor) {
         case PatchBankVC::NameColor::Blue:
-            return QColor(0, 0, 204);
+            return QGuiApplication::palette().color(QPalette::Link);
         case PatchBankVC::NameColor::Red:
-            return QColor(204, 0, 0);
+            return QGuiApplication::palette().color(QPalette::PlaceholderText);
         case PatchBankVC::NameColor::Black:
             return {};
+        }
+        return {};
+    case Qt::FontRole:
+        if (column == PatchBankVC::kNameColumn && row.nameColor == PatchBankVC::NameColor::Red) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -74,6 +85,17 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (column == PatchBankVC::kOpenColumn)
             return row.open ? tr("The bank's patch list editor is open") : QVariant();
+        if (column == PatchBankVC::kNameColumn) {
+            switch (row.nameColor) {
+            case PatchBankVC::NameColor::Blue:
+                return tr("A collection: its patches come from other banks' lists. Double-click or Enter "
+                          "opens it, F2 renames.");
+            case PatchBankVC::NameColor::Red:
+                return tr("This bank has no patches yet. Double-click or Enter opens it, F2 renames.");
+            case PatchBankVC::NameColor::Black:
+                return tr("Double-click or Enter opens the bank's patches, F2 renames.");
+            }
+        }
         return {};
     default:
         return {};

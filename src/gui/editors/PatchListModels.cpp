@@ -1,3 +1,4 @@
+#include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "QtStrings.h"
 #include "editors/FoundWindowController.h"
@@ -22,7 +23,7 @@ namespace {
 
 /// Column titles of the two tables, in the presenters' column order.
 constexpr const char* kEditorTitles[] = {"Program", "BS 0", "BS 32", "Display", "Name"};
-constexpr const char* kFinderTitles[] = {"Name", "Program", "Display", "BS 0", "BS 32"};
+constexpr const char* kFinderTitles[] = {"Name", "Program", "Display", "BS 0", "BS 32", "Bank"};
 
 std::vector<int> rowsOf(const QModelIndexList& indexes) {
     std::set<int> rows;
@@ -32,7 +33,7 @@ std::vector<int> rowsOf(const QModelIndexList& indexes) {
 }
 
 bool altHeld() {
-    return QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    return optionHeld();
 }
 
 QMimeData* patchMime() {

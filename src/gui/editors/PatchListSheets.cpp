@@ -173,7 +173,11 @@ CopySheetDialog::CopySheetDialog(ODCopySheet& sheet, QWidget* parent)
     order_->setObjectName("columnOrder");
     order_->horizontalHeader()->setSectionsMovable(true);
     order_->verticalHeader()->hide();
-    order_->setFixedHeight(order_->horizontalHeader()->sizeHint().height() + 6);
+    // Only the header shows: each title whole, nothing to scroll.
+    order_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    order_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    order_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    order_->horizontalHeader()->setStretchLastSection(true);
     connect(order_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
         if (rebuilding_) return;
         sheet_.moveColumn(std::size_t(from), std::size_t(to));
@@ -214,6 +218,11 @@ void CopySheetDialog::rebuildColumns() {
         order_->setHorizontalHeaderItem(i, new QTableWidgetItem(q(cols[std::size_t(i)].title)));
         if (header->visualIndex(i) != i) header->moveSection(header->visualIndex(i), i);
     }
+    int width = 2 * order_->frameWidth();
+    for (int i = 0; i < int(cols.size()); ++i)
+        width += header->sectionSizeHint(i);
+    order_->setMinimumWidth(width);
+    order_->setFixedHeight(header->sizeHint().height() + 2 * order_->frameWidth());
     rebuilding_ = false;
 }
 

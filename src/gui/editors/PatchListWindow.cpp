@@ -1,9 +1,11 @@
+#include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "QtStrings.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODAuditionControls.h"
 #include "editors/ODPatchListController.h"
 #include "editors/ODWindow.h"
+#include "model/ODSynth.h"
 #include "ui/Context.h"
 
 #include <QApplication>
@@ -245,8 +247,7 @@ PatchListWindow::PatchListWindow(Context& context, const std::shared_ptr<ODPatch
     connect(noteList_, &QComboBox::activated, this, [this](int i) { editor_->setNotelist(i); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(ODPatchListController::kColumns.size())) return;
-        editor_->headerClicked(ODPatchListController::kColumns[std::size_t(section)],
-                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+        editor_->headerClicked(ODPatchListController::kColumns[std::size_t(section)], optionHeld());
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChanged(); });
@@ -326,7 +327,11 @@ void PatchListWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PatchListWindow::refreshState() {
-    setWindowTitle(q(editor_->title()));
+    // The list and its device: windows of several devices are told apart.
+    QString title = q(editor_->title());
+    if (const ODSynth* s = editor_->synth())
+        title += QStringLiteral(" \u2014 ") + q(s->manufacturer() + " " + s->model()).trimmed();
+    setWindowTitle(title);
     counter_->setText(q(editor_->counter()));
     delete_->setEnabled(editor_->deleteEnabled());
     QStringList items;
@@ -423,8 +428,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     connect(delete_, &QPushButton::clicked, this, [this] { finder_->deletePatch(); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < 0 || section >= int(FoundWindowController::kColumns.size())) return;
-        finder_->headerClicked(FoundWindowController::kColumns[std::size_t(section)],
-                               QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+        finder_->headerClicked(FoundWindowController::kColumns[std::size_t(section)], optionHeld());
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (pushingSelection_) return;

@@ -1,4 +1,6 @@
 #include "editors/SheetDialogs.h"
+#include "OptionModifier.h"
+#include "sheets/CheckAndModelSheets.h"
 
 #include "QtStrings.h"
 #include "QtUserInterface.h"
@@ -78,7 +80,7 @@ BankSheetDialog::BankSheetDialog(ODNewBankSheet& sheet, ODMergeSheet* merge, QWi
     ui_->replace->setVisible(merge_ != nullptr);
     if (merge_) {
         ui_->replace->setChecked(merge_->replace());
-        ui_->replace->setToolTip(tr("Holding Alt while pressing Merge keeps the merged banks"));
+        ui_->replace->setToolTip(tr("Holding Alt or Ctrl while pressing Merge keeps the merged banks"));
         connect(ui_->replace, &QCheckBox::toggled, this, [this](bool on) { merge_->setReplace(on); });
     }
     auto after = [this] { refresh(); };
@@ -91,8 +93,7 @@ BankSheetDialog::BankSheetDialog(ODNewBankSheet& sheet, ODMergeSheet* merge, QWi
     connect(ui_->chSetPU, &QComboBox::currentIndexChanged, this,
             [this](int i) { sheet_.selectChSetAtIndex(i); });
     connect(ui_->okButton, &QPushButton::clicked, this, [this] {
-        const bool confirmed =
-            merge_ ? merge_->okWithOption(QApplication::keyboardModifiers() & Qt::AltModifier) : sheet_.ok();
+        const bool confirmed = merge_ ? merge_->okWithOption(optionHeld()) : sheet_.ok();
         if (confirmed) accept();
     });
     connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);

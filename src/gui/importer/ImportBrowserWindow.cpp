@@ -181,6 +181,8 @@ void ImportBrowserWindow::render() {
     const std::string folder = p.folder();
     ui_->folderLabel->setText(folder.empty() ? tr("No patch folder for this manufacturer")
                                              : QString::fromStdString(folder));
+    // What the scan looked for and where: an empty list says why.
+    ui_->statusLabel->setText(QString::fromStdString(p.status()));
     // The file selection is the user's; the presenter keeps it, a rescan clears it.
     const bool sameFiles = files_->rowCount() == int(p.midnamFiles().size());
     files_->reload();

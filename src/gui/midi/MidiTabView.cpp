@@ -5,6 +5,7 @@
 #include "ui_MidiTabView.h"
 #include "util/SettingsKeys.h"
 
+#include <QLabel>
 #include <QSignalBlocker>
 
 namespace ondrelle::gui {
@@ -24,6 +25,10 @@ MidiTabView::MidiTabView(Context& context, MidiVC& presenter, QWidget* parent)
     , ui_(std::make_unique<Ui::MidiTabView>())
     , presenter_(presenter) {
     ui_->setupUi(this);
+    serviceNote_ = new QLabel(this);
+    serviceNote_->setObjectName(QStringLiteral("serviceNote"));
+    serviceNote_->setWordWrap(true);
+    ui_->mainLayout->insertWidget(1, serviceNote_);
     connect(ui_->synthPopUp, &QComboBox::activated, this,
             [this](int i) { presenter_.chooseSynthAtIndex(i); });
     connect(ui_->keyboardPopUp, &QComboBox::activated, this,
@@ -44,6 +49,9 @@ void MidiTabView::changed() {
     fill(ui_->keyboardPopUp, presenter_.keyboardPopUp());
     const QSignalBlocker block(ui_->midiSwitch);
     ui_->midiSwitch->setChecked(presenter_.midiOn());
+    const std::string note = presenter_.serviceNote();
+    serviceNote_->setText(QString::fromStdString(note));
+    serviceNote_->setVisible(!note.empty());
 }
 
 } // namespace ondrelle::gui

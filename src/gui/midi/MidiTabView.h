@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class MidiTabView;
 }
@@ -22,6 +24,8 @@ class MidiTabView final : public QWidget {
 public:
     MidiTabView(Context& context, MidiVC& presenter, QWidget* parent = nullptr);
     ~MidiTabView() override;
+    /// Why the lists are empty and what to start (hidden while there are ports).
+    [[nodiscard]] QLabel* serviceNote() const { return serviceNote_; }
 
 private:
     void changed();
@@ -29,6 +33,7 @@ private:
     std::unique_ptr<Ui::MidiTabView> ui_;
     MidiVC& presenter_;
     Settings::Observation midiOn_;
+    QLabel* serviceNote_ = nullptr;
 };
 
 } // namespace ondrelle::gui

@@ -1,5 +1,6 @@
 #include "notes/DragTableView.h"
 
+#include "OptionModifier.h"
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -54,7 +55,7 @@ void DragTableView::showSelection(const std::vector<int>& rows) {
 
 void DragTableView::startDrag(Qt::DropActions) {
     if (!writeRows) return;
-    const bool option = QApplication::keyboardModifiers() & Qt::AltModifier;
+    const bool option = optionHeld();
     const auto text = writeRows(selectedRows(), option);
     if (!text) return;
     auto* mime = new QMimeData;

@@ -1,5 +1,7 @@
 #include "notes/NoteListTab.h"
 
+#include "app/TableActivation.h"
+
 #include "notes/DragTableView.h"
 #include "notes/PresenterTableModel.h"
 #include "ui_NoteListTab.h"
@@ -111,10 +113,9 @@ NoteListTab::NoteListTab(Context& context, ODSynth& synth, QWidget* parent)
         if (rendering_ || ui_->gnTable->syncing()) return;
         presenter_->selectGroupNotes(ui_->gnTable->selectedRows());
     });
-    connect(ui_->noteListTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        // A double click on the name edits it; anywhere else it opens the note window.
-        if (lists_->columnId(index.column()) != "name") presenter_->openNoteWindow(index.row());
-    });
+    // Double-click and Enter open the note window, F2 renames the list.
+    openOnActivate(*ui_->noteListTable,
+                   [this](const QModelIndex& index) { presenter_->openNoteWindow(index.row()); });
     connect(ui_->openList, &QPushButton::clicked, this, [this] {
         const auto rows = ui_->noteListTable->selectedRows();
         if (!rows.empty()) presenter_->openNoteWindow(rows.front());

@@ -5,6 +5,7 @@
 #include "ui_NoteWindow.h"
 
 #include "editors/NoteWindowController.h"
+#include "model/ODSynth.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -18,15 +19,18 @@ NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowController> presenter, 
     , presenter_(std::move(presenter)) {
     ui_->setupUi(this);
     NoteWindowController& p = *presenter_;
-    model_ = new PresenterTableModel(
-        {{"midiNote", tr("Note"), true}, {"name", tr("Name"), true}, {"groupID", tr("Group")}},
-        {[&p] { return p.numberOfRows(); },
-         [&p](int row, const std::string& column) { return p.cellText(row, column); },
-         [&p](int row, const std::string& column, const std::string& text) {
-             p.setCellText(row, column, text);
-             return true;
-         }},
-        this);
+    model_ =
+        new PresenterTableModel({{"midiNote", tr("Note"), true},
+                                 {"name", tr("Name"), true},
+                                 {"groupID", tr("Group")},
+                                 {"ascii", tr("Pitch")}},
+                                {[&p] { return p.numberOfRows(); },
+                                 [&p](int row, const std::string& column) { return p.cellText(row, column); },
+                                 [&p](int row, const std::string& column, const std::string& text) {
+                                     p.setCellText(row, column, text);
+                                     return true;
+                                 }},
+                                this);
     model_->setDragEnabled(true);
     model_->setDropEnabled(true);
     DragTableView* t = ui_->noteListTable;
@@ -110,7 +114,12 @@ void NoteWindowView::render() {
     if (rendering_) return;
     rendering_ = true;
     const NoteWindowController& p = *presenter_;
-    setWindowTitle(QString::fromStdString(p.title()));
+    // The list and its device: windows of several devices are told apart.
+    QString title = QString::fromStdString(p.title());
+    if (const ODSynth* s = p.synth())
+        title += QStringLiteral(" \u2014 ") +
+                 QString::fromStdString(s->manufacturer() + " " + s->model()).trimmed();
+    setWindowTitle(title);
     // An edit in progress must not be reset under the editor; the edit's own change follows.
     if (!ui_->noteListTable->editing()) model_->reload();
     ui_->noteListTable->showSelection(p.selectedRows());

@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 #include "editors/FoundWindowController.h"
+#include "editors/ODCopySheet.h"
 #include "editors/PatchListWindows.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
@@ -81,5 +82,24 @@ const ScreenshotRegistrar shotFinder{{"patch-finder", [](GuiShell& shell) -> QWi
                                           return w;
                                       }}};
 
+} // namespace
+} // namespace ondrelle::gui
+
+namespace ondrelle::gui {
+namespace {
+// The copy sheet with its field order whole.
+const ScreenshotRegistrar shotCopySheet{{"copy-sheet", [](GuiShell& shell) -> QWidget* {
+                                             // The dialog goes with the application window, the sheet with
+                                             // it.
+                                             auto* sheet = new ODCopySheet(shell.context());
+                                             for (int tag = 0; tag < 4; ++tag)
+                                                 sheet->setField(tag, true);
+                                             auto* dialog = new CopySheetDialog(*sheet, &shell.window());
+                                             QObject::connect(dialog, &QObject::destroyed,
+                                                              [sheet] { delete sheet; });
+                                             dialog->adjustSize();
+                                             dialog->show();
+                                             return dialog;
+                                         }}};
 } // namespace
 } // namespace ondrelle::gui

@@ -45,6 +45,7 @@ ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent
     connect(ui_->modelPopup, &QComboBox::currentIndexChanged, this,
             [this](int i) { sheet_.selectItemAtIndex(i); });
     connect(ui_->okButton, &QPushButton::clicked, this, [this] { accept(); });
+    // Cancel, Escape and closing: the file is not opened.
     connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(this, &QDialog::accepted, this, [this] { sheet_.ok(); });
     connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });

@@ -28,8 +28,8 @@ private:
     ODCheckSheet& sheet_;
 };
 
-/// The choice of one model of a file that names several. OK takes the model shown; Cancel (also
-/// Escape and closing) drops the choice, so the file's first model is read.
+/// The choice of one model of a file that names several. OK reads that model; Cancel, Escape
+/// and closing the window leave the file unopened.
 class ODMultiModelDialog final : public QDialog {
     Q_OBJECT
 public:

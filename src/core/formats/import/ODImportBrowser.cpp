@@ -313,16 +313,25 @@ void ODImportBrowser::makeDestPopup() {
 std::string ODImportBrowser::folder() const {
     // The manufacturer comes from the document being edited: it names one folder, never a way
     // out of the patch folder.
-    if (manufacturer_.empty() || manufacturer_ == "." || manufacturer_ == ".." ||
-        manufacturer_.find('/') != std::string::npos || manufacturer_.find('\0') != std::string::npos)
-        return {};
+    const bool usableMaker =
+        !(manufacturer_.empty() || manufacturer_ == "." || manufacturer_ == ".." ||
+          manufacturer_.find('/') != std::string::npos || manufacturer_.find('\0') != std::string::npos);
+    if (browsed_) {
+        // A folder chosen to browse: its manufacturer subfolder when it has one, else itself.
+        std::error_code ec;
+        if (usableMaker &&
+            std::filesystem::is_directory(std::filesystem::path(*browsed_) / manufacturer_, ec))
+            return *browsed_ + "/" + manufacturer_ + "/";
+        return *browsed_ + "/";
+    }
+    if (!usableMaker) return {};
     const std::string patches = ODHelpers::fmtPath();
     if (patches.empty()) return {};
     return patches + "/" + manufacturer_ + "/";
 }
 
 std::string ODImportBrowser::pathOf(const std::string& file) const {
-    return ODHelpers::fmtPath() + "/" + manufacturer_ + "/" + file;
+    return folder() + file;
 }
 
 void ODImportBrowser::setMidnamTable() {
@@ -368,19 +377,40 @@ void ODImportBrowser::setMidnamTable() {
         reader->finishedReading();
         if (view_.progressVisible) view_.progressVisible(false);
     }
+    // Say what was looked for and where, so an empty list is never a riddle.
+    const std::string dir = folder();
+    std::error_code ec;
+    if (dir.empty())
+        status_ = "The device names no manufacturer, so there is no patch folder of its own to look in. "
+                  "Choose Folder... to browse one.";
+    else if (!std::filesystem::is_directory(dir, ec))
+        status_ = "Looking for MIDNAM files of \"" + model_ + "\" in " + dir +
+                  ", which does not exist. Choose Folder... to browse another folder.";
+    else if (files.empty())
+        status_ = "There are no MIDNAM files in " + dir + ". Choose Folder... to browse another folder.";
+    else if (midnamFiles_.empty())
+        status_ = "None of the " + std::to_string(files.size()) + " MIDNAM files in " + dir +
+                  " describes the model \"" + model_ + "\".";
+    else
+        status_ = std::to_string(midnamFiles_.size()) + " of the MIDNAM files in " + dir +
+                  " describe the model \"" + model_ + "\".";
     changed();
 }
 
 void ODImportBrowser::setMidnamDirectory() {
     PanelOptions options;
-    options.message = "Where is the midnam folder?";
-    options.prompt = "Choose";
-    options.title = "Choose midnam Folder";
-    options.directory = ODHelpers::fmtPath();
+    options.message =
+        "Choose a folder of MIDNAM files to browse (it may hold a folder named \"" + manufacturer_ + "\").";
+    options.prompt = "Browse";
+    options.title = "Browse MIDNAM Folder";
+    options.directory = browsed_.value_or(ODHelpers::fmtPath());
     options.multiple = false;
     const auto result = context_.ui().folderPanel(options);
     if (!result || result->paths.empty()) return;
-    ODHelpers::setFmtPath(result->paths.front());
+    std::string chosen = result->paths.front();
+    while (chosen.size() > 1 && chosen.back() == '/')
+        chosen.pop_back();
+    browsed_ = chosen;
     setMidnamTable();
 }
 

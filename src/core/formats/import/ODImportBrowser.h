@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,11 @@ public:
     [[nodiscard]] ODSynth& synth() const { return synth_; }
     [[nodiscard]] const std::string& manufacturer() const { return manufacturer_; }
     [[nodiscard]] const std::string& model() const { return model_; }
-    /// The folder scanned: the patch folder, then the manufacturer ("" when either is unusable).
+    /// The folder scanned: the folder the user chose to browse, else the patch folder of the
+    /// save format's manufacturer subfolder ("" when there is none to look in).
     [[nodiscard]] std::string folder() const;
+    /// What the scan looked for and where, and what it found (for the line above the files).
+    [[nodiscard]] const std::string& status() const { return status_; }
     [[nodiscard]] const std::vector<std::string>& midnamFiles() const { return midnamFiles_; }
     [[nodiscard]] const std::vector<int>& selectedMidnamIndexes() const { return selectedMidnamIndexes_; }
     /// The name-list table itself (fields type, name, count, destination, path).
@@ -79,8 +83,8 @@ public:
     // Commands.
     /// Scans the folder: the files naming the device's model, with progress between files.
     void setMidnamTable();
-    /// Chooses the folder with a folder panel; the chosen one becomes the patch folder of the
-    /// current save format and is scanned.
+    /// Chooses a folder to browse with a folder panel and scans it (its manufacturer subfolder
+    /// when it has one). No setting changes: the default patch folders are the preferences'.
     void setMidnamDirectory();
     /// The file table's selection: newly selected files have their lists added, deselected ones
     /// have their rows removed.
@@ -117,6 +121,8 @@ private:
     bool importEnabled_ = false;
     int filesRead_ = 0;
     bool closed_ = false;
+    std::optional<std::string> browsed_;
+    std::string status_;
     NotificationCenter::Subscription updateBanks_;
 };
 
