@@ -54,6 +54,17 @@ TEST_F(CheckerTest, AnEmptyDeviceNeedsAChannelSetOnly) {
     EXPECT_EQ(checker.msgOut(), "You need a Channel Set\r");
 }
 
+TEST_F(CheckerTest, ADocumentExtendingOtherDevicesNeedsNoSetAndHasNoOrphans) {
+    synth.setMidnamFlavor(1);
+    auto list = ODPatchList::create();
+    list->setName("Card A"); // used by banks of the devices it extends, none of its own
+    synth.addPatchList(list);
+    ODErrorChecker checker(synth);
+    EXPECT_FALSE(checker.hasProblems()) << checker.msgOut();
+    synth.setMidnamFlavor(2); // the same content as a device of its own is not complete
+    EXPECT_TRUE(ODErrorChecker(synth).hasProblems());
+}
+
 TEST_F(CheckerTest, ACleanDeviceHasNoProblemsAndNoSheet) {
     modeWithSet("M", "S");
     auto list = ODPatchList::create();

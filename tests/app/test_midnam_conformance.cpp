@@ -51,7 +51,7 @@ Value kept(const Value& info) {
     Value::Array sets;
     for (const auto& set : info.find("channelNameSets")->asArray()) {
         Value::Dict s;
-        for (const char* k : {"name", "channels", "mode"})
+        for (const char* k : {"name", "channels", "mode", "noteList"})
             s[k] = *set.find(k);
         Value::Array banks;
         for (const auto& b : set.find("banks")->asArray()) {

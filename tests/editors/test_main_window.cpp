@@ -58,6 +58,15 @@ TEST_F(MainWindowTest, WithoutStoredSettingsTheThirdTabOpens) {
     EXPECT_EQ(w->selectedTab(), 2);
 }
 
+TEST_F(MainWindowTest, ADocumentOfListsOnlyOpensOnTheDeviceTabWhereItsListsAre) {
+    Device lists("Cards");
+    lists->setMidnamFlavor(1);
+    lists->setStartingUp(false);
+    ODMainWindow w(ctx.context(), *lists);
+    w.windowDidLoad();
+    EXPECT_EQ(w.selectedTab(), ODMainWindow::kDeviceTab);
+}
+
 TEST_F(MainWindowTest, SelectingATabStoresItAndTheNoteListTabIsTold) {
     auto w = open();
     int entered = 0;

@@ -6,16 +6,20 @@
 #include "editors/BankTabView.h"
 #include "editors/DeviceTabView.h"
 #include "editors/FoundWindowController.h"
+#include "editors/ODMainWindow.h"
 #include "editors/ODPatchListController.h"
 #include "editors/PatchListWindows.h"
+#include "model/ODChannelSet.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 #include "util/Log.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,6 +50,8 @@ struct App {
     }
     ~App() {
         if (document && !document->closed()) closePatchListWindowsOf(shell->context(), *document->synth());
+        // The closed windows go now, while the context their presenters use is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell->terminate();
         shell.reset();
         QApplication::processEvents();
@@ -86,6 +92,34 @@ TEST(PatchListWiringTest, TheBankTabsOpenAndTheDeviceTabsFindOpenTheseWindows) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(app.windows().editors().empty());
     EXPECT_TRUE(app.windows().finders().empty());
+}
+
+TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSetsList) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    DeviceTabView* tab = app.main().deviceTab();
+    QTableView* lists = tab->listsTable();
+    ASSERT_GT(lists->model()->rowCount(), 1);
+    lists->selectionModel()->select(lists->model()->index(1, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* edit = tab->findChild<QPushButton*>("openList");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    edit->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    const std::string name = lists->model()->index(1, 0).data().toString().toStdString();
+    EXPECT_EQ(app.windows().editors().front()->editor().patchList(),
+              app.document->synth()->patchListNamed(name));
+    EXPECT_FALSE(tab->findChild<QPushButton*>("addList")->isVisible()); // a device's lists follow its banks
+
+    auto* noteNames = tab->findChild<QComboBox*>("noteListChoice");
+    ASSERT_NE(noteNames, nullptr);
+    ASSERT_GE(noteNames->count(), 2);
+    emit noteNames->activated(1);
+    const SynthVC& device = app.main().presenter()->synthVC();
+    ASSERT_TRUE(device.selectedChannelSet());
+    EXPECT_EQ(device.selectedChannelSet()->noteList(), app.document->synth()->noteLists().front());
+    EXPECT_EQ(noteNames->currentIndex(), 1);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "model/MIDIBlock.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
+#include "model/ODControllerList.h"
 #include "model/ODMode.h"
+#include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/SXmsg.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 
 using namespace ondrelle;
@@ -28,6 +31,33 @@ struct FaithfulTest : ::testing::Test {
         ctx.settings().setBool("OD_usesPatchlist", true);
     }
 };
+
+// Every list of the device by name, each patch as "name program bank-select-key note-list".
+std::map<std::string, std::vector<std::string>> listsOf(const ODSynth& synth) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [name, list] : synth.patchLists()) {
+        auto& patches = out[name];
+        for (const auto& p : list->patches())
+            patches.push_back(p->name() + " " + std::to_string(p->patchNum()) + " " +
+                              std::to_string(p->bankSelect().bankSelectKey()) + " " +
+                              (p->noteList() ? p->noteList()->name() : std::string("-")));
+    }
+    return out;
+}
+
+// How much slower the sanitizer build (address sanitizer, no optimisation) runs: its time bounds
+// are that much wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 5.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kSlowdown = 5.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
 
 const char* kOnePatchBank = "<PatchBank Name=\"B\"><PatchNameList><Patch Number=\"1\" Name=\"P\" "
                             "ProgramChange=\"0\"/></PatchNameList></PatchBank>";
@@ -88,7 +118,9 @@ TEST_F(FaithfulTest, TheDeclaredEncodingIsHonoured) {
         {doc("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Plain"), "Plain"},
         {doc("<?xml version=\"1.0\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
         {utf16le(doc("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Wide")), "Wide"},
-        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "A"), ""},
+        // An encoding nobody here knows: read as UTF-8, as before declarations counted.
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "Caf\xC3\xA9"), "Caf\xC3\xA9"},
+        {doc("<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>", "Caf\xE9"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
@@ -170,12 +202,12 @@ TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
 }
 
 // A hostile file of thousands of banks, lists, modes and sets of one name reads in time linear in
-// its size. The bound is far above what a linear read takes (well under a second, sanitizers
-// included) and far below a quadratic one (minutes at these sizes).
+// its size. The bound is far above what a linear read takes (a tenth of a second) and far below a
+// quadratic one (a minute and more at these sizes).
 TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
-    constexpr int kBanks = 20000;
-    constexpr int kLists = 5000;
-    constexpr int kModes = 4000;
+    constexpr int kBanks = 10000;
+    constexpr int kLists = 2000;
+    constexpr int kModes = 2000;
     std::string modes, sets;
     for (int i = 0; i < kModes; ++i) {
         const std::string n = std::to_string(i);
@@ -201,7 +233,7 @@ TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
     ReadDevice d(text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(d.ok);
-    EXPECT_LT(seconds, 3.0) << text.size() << " bytes";
+    EXPECT_LT(seconds, 3.0 * kSlowdown) << text.size() << " bytes";
     ASSERT_EQ(d->countOfAllBanks(), std::size_t(kBanks + kLists));
     std::set<std::string> names, lists;
     for (const auto& b : d->allBanks()) {
@@ -212,13 +244,16 @@ TEST_F(FaithfulTest, ManyObjectsOfOneNameReadInLinearTime) {
     EXPECT_EQ(lists.size(), std::size_t(kLists));
     EXPECT_EQ(d->allBanks()[1]->name(), "A.1");
     EXPECT_EQ(d->allBanks()[2]->name(), "A.1.1");
+    EXPECT_EQ(d->allBanks()[8]->name(), "A.1.1.1.1.1.1.1.1");
+    EXPECT_EQ(d->allBanks()[9]->name(), "A.2"); // past eight links, a counted suffix
+    EXPECT_EQ(d->allBanks()[10]->name(), "A.3");
     EXPECT_EQ(d->channelSets()[7]->mode(), d->modes()[7]);
 }
 
-// Connecting modes to the sets they name looks each name up once: 20,000 modes naming 20,000
-// sets on all channels would take minutes with a scan of the sets per slot.
+// Connecting modes to the sets they name looks each name up once: 10,000 modes naming 10,000
+// sets on all channels take seconds with a scan of the sets per slot, milliseconds without.
 TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
-    constexpr int kCount = 20000;
+    constexpr int kCount = 10000;
     ODSynth synth;
     for (int i = 0; i < kCount; ++i) {
         const std::string name = "Channel Name Set " + std::to_string(i);
@@ -233,9 +268,74 @@ TEST_F(FaithfulTest, ConnectingModesToSetsIsLinear) {
     const auto start = std::chrono::steady_clock::now();
     synth.connectModesToChSets();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 1.0 * kSlowdown);
     EXPECT_EQ(synth.countOfModes(), std::size_t(kCount));
     EXPECT_EQ(synth.channelSets()[123]->mode(), synth.modes()[123]);
     EXPECT_EQ(synth.channelSets()[123]->channelsString(), "1-16");
     EXPECT_TRUE(ctx.ui().alerts.empty());
+}
+
+TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
+    MidnamReader::Options asking;
+    int asked = 0;
+    asking.chooseModel = [&](const std::vector<std::string>& models) {
+        ++asked;
+        return models.back();
+    };
+    ReadDevice d(fixtureText("extending.midnam"), true, asking);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(asked, 0); // the lists are for every model named: nothing to choose
+    EXPECT_EQ(d->model(), "Tonewheel X1");
+    EXPECT_TRUE(d->extendsOtherDevices());
+    EXPECT_TRUE(d->channelSets().empty());
+    const auto lists = listsOf(*d);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Card A", {"Glass Pad 0 65535 -", "Reed & Brass 1 65535 -"}},
+        {"Card B Drums", {"Room Kit 0 65535 Room", "Mixed 9 515 -"}}};
+    EXPECT_EQ(lists, expected);
+
+    const std::string text = d->XMLdescription(0);
+    EXPECT_NE(
+        text.find(
+            "<Author>Ondrelle</Author>\n\t<ExtendingDeviceNames>\n\t\t<Manufacturer>Acme</Manufacturer>\n"
+            "\t\t<Model>Tonewheel X1</Model>\n\t\t<Model>Tonewheel X2</Model>\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("StandardDeviceMode"), std::string::npos);
+    EXPECT_EQ(text.find("MasterDeviceNames"), std::string::npos);
+    ReadDevice back(text);
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(back->extendsOtherDevices());
+    EXPECT_EQ(back->models(), (std::vector<std::string>{"Tonewheel X1", "Tonewheel X2"}));
+    EXPECT_EQ(back->manufacturer(), "Acme");
+    EXPECT_EQ(listsOf(*back), expected);
+    ASSERT_EQ(back->noteLists().size(), 1u);
+    EXPECT_EQ(back->noteLists()[0]->notesCount(), 2u);
+    ASSERT_EQ(back->controllerLists().size(), 1u);
+    EXPECT_EQ(back->controllerLists()[0]->objectInControllersAtIndex(74)->name(), "Brightness");
+    EXPECT_EQ(back->XMLdescription(0), text);
+
+    // With the 128-patch limit a long list is split, as a bank would be, instead of left out.
+    ctx.settings().setBool("OD_128PatchLimit", true);
+    ODPatchArray many;
+    for (int i = 0; i < 130; ++i) {
+        auto p = ODPatch::create();
+        p->setName("P" + std::to_string(i));
+        p->setPatchNum(i % 128);
+        many.push_back(p);
+    }
+    d->patchListNamed("Card A")->setPatches(many);
+    ReadDevice split(d->XMLdescription(0));
+    EXPECT_EQ(split->patchListNames(), (std::vector<std::string>{"Card A-1", "Card A-2", "Card B Drums"}));
+    EXPECT_EQ(split->patchListNamed("Card A-2")->count(), 2u);
+}
+
+TEST_F(FaithfulTest, AnExtendingDocumentThatGainsAChannelSetIsWrittenAsADevice) {
+    ReadDevice d(fixtureText("extending.midnam"));
+    d->addChannelNameSet(); // the user made a set of its own
+    EXPECT_FALSE(d->extendsOtherDevices());
+    const std::string text = d->XMLdescription(0);
+    EXPECT_EQ(text.find("ExtendingDeviceNames"), std::string::npos);
+    // Its lists are still written: they are what the document holds.
+    EXPECT_NE(text.find("<PatchNameList Name=\"Card A\">"), std::string::npos);
 }

@@ -194,6 +194,7 @@ Value deviceInfo(ODSynth& synth, std::string_view format, bool patches) {
         s["channels"] = set->channelsString();
         auto mode = set->mode();
         s["mode"] = mode ? Value(mode->name()) : Value();
+        s["noteList"] = set->noteList() ? Value(set->noteList()->name()) : Value();
         Value::Array banks;
         for (const auto& bank : set->banks())
             banks.push_back(bankInfo(*bank, patches));

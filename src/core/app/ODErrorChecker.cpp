@@ -21,6 +21,7 @@ ODErrorChecker::ODErrorChecker(ODSynth& synth)
 
 void ODErrorChecker::cnsCheck() {
     ODSynth& synth = *currentSynth_;
+    if (synth.extendsOtherDevices()) return; // its lists are for the sets of the devices it extends
     if (synth.channelSets().empty()) {
         msgOut_ += "You need a Channel Set\r";
         hasProblems_ = true;
@@ -38,6 +39,7 @@ void ODErrorChecker::cnsCheck() {
 }
 
 void ODErrorChecker::patchlistOrphans() {
+    if (currentSynth_->midnamFlavor() == 1) return; // banks defined elsewhere use its lists
     std::vector<std::string> names;
     for (const auto& [name, list] : currentSynth_->patchLists())
         if (list->isOrphan()) names.push_back(name);

@@ -51,6 +51,8 @@ void ODMainWindow::windowDidLoad() {
     midiVC_.viewDidLoad();
     int tab = synth_.prefs().lastTab();
     if (tab < 0 || tab >= kTabCount) tab = kMidiTab;
+    // A document of lists only has no banks: it opens where its lists are.
+    if (synth_.extendsOtherDevices()) tab = kDeviceTab;
     jumpToTab(tab);
     filterBtnEnabled_ = context_.settings().integerForKey(keys::saveFormat) < 2;
     if (view_.bringToFront) view_.bringToFront();

@@ -20,7 +20,8 @@ namespace ondrelle {
 
 SynthVC::SynthVC(Context& context, ODSynth& synth)
     : context_(context)
-    , synth_(synth) {}
+    , synth_(synth)
+    , patchLists_(context, synth) {}
 
 SynthVC::~SynthVC() {
     if (synth_.gui() == this) synth_.setGUI(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include "editors/EditorPorts.h"
+#include "editors/PatchListsPresenter.h"
 #include "model/ModelPorts.h"
 #include "model/ModelTypes.h"
 
@@ -65,6 +66,8 @@ public:
     [[nodiscard]] bool addMsgVisible() const { return addMsg_; }
     [[nodiscard]] bool dupMsgVisible() const { return dupMsg_; }
     [[nodiscard]] const std::string& middevButtonTitle() const { return middevTitle_; }
+    /// The document's patch name lists, shown beside the modes and sets.
+    [[nodiscard]] PatchListsPresenter& patchLists() { return patchLists_; }
 
     // Commands.
     void selectModeRow(int row);
@@ -113,6 +116,7 @@ private:
     bool dupMsg_ = false;
     std::string middevTitle_ = kEditMiddevTitle;
     std::weak_ptr<ODTabWindow> dups_;
+    PatchListsPresenter patchLists_;
 };
 
 } // namespace ondrelle

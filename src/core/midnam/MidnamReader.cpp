@@ -522,7 +522,9 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
         if (options_.preferredModel &&
             std::find(names.begin(), names.end(), *options_.preferredModel) != names.end()) {
             chosen = *options_.preferredModel;
-        } else if (options_.chooseModel) {
+        } else if (options_.chooseModel && synth_.midnamFlavor() != 1) {
+            // A document extending other devices names the models its lists are for; it is
+            // written back with all of them, so there is nothing to choose.
             chosen = options_.chooseModel(names);
         }
         if (std::find(names.begin(), names.end(), chosen) == names.end()) chosen = names.front();

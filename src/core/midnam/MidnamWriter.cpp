@@ -12,7 +12,7 @@ namespace ondrelle {
 namespace {
 
 // The formats of the element table, one %@ per value in order. Entries 11 and 17 hold places;
-// 13, 32 and 33 are read but never written from here.
+// 32 and 33 are read but never written from here.
 constexpr std::array<std::string_view, midnam::kElementCount> kFormats = {
     "<Author>%@</Author>",                                      // 0
     "<AvailableChannel Channel=\"%@\" Available=\"%@\" />",     // 1
@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, midnam::kElementCount> kFormats = {
     "<Patch Number=\"%@\" Name=\"%@\">",                        // 10
     "",                                                         // 11
     "<DeviceModeEnable>",                                       // 12
-    "",                                                         // 13
+    "<ExtendingDeviceNames>",                                   // 13
     "<Manufacturer>%@</Manufacturer>",                          // 14
     "<MasterDeviceNames>",                                      // 15
     "<MIDICommands>",                                           // 16

@@ -84,6 +84,21 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     w.closeBlock();
 }
 
+// The patches cut into lists of at most 128, in order (300 patches: 128, 128 and 44), each named
+// "<name>-<k>" from k = 1. They belong to one write only.
+std::vector<ODPatchListPtr> subLists(const std::string& name, const ODPatchArray& patches) {
+    std::vector<ODPatchListPtr> out;
+    for (std::size_t start = 0, k = 1; start < patches.size(); start += kSubBankSize, ++k) {
+        const std::size_t end = std::min(patches.size(), start + kSubBankSize);
+        auto list = ODPatchList::create();
+        list->setName(name + "-" + num(static_cast<long long>(k)));
+        list->setPatches(
+            ODPatchArray(patches.begin() + std::ptrdiff_t(start), patches.begin() + std::ptrdiff_t(end)));
+        out.push_back(std::move(list));
+    }
+    return out;
+}
+
 bool bankIsWritten(const ODBank& bank, const MidnamWriter::Options& o) {
     if (bank.patches().empty() && !o.emptyBanks) return false;
     if (isCollectionList(bank.patchList().get()) && !o.writePatchMidi) return false;
@@ -98,16 +113,22 @@ std::string ODSynth::XMLdescription(int saveFormat) {
     MidnamWriter& w = writer();
     w.setOptions(MidnamWriter::currentOptions());
     const MidnamWriter::Options o = w.options();
+    // A document that extends other devices is written in that form; once it has channel name
+    // sets of its own it is written as the other flavours are.
+    const bool extending = extendsOtherDevices();
     const bool master = midnamFlavor_ == 2;
 
     w.initWriting();
     w.openBlock(kMIDINameDocument);
     if (saveFormat != 1) w.writeLineValues(kAuthor, {"Ondrelle"});
-    if (master) {
-        w.openBlock(kMasterDeviceNames);
-        w.writeLineValues(kManufacturer, {manufacturer_});
-        for (const auto& m : models_)
-            w.writeLineValues(kModel, {m});
+    if (master || extending) {
+        w.openBlock(extending ? kExtendingDeviceNames : kMasterDeviceNames);
+        // The models the lists are for; an extending document may name none.
+        if (master || !models_.empty()) {
+            w.writeLineValues(kManufacturer, {manufacturer_});
+            for (const auto& m : models_)
+                w.writeLineValues(kModel, {m});
+        }
     }
 
     const std::size_t modeCount =
@@ -143,10 +164,19 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         std::stable_sort(lists.begin(), lists.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [folded, list] : lists) {
-            if (list->isOrphan()) continue; // no bank uses it: not saved (the checker says so)
+            // No bank uses it: not saved (the checker says so). The lists of a document that
+            // extends other devices are used by banks defined elsewhere.
+            if (list->isOrphan() && midnamFlavor_ != 1) continue;
             if (!list->hasPatches() && !o.emptyBanks) continue;
             if (isCollectionList(list) && !o.writePatchMidi) continue;
-            if (o.patchLimit128 && list->count() > kSubBankSize) continue;
+            if (o.patchLimit128 && list->count() > kSubBankSize) {
+                // A bank splits into sub-banks that carry these patches; the list of an
+                // extending document has no bank, so it is split itself.
+                if (extending)
+                    for (const auto& part : subLists(list->name(), list->patches()))
+                        part->XMLdescription();
+                continue;
+            }
             list->XMLdescription();
         }
         for (const auto& list : tempPatchLists_)
@@ -159,7 +189,7 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         for (const auto& list : controllerLists_)
             list->XMLdescription();
 
-    if (master) w.closeBlock();
+    if (master || extending) w.closeBlock();
     w.closeBlock();
     tempPatchLists_.clear();
     return w.takeContents();
@@ -191,15 +221,9 @@ void ODChannelSet::writeSubBanksFor(const ODBankPtr& bank) {
     const ODPatchArray& patches = bank->patches();
     // The sub-banks belong to this write only: their lists go to the device's temporary lists,
     // nothing else of the model changes (so writing marks no edit).
-    for (std::size_t start = 0, k = 1; start < patches.size(); start += kSubBankSize, ++k) {
-        const std::size_t end = std::min(patches.size(), start + kSubBankSize);
-        const std::string name = bank->name() + "-" + num(static_cast<long long>(k));
-        auto list = ODPatchList::create();
-        list->setName(name);
-        list->setPatches(
-            ODPatchArray(patches.begin() + std::ptrdiff_t(start), patches.begin() + std::ptrdiff_t(end)));
+    for (const auto& list : subLists(bank->name(), patches)) {
         if (synth_) synth_->addTempPatchList(list);
-        writePatchBank(name, false, bank->midiInitialization(), bank->bankSelect(), list.get());
+        writePatchBank(list->name(), false, bank->midiInitialization(), bank->bankSelect(), list.get());
     }
 }
 

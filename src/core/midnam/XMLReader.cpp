@@ -279,8 +279,9 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     pendingText_.clear();
 
     // No encoding is imposed: the document's declaration (or its byte order mark) decides, UTF-8
-    // without either.
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    // without either. A declaration naming an encoding nobody here knows was read as UTF-8 before
+    // the declaration counted, so such a file is read that way again rather than refused.
+    XML_Parser parser = XML_ParserCreate(utf8Forced_ ? "UTF-8" : nullptr);
     if (!parser) {
         parsing_ = false;
         return false;
@@ -305,7 +306,13 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
             ok = false;
         }
     }
+    bool retryAsUtf8 = false;
     auto fail = [&] {
+        if (!utf8Forced_ && XML_GetErrorCode(parser) == XML_ERROR_UNKNOWN_ENCODING) {
+            retryAsUtf8 = true; // stopped at the declaration: no handler has seen anything yet
+            ok = false;
+            return;
+        }
         std::string detail;
         if (depthExceeded_) {
             detail = "elements nested deeper than " + std::to_string(kMaxDepth);
@@ -359,6 +366,12 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     stack_.clear();
     pendingText_.clear();
     parsing_ = false;
+    if (retryAsUtf8) {
+        utf8Forced_ = true;
+        const bool again = parse(data, path);
+        utf8Forced_ = false;
+        return again;
+    }
     return ok;
 }
 

@@ -100,7 +100,8 @@ private:
 /// of the reader's table; each matching element is handed to them as it starts and ends.
 ///
 /// Encoding: the document's declaration is honoured (UTF-8, UTF-16, ISO-8859-1, US-ASCII and
-/// Windows-1252); handlers always receive UTF-8.
+/// Windows-1252); a document declaring another encoding is read as UTF-8. Handlers always
+/// receive UTF-8.
 ///
 /// Safety: no external entity or external DTD is ever loaded; expat's entity-amplification
 /// limits stay on; element nesting deeper than kMaxDepth ends the read as a syntax error.
@@ -170,7 +171,8 @@ private:
     bool showsAlerts_ = true;
     bool parsing_ = false;
     bool depthExceeded_ = false;
-    void* parser_ = nullptr; ///< the XML_Parser of the parse in progress
+    bool utf8Forced_ = false; ///< the second try of a document declaring an unknown encoding
+    void* parser_ = nullptr;  ///< the XML_Parser of the parse in progress
 };
 
 /// The alert texts of a failed read (the informative text is shown literally).

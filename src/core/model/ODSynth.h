@@ -67,6 +67,10 @@ public:
 
     [[nodiscard]] std::int32_t midnamFlavor() const { return midnamFlavor_; }
     void setMidnamFlavor(std::int32_t f) { midnamFlavor_ = f; }
+    /// A document of name lists for models that another document defines (read from
+    /// ExtendingDeviceNames, with no channel name set of its own): its lists are its content, used
+    /// by no bank of its own, and it is written back in that form.
+    [[nodiscard]] bool extendsOtherDevices() const { return midnamFlavor_ == 1 && channelSets_.empty(); }
     [[nodiscard]] bool reading() const { return reading_; }
     void setReading(bool r) { reading_ = r; }
     [[nodiscard]] bool openWindow() const { return openWindow_; }

@@ -1,6 +1,7 @@
 #include "editors/DeviceTabView.h"
 
 #include "editors/NameListModel.h"
+#include "editors/PatchListsPresenter.h"
 #include "editors/SynthVC.h"
 #include "ui_DeviceTabView.h"
 
@@ -49,6 +50,24 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
         tr("Channel Name Sets"),
         [this]() -> const std::vector<std::string>& { return presenter_.chSetNames(); },
         [this](int row, const std::string& name) { presenter_.renameChSet(row, name); }, this);
+    PatchListsPresenter& lists = presenter_.patchLists();
+    listModel_ = new NameListModel(
+        tr("Patch Name Lists"), [&lists]() -> const std::vector<std::string>& { return lists.names(); },
+        [&lists](int row, const std::string& name) { lists.renameList(row, name); }, this);
+    ui_->listsTable->setModel(listModel_);
+    setUp(ui_->listsTable);
+    // A double click opens the list; a rename starts with F2 or a click on the selected row.
+    ui_->listsTable->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(ui_->listsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) presenter_.patchLists().selectRow(selectedRow(ui_->listsTable));
+    });
+    connect(ui_->listsTable, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { presenter_.patchLists().open(index.row()); });
+    connect(ui_->openList, &QPushButton::clicked, this, [this] { presenter_.patchLists().open(); });
+    connect(ui_->addList, &QPushButton::clicked, this, [this] { presenter_.patchLists().addList(); });
+    connect(ui_->deleteList, &QPushButton::clicked, this, [this] { presenter_.patchLists().deleteList(); });
+    lists.setChanged([this] { listsChanged(); });
+
     ui_->modeTable->setModel(modeModel_);
     ui_->chSetsTable->setModel(chSetModel_);
     setUp(ui_->modeTable);
@@ -83,10 +102,30 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
 
     presenter_.setView({[this] { changed(); }});
     changed();
+    listsChanged();
 }
 
 DeviceTabView::~DeviceTabView() {
     presenter_.setView({});
+    presenter_.patchLists().setChanged({});
+}
+
+QTableView* DeviceTabView::listsTable() const {
+    return ui_->listsTable;
+}
+
+void DeviceTabView::listsChanged() {
+    const PatchListsPresenter& lists = presenter_.patchLists();
+    syncing_ = true;
+    listModel_->reload();
+    select(ui_->listsTable, lists.selectedRow());
+    syncing_ = false;
+    const int row = lists.selectedRow();
+    ui_->listDetail->setText(row >= 0 ? q(lists.details()[std::size_t(row)]) : QString());
+    ui_->openList->setEnabled(lists.canOpen());
+    ui_->addList->setVisible(lists.editable());
+    ui_->deleteList->setVisible(lists.editable());
+    ui_->deleteList->setEnabled(lists.canDelete());
 }
 
 QTableView* DeviceTabView::modeTable() const {

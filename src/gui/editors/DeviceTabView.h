@@ -26,17 +26,20 @@ public:
 
     [[nodiscard]] QTableView* modeTable() const;
     [[nodiscard]] QTableView* chSetsTable() const;
+    [[nodiscard]] QTableView* listsTable() const;
     [[nodiscard]] NameListModel* modeModel() const { return modeModel_; }
     [[nodiscard]] NameListModel* chSetModel() const { return chSetModel_; }
 
 private:
     void changed();
+    void listsChanged();
     void select(QTableView* table, int row);
 
     std::unique_ptr<Ui::DeviceTabView> ui_;
     SynthVC& presenter_;
     NameListModel* modeModel_ = nullptr;
     NameListModel* chSetModel_ = nullptr;
+    NameListModel* listModel_ = nullptr;
     bool syncing_ = false;
 };
 
