@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace ondrelle {
 
@@ -85,24 +86,65 @@ template <class Out> Out mergeTwo(const Key* a, const Key* ae, const Key* b, con
     return std::copy(b, be, out);
 }
 
-/// Merges the ordered runs of `keys` that start at `starts` (and end at the next or the end),
-/// pair by pair, into one ordered run.
-void mergeRuns(std::vector<Key>& keys, std::vector<std::size_t> starts) {
-    if (starts.size() < 2) return;
-    std::vector<Key> other(keys.size());
-    while (starts.size() > 1) {
-        std::vector<std::size_t> merged;
-        for (std::size_t r = 0; r < starts.size(); r += 2) {
-            const Key* base = keys.data();
-            const std::size_t a = starts[r];
-            const std::size_t b = r + 1 < starts.size() ? starts[r + 1] : keys.size();
-            const std::size_t e = r + 2 < starts.size() ? starts[r + 2] : keys.size();
-            mergeTwo(base + a, base + b, base + b, base + e, other.data() + a);
-            merged.push_back(a);
-        }
-        keys.swap(other);
-        starts = std::move(merged);
+/// Writes keys as records (times moved back by `shift`), as an output iterator.
+struct RecordWriter {
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    std::uint8_t* p;
+    std::uint64_t shift;
+
+    RecordWriter& operator*() { return *this; }
+    RecordWriter& operator++() {
+        p += ODMIDIFile::kRecordSize;
+        return *this;
     }
+    RecordWriter operator++(int) {
+        RecordWriter before = *this;
+        p += ODMIDIFile::kRecordSize;
+        return before;
+    }
+    RecordWriter& operator=(const Key& k) {
+        const std::uint64_t time = k.time - shift;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(p, &time, 8);
+        else
+            putLE(p, time, 8);
+        p[8] = static_cast<std::uint8_t>(k.noteVelocity >> 8);
+        p[9] = static_cast<std::uint8_t>(k.noteVelocity);
+        p[10] = k.track;
+        p[11] = 0;
+        return *this;
+    }
+};
+
+/// Merges the ordered runs of `keys` that start at `starts` (and end at the next or the end)
+/// pair by pair; the last merge writes the records.
+void mergeRuns(std::vector<Key>& keys, std::vector<std::size_t> starts, RecordWriter out) {
+    if (starts.size() > 2) {
+        std::vector<Key> other(keys.size());
+        while (starts.size() > 2) {
+            std::vector<std::size_t> merged;
+            for (std::size_t r = 0; r < starts.size(); r += 2) {
+                const Key* base = keys.data();
+                const std::size_t a = starts[r];
+                const std::size_t b = r + 1 < starts.size() ? starts[r + 1] : keys.size();
+                const std::size_t e = r + 2 < starts.size() ? starts[r + 2] : keys.size();
+                mergeTwo(base + a, base + b, base + b, base + e, other.data() + a);
+                merged.push_back(a);
+            }
+            keys.swap(other);
+            starts = std::move(merged);
+        }
+    }
+    if (starts.size() == 2)
+        mergeTwo(keys.data(), keys.data() + starts[1], keys.data() + starts[1], keys.data() + keys.size(),
+                 out);
+    else
+        std::copy(keys.begin(), keys.end(), out);
 }
 
 } // namespace
@@ -157,21 +199,8 @@ void ODMIDIFile::parseSequence(const smf::Sequence& seq) {
     if (shift > 0) ODLogf("adjusting start times by: %f", static_cast<double>(shift) / 1e9);
     startShift_ = shift;
     // Each track's records are in order already: merging them orders them all.
-    mergeRuns(keys, std::move(runs));
-
     data_.assign(keys.size() * kRecordSize, 0);
-    std::uint8_t* p = data_.data();
-    for (const Key& k : keys) {
-        const std::uint64_t time = k.time - shift;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(p, &time, 8);
-        else
-            putLE(p, time, 8);
-        p[8] = static_cast<std::uint8_t>(k.noteVelocity >> 8);
-        p[9] = static_cast<std::uint8_t>(k.noteVelocity);
-        p[10] = k.track;
-        p += kRecordSize;
-    }
+    mergeRuns(keys, std::move(runs), RecordWriter{data_.data(), shift});
     numEvents_ = static_cast<std::int64_t>(keys.size());
     trackArray_ = std::move(tracks);
     tracksHaveChanged_ = false;
