@@ -4,6 +4,9 @@
 //   Cubase    one script's body (512 groups, 6,144 patches) repeated 1, 4 and 16 times
 //   FreeMIDI  the texts written from the 64-, 256- and 1,024-bank devices
 //   SMF       tunes of 62,500, 250,000 and 1,000,000 notes, into audition records
+//   Middev    scanning a MIDI Devices folder of 125, 500 and 2,000 middev files of 20 entries and
+//             building the device database from them
+#include "devicedb/ODDeviceDB.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
 #include "midi/GlobalPrefs.h"
@@ -19,10 +22,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ondrelle;
@@ -242,6 +248,64 @@ void BM_SMF(benchmark::State& state) {
     }
 }
 
+/// A MIDI Devices folder of 125 files per step (20 entries each) in 50 vendor-like folders,
+/// with its own context, as at start-up.
+struct MiddevWorld {
+    std::filesystem::path root;
+    std::unique_ptr<Context> context;
+    explicit MiddevWorld(int step) {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() /
+               ("ondrelle-bench-scaling-" + std::to_string(::getpid()) + "-" + std::to_string(step));
+        const fs::path devices = root / "MIDI Devices";
+        for (int f = 0; f < 125 * step; ++f) {
+            char mfg[32], folder[32];
+            std::snprintf(mfg, sizeof mfg, "Maker %04d", f);
+            std::snprintf(folder, sizeof folder, "Group %02d", f % 50);
+            fs::create_directories(devices / folder);
+            std::string text =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDIDeviceTypes>\n\t<Author>Bench</Author>\n";
+            for (int m = 0; m < 20; ++m) {
+                ODMiddevEntry e;
+                e.midiDeviceType().manufacturer = mfg;
+                e.midiDeviceType().model = "Model " + std::to_string(m);
+                e.receives().maxChannels = "16";
+                e.transmits().maxChannels = "1";
+                text += "\n\t" + e.xmlDescriptionWithBreak("\n");
+            }
+            std::ofstream(devices / folder / (std::string(mfg) + ".middev"), std::ios::binary)
+                << text + "\n</MIDIDeviceTypes>";
+        }
+        Context::Ports ports;
+        ports.ui = std::make_unique<StderrUserInterface>();
+        context = std::make_unique<Context>(std::move(ports), root / "settings.plist");
+        Settings& settings = context->settings();
+        settings.setString("OD_cache", (root / "cache").string());
+        settings.setObject("OD_defaultMiddevFolders", Value(Value::Array{Value(devices.string())}));
+    }
+    ~MiddevWorld() {
+        context.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+void BM_Middev(benchmark::State& state) {
+    MiddevWorld w(int(state.range(0)));
+    Context::Scope scope(*w.context);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.context->destroy<ODDeviceDB>();
+        malloc_trim(0);
+        state.ResumeTiming();
+        ODDeviceDB& db = w.context->instance<ODDeviceDB>();
+        db.scanForMiddevFiles();
+        benchmark::DoNotOptimize(db.deviceExists("Maker 0001Model 1"));
+    }
+    if (!w.context->instance<ODDeviceDB>().deviceExists("Maker 0001Model 1"))
+        state.SkipWithError("database incomplete");
+}
+
 /// Keeps the medians by format and size, then prints the table of steps.
 class ScalingReporter : public benchmark::ConsoleReporter {
 public:
@@ -277,7 +341,8 @@ int main(int argc, char** argv) {
          std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{{"BM_MIDNAM", BM_MIDNAM},
                                                                           {"BM_Cubase", BM_Cubase},
                                                                           {"BM_FreeMIDI", BM_FreeMIDI},
-                                                                          {"BM_SMF", BM_SMF}})
+                                                                          {"BM_SMF", BM_SMF},
+                                                                          {"BM_Middev", BM_Middev}})
         for (int step : kSteps)
             benchmark::RegisterBenchmark(name, fn)->Arg(step)->Unit(benchmark::kMillisecond);
     std::vector<char*> args(argv, argv + argc);
