@@ -201,7 +201,13 @@ int main(int argc, char** argv) {
         std::printf("reading / bare pass:             %.2f (goal <= 3)\n",
                     m["BM_ReadSMF"] / m["BM_BarePass"]);
     if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile"))
-        std::printf("records (read + sort) / bare:    %.2f\n", m["BM_ReadODMIDIFile"] / m["BM_BarePass"]);
+        std::printf("records (read + merge) / bare:   %.2f\n", m["BM_ReadODMIDIFile"] / m["BM_BarePass"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PacketList"))
+        std::printf("records + packet list / bare:    %.2f (goal <= 2)\n",
+                    (m["BM_ReadODMIDIFile"] + m["BM_PacketList"]) / m["BM_BarePass"]);
+    if (m.count("BM_ReadSMF") && m.count("BM_ReadODMIDIFile") && m.count("BM_PacketList"))
+        std::printf("records + packet list / reading: %.2f\n",
+                    (m["BM_ReadODMIDIFile"] + m["BM_PacketList"]) / m["BM_ReadSMF"]);
     if (m.count("BM_ReadSMF") && m.count("BM_PacketList"))
         std::printf("packet list / reading:           %.2f\n", m["BM_PacketList"] / m["BM_ReadSMF"]);
     benchmark::Shutdown();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 using namespace ondrelle;
 using ondrelle::fakes::SMFWriter;
 
@@ -254,4 +258,58 @@ TEST(ODMIDIFile, UnreadableArchivesGiveNone) {
     EXPECT_EQ(ODMIDIFile::open(home.path() / "junk"), nullptr);
     ASSERT_TRUE(writeFileAtomically(home.path() / "xml", plist::toXml(with("numEvents", Value(1)))));
     EXPECT_EQ(ODMIDIFile::open(home.path() / "xml"), nullptr);
+}
+
+TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
+    // Chords, overlapping and zero-length notes, equal notes on two tracks and tempo changes:
+    // the records must come out as one sort of them all would give them (of equal records the
+    // lower track first).
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        SMFWriter w(1);
+        auto& conductor = w.track();
+        for (std::uint64_t t = 0; t < 4000; t += 500 + rng() % 500)
+            conductor.tempo(t, 300000 + std::uint32_t(rng() % 400000));
+        for (int ch = 0; ch < 3; ++ch) {
+            struct Ev {
+                std::uint64_t tick;
+                bool on;
+                int note, vel;
+            };
+            std::vector<Ev> evs;
+            std::uint64_t t = rng() % 50;
+            for (int n = 0; n < 60; ++n) {
+                t += rng() % 3 == 0 ? 0 : rng() % 40;
+                const int note = 40 + int(rng() % 8) + 8 * ch * (round % 2); // odd rounds: no shared notes
+                const std::uint64_t len = rng() % 5 == 0 ? 0 : rng() % 200;
+                evs.push_back({t, true, note, 1 + int(rng() % 127)});
+                evs.push_back({t + len, false, note, 0});
+            }
+            std::stable_sort(evs.begin(), evs.end(),
+                             [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+            auto& track = w.track();
+            for (const Ev& e : evs)
+                e.on ? track.noteOn(e.tick, ch, e.note, e.vel) : track.noteOff(e.tick, ch, e.note);
+        }
+        const smf::ReadResult seq = smf::read(w.bytes());
+        ASSERT_TRUE(seq.ok());
+        std::vector<std::tuple<std::uint64_t, int, int, int>> want;
+        for (std::size_t ti = 1; ti < seq.sequence->tracks.size(); ++ti)
+            for (const smf::Note& n : seq.sequence->tracks[ti].notes) {
+                want.emplace_back(seq.sequence->tempoMap.nanosAtTick(n.startTick), n.note, n.velocity,
+                                  int(ti));
+                want.emplace_back(seq.sequence->tempoMap.nanosAtTick(n.endTick()), n.note, 0, int(ti));
+            }
+        std::sort(want.begin(), want.end());
+        ODMIDIFile f;
+        f.parseSequence(*seq.sequence);
+        const auto got = records(f);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto& r = got[i];
+            EXPECT_EQ(std::make_tuple(r.time + f.startShift(), int(r.note), int(r.velocity), int(r.track)),
+                      want[i])
+                << "round " << round << ", record " << i;
+        }
+    }
 }

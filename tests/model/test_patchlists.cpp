@@ -35,6 +35,14 @@ TEST_F(ModelTest, AddPatchRefusesADuplicateKeyAndFollowsKeyChanges) {
     other.reset(); // a list that goes away stops following its patches
     a->setPatchNum(10);
     EXPECT_TRUE(list->containsKey(a->keyAsInt()));
+    // and when the first of two lists goes, the second still follows
+    auto second = ODPatchList::create();
+    second->addPatch(a);
+    list.reset();
+    const auto before = a->keyAsInt();
+    a->setPatchNum(11);
+    EXPECT_TRUE(second->containsKey(a->keyAsInt()));
+    EXPECT_FALSE(second->containsKey(before));
 
     auto empty = ODPatchList::create();
     auto first = empty->newPatch();

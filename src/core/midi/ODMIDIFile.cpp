@@ -4,7 +4,9 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace ondrelle {
 
@@ -24,31 +26,125 @@ std::uint64_t getLE(const std::uint8_t* p, int bytes) {
 // Archives are written by this program from tunes of at most a few hundred megabytes.
 constexpr std::uintmax_t kMaxArchiveSize = 1024u * 1024u * 1024u;
 
-/// Sorts in `event_cmp` order. Tunes shorter than 78 hours (times below 2^48 ns) sort on one
-/// packed key, which is several times faster for long files.
-void sortRecords(std::vector<ODMIDIFile::Record>& records) {
-    constexpr std::uint64_t kLimit = 1ull << 48;
-    const bool packable = std::all_of(records.begin(), records.end(),
-                                      [](const ODMIDIFile::Record& r) { return r.time < kLimit; });
-    if (!packable) {
-        std::sort(records.begin(), records.end(),
-                  [](const ODMIDIFile::Record& a, const ODMIDIFile::Record& b) {
-                      return ODMIDIFile::event_cmp(a, b) < 0;
-                  });
-        return;
+/// A record's place in `event_cmp` order: time, then note and velocity (note << 8 | velocity).
+/// The track number rides along and does not count.
+struct Key {
+    std::uint64_t time;
+    std::uint16_t noteVelocity;
+    std::uint8_t track;
+    bool operator<(const Key& o) const {
+        return time != o.time ? time < o.time : noteVelocity < o.noteVelocity;
     }
-    struct Keyed {
-        std::uint64_t key; // time, note, velocity
-        std::uint8_t track;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(records.size());
-    for (const auto& r : records)
-        keyed.push_back({r.time << 16 | std::uint64_t(r.note) << 8 | r.velocity, r.track});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        records[i] = {keyed[i].key >> 16, std::uint8_t(keyed[i].key >> 8), std::uint8_t(keyed[i].key),
-                      keyed[i].track};
+    bool operator<=(const Key& o) const { return !(o < *this); }
+};
+
+/// One track's records in `event_cmp` order. Its notes come in start order, so the note-ons are
+/// ordered already (only notes starting together are sorted among themselves); the note-offs
+/// wait in a heap holding the notes still sounding, and leave it in order between the note-ons.
+void trackRecords(const smf::Track& t, std::uint8_t track, const smf::TempoMap& map, std::vector<Key>& out) {
+    smf::TempoMap::Cursor starts(map), ends(map);
+    std::vector<Key> sounding; // a min-heap of note-offs
+    const auto later = [](const Key& a, const Key& b) { return b < a; };
+    std::vector<Key> group;
+    std::size_t i = 0;
+    while (i < t.notes.size()) {
+        const std::uint64_t tick = t.notes[i].startTick;
+        const std::uint64_t time = starts.nanosAtTick(tick);
+        group.clear();
+        // Ticks only grow, and so do their times: the notes starting at `time` follow each other.
+        for (; i < t.notes.size(); ++i) {
+            const smf::Note& n = t.notes[i];
+            if (n.startTick != tick && starts.nanosAtTick(n.startTick) != time) break;
+            group.push_back({time, std::uint16_t(n.note << 8 | n.velocity), track});
+            sounding.push_back({ends.nanosAtTick(n.endTick()), std::uint16_t(n.note << 8), track});
+            std::push_heap(sounding.begin(), sounding.end(), later);
+        }
+        if (group.size() > 1) std::sort(group.begin(), group.end());
+        for (const Key& on : group) {
+            while (!sounding.empty() && sounding.front() <= on) {
+                out.push_back(sounding.front());
+                std::pop_heap(sounding.begin(), sounding.end(), later);
+                sounding.pop_back();
+            }
+            out.push_back(on);
+        }
+    }
+    std::sort(sounding.begin(), sounding.end());
+    out.insert(out.end(), sounding.begin(), sounding.end());
+}
+
+/// Merges two ordered ranges; of equal keys the first range's come first. Without branches on
+/// the keys, since which range goes next cannot be predicted.
+template <class Out> Out mergeTwo(const Key* a, const Key* ae, const Key* b, const Key* be, Out out) {
+    while (a != ae && b != be) {
+        const bool second = *b < *a;
+        *out++ = second ? *b : *a;
+        b += second;
+        a += !second;
+    }
+    out = std::copy(a, ae, out);
+    return std::copy(b, be, out);
+}
+
+/// Writes keys as records (times moved back by `shift`), as an output iterator.
+struct RecordWriter {
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    std::uint8_t* p;
+    std::uint64_t shift;
+
+    RecordWriter& operator*() { return *this; }
+    RecordWriter& operator++() {
+        p += ODMIDIFile::kRecordSize;
+        return *this;
+    }
+    RecordWriter operator++(int) {
+        RecordWriter before = *this;
+        p += ODMIDIFile::kRecordSize;
+        return before;
+    }
+    RecordWriter& operator=(const Key& k) {
+        const std::uint64_t time = k.time - shift;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(p, &time, 8);
+        else
+            putLE(p, time, 8);
+        p[8] = static_cast<std::uint8_t>(k.noteVelocity >> 8);
+        p[9] = static_cast<std::uint8_t>(k.noteVelocity);
+        p[10] = k.track;
+        p[11] = 0;
+        return *this;
+    }
+};
+
+/// Merges the ordered runs of `keys` that start at `starts` (and end at the next or the end)
+/// pair by pair; the last merge writes the records.
+void mergeRuns(std::vector<Key>& keys, std::vector<std::size_t> starts, RecordWriter out) {
+    if (starts.size() > 2) {
+        std::vector<Key> other(keys.size());
+        while (starts.size() > 2) {
+            std::vector<std::size_t> merged;
+            for (std::size_t r = 0; r < starts.size(); r += 2) {
+                const Key* base = keys.data();
+                const std::size_t a = starts[r];
+                const std::size_t b = r + 1 < starts.size() ? starts[r + 1] : keys.size();
+                const std::size_t e = r + 2 < starts.size() ? starts[r + 2] : keys.size();
+                mergeTwo(base + a, base + b, base + b, base + e, other.data() + a);
+                merged.push_back(a);
+            }
+            keys.swap(other);
+            starts = std::move(merged);
+        }
+    }
+    if (starts.size() == 2)
+        mergeTwo(keys.data(), keys.data() + starts[1], keys.data() + starts[1], keys.data() + keys.size(),
+                 out);
+    else
+        std::copy(keys.begin(), keys.end(), out);
 }
 
 } // namespace
@@ -81,47 +177,34 @@ bool ODMIDIFile::parseSMFBytes(std::string_view bytes) {
 
 void ODMIDIFile::parseSequence(const smf::Sequence& seq) {
     lastError_.clear();
-    std::vector<Record> records;
-    records.reserve(seq.noteCount() * 2);
     std::vector<TrackEntry> tracks;
+    std::vector<Key> keys;
+    std::vector<std::size_t> runs; // where each track's records start in `keys`
+    std::size_t total = 0;
+    for (const smf::Track& t : seq.tracks)
+        total += t.notes.size() * 2;
+    keys.reserve(total);
     std::uint64_t shift = kMaxStartShift;
     // Track 0 holds the channel-less events and is not read. Track numbers are one byte; the
     // split gives at most 17 tracks.
     for (std::size_t ti = 1; ti < seq.tracks.size() && ti < 256; ++ti) {
         const smf::Track& t = seq.tracks[ti];
         if (t.notes.empty()) continue;
-        const auto number = static_cast<std::uint8_t>(ti);
-        for (const smf::Note& n : t.notes) {
-            records.push_back({seq.tempoMap.nanosAtTick(n.startTick), n.note, n.velocity, number});
-            records.push_back({seq.tempoMap.nanosAtTick(n.endTick()), n.note, 0, number});
-        }
+        runs.push_back(keys.size());
+        trackRecords(t, static_cast<std::uint8_t>(ti), seq.tempoMap, keys);
         shift = std::min(shift, seq.tempoMap.nanosAtTick(t.notes.front().startTick));
         tracks.push_back({t.name ? *t.name : "Track " + std::to_string(ti), 1, static_cast<int>(ti)});
     }
-    if (shift > 0 && !records.empty()) {
-        ODLogf("adjusting start times by: %f", static_cast<double>(shift) / 1e9);
-        for (Record& r : records)
-            r.time -= shift;
-    }
-    startShift_ = records.empty() ? 0 : shift;
-    sortRecords(records);
-    setRecords(records);
+    if (keys.empty()) shift = 0;
+    if (shift > 0) ODLogf("adjusting start times by: %f", static_cast<double>(shift) / 1e9);
+    startShift_ = shift;
+    // Each track's records are in order already: merging them orders them all.
+    data_.assign(keys.size() * kRecordSize, 0);
+    mergeRuns(keys, std::move(runs), RecordWriter{data_.data(), shift});
+    numEvents_ = static_cast<std::int64_t>(keys.size());
     trackArray_ = std::move(tracks);
     tracksHaveChanged_ = false;
     cachedPktList_.reset();
-}
-
-void ODMIDIFile::setRecords(const std::vector<Record>& records) {
-    data_.assign(records.size() * kRecordSize, 0);
-    std::uint8_t* p = data_.data();
-    for (const Record& r : records) {
-        putLE(p, r.time, 8);
-        p[8] = r.note;
-        p[9] = r.velocity;
-        p[10] = r.track;
-        p += kRecordSize;
-    }
-    numEvents_ = static_cast<std::int64_t>(records.size());
 }
 
 int ODMIDIFile::event_cmp(const Record& a, const Record& b) {
@@ -170,8 +253,8 @@ const std::vector<std::uint8_t>& ODMIDIFile::midiPacketList() {
     for (int t : trackSet())
         if (t >= 0 && t < 256) on[t] = true;
 
-    std::vector<std::uint8_t> list(kPacketListHeader, 0);
-    list.reserve(kPacketListHeader + data_.size() / kRecordSize * kPacketSize);
+    std::vector<std::uint8_t> list(kPacketListHeader + data_.size() / kRecordSize * kPacketSize, 0);
+    std::uint8_t* p = list.data() + kPacketListHeader;
     std::uint32_t count = 0;
     const std::uint8_t* last = nullptr; // the time, note and velocity of the last packet appended
     for (std::size_t off = 0; off + kRecordSize <= data_.size(); off += kRecordSize) {
@@ -180,16 +263,15 @@ const std::vector<std::uint8_t>& ODMIDIFile::midiPacketList() {
         // A note that two switched-on tracks play at the same moment goes out once.
         if (last && std::memcmp(last, r, 10) == 0) continue;
         last = r;
-        const std::size_t at = list.size();
-        list.resize(at + kPacketSize);
-        std::uint8_t* p = list.data() + at;
         std::memcpy(p, r, 8);
         putLE(p + 8, 3, 2);
         p[10] = 0x90;
         p[11] = r[8];
         p[12] = r[9];
+        p += kPacketSize;
         ++count;
     }
+    list.resize(kPacketListHeader + std::size_t(count) * kPacketSize);
     putLE(list.data(), count, 4);
     tracksHaveChanged_ = false;
     cachedPktList_ = std::move(list);

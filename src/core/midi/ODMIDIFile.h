@@ -98,8 +98,6 @@ public:
     [[nodiscard]] static Packet packetAt(const std::vector<std::uint8_t>& list, std::size_t i);
 
 private:
-    void setRecords(const std::vector<Record>& records);
-
     std::vector<std::uint8_t> data_;
     std::vector<TrackEntry> trackArray_;
     std::int64_t numEvents_ = 0;

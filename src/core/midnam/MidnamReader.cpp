@@ -1,5 +1,7 @@
 #include "midnam/MidnamReader.h"
 
+#include "util/StringExtensions.h"
+
 #include "midi/SynthPrefs.h"
 #include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
@@ -596,8 +598,20 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 
 ODPatchPtr patchFromElement(const XMLElement& e) {
     auto patch = ODPatch::create();
-    if (auto n = e.sField("Name")) patch->setName(*n);
-    if (auto d = e.sField("Number")) patch->setDisplayID(*d);
+    // The values straight from the element unless they hold entities to contract (sField's copy
+    // would be one more block per patch).
+    if (const std::string* n = e.raw("Name")) {
+        if (containsChar(*n, '&'))
+            patch->setName(contractAmps(*n));
+        else
+            patch->setName(*n);
+    }
+    if (const std::string* d = e.raw("Number")) {
+        if (containsChar(*d, '&'))
+            patch->setDisplayID(contractAmps(*d));
+        else
+            patch->setDisplayID(*d);
+    }
     patch->setPatchNum(e.iField("ProgramChange"));
     return patch;
 }

@@ -26,8 +26,12 @@ void setActiveSynthDirty() {
 }
 
 void markEdited() {
-    if (activeSynthStartingUp()) return;
-    setActiveSynthDirty();
+    // activeSynthStartingUp, then setActiveSynthDirty, with one look-up of the preferences: this
+    // runs for every change of the model.
+    if (!Context::hasCurrent()) return;
+    GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
+    if (auto* synth = dynamic_cast<ODSynth*>(prefs.activeSynth()); synth && synth->startingUp()) return;
+    if (SynthPrefs* synthPrefs = prefs.synthPrefs()) synthPrefs->setSynthDirty(true);
 }
 
 std::optional<std::int64_t> synthPortDeviceID(const ODSynth& synth) {

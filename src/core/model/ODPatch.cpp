@@ -37,8 +37,9 @@ void ODPatch::setDisplayID(const std::string& id) {
 
 void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
     if (oldKey == keyAsInt() && oldBankSelectKey == bankSelect_.bankSelectKey()) return;
-    for (ODPatchList* list : keyIndexes_)
+    keyIndexes_.forEach([&](ODPatchList* list) {
         list->patchKeyChanged(oldKey, keyAsInt(), oldBankSelectKey, bankSelect_.bankSelectKey());
+    });
 }
 
 void ODPatch::setPatchNum(std::int32_t n) {

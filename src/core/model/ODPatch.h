@@ -4,6 +4,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODUndo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,8 +100,46 @@ private:
     ODBankSelect bankSelect_;
     std::int32_t patchNum_ = 0;
     std::weak_ptr<ODNoteList> noteList_;
-    // The lists that hold this patch (once per occurrence), so their key index follows key changes.
-    std::vector<ODPatchList*> keyIndexes_;
+    /// The lists that hold this patch (once per occurrence), so their key index follows key
+    /// changes. A patch is almost always in one list: that one needs no block of its own.
+    class KeyIndexes {
+    public:
+        void add(ODPatchList* list) {
+            if (!first_)
+                first_ = list;
+            else
+                more_.push_back(list);
+        }
+        /// Removes one occurrence of `list`.
+        void removeOne(ODPatchList* list) {
+            if (first_ == list) {
+                takeFirstFromMore();
+            } else if (auto it = std::find(more_.begin(), more_.end(), list); it != more_.end()) {
+                more_.erase(it);
+            }
+        }
+        /// Removes every occurrence of `list`.
+        void removeAll(ODPatchList* list) {
+            std::erase(more_, list);
+            if (first_ == list) takeFirstFromMore();
+        }
+        template <class F> void forEach(F&& f) const {
+            if (first_) f(first_);
+            for (ODPatchList* l : more_)
+                f(l);
+        }
+
+    private:
+        void takeFirstFromMore() {
+            first_ = nullptr;
+            if (more_.empty()) return;
+            first_ = more_.front();
+            more_.erase(more_.begin());
+        }
+        ODPatchList* first_ = nullptr;
+        std::vector<ODPatchList*> more_;
+    };
+    KeyIndexes keyIndexes_;
 };
 
 } // namespace ondrelle

@@ -30,19 +30,18 @@ void decrement(std::unordered_map<std::int32_t, std::uint32_t>& counts, std::int
 void ODPatchList::indexPatch(ODPatch& p) {
     ++keyCounts_[p.keyAsInt()];
     ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
-    p.keyIndexes_.push_back(this);
+    p.keyIndexes_.add(this);
 }
 
 void ODPatchList::unindexPatch(ODPatch& p) {
     decrement(keyCounts_, p.keyAsInt());
     decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
-    auto mine = std::find(p.keyIndexes_.begin(), p.keyIndexes_.end(), this);
-    if (mine != p.keyIndexes_.end()) p.keyIndexes_.erase(mine);
+    p.keyIndexes_.removeOne(this);
 }
 
 void ODPatchList::unindexAll() {
     for (const auto& p : patches_)
-        std::erase(p->keyIndexes_, this);
+        p->keyIndexes_.removeAll(this);
     keyCounts_.clear();
     bankSelectKeyCounts_.clear();
 }

@@ -315,7 +315,9 @@ ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
     list->setName(freePatchListName(name));
     addPatchList(list);
     bank->setPatchList(list);
-    updateAllBanks();
+    // addPatchBank has brought the list of all banks up to date (rebuilding it again per new bank
+    // made reading a script of many groups quadratic); without a channel set it added nothing.
+    if (!currentChannelSet()) updateAllBanks();
     model_env::post(notifications::updateBanks, this);
     return bank;
 }

@@ -64,6 +64,11 @@ public:
     }
     /// The instance of T when it was made, else nullptr.
     template <class T> T* find() {
+        // The same type's name is one string in the program: comparing its address first spares
+        // the string comparisons a type_index makes with every other entry (this runs per edit).
+        const char* name = typeid(T).name();
+        for (auto& e : instances_)
+            if (e.type.name() == name) return &static_cast<Holder<T>*>(e.holder.get())->object;
         for (auto& e : instances_)
             if (e.type == std::type_index(typeid(T))) return &static_cast<Holder<T>*>(e.holder.get())->object;
         return nullptr;

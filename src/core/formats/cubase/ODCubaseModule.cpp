@@ -254,10 +254,15 @@ std::string ODCubaseModule::lineName(std::string_view line) {
 bool ODCubaseModule::readTextForSynth(std::string_view text, ODSynth& synth) {
     const auto lines = formats::splitLines(text);
     if (lines.size() < 3) return false;
+    // While reading, banks arriving in the last channel set are appended to the list of all
+    // banks instead of rebuilding it per group.
+    const bool wasReading = synth.reading();
+    synth.setReading(true);
     CubaseReader reader(synth);
     for (const auto& line : lines)
         reader.readLine(line);
     reader.finish();
+    synth.setReading(wasReading);
     return true;
 }
 

@@ -75,10 +75,32 @@ std::uint64_t TempoMap::nanosAtTick(std::uint64_t tick) const {
         return saturate(num / (static_cast<unsigned>(division_.framesPerSecond) *
                                static_cast<unsigned>(division_.ticksPerFrame)));
     }
-    const Segment& s = segmentFor(tick);
+    return nanosIn(segmentFor(tick), tick);
+}
+
+std::uint64_t TempoMap::nanosIn(const Segment& s, std::uint64_t tick) const {
+    // Most products fit in 64 bits, whose division is much cheaper than a 128-bit one.
+    std::uint64_t product = 0;
+    if (!__builtin_mul_overflow(tick - s.tick, std::uint64_t(s.microsPerQuarter) * 1000u, &product))
+        return saturatingAdd(s.nanos, product / division_.ticksPerQuarter);
     const u128 delta =
         static_cast<u128>(tick - s.tick) * s.microsPerQuarter * 1000u / division_.ticksPerQuarter;
     return saturatingAdd(s.nanos, saturate(delta));
+}
+
+std::uint64_t TempoMap::Cursor::nanosAtTick(std::uint64_t tick) {
+    const auto& segs = map_.segments_;
+    if (map_.division_.smpte) return map_.nanosAtTick(tick);
+    const auto inside = [&](std::size_t i) {
+        return segs[i].tick <= tick && (i + 1 == segs.size() || tick < segs[i + 1].tick);
+    };
+    if (!inside(segment_)) {
+        if (segment_ + 1 < segs.size() && inside(segment_ + 1))
+            ++segment_;
+        else
+            segment_ = static_cast<std::size_t>(&map_.segmentFor(tick) - segs.data());
+    }
+    return map_.nanosIn(segs[segment_], tick);
 }
 
 double TempoMap::secondsAtTick(std::uint64_t tick) const {

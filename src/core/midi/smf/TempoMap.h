@@ -49,6 +49,19 @@ public:
     /// Time of a beat position through the tempo map.
     [[nodiscard]] double secondsAtBeats(double beats) const;
 
+    /// `nanosAtTick` for ticks that mostly grow, as the notes of a track do: it keeps the tempo
+    /// segment of the last tick and looks further only when a tick leaves it.
+    class Cursor {
+    public:
+        explicit Cursor(const TempoMap& map)
+            : map_(map) {}
+        [[nodiscard]] std::uint64_t nanosAtTick(std::uint64_t tick);
+
+    private:
+        const TempoMap& map_;
+        std::size_t segment_ = 0;
+    };
+
 private:
     struct Segment {
         std::uint64_t tick;
@@ -56,6 +69,7 @@ private:
         std::uint32_t microsPerQuarter;
     };
     [[nodiscard]] const Segment& segmentFor(std::uint64_t tick) const;
+    [[nodiscard]] std::uint64_t nanosIn(const Segment& s, std::uint64_t tick) const;
 
     TimeDivision division_;
     std::vector<Change> changes_;

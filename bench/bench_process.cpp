@@ -1,0 +1,133 @@
+// Reading the generated 1,024-bank MIDNAM document (131,072 patches) as a whole process:
+// `ondrelle-cli info` against expat's own checker `xmlwf` on the same file, in the same run
+// (goal: at most 1.5x), and the reader's peak memory against the file's size (goal: at most 3x).
+// Times are wall-clock per process, from spawn to exit; memory is the child's peak resident set.
+#include "BenchRatios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string generate(int banks) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>bench</Author>\n"
+                    "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Gen</Model>\n"
+                    "<CustomDeviceMode Name=\"Mode\">\n<ChannelNameSetAssignments>\n";
+    for (int c = 1; c <= 16; ++c)
+        s += "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set\"/>\n";
+    s += "</ChannelNameSetAssignments>\n</CustomDeviceMode>\n<ChannelNameSet "
+         "Name=\"Set\">\n<AvailableForChannels>\n";
+    for (int c = 1; c <= 16; ++c)
+        s += "<AvailableChannel Channel=\"" + std::to_string(c) + "\" Available=\"true\"/>\n";
+    s += "</AvailableForChannels>\n";
+    for (int b = 0; b < banks; ++b)
+        s += "<PatchBank Name=\"Bank " + std::to_string(b) +
+             "\">\n<MIDICommands>\n<ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
+             "\"/>\n<ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
+             "\"/>\n</MIDICommands>\n<UsesPatchNameList Name=\"List " + std::to_string(b) +
+             "\"/>\n</PatchBank>\n";
+    s += "</ChannelNameSet>\n";
+    for (int b = 0; b < banks; ++b) {
+        s += "<PatchNameList Name=\"List " + std::to_string(b) + "\">\n";
+        for (int p = 0; p < 128; ++p)
+            s += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Patch " + std::to_string(b) + "-" +
+                 std::to_string(p) + (p % 16 == 0 ? " &amp; more" : " and more") + "\" ProgramChange=\"" +
+                 std::to_string(p) + "\"/>\n";
+        s += "</PatchNameList>\n";
+    }
+    return s + "</MasterDeviceNames>\n</MIDINameDocument>\n";
+}
+
+struct Document {
+    fs::path dir = fs::temp_directory_path() / ("ondrelle-bench-process-" + std::to_string(::getpid()));
+    fs::path file = dir / "Bench Gen.midnam";
+    std::uintmax_t size = 0;
+    Document() {
+        fs::create_directories(dir);
+        std::ofstream(file, std::ios::binary) << generate(1024);
+        size = fs::file_size(file);
+    }
+    ~Document() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Document& document() {
+    static Document d;
+    return d;
+}
+
+/// Runs the program to its end with its output to /dev/null; false when it cannot run or fails.
+/// A forked child (not a vfork'd one, which would report this program's peak) starts from this
+/// program's current resident set, a few megabytes, and exec leaves only its own.
+bool runOnce(const std::vector<std::string>& argv, double& seconds, long& peakKB) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakKB = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void runProcess(benchmark::State& state, const std::vector<std::string>& argv) {
+    long peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        long kb = 0;
+        if (!runOnce(argv, seconds, kb)) {
+            state.SkipWithError(("could not run " + argv[0]).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        peak = std::max(peak, kb);
+    }
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["peak_per_size"] = double(peak) * 1024.0 / double(document().size);
+}
+
+void BM_Xmlwf(benchmark::State& state) {
+    runProcess(state, {"xmlwf", document().file.string()});
+}
+
+void BM_CliInfo(benchmark::State& state) {
+    runProcess(state, {OD_CLI_PATH, "info", document().file.string()});
+}
+
+BENCHMARK(BM_Xmlwf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+BENCHMARK(BM_CliInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::printf("document: %s, %ju bytes\n", document().file.c_str(), document().size);
+    return ondrelle::bench::runWithRatios(
+        argc, argv, "BM_Xmlwf", "ondrelle-cli info against xmlwf (goal <= 1.5x; peak_per_size goal <= 3)");
+}
