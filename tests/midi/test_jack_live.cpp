@@ -71,6 +71,16 @@ std::shared_ptr<RMIDIEndpoint> destinationNamed(RMIDI& m, const std::string& nam
     return nullptr;
 }
 
+/// Whether the server's graph lists a connection of the port (any client may ask of any port).
+bool hasConnection(jack_client_t* client, const char* port) {
+    jack_port_t* p = jack_port_by_name(client, port);
+    if (!p) return false;
+    const char** connections = jack_port_get_all_connections(client, p);
+    const bool any = connections && connections[0];
+    if (connections) jack_free(connections);
+    return any;
+}
+
 /// A system exclusive message of `length` bytes whose data bytes count up, so that a lost,
 /// doubled or moved byte shows.
 Bytes countingSysex(std::size_t length) {
@@ -376,8 +386,20 @@ TEST_F(JackLive, JackMidiDumpReadsEverythingWeSend) {
     auto x1 = destinationNamed(midi, "X1:midi_in");
     ASSERT_TRUE(dest && x1);
     // Our own receiver hears the same port, so it tells when the dump has had everything.
-    dest->useOutPort("synth");
-    x1->useOutPort("synth");
+    // The dump's port is listed as soon as it is registered, but the server refuses connections
+    // to a client until it is active, and on a loaded machine it may list a new connection later
+    // than routing waits for: route again until the graph shows it.
+    auto routed = [&](RMIDIEndpoint& to, const char* port) {
+        return live->turnUntil(
+            [&] {
+                if (hasConnection(receiver->client(), port)) return true;
+                to.useOutPort("synth");
+                return hasConnection(receiver->client(), port);
+            },
+            10.0);
+    };
+    ASSERT_TRUE(routed(*dest, "OndrelleDump:input"));
+    ASSERT_TRUE(routed(*x1, "X1:midi_in"));
     const std::vector<Bytes> want = sendMessagesThatNeedSplitting(*dest);
     ASSERT_TRUE(receiver->waitFor(want.size(), 3s)) << receiver->count();
     EXPECT_EQ(dump.stopAfter(want.size()), want);
