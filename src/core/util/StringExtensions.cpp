@@ -6,7 +6,6 @@
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
-
 #include <algorithm>
 #include <climits>
 
