@@ -87,6 +87,26 @@ void XMLElement::addText(std::string_view piece) {
 
 // ---- handlers ----
 
+void XMLElement::reset(const char* name, int index, const char** atts) {
+    name_.assign(name);
+    index_ = index;
+    text_.clear();
+    std::size_t n = 0;
+    if (atts)
+        while (atts[2 * n] && atts[2 * n + 1])
+            ++n;
+    // Assigning into the pairs already there keeps their strings' buffers.
+    if (attributes_.size() > n) attributes_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < attributes_.size()) {
+            attributes_[i].first.assign(atts[2 * i]);
+            attributes_[i].second.assign(atts[2 * i + 1]);
+        } else {
+            attributes_.emplace_back(atts[2 * i], atts[2 * i + 1]);
+        }
+    }
+}
+
 void XMLHandler::startingElem(XMLElement&, XMLReader&) {}
 void XMLHandler::endingElem(XMLElement&, XMLReader&) {}
 
@@ -186,6 +206,8 @@ bool XMLReader::hasHandlerForElement(int element) const {
 void XMLReader::finishedReading() {
     stack_.clear();
     stack_.shrink_to_fit();
+    spare_.clear();
+    spare_.shrink_to_fit();
     pendingText_.clear();
     for (auto& h : handlers_)
         h = std::monostate{};
@@ -214,17 +236,8 @@ void XMLReader::startElement(const char* name, const char** atts) {
     Handler handler;
     if (index != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(index)];
 
-    XMLElement element(name, index);
-    if (atts && atts[0]) {
-        XMLElement::Attributes a;
-        std::size_t n = 0;
-        while (atts[n] && atts[n + 1])
-            n += 2;
-        a.reserve(n / 2);
-        for (const char** p = atts; p[0] && p[1]; p += 2)
-            a.emplace_back(p[0], p[1]);
-        element.setAttributes(std::move(a));
-    }
+    XMLElement element = takeSpare();
+    element.reset(name, index, atts);
     if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
         if ((*cb)->open() && (*cb)->method()) (*cb)->method()(element, this);
     } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
@@ -249,7 +262,15 @@ void XMLReader::endElement() {
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->endingElem(element, *this);
     }
+    spare_.push_back(std::move(stack_.back()));
     stack_.pop_back();
+}
+
+XMLElement XMLReader::takeSpare() {
+    if (spare_.empty()) return XMLElement(std::string(), kXMLNotFound);
+    XMLElement e = std::move(spare_.back());
+    spare_.pop_back();
+    return e;
 }
 
 void XMLReader::reportSyntaxError(std::string_view detail) {

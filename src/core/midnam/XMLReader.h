@@ -53,6 +53,9 @@ public:
     /// Appends a piece after contracting its entities.
     void addText(std::string_view piece);
     void setAttributes(Attributes a) { attributes_ = std::move(a); }
+    /// Makes this element the one named, with expat's attribute array (name, value, ..., null),
+    /// reusing the storage it already holds so a recycled element needs no new blocks.
+    void reset(const char* name, int index, const char** atts);
 
 private:
     std::string name_;
@@ -159,13 +162,15 @@ private:
     bool parse(std::string_view data, const std::filesystem::path* path);
     void startElement(const char* name, const char** atts);
     void endElement();
+    XMLElement takeSpare();
     void flushText();
     void reportSyntaxError(std::string_view detail);
 
     const XMLElementTable* table_;
     std::vector<Handler> handlers_; ///< by element number (element name = table key)
     std::vector<XMLElement> stack_;
-    std::string pendingText_; ///< one run of character data, joined across expat's events
+    std::vector<XMLElement> spare_; ///< closed elements kept for their storage
+    std::string pendingText_;       ///< one run of character data, joined across expat's events
     std::string fileName_ = "The document";
     std::string lastError_;
     bool showsAlerts_ = true;

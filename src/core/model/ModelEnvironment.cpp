@@ -1,5 +1,7 @@
 #include "model/ModelEnvironment.h"
 
+#include <typeinfo>
+
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
@@ -30,8 +32,13 @@ void markEdited() {
     // runs for every change of the model.
     if (!Context::hasCurrent()) return;
     GlobalPrefs& prefs = GlobalPrefs::sharedInstance();
-    if (auto* synth = dynamic_cast<ODSynth*>(prefs.activeSynth()); synth && synth->startingUp()) return;
-    if (SynthPrefs* synthPrefs = prefs.synthPrefs()) synthPrefs->setSynthDirty(true);
+    SynthPrefs* synthPrefs = prefs.synthPrefs();
+    if (!synthPrefs) return;
+    // ODSynth is final, so comparing the exact type is the cast (without its cost).
+    if (MidiDevice* active = prefs.activeSynth();
+        active && typeid(*active) == typeid(ODSynth) && static_cast<ODSynth*>(active)->startingUp())
+        return;
+    synthPrefs->setSynthDirty(true);
 }
 
 std::optional<std::int64_t> synthPortDeviceID(const ODSynth& synth) {

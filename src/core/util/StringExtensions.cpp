@@ -6,8 +6,6 @@
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <climits>
 
@@ -29,18 +27,29 @@ bool isWhite(unsigned char c) {
 // Replaces every occurrence of `pattern` (ASCII) from left to right, without rescanning the
 // replacement. With `anyCase` letters match in either case.
 void replaceAll(std::string& text, std::string_view pattern, std::string_view replacement, bool anyCase) {
-    auto same = [anyCase](unsigned char a, unsigned char b) {
-        if (a == b) return true;
-        return anyCase && a < 128 && utf8proc_tolower(a) == utf8proc_tolower(b);
+    // Below 128 the only case mapping is A-Z to a-z, so ASCII lower-casing is the whole of it.
+    auto lower = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
     };
+    auto same = [anyCase, &lower](unsigned char a, unsigned char b) {
+        return a == b || (anyCase && a < 128 && b < 128 && lower(a) == lower(b));
+    };
+    auto matchesAt = [&](std::size_t i) {
+        if (i + pattern.size() > text.size()) return false;
+        for (std::size_t k = 0; k < pattern.size(); ++k)
+            if (!same(static_cast<unsigned char>(text[i + k]), static_cast<unsigned char>(pattern[k])))
+                return false;
+        return true;
+    };
+    std::size_t i = 0;
+    while (i < text.size() && !matchesAt(i))
+        ++i;
+    if (i == text.size()) return; // nothing to replace: the text stays as it is, without a copy
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
+    out.append(text, 0, i);
     while (i < text.size()) {
-        bool match = i + pattern.size() <= text.size();
-        for (std::size_t k = 0; match && k < pattern.size(); ++k)
-            match = same(static_cast<unsigned char>(text[i + k]), static_cast<unsigned char>(pattern[k]));
-        if (match) {
+        if (matchesAt(i)) {
             out += replacement;
             i += pattern.size();
         } else {
