@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -152,6 +153,60 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     QApplication::processEvents();
     EXPECT_EQ(patch->name(), "Tonewheel Full");
     EXPECT_TRUE(app.document->isDocumentEdited());
+}
+
+TEST(PatchListWiringTest, TheEditMenusCommandsActOnTheActivePatchListWindowAndLeaveACellEditorItsKeys) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    BankTabView* tab = app.main().bankTab();
+    tab->table()->selectionModel()->select(tab->table()->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tab->findChild<QPushButton*>("openBtn")->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    PatchListWindow* window = app.windows().editors().front();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->table()->setFocus();
+    const ODPatchListPtr list = window->editor().patchList();
+    const std::size_t before = list->count();
+
+    QMenu* edit = app.shell->window().editMenu();
+    auto action = [edit](const char* name) {
+        auto* a = edit->findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    for (const char* name : {"cutAction", "copyAction", "pasteAction", "selectAllAction"})
+        EXPECT_EQ(action(name)->shortcutContext(), Qt::ApplicationShortcut) << name;
+    EXPECT_EQ(action("deleteAction")->text(), "Delete");
+
+    // The menu item pastes into the window with the focus (a numbered list needs no sheet).
+    QApplication::clipboard()->setText("0=Flute\r1=Oboe\r");
+    action("pasteAction")->trigger();
+    ASSERT_EQ(list->count(), before + 2);
+    EXPECT_EQ(list->patchAtIndex(int(before) + 1)->name(), "Oboe");
+    EXPECT_EQ(window->model()->rowCount(), int(before) + 2);
+
+    action("selectAllAction")->trigger();
+    EXPECT_EQ(int(window->table()->selectionModel()->selectedRows().size()), window->model()->rowCount());
+
+    // Typing a name, Ctrl+C and Ctrl+V are the text field's: its text, not the list.
+    const auto& columns = ODPatchListController::kColumns;
+    const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
+    const QModelIndex index = window->model()->index(0, nameColumn);
+    window->table()->setCurrentIndex(index);
+    window->table()->edit(index);
+    auto* editor = window->table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Drawbars");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Drawbars");
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "DrawbarsDrawbars");
+    EXPECT_EQ(list->count(), before + 2) << "nothing pasted into the list";
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSetsList) {
