@@ -267,6 +267,67 @@ TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(PatchListWiringTest, TheDeviceTabsListsAndTheFindersRowsOpenOnDoubleClickAndEnter) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    auto closeEditors = [&app] {
+        closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // The device tab's patch name lists: double-click and Enter open, F2 renames.
+    app.main().showTab(ODMainWindow::kDeviceTab);
+    QTableView* lists = app.main().deviceTab()->listsTable();
+    const QModelIndex list = lists->model()->index(1, 0);
+    lists->setCurrentIndex(list);
+
+    QTest::mouseClick(lists->viewport(), Qt::LeftButton, {}, lists->visualRect(list).center());
+    QTest::mouseDClick(lists->viewport(), Qt::LeftButton, {}, lists->visualRect(list).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    EXPECT_EQ(lists->findChild<QLineEdit*>(), nullptr) << "a double-click does not rename";
+    closeEditors();
+    lists->setFocus();
+    QTest::keyClick(lists, Qt::Key_Return);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
+    closeEditors();
+    QTest::keyClick(lists, Qt::Key_F2);
+    auto* rename = lists->findChild<QLineEdit*>();
+    ASSERT_NE(rename, nullptr);
+    QTest::keyClick(rename, Qt::Key_Escape);
+
+    // The finder's matches open the editor of the bank that holds the patch (closing the
+    // document's editors closes its finder too).
+    auto openFinder = [&app]() -> PatchFinderWindow* {
+        app.main().deviceTab()->findChild<QPushButton*>("finderBtn")->click();
+        EXPECT_EQ(app.windows().finders().size(), 1u);
+        PatchFinderWindow* finder = app.windows().finders().front();
+        finder->finder().setFindTarget("8");
+        QApplication::processEvents();
+        return finder;
+    };
+    PatchFinderWindow* finder = openFinder();
+    QTableView* found = finder->findChild<QTableView*>("finderTable");
+    ASSERT_NE(found, nullptr);
+    ASSERT_GT(found->model()->rowCount(), 1);
+    const ODPatchPtr patch = finder->finder().ourPatches().back();
+    const QModelIndex last = found->model()->index(found->model()->rowCount() - 1, 0);
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualRect(last).center());
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, found->visualRect(last).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    const auto& patches = app.windows().editors().front()->editor().patchList()->patches();
+    EXPECT_NE(std::find(patches.begin(), patches.end(), patch), patches.end());
+    closeEditors();
+    ASSERT_TRUE(app.windows().finders().empty());
+
+    finder = openFinder();
+    found = finder->findChild<QTableView*>("finderTable");
+    found->setCurrentIndex(found->model()->index(0, 0));
+    found->setFocus();
+    QTest::keyClick(found, Qt::Key_Enter);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(PatchListWiringTest, APatchListWindowOpensWithTheSizeAndPlaceTheLastOneHad) {
     App app;
     ASSERT_NE(app.document, nullptr);
