@@ -389,8 +389,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     table_->setObjectName("finderTable");
     table_->setModel(model_);
     table_->setDragDropMode(QAbstractItemView::DragOnly);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Double-click and Enter open the patch's bank (its names are edited there).
+    // Double-click and Enter open the patch's bank (its names are edited there, not here).
     openOnActivate(*table_, [this](const QModelIndex& index) { finder_->openRow(index.row()); });
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setStretchLastSection(true);
