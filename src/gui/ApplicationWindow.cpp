@@ -5,15 +5,33 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QVBoxLayout>
 
 namespace ondrelle::gui {
 namespace {
-// Edit commands go to the widget with the keyboard focus when it has the slot (text fields do).
-void forwardToFocus(const char* slot) {
-    if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+// An Edit command goes to the widget with the keyboard focus in the active window: to its slot of
+// that name when it has one (text fields, the editors' tables), else as the command's key, so a
+// widget without the slot does what the key does there.
+void forwardToFocus(const char* slot, const QKeySequence& key) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return;
+    if (w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(slot).constData()) >= 0) {
+        const QByteArray name = QByteArray(slot).left(QByteArray(slot).indexOf('('));
+        QMetaObject::invokeMethod(w, name.constData());
+        return;
+    }
+    // The key goes to the widget itself; were it taken as the shortcut again, it ends here.
+    static bool forwarding = false;
+    if (key.isEmpty() || forwarding) return;
+    forwarding = true;
+    QKeyEvent press(QEvent::KeyPress, key[0].key(), key[0].keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, key[0].key(), key[0].keyboardModifiers());
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+    forwarding = false;
 }
 } // namespace
 
@@ -45,14 +63,30 @@ ApplicationWindow::ApplicationWindow(QWidget* parent)
         a->setShortcutContext(Qt::ApplicationShortcut);
 
     editMenu_ = menuBar()->addMenu(tr("&Edit"));
-    const std::pair<QString, const char*> edits[] = {
-        {tr("Cut"), "cut"}, {tr("Copy"), "copy"}, {tr("Paste"), "paste"}, {tr("Select All"), "selectAll"}};
-    const QKeySequence::StandardKey keys[] = {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
-                                              QKeySequence::SelectAll};
-    for (std::size_t i = 0; i < std::size(edits); ++i) {
-        QAction* a = editMenu_->addAction(edits[i].first);
-        a->setShortcut(keys[i]);
-        connect(a, &QAction::triggered, this, [slot = edits[i].second] { forwardToFocus(slot); });
+    // The patch list and note windows have no menu bar: the keys work in every window, and a text
+    // field being edited keeps them for its own text (it takes them before the application does).
+    struct EditCommand {
+        QString title;
+        const char* name;
+        const char* slot;
+        QKeySequence key;
+        bool applicationWide;
+    };
+    const EditCommand edits[] = {
+        {tr("Cut"), "cutAction", "cut()", QKeySequence(QKeySequence::Cut), true},
+        {tr("Copy"), "copyAction", "copy()", QKeySequence(QKeySequence::Copy), true},
+        {tr("Paste"), "pasteAction", "paste()", QKeySequence(QKeySequence::Paste), true},
+        // Delete and Backspace stay with each window's widgets; the item does what Delete does there.
+        {tr("Delete"), "deleteAction", "deleteSelection()", QKeySequence(Qt::Key_Delete), false},
+        {tr("Select All"), "selectAllAction", "selectAll()", QKeySequence(QKeySequence::SelectAll), true}};
+    for (const EditCommand& e : edits) {
+        QAction* a = editMenu_->addAction(e.title);
+        a->setObjectName(QString::fromLatin1(e.name));
+        if (e.applicationWide) {
+            a->setShortcut(e.key);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(a, &QAction::triggered, this, [slot = e.slot, key = e.key] { forwardToFocus(slot, key); });
     }
     addUndoActions(editMenu_);
     editMenu_->addSeparator();

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -845,6 +846,50 @@ TEST(DocumentWindowTest, ViewMenuSwitchesTabsAndTheControlNamesPaneOfTheFrontWin
     controlNames->trigger();
     EXPECT_FALSE(w.controlNamesShown());
     EXPECT_FALSE(app.shell->context().settings().boolForKey("OD_controlNamesShown"));
+}
+
+TEST(DocumentWindowTest, TheControlNamesPaneIsAResizableDockThatKeepsItsHeightAndItsClosing) {
+    App app;
+    ODDeviceDocument& d = app.open(kMidnam);
+    MainWindowView& w = app.window(d);
+    QDockWidget* dock = w.controlNamesDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->windowTitle(), "Control Names");
+    EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_FALSE(dock->features() & QDockWidget::DockWidgetFloatable);
+    EXPECT_EQ(w.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(dock->isAncestorOf(w.controllerArea()));
+    w.resize(820, 720);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_GE(dock->height(), 200) << "room for a dozen of the 128 rows";
+    EXPECT_GT(w.tabView()->height(), dock->height()) << "the tabs keep most of the window";
+
+    // The user's height is kept; the close button hides the pane until the View menu shows it.
+    w.resizeDocks({dock}, {320}, Qt::Vertical);
+    QApplication::processEvents();
+    const int height = dock->height();
+    dock->close();
+    EXPECT_FALSE(w.controlNamesShown());
+    EXPECT_FALSE(app.shell->context().settings().boolForKey("OD_controlNamesShown"));
+    QMenu* view = app.shell->window().viewMenu();
+    emit view->aboutToShow();
+    QAction* controlNames = view->findChild<QAction*>("controlNamesAction");
+    ASSERT_NE(controlNames, nullptr);
+    EXPECT_FALSE(controlNames->isChecked());
+    controlNames->trigger();
+    EXPECT_TRUE(w.controlNamesShown());
+    EXPECT_TRUE(app.shell->context().settings().boolForKey("OD_controlNamesShown"));
+    ASSERT_TRUE(app.docs().closeDocument(d));
+
+    // The next window opens with that height.
+    MainWindowView& again = app.window(app.open(kMidnam));
+    again.resize(820, 720);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_NE(again.controlNamesDock(), nullptr);
+    EXPECT_TRUE(again.controlNamesShown());
+    EXPECT_NEAR(again.controlNamesDock()->height(), height, 2);
 }
 
 TEST(DocumentWindowTest, HelpShowsTheUserGuide) {

@@ -1,4 +1,5 @@
 // The note list tab, the note window and the control name list editor through their widgets.
+#include "ApplicationWindow.h"
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
@@ -22,11 +23,13 @@
 #include "util/Log.h"
 #include "util/TableData.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 using namespace ondrelle;
 using namespace ondrelle::gui;
@@ -217,6 +220,23 @@ TEST_F(NoteViews, NoteWindowAddsFindsSortsDeletesAndReordersByDragging) {
     selectRows(w.table(), {0, 7});
     click(w, "deleteButton");
     EXPECT_EQ(names(*empty), (std::vector<std::string>{"R4", "R5", "R1", "R2", "R3", "R6"}));
+
+    // The Delete key and Edit > Delete (the window has no menu bar of its own) do the same;
+    // Edit > Select All selects every note.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.table()->setFocus();
+    selectRows(w.table(), {0});
+    QTest::keyClick(w.table(), Qt::Key_Delete);
+    EXPECT_EQ(names(*empty), (std::vector<std::string>{"R5", "R1", "R2", "R3", "R6"}));
+    ApplicationWindow menus;
+    auto* editDelete = menus.editMenu()->findChild<QAction*>("deleteAction");
+    ASSERT_NE(editDelete, nullptr);
+    selectRows(w.table(), {1});
+    editDelete->trigger();
+    EXPECT_EQ(names(*empty), (std::vector<std::string>{"R5", "R2", "R3", "R6"}));
+    menus.editMenu()->findChild<QAction*>("selectAllAction")->trigger();
+    EXPECT_EQ(w.table()->selectedRows(), (std::vector<int>{0, 1, 2, 3}));
     w.close();
 }
 

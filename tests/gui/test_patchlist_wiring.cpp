@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -154,6 +155,60 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     EXPECT_TRUE(app.document->isDocumentEdited());
 }
 
+TEST(PatchListWiringTest, TheEditMenusCommandsActOnTheActivePatchListWindowAndLeaveACellEditorItsKeys) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    BankTabView* tab = app.main().bankTab();
+    tab->table()->selectionModel()->select(tab->table()->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tab->findChild<QPushButton*>("openBtn")->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    PatchListWindow* window = app.windows().editors().front();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->table()->setFocus();
+    const ODPatchListPtr list = window->editor().patchList();
+    const std::size_t before = list->count();
+
+    QMenu* edit = app.shell->window().editMenu();
+    auto action = [edit](const char* name) {
+        auto* a = edit->findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    for (const char* name : {"cutAction", "copyAction", "pasteAction", "selectAllAction"})
+        EXPECT_EQ(action(name)->shortcutContext(), Qt::ApplicationShortcut) << name;
+    EXPECT_EQ(action("deleteAction")->text(), "Delete");
+
+    // The menu item pastes into the window with the focus (a numbered list needs no sheet).
+    QApplication::clipboard()->setText("0=Flute\r1=Oboe\r");
+    action("pasteAction")->trigger();
+    ASSERT_EQ(list->count(), before + 2);
+    EXPECT_EQ(list->patchAtIndex(int(before) + 1)->name(), "Oboe");
+    EXPECT_EQ(window->model()->rowCount(), int(before) + 2);
+
+    action("selectAllAction")->trigger();
+    EXPECT_EQ(int(window->table()->selectionModel()->selectedRows().size()), window->model()->rowCount());
+
+    // Typing a name, Ctrl+C and Ctrl+V are the text field's: its text, not the list.
+    const auto& columns = ODPatchListController::kColumns;
+    const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
+    const QModelIndex index = window->model()->index(0, nameColumn);
+    window->table()->setCurrentIndex(index);
+    window->table()->edit(index);
+    auto* editor = window->table()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Drawbars");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Drawbars");
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "DrawbarsDrawbars");
+    EXPECT_EQ(list->count(), before + 2) << "nothing pasted into the list";
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSetsList) {
     App app;
     ASSERT_NE(app.document, nullptr);
@@ -209,6 +264,67 @@ TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
     auto* editor = table->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PatchListWiringTest, TheDeviceTabsListsAndTheFindersRowsOpenOnDoubleClickAndEnter) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    auto closeEditors = [&app] {
+        closePatchListWindowsOf(app.shell->context(), *app.document->synth());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // The device tab's patch name lists: double-click and Enter open, F2 renames.
+    app.main().showTab(ODMainWindow::kDeviceTab);
+    QTableView* lists = app.main().deviceTab()->listsTable();
+    const QModelIndex list = lists->model()->index(1, 0);
+    lists->setCurrentIndex(list);
+
+    QTest::mouseClick(lists->viewport(), Qt::LeftButton, {}, lists->visualRect(list).center());
+    QTest::mouseDClick(lists->viewport(), Qt::LeftButton, {}, lists->visualRect(list).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    EXPECT_EQ(lists->findChild<QLineEdit*>(), nullptr) << "a double-click does not rename";
+    closeEditors();
+    lists->setFocus();
+    QTest::keyClick(lists, Qt::Key_Return);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
+    closeEditors();
+    QTest::keyClick(lists, Qt::Key_F2);
+    auto* rename = lists->findChild<QLineEdit*>();
+    ASSERT_NE(rename, nullptr);
+    QTest::keyClick(rename, Qt::Key_Escape);
+
+    // The finder's matches open the editor of the bank that holds the patch (closing the
+    // document's editors closes its finder too).
+    auto openFinder = [&app]() -> PatchFinderWindow* {
+        app.main().deviceTab()->findChild<QPushButton*>("finderBtn")->click();
+        EXPECT_EQ(app.windows().finders().size(), 1u);
+        PatchFinderWindow* finder = app.windows().finders().front();
+        finder->finder().setFindTarget("8");
+        QApplication::processEvents();
+        return finder;
+    };
+    PatchFinderWindow* finder = openFinder();
+    QTableView* found = finder->findChild<QTableView*>("finderTable");
+    ASSERT_NE(found, nullptr);
+    ASSERT_GT(found->model()->rowCount(), 1);
+    const ODPatchPtr patch = finder->finder().ourPatches().back();
+    const QModelIndex last = found->model()->index(found->model()->rowCount() - 1, 0);
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualRect(last).center());
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, found->visualRect(last).center());
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    const auto& patches = app.windows().editors().front()->editor().patchList()->patches();
+    EXPECT_NE(std::find(patches.begin(), patches.end(), patch), patches.end());
+    closeEditors();
+    ASSERT_TRUE(app.windows().finders().empty());
+
+    finder = openFinder();
+    found = finder->findChild<QTableView*>("finderTable");
+    found->setCurrentIndex(found->model()->index(0, 0));
+    found->setFocus();
+    QTest::keyClick(found, Qt::Key_Enter);
+    EXPECT_EQ(app.windows().editors().size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

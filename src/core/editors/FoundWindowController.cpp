@@ -184,6 +184,21 @@ void FoundWindowController::merge() {
     model_env::markEdited();
 }
 
+void FoundWindowController::openRow(int row) {
+    if (row < 0 || row >= static_cast<int>(ourPatches_.size())) return;
+    const ODPatch* patch = ourPatches_[static_cast<std::size_t>(row)].get();
+    for (const auto& bank : synth_.allBanks()) {
+        const auto& list = bank->patchList();
+        if (!list) continue;
+        const auto& patches = list->patches();
+        if (std::any_of(patches.begin(), patches.end(),
+                        [patch](const auto& p) { return p.get() == patch; })) {
+            list->showWindowForBankChannel(bank, 0);
+            return;
+        }
+    }
+}
+
 void FoundWindowController::deletePatch() {
     removeIndexedPatches(selection_);
 }

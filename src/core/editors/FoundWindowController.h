@@ -99,6 +99,9 @@ public:
     /// A new user bank holding the listed patches, named and placed through the new bank sheet.
     void merge();
     void deletePatch();
+    /// Double-click or Enter on a row: opens the editor of the first bank whose list holds the
+    /// patch (as the Bank column names it); nothing when no bank holds it.
+    void openRow(int row);
     bool keyDown(ODKey key);
     /// Starts a drag of the rows ("PatchType"; the record's list holds every listed patch).
     bool writeRows(const std::vector<int>& rows, bool modifier);

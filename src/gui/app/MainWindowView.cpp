@@ -14,16 +14,18 @@
 #include "util/Settings.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStatusBar>
 
 namespace ondrelle::gui {
 
 namespace {
-// Whether the control names pane shows, and the split between it and the tabs.
+// Whether the control names pane shows, and the window's layout of it (its height and side).
 constexpr std::string_view kControlNamesShownKey = keys::controlNamesShown;
 constexpr const char* kSplitterKey = "ODMW splitter";
+// The list has 128 rows: the pane starts with room for a dozen of them.
+constexpr int kControlNamesDefaultHeight = 260;
 } // namespace
 
 MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent)
@@ -33,16 +35,14 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     , presenter_(std::make_unique<ODMainWindow>(context, synth)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    ui_->splitter->setStretchFactor(0, 4);
-    ui_->splitter->setStretchFactor(1, 1);
 
     bankTab_ = new BankTabView(presenter_->banksVC(), ui_->bankPage);
     ui_->bankLayout->addWidget(bankTab_);
     deviceTab_ = new DeviceTabView(presenter_->synthVC(), ui_->devicePage);
     ui_->deviceLayout->addWidget(deviceTab_);
     midiTab_ = new MidiTabView(context, presenter_->midiVC(), ui_->midiPage);
-    // The note list tab and the control name lists fill their areas of the layout; they are
-    // children of the central widget, so teardown takes them with the other tabs.
+    // The note list tab and the control name lists fill their areas of the layout; teardown
+    // takes them with the other tabs.
     (void)installListTabs(context, synth, *presenter_, ui_->noteListPage, ui_->controllerArea);
     ui_->midiLayout->addWidget(midiTab_);
     databaseNotice_ = new DatabaseNoticeBar(ui_->central);
@@ -75,23 +75,20 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->previewBtn, &QPushButton::clicked, this, [this] { presenter_->preview(); });
 
     restoreFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
-    // The control names list has 128 rows: it gets a good part of the height, and the user's
-    // split is kept.
-    if (const Value* split = settings_.objectForKey(kSplitterKey);
-        split && split->type() == Value::Type::Data) {
-        const auto& bytes = split->asData();
-        ui_->splitter->restoreState(
+    // The control names pane keeps the height and side the user gave it.
+    bool restored = false;
+    if (const Value* layout = settings_.objectForKey(kSplitterKey);
+        layout && layout->type() == Value::Type::Data) {
+        const auto& bytes = layout->asData();
+        restored = restoreState(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    } else {
-        ui_->splitter->setSizes({360, 240});
     }
-    connect(ui_->splitter, &QSplitter::splitterMoved, this, [this] {
-        const QByteArray state = ui_->splitter->saveState();
-        settings_.setObject(kSplitterKey, Value(Value::Data(state.begin(), state.end())));
-    });
-    ui_->splitter->setChildrenCollapsible(false);
-    if (const Value* shown = settings_.objectForKey(kControlNamesShownKey); shown && !shown->toBool())
-        ui_->controllerArea->hide();
+    if (!restored) resizeDocks({ui_->controlNamesDock}, {kControlNamesDefaultHeight}, Qt::Vertical);
+    // Whether it shows is its own setting (View > Control Names, the pane's close button).
+    const Value* shown = settings_.objectForKey(kControlNamesShownKey);
+    ui_->controlNamesDock->setVisible(!shown || shown->toBool());
+    ui_->controlNamesDock->installEventFilter(this);
+    connect(ui_->controlNamesDock, &QDockWidget::dockLocationChanged, this, [this] { saveDockLayout(); });
     p.windowDidLoad();
 }
 
@@ -129,12 +126,30 @@ void MainWindowView::setDocumentTitle(const QString& name, bool edited) {
 }
 
 void MainWindowView::setControlNamesShown(bool shown) {
-    ui_->controllerArea->setVisible(shown);
+    if (!controlNamesDock()) return;
+    controlNamesDock()->setVisible(shown);
     settings_.setBool(kControlNamesShownKey, shown);
 }
 
 bool MainWindowView::controlNamesShown() const {
-    return !ui_->controllerArea->isHidden();
+    return controlNamesDock() && !controlNamesDock()->isHidden();
+}
+
+QDockWidget* MainWindowView::controlNamesDock() const {
+    return ui_->controlNamesDock;
+}
+
+void MainWindowView::saveDockLayout() {
+    if (!controlNamesDock()) return;
+    const QByteArray state = saveState();
+    settings_.setObject(kSplitterKey, Value(Value::Data(state.begin(), state.end())));
+}
+
+bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
+    // The pane's close button: hidden until View > Control Names shows it again.
+    if (watched == controlNamesDock() && event->type() == QEvent::Close)
+        settings_.setBool(kControlNamesShownKey, false);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindowView::setDatabaseNoticeShown(bool shown) {
@@ -150,6 +165,10 @@ void MainWindowView::teardown() {
     presenter_->setView({});
     // The tab views hold the presenters' callbacks: they go first.
     delete takeCentralWidget();
+    saveDockLayout();
+    delete ui_->controlNamesDock;
+    ui_->controlNamesDock = nullptr;
+    ui_->controllerArea = nullptr;
     bankTab_ = nullptr;
     deviceTab_ = nullptr;
     midiTab_ = nullptr;
@@ -165,6 +184,7 @@ void MainWindowView::closeWithoutAsking() {
 void MainWindowView::closeEvent(QCloseEvent* event) {
     if (closing_ || !presenter_) {
         saveFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+        saveDockLayout();
         event->accept();
         return;
     }

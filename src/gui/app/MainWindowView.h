@@ -7,6 +7,8 @@
 class QTabWidget;
 class QPushButton;
 
+class QDockWidget;
+
 namespace Ui {
 class MainWindowView;
 }
@@ -46,9 +48,10 @@ public:
     /// The notice that the device database does not know the device (hidden unless shown).
     [[nodiscard]] DatabaseNoticeBar* databaseNotice() const { return databaseNotice_; }
     void setDatabaseNoticeShown(bool shown);
-    /// The control names pane under the tabs (View > Control Names).
+    /// The control names pane, a dock under the tabs (View > Control Names); null after teardown.
     void setControlNamesShown(bool shown);
     [[nodiscard]] bool controlNamesShown() const;
+    [[nodiscard]] QDockWidget* controlNamesDock() const;
 
     /// The document's name and edited state, shown in the title the Qt way ("[*]").
     void setDocumentTitle(const QString& name, bool edited);
@@ -70,9 +73,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void presenterChanged();
+    /// The window's layout of its docks (the pane's height and side) into the settings.
+    void saveDockLayout();
 
     std::unique_ptr<Ui::MainWindowView> ui_;
     Settings& settings_;

@@ -1,6 +1,7 @@
 #include "editors/DeviceTabView.h"
 
 #include "QtStrings.h"
+#include "app/TableActivation.h"
 #include "editors/NameListModel.h"
 #include "editors/PatchListsPresenter.h"
 #include "editors/SynthVC.h"
@@ -53,13 +54,13 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
         [&lists](int row, const std::string& name) { lists.renameList(row, name); }, this);
     ui_->listsTable->setModel(listModel_);
     setUp(ui_->listsTable);
-    // A double click opens the list; a rename starts with F2 or a click on the selected row.
+    // Double-click and Enter open the list; a rename starts with F2 or a click on the selected row.
+    openOnActivate(*ui_->listsTable,
+                   [this](const QModelIndex& index) { presenter_.patchLists().open(index.row()); });
     ui_->listsTable->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(ui_->listsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!syncing_) presenter_.patchLists().selectRow(selectedRow(ui_->listsTable));
     });
-    connect(ui_->listsTable, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { presenter_.patchLists().open(index.row()); });
     connect(ui_->openList, &QPushButton::clicked, this, [this] { presenter_.patchLists().open(); });
     connect(ui_->addList, &QPushButton::clicked, this, [this] { presenter_.patchLists().addList(); });
     connect(ui_->deleteList, &QPushButton::clicked, this, [this] { presenter_.patchLists().deleteList(); });

@@ -229,6 +229,18 @@ void PatchTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
 }
 
+void PatchTableView::copy() {
+    if (copyKey) copyKey();
+}
+
+void PatchTableView::paste() {
+    if (pasteKey) pasteKey();
+}
+
+void PatchTableView::deleteSelection() {
+    if (deleteKey) (void)deleteKey();
+}
+
 void PatchTableView::keyPressEvent(QKeyEvent* event) {
     // The whole list's Copy and Paste, not the table's copy of one cell.
     if (state() != EditingState && event->matches(QKeySequence::Copy) && copyKey) {

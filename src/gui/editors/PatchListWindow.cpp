@@ -1,6 +1,7 @@
 #include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "QtStrings.h"
+#include "app/TableActivation.h"
 #include "editors/FoundWindowController.h"
 #include "editors/ODAuditionControls.h"
 #include "editors/ODPatchListController.h"
@@ -388,6 +389,8 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
     table_->setObjectName("finderTable");
     table_->setModel(model_);
     table_->setDragDropMode(QAbstractItemView::DragOnly);
+    // Double-click and Enter open the patch's bank (its names are edited there, not here).
+    openOnActivate(*table_, [this](const QModelIndex& index) { finder_->openRow(index.row()); });
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 240);

@@ -108,6 +108,12 @@ public:
     std::function<void()> copyKey;
     std::function<void()> pasteKey;
 
+public slots:
+    /// Edit > Copy, Paste and Delete: the window's commands (the table's own when it has none).
+    void copy();
+    void paste();
+    void deleteSelection();
+
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

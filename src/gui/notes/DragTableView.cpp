@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 
 #include <algorithm>
@@ -51,6 +52,20 @@ void DragTableView::showSelection(const std::vector<int>& rows) {
     if (!rows.empty() && rows.front() >= 0 && rows.front() < model()->rowCount())
         selectionModel()->setCurrentIndex(model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
     syncing_ = false;
+}
+
+void DragTableView::deleteSelection() {
+    if (deleteRows) deleteRows();
+}
+
+void DragTableView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && state() != EditingState &&
+        deleteRows) {
+        deleteRows();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DragTableView::startDrag(Qt::DropActions) {

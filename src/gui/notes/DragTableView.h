@@ -25,6 +25,8 @@ public:
     /// Whether a drop above `row` is taken, and as what.
     std::function<Qt::DropAction(int row)> validateDrop;
     std::function<bool(int row)> acceptDrop;
+    /// The Delete key (outside a cell edit) and Edit > Delete: removes the selected rows.
+    std::function<void()> deleteRows;
 
     /// The row a drop at `pos` (viewport coordinates) lands above.
     [[nodiscard]] int dropRow(const QPoint& pos) const;
@@ -38,7 +40,11 @@ public:
     /// Whether a cell editor is open (its model must not be reset under it).
     [[nodiscard]] bool editing() const { return state() == EditingState; }
 
+public slots:
+    void deleteSelection();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

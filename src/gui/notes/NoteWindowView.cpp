@@ -61,6 +61,7 @@ NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowController> presenter, 
         return Qt::IgnoreAction;
     };
     t->acceptDrop = [&p](int row) { return p.acceptDrop(row, NoteDropPosition::Above); };
+    t->deleteRows = [&p] { p.deleteNotes(); };
 
     connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (rendering_ || ui_->noteListTable->syncing()) return;

@@ -115,8 +115,8 @@ const ScreenshotRegistrar shotSets{{"setup-assistant-channel-sets", [](GuiShell&
                                         return w;
                                     }}};
 
-const ScreenshotRegistrar shotLocater{
-    {"middev-locater", [](GuiShell& shell) -> QWidget* {
+const ScreenshotRegistrar shotLocate{
+    {"locate-device", [](GuiShell& shell) -> QWidget* {
          database(shell);
          return keep<ODSetupWizard, SetupWizardDialog>(
              shell, std::make_unique<ODSetupWizard>(shell.context(), ODSetupWizard::kCheckNames, "ACME",
@@ -124,7 +124,7 @@ const ScreenshotRegistrar shotLocater{
      }}};
 
 const ScreenshotRegistrar shotAdd{
-    {"add-middev-entry", [](GuiShell& shell) -> QWidget* {
+    {"add-device-to-database", [](GuiShell& shell) -> QWidget* {
          database(shell);
          return keep<ODSetupWizard, SetupWizardDialog>(
              shell, std::make_unique<ODSetupWizard>(shell.context(), ODSetupWizard::kAddEntry, "Acme", ""));

@@ -17,8 +17,8 @@
 #include "notes/NoteWindowView.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLayout>
-#include <QSplitter>
 #include <QTabWidget>
 
 namespace ondrelle::gui {
@@ -36,7 +36,7 @@ MainWindowView* exampleWithLists(GuiShell& shell) {
         installListTabs(shell.context(), *doc->synth(), *w->presenter(), w->noteListArea(),
                         w->controllerArea());
     w->resize(900, 760);
-    if (auto* splitter = w->findChild<QSplitter*>()) splitter->setSizes({440, 240});
+    if (QDockWidget* names = w->controlNamesDock()) w->resizeDocks({names}, {240}, Qt::Vertical);
     w->tabView()->setCurrentIndex(ODMainWindow::kNoteListTab);
     return w;
 }
