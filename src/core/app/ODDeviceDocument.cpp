@@ -154,7 +154,7 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
         readerUsed_ = kMidnam;
         // The model choice of a file naming several models goes through the multi-model sheet.
         MidnamReader::Options options = midnamReadOptions(preferredModel_, &modelChoiceCancelled_);
-        // parseXML, keeping the reader's message for callers that report it.
+        // As parseMidnamFile, keeping the reader's message for callers that report it.
         synth.setReading(true);
         MidnamReader reader(synth, options);
         readerOk_ = reader.readFile(path);

@@ -564,14 +564,6 @@ void ODSynth::bindNoteLists(bool byName) {
     discardNoteReferences();
 }
 
-bool ODSynth::readXML(const std::string& path) {
-    return MidnamReader(*this).readFile(path);
-}
-
-bool ODSynth::parseXML(const std::string& path) {
-    return parseMidnamFile(*this, path, MidnamReader::Options{});
-}
-
 namespace {
 bool finishParse(ODSynth& synth, bool ok) {
     if (!ok) return false;

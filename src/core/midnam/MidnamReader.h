@@ -57,7 +57,7 @@ public:
     MidnamReader(const MidnamReader&) = delete;
     MidnamReader& operator=(const MidnamReader&) = delete;
 
-    /// The read of a file (the steps of ODSynth::readXML); false on a parse error or when the
+    /// The read of a file; false on a parse error or when the
     /// file cannot be opened.
     bool readFile(const std::filesystem::path& path);
     /// The same for bytes in memory; the error alert names `fileName`.
@@ -79,7 +79,7 @@ private:
 } // namespace ondrelle
 
 namespace ondrelle {
-/// `parseXML:` with options: `reading` set during the read; after a good read it is cleared, the
+/// Reads a MIDNAM file into the device: `reading` set during the read; after a good read it is cleared, the
 /// system-exclusive ID is read and the device's stored settings are loaded. False when the read
 /// failed (what was read stays, `reading` stays set).
 bool parseMidnamFile(ODSynth& synth, const std::filesystem::path& path, const MidnamReader::Options& options);

@@ -273,12 +273,6 @@ public:
     /// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
     /// written with the write options of the current settings.
     [[nodiscard]] std::string XMLdescription(int saveFormat);
-    /// Reads a MIDNAM file into this device (`reading` set meanwhile), then the system-exclusive
-    /// ID and the device's stored settings. False when the file could not be read or parsed;
-    /// what was read before a parse error stays (and `reading` stays set).
-    bool parseXML(const std::string& path);
-    /// The read proper; false on a parse error.
-    bool readXML(const std::string& path);
     /// Banks take the registered lists named by their patch list names.
     void bindPatchLists();
     /// Patches take the note lists their references name (by name, or by 1-based position).
