@@ -127,7 +127,7 @@ struct Dom {
     }
 };
 
-// --- the reference reading ---------------------------------------------------------------------
+// --- the second reading ------------------------------------------------------------------------
 
 constexpr int kUnset = 255;
 
@@ -193,7 +193,7 @@ std::string uniqueName(const std::string& name, std::set<std::string>& taken) {
     return candidate;
 }
 
-std::vector<Set> referenceSets(const Node& root) {
+std::vector<Set> secondReadingSets(const Node& root) {
     std::vector<const Node*> lists;
     root.collect("PatchNameList", lists);
     std::map<std::string, const Node*> documentLists;
@@ -272,7 +272,7 @@ struct Counts {
     std::size_t sets = 0, banks = 0, patches = 0, differences = 0;
 };
 
-// Compares the device with the reference reading; at most five differences of a file are shown.
+// Compares the device with the second reading; at most five differences of a file are shown.
 void compare(const ODSynth& synth, const std::vector<Set>& expected, Counts& counts) {
     const auto& sets = synth.channelSets();
     // The repair may add sets (for a mode naming none); they come last and hold no bank.
@@ -337,7 +337,7 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         ASSERT_TRUE(bytes);
         const Dom dom(*bytes);
         ASSERT_TRUE(dom.root && dom.error.empty()) << dom.error;
-        const std::vector<Set> expected = referenceSets(*dom.root);
+        const std::vector<Set> expected = secondReadingSets(*dom.root);
 
         OpenedDevice in = openDeviceFile(file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
@@ -382,7 +382,7 @@ TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch)
         SCOPED_TRACE(name);
         ++documents;
 
-        // The reference: the document's lists by name, with their patches as the file has them.
+        // The second reading: the document's lists by name, with their patches as the file has them.
         std::map<std::string, std::vector<Patch>> expected;
         std::size_t models = 0;
         for (const Node* ext : dom.root->childrenNamed("ExtendingDeviceNames")) {
