@@ -1,6 +1,7 @@
 // Converting the generated 1,024-bank MIDNAM document (131,072 patches) to each other text
 // format, against reading it into the model, measured in the same run (goal: each ratio <= 1).
 // Reading the written Cubase and FreeMIDI texts back is reported against the same baseline.
+#include "MidnamDocument.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
@@ -28,32 +29,7 @@ namespace {
 constexpr int kBanks = 1024;
 
 std::string generate(int banks) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>bench</Author>\n"
-                    "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Gen</Model>\n"
-                    "<CustomDeviceMode Name=\"Mode\">\n<ChannelNameSetAssignments>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set\"/>\n";
-    s += "</ChannelNameSetAssignments>\n</CustomDeviceMode>\n<ChannelNameSet "
-         "Name=\"Set\">\n<AvailableForChannels>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<AvailableChannel Channel=\"" + std::to_string(c) + "\" Available=\"true\"/>\n";
-    s += "</AvailableForChannels>\n";
-    for (int b = 0; b < banks; ++b)
-        s += "<PatchBank Name=\"Bank " + std::to_string(b) +
-             "\">\n<MIDICommands>\n<ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
-             "\"/>\n<ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
-             "\"/>\n</MIDICommands>\n<UsesPatchNameList Name=\"List " + std::to_string(b) +
-             "\"/>\n</PatchBank>\n";
-    s += "</ChannelNameSet>\n";
-    for (int b = 0; b < banks; ++b) {
-        s += "<PatchNameList Name=\"List " + std::to_string(b) + "\">\n";
-        for (int p = 0; p < 128; ++p)
-            s += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Patch " + std::to_string(b) + "-" +
-                 std::to_string(p) + " &amp; more\" ProgramChange=\"" + std::to_string(p) + "\"/>\n";
-        s += "</PatchNameList>\n";
-    }
-    s += "</MasterDeviceNames>\n</MIDINameDocument>\n";
-    return s;
+    return ondrelle::bench::midnamDocument(banks, 1);
 }
 
 const std::string& document() {

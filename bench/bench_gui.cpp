@@ -6,6 +6,7 @@
 //                 (goal: none over 16 ms); reported as ms, and against the reading as well
 #include "BenchRatios.h"
 #include "GuiShell.h"
+#include "MidnamDocument.h"
 #include "ScriptedUserInterface.h"
 #include "TestEnvironment.h"
 #include "app/DocumentController.h"
@@ -43,32 +44,7 @@ using namespace ondrelle::gui;
 namespace {
 
 std::string generate(int banks) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>bench</Author>\n"
-                    "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Gen</Model>\n"
-                    "<CustomDeviceMode Name=\"Mode\">\n<ChannelNameSetAssignments>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set\"/>\n";
-    s += "</ChannelNameSetAssignments>\n</CustomDeviceMode>\n<ChannelNameSet "
-         "Name=\"Set\">\n<AvailableForChannels>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<AvailableChannel Channel=\"" + std::to_string(c) + "\" Available=\"true\"/>\n";
-    s += "</AvailableForChannels>\n";
-    for (int b = 0; b < banks; ++b)
-        s += "<PatchBank Name=\"Bank " + std::to_string(b) +
-             "\">\n<MIDICommands>\n<ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
-             "\"/>\n<ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
-             "\"/>\n</MIDICommands>\n<UsesPatchNameList Name=\"List " + std::to_string(b) +
-             "\"/>\n</PatchBank>\n";
-    s += "</ChannelNameSet>\n";
-    for (int b = 0; b < banks; ++b) {
-        s += "<PatchNameList Name=\"List " + std::to_string(b) + "\">\n";
-        for (int p = 0; p < 128; ++p)
-            s += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Patch " + std::to_string(b) + "-" +
-                 std::to_string(p) + (p % 16 == 0 ? " &amp; more" : " and more") + "\" ProgramChange=\"" +
-                 std::to_string(p) + "\"/>\n";
-        s += "</PatchNameList>\n";
-    }
-    return s + "</MasterDeviceNames>\n</MIDINameDocument>\n";
+    return ondrelle::bench::midnamDocument(banks);
 }
 
 /// The application in a throwaway home, without the MIDI service, answering every question.

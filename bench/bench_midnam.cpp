@@ -4,6 +4,7 @@
 //                      empty handlers on the same bytes (goal: at most 3)
 //   write / read       writing the text against reading it (goal: at most 1)
 //   peak / size        the most memory held while reading the largest document, against its size
+#include "MidnamDocument.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -75,35 +76,7 @@ namespace {
 // --- documents ----------------------------------------------------------------------------------
 
 std::string generate(int banks) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>bench</Author>\n"
-                    "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Gen</Model>\n"
-                    "<CustomDeviceMode Name=\"Mode\">\n<ChannelNameSetAssignments>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set\"/>\n";
-    s += "</ChannelNameSetAssignments>\n</CustomDeviceMode>\n<ChannelNameSet "
-         "Name=\"Set\">\n<AvailableForChannels>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<AvailableChannel Channel=\"" + std::to_string(c) + "\" Available=\"true\"/>\n";
-    s += "</AvailableForChannels>\n";
-    for (int b = 0; b < banks; ++b) {
-        s += "<PatchBank Name=\"Bank " + std::to_string(b) +
-             "\">\n<MIDICommands>\n<ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
-             "\"/>\n<ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
-             "\"/>\n</MIDICommands>\n<UsesPatchNameList Name=\"List " + std::to_string(b) +
-             "\"/>\n</PatchBank>\n";
-    }
-    s += "</ChannelNameSet>\n";
-    for (int b = 0; b < banks; ++b) {
-        s += "<PatchNameList Name=\"List " + std::to_string(b) + "\">\n";
-        for (int p = 0; p < 128; ++p)
-            // One name in sixteen has an entity, as names like "Bass & Lead" do.
-            s += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Patch " + std::to_string(b) + "-" +
-                 std::to_string(p) + (p % 16 == 0 ? " &amp; more" : " and more") + "\" ProgramChange=\"" +
-                 std::to_string(p) + "\"/>\n";
-        s += "</PatchNameList>\n";
-    }
-    s += "</MasterDeviceNames>\n</MIDINameDocument>\n";
-    return s;
+    return ondrelle::bench::midnamDocument(banks);
 }
 
 const std::string& document(int banks) {

@@ -6,6 +6,7 @@
 //   SMF       tunes of 62,500, 250,000 and 1,000,000 notes, into audition records
 //   Middev    scanning a MIDI Devices folder of 125, 500 and 2,000 middev files of 20 entries and
 //             building the device database from them
+#include "MidnamDocument.h"
 #include "devicedb/ODDeviceDB.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
@@ -38,32 +39,7 @@ namespace {
 constexpr int kSteps[] = {1, 4, 16};
 
 std::string midnamText(int banks) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>bench</Author>\n"
-                    "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Gen</Model>\n"
-                    "<CustomDeviceMode Name=\"Mode\">\n<ChannelNameSetAssignments>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<ChannelNameSetAssign Channel=\"" + std::to_string(c) + "\" NameSet=\"Set\"/>\n";
-    s += "</ChannelNameSetAssignments>\n</CustomDeviceMode>\n<ChannelNameSet "
-         "Name=\"Set\">\n<AvailableForChannels>\n";
-    for (int c = 1; c <= 16; ++c)
-        s += "<AvailableChannel Channel=\"" + std::to_string(c) + "\" Available=\"true\"/>\n";
-    s += "</AvailableForChannels>\n";
-    for (int b = 0; b < banks; ++b)
-        s += "<PatchBank Name=\"Bank " + std::to_string(b) +
-             "\">\n<MIDICommands>\n<ControlChange Control=\"0\" Value=\"" + std::to_string(b / 128) +
-             "\"/>\n<ControlChange Control=\"32\" Value=\"" + std::to_string(b % 128) +
-             "\"/>\n</MIDICommands>\n<UsesPatchNameList Name=\"List " + std::to_string(b) +
-             "\"/>\n</PatchBank>\n";
-    s += "</ChannelNameSet>\n";
-    for (int b = 0; b < banks; ++b) {
-        s += "<PatchNameList Name=\"List " + std::to_string(b) + "\">\n";
-        for (int p = 0; p < 128; ++p)
-            s += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"Patch " + std::to_string(b) + "-" +
-                 std::to_string(p) + (p % 16 == 0 ? " &amp; more" : " and more") + "\" ProgramChange=\"" +
-                 std::to_string(p) + "\"/>\n";
-        s += "</PatchNameList>\n";
-    }
-    return s + "</MasterDeviceNames>\n</MIDINameDocument>\n";
+    return ondrelle::bench::midnamDocument(banks);
 }
 
 struct BenchContext {
