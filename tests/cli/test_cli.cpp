@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "CliMain.h"
+#include "CliTestSupport.h"
 #include "TestEnvironment.h"
 #include "util/FileUtil.h"
 #include "util/Value.h"
@@ -32,16 +33,8 @@ const CliRegistrar registerThrower{{"test-throw", "Fails by throwing", "test-thr
                                         throw std::runtime_error("broken on purpose");
                                     }}};
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-CliRun run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using CliRun = clitest::CliResult;
+using clitest::run;
 } // namespace
 
 TEST(CliTest, HelpAndVersionComeFromTheRegistry) {

@@ -1,5 +1,6 @@
 // ondrelle-cli convert over several files and into the sequencer formats.
 #include "CliMain.h"
+#include "CliTestSupport.h"
 #include "TestEnvironment.h"
 #include "formats/ReaderEntries.h"
 #include "formats/SequencerFormats.h"
@@ -23,16 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-CliResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::CliResult;
+using clitest::run;
 std::string fixture(const std::string& name) {
     return std::string(OD_FIXTURES_DIR) + "/" + name;
 }

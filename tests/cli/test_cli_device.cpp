@@ -1,5 +1,6 @@
 // The device commands of ondrelle-cli on small files of our own.
 #include "CliMain.h"
+#include "CliTestSupport.h"
 #include "TestEnvironment.h"
 #include "util/FileUtil.h"
 
@@ -12,16 +13,8 @@ using namespace ondrelle::cli;
 
 namespace {
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-CliResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::CliResult;
+using clitest::run;
 std::string fixture(const std::string& name) {
     return std::string(OD_FIXTURES_DIR) + "/midnam/" + name;
 }

@@ -1,6 +1,7 @@
 // ondrelle-cli on the other formats: opening by content, converting between all formats, naming
 // the output inside a folder.
 #include "CliMain.h"
+#include "CliTestSupport.h"
 #include "TestEnvironment.h"
 #include "util/FileUtil.h"
 
@@ -17,16 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-CliResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::CliResult;
+using clitest::run;
 std::string fixture(const std::string& name) {
     return std::string(OD_FIXTURES_DIR) + "/" + name;
 }

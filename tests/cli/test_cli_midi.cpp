@@ -1,5 +1,6 @@
 // ondrelle-cli midi list / send, against the virtual backend and a private JACK server.
 #include "CliMain.h"
+#include "CliTestSupport.h"
 #include "JackTestServer.h"
 #include "TestEnvironment.h"
 #include "midi/RMIDIBackend.h"
@@ -15,14 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct MidiRun {
-    int code;
-    std::string out, err;
-};
-MidiRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = cli::runCli(args, out, err);
-    return {code, out.str(), err.str()};
+using MidiRun = clitest::CliResult;
+clitest::CliResult cli(std::vector<std::string> args) {
+    return clitest::run(std::move(args));
 }
 
 TEST(CliMidi, BadUsageAndMissingDestinationsAreReported) {
