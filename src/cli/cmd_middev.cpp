@@ -18,43 +18,19 @@ constexpr const char* kUsage =
 /// Flags by the attribute names of the file format; Receives and Transmits flags are prefixed
 /// with their element ("Receives.Clock").
 bool setFlag(E& e, std::string_view name, bool on) {
-    struct DeviceFlag {
-        std::string_view name;
-        E::MIDIDeviceType::Flag flag;
-    };
-    static constexpr DeviceFlag device[] = {{"SupportsGeneralMIDI", E::MIDIDeviceType::supportsGeneralMIDI},
-                                            {"SupportsMMC", E::MIDIDeviceType::supportsMMCock},
-                                            {"CanRoute", E::MIDIDeviceType::canRoute},
-                                            {"IsSampler", E::MIDIDeviceType::isSampler},
-                                            {"IsDrumMachine", E::MIDIDeviceType::isDrumMachine},
-                                            {"IsMixer", E::MIDIDeviceType::isMixer},
-                                            {"IsEffectUnit", E::MIDIDeviceType::isEffectUnit}};
-    for (const auto& f : device)
-        if (name == f.name) {
+    for (const auto& f : E::kDeviceTypeFlags)
+        if (name == f.attribute) {
             e.midiDeviceType().set(f.flag, on);
             return true;
         }
-    struct IOFlag {
-        std::string_view name;
-        std::uint32_t bit;
-    };
-    static constexpr IOFlag io[] = {{"MTC", 1u << 0},
-                                    {"Clock", 1u << 1},
-                                    {"Notes", 1u << 2},
-                                    {"ProgramChanges", 1u << 3},
-                                    {"BankSelectMSB", 1u << 4},
-                                    {"BankSelectLSB", 1u << 5},
-                                    {"PanDisruptsStereo", 1u << 6}};
-    for (auto [prefix, isReceives] :
-         {std::pair{std::string_view("Receives."), true}, {"Transmits.", false}}) {
+    for (const bool receives : {true, false}) {
+        const std::string_view prefix = receives ? "Receives." : "Transmits.";
         if (!name.starts_with(prefix)) continue;
-        const std::string_view rest = name.substr(prefix.size());
-        for (const auto& f : io) {
-            if (rest != f.name || (!isReceives && f.name == "PanDisruptsStereo")) continue;
-            std::uint32_t& flags = isReceives ? e.receives().flags : e.transmits().flags;
-            flags = on ? (flags | f.bit) : (flags & ~f.bit);
-            return true;
-        }
+        for (const auto& f : E::portFlags(receives))
+            if (name.substr(prefix.size()) == f.attribute) {
+                (receives ? e.receives() : e.transmits()).set(f.flag, on);
+                return true;
+            }
     }
     return false;
 }

@@ -185,13 +185,8 @@ void ODMiddevEntry::startingElem(const XMLElement& e) {
         r.model = text(e, "Model");
         r.image = text(e, "Image");
         r.flags = 0;
-        r.set(MIDIDeviceType::supportsGeneralMIDI, e.bField("SupportsGeneralMIDI"));
-        r.set(MIDIDeviceType::supportsMMCock, e.bField("SupportsMMC"));
-        r.set(MIDIDeviceType::canRoute, e.bField("CanRoute"));
-        r.set(MIDIDeviceType::isSampler, e.bField("IsSampler"));
-        r.set(MIDIDeviceType::isDrumMachine, e.bField("IsDrumMachine"));
-        r.set(MIDIDeviceType::isMixer, e.bField("IsMixer"));
-        r.set(MIDIDeviceType::isEffectUnit, e.bField("IsEffectUnit"));
+        for (const auto& f : kDeviceTypeFlags)
+            r.set(f.flag, e.bField(f.attribute));
         break;
     }
     case middev::kInquiryResponse:
@@ -205,29 +200,14 @@ void ODMiddevEntry::startingElem(const XMLElement& e) {
         deviceID_.defaultVal = text(e, "Default");
         deviceID_.baseVal = text(e, "Base");
         break;
-    case middev::kReceives: {
-        auto& r = receives_;
-        r.maxChannels = text(e, "MaxChannels");
-        r.flags = 0;
-        r.set(Receives::MTC, e.bField("MTC"));
-        r.set(Receives::clock, e.bField("Clock"));
-        r.set(Receives::notes, e.bField("Notes"));
-        r.set(Receives::programChanges, e.bField("ProgramChanges"));
-        r.set(Receives::MSB, e.bField("BankSelectMSB"));
-        r.set(Receives::LSB, e.bField("BankSelectLSB"));
-        r.set(Receives::pan, e.bField("PanDisruptsStereo"));
-        break;
-    }
+    case middev::kReceives:
     case middev::kTransmits: {
-        auto& t = transmits_;
-        t.maxChannels = text(e, "MaxChannels");
-        t.flags = 0;
-        t.set(Transmits::MTC, e.bField("MTC"));
-        t.set(Transmits::clock, e.bField("Clock"));
-        t.set(Transmits::notes, e.bField("Notes"));
-        t.set(Transmits::programChanges, e.bField("ProgramChanges"));
-        t.set(Transmits::MSB, e.bField("BankSelectMSB"));
-        t.set(Transmits::LSB, e.bField("BankSelectLSB"));
+        const bool receives = e.index() == middev::kReceives;
+        auto& port = receives ? receives_ : transmits_;
+        port.maxChannels = text(e, "MaxChannels");
+        port.flags = 0;
+        for (const auto& f : portFlags(receives))
+            port.set(f.flag, e.bField(f.attribute));
         break;
     }
     default:
@@ -248,19 +228,10 @@ std::string ODMiddevEntry::xmlDescriptionWithBreak(std::string_view br) const {
         appendAttr(out, "Image", d.image);
         out += ' ';
     }
-    appendBool(out, "SupportsGeneralMIDI", d.has(MIDIDeviceType::supportsGeneralMIDI));
-    out += ' ';
-    appendBool(out, "SupportsMMC", d.has(MIDIDeviceType::supportsMMCock));
-    out += ' ';
-    appendBool(out, "CanRoute", d.has(MIDIDeviceType::canRoute));
-    out += ' ';
-    appendBool(out, "IsSampler", d.has(MIDIDeviceType::isSampler));
-    out += ' ';
-    appendBool(out, "IsDrumMachine", d.has(MIDIDeviceType::isDrumMachine));
-    out += ' ';
-    appendBool(out, "IsMixer", d.has(MIDIDeviceType::isMixer));
-    out += ' ';
-    appendBool(out, "IsEffectUnit", d.has(MIDIDeviceType::isEffectUnit));
+    for (const auto& f : kDeviceTypeFlags) {
+        if (&f != kDeviceTypeFlags) out += ' ';
+        appendBool(out, f.attribute, d.has(f.flag));
+    }
     out += " >";
 
     const auto& q = enquiryResponse_;
@@ -287,31 +258,17 @@ std::string ODMiddevEntry::xmlDescriptionWithBreak(std::string_view br) const {
         appendAttr(out, "Base", id.baseVal);
         out += " />";
     }
-    const auto& r = receives_;
-    out += br;
-    out += "\t\t<Receives ";
-    appendAttr(out, "MaxChannels", r.maxChannels);
-    for (auto [name, flag] : {std::pair{" MTC", Receives::MTC},
-                              {" Clock", Receives::clock},
-                              {" Notes", Receives::notes},
-                              {" ProgramChanges", Receives::programChanges},
-                              {" BankSelectMSB", Receives::MSB},
-                              {" BankSelectLSB", Receives::LSB},
-                              {" PanDisruptsStereo", Receives::pan}})
-        appendBool(out, name, r.has(flag));
-    out += " />";
-    const auto& t = transmits_;
-    out += br;
-    out += "\t\t<Transmits ";
-    appendAttr(out, "MaxChannels", t.maxChannels);
-    for (auto [name, flag] : {std::pair{" MTC", Transmits::MTC},
-                              {" Clock", Transmits::clock},
-                              {" Notes", Transmits::notes},
-                              {" ProgramChanges", Transmits::programChanges},
-                              {" BankSelectMSB", Transmits::MSB},
-                              {" BankSelectLSB", Transmits::LSB}})
-        appendBool(out, name, t.has(flag));
-    out += " />";
+    for (const bool receives : {true, false}) {
+        const auto& port = receives ? receives_ : transmits_;
+        out += br;
+        out += receives ? "\t\t<Receives " : "\t\t<Transmits ";
+        appendAttr(out, "MaxChannels", port.maxChannels);
+        for (const auto& f : portFlags(receives)) {
+            out += ' ';
+            appendBool(out, f.attribute, port.has(f.flag));
+        }
+        out += " />";
+    }
     out += br;
     out += "\t</MIDIDeviceType>";
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,22 +17,9 @@ class XMLElement;
 /// texts are opaque (stored and written as typed); an absent text counts as empty.
 class ODMiddevEntry {
 public:
-    struct Transmits {
-        enum Flag : std::uint32_t {
-            MTC = 1u << 0,
-            clock = 1u << 1,
-            notes = 1u << 2,
-            programChanges = 1u << 3,
-            MSB = 1u << 4,
-            LSB = 1u << 5
-        };
-        std::optional<std::string> maxChannels;
-        std::uint32_t flags = 0;
-        [[nodiscard]] bool has(Flag f) const { return (flags & f) != 0; }
-        void set(Flag f, bool on) { flags = on ? (flags | f) : (flags & ~static_cast<std::uint32_t>(f)); }
-        bool operator==(const Transmits&) const = default;
-    };
-    struct Receives {
+    /// What a device receives or transmits: a channel count and the message kinds. `pan`
+    /// ("PanDisruptsStereo") is an attribute of <Receives> only.
+    struct PortCapabilities {
         enum Flag : std::uint32_t {
             MTC = 1u << 0,
             clock = 1u << 1,
@@ -45,8 +33,10 @@ public:
         std::uint32_t flags = 0;
         [[nodiscard]] bool has(Flag f) const { return (flags & f) != 0; }
         void set(Flag f, bool on) { flags = on ? (flags | f) : (flags & ~static_cast<std::uint32_t>(f)); }
-        bool operator==(const Receives&) const = default;
+        bool operator==(const PortCapabilities&) const = default;
     };
+    using Transmits = PortCapabilities;
+    using Receives = PortCapabilities;
     struct DeviceID {
         std::optional<std::string> minVal, maxVal, defaultVal, baseVal;
         bool operator==(const DeviceID&) const = default;
@@ -71,6 +61,33 @@ public:
         void set(Flag f, bool on) { flags = on ? (flags | f) : (flags & ~static_cast<std::uint32_t>(f)); }
         bool operator==(const MIDIDeviceType&) const = default;
     };
+
+    /// A flag by its attribute name in the file, in the order the file writes them.
+    template <class F> struct FlagAttribute {
+        std::string_view attribute;
+        F flag;
+    };
+    static constexpr FlagAttribute<MIDIDeviceType::Flag> kDeviceTypeFlags[] = {
+        {"SupportsGeneralMIDI", MIDIDeviceType::supportsGeneralMIDI},
+        {"SupportsMMC", MIDIDeviceType::supportsMMCock},
+        {"CanRoute", MIDIDeviceType::canRoute},
+        {"IsSampler", MIDIDeviceType::isSampler},
+        {"IsDrumMachine", MIDIDeviceType::isDrumMachine},
+        {"IsMixer", MIDIDeviceType::isMixer},
+        {"IsEffectUnit", MIDIDeviceType::isEffectUnit}};
+    /// The <Receives> flags; <Transmits> has all but the last.
+    static constexpr FlagAttribute<PortCapabilities::Flag> kPortFlags[] = {
+        {"MTC", PortCapabilities::MTC},
+        {"Clock", PortCapabilities::clock},
+        {"Notes", PortCapabilities::notes},
+        {"ProgramChanges", PortCapabilities::programChanges},
+        {"BankSelectMSB", PortCapabilities::MSB},
+        {"BankSelectLSB", PortCapabilities::LSB},
+        {"PanDisruptsStereo", PortCapabilities::pan}};
+    /// The flags of <Transmits> or <Receives>.
+    [[nodiscard]] static std::span<const FlagAttribute<PortCapabilities::Flag>> portFlags(bool receives) {
+        return receives ? std::span(kPortFlags) : std::span(kPortFlags).first(std::size(kPortFlags) - 1);
+    }
 
     /// The text put in front of one element so it parses as a document.
     static constexpr std::string_view kBlankMiddev =
