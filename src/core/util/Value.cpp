@@ -272,24 +272,25 @@ std::optional<Value> parse(std::string_view bytes) {
     return fromNode(root, 0);
 }
 
-std::string toXml(const Value& v) {
+namespace {
+/// Runs one of libplist's writers and frees what it allocated.
+template <class Write, class Free> std::string written(const Value& v, Write write, Free release) {
     Owned node(toNode(v));
-    char* xml = nullptr;
+    char* text = nullptr;
     std::uint32_t len = 0;
-    plist_to_xml(node.get(), &xml, &len);
-    std::string out(xml ? xml : "", len);
-    plist_to_xml_free(xml);
+    write(node.get(), &text, &len);
+    std::string out(text ? text : "", len);
+    release(text);
     return out;
+}
+} // namespace
+
+std::string toXml(const Value& v) {
+    return written(v, plist_to_xml, plist_to_xml_free);
 }
 
 std::string toBinary(const Value& v) {
-    Owned node(toNode(v));
-    char* bin = nullptr;
-    std::uint32_t len = 0;
-    plist_to_bin(node.get(), &bin, &len);
-    std::string out(bin ? bin : "", len);
-    plist_to_bin_free(bin);
-    return out;
+    return written(v, plist_to_bin, plist_to_bin_free);
 }
 
 } // namespace plist

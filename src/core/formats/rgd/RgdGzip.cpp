@@ -12,6 +12,15 @@ namespace {
 // zlib counts in uInt; feed and drain it in pieces that fit.
 constexpr std::size_t kChunk = 1u << 16;
 
+/// Gives zlib the next piece of the input once it has taken the last one.
+void feed(z_stream& z, std::string_view bytes, std::size_t& pos) {
+    if (z.avail_in != 0 || pos >= bytes.size()) return;
+    const std::size_t n = std::min(kChunk, bytes.size() - pos);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + pos));
+    z.avail_in = static_cast<uInt>(n);
+    pos += n;
+}
+
 } // namespace
 
 bool isGzip(std::string_view bytes) {
@@ -38,13 +47,8 @@ std::optional<std::string> gunzip(std::string_view bytes, std::string& error, st
         }
         int rc = Z_OK;
         while (rc != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (pos >= bytes.size()) break;
-                const std::size_t n = std::min(kChunk, bytes.size() - pos);
-                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + pos));
-                z.avail_in = static_cast<uInt>(n);
-                pos += n;
-            }
+            if (z.avail_in == 0 && pos >= bytes.size()) break;
+            feed(z, bytes, pos);
             z.next_out = reinterpret_cast<Bytef*>(buffer);
             z.avail_out = static_cast<uInt>(kChunk);
             rc = inflate(&z, Z_NO_FLUSH);
@@ -100,12 +104,7 @@ std::string gzip(std::string_view bytes) {
     std::size_t pos = 0;
     int rc = Z_OK;
     do {
-        if (z.avail_in == 0 && pos < bytes.size()) {
-            const std::size_t n = std::min(kChunk, bytes.size() - pos);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + pos));
-            z.avail_in = static_cast<uInt>(n);
-            pos += n;
-        }
+        feed(z, bytes, pos);
         z.next_out = reinterpret_cast<Bytef*>(buffer);
         z.avail_out = static_cast<uInt>(kChunk);
         rc = deflate(&z, pos >= bytes.size() ? Z_FINISH : Z_NO_FLUSH);
