@@ -15,6 +15,18 @@
 
 namespace ondrelle::gui {
 
+Qt::DropAction toQt(NoteDropOperation op) {
+    switch (op) {
+    case NoteDropOperation::Copy:
+        return Qt::CopyAction;
+    case NoteDropOperation::Move:
+        return Qt::MoveAction;
+    case NoteDropOperation::None:
+        break;
+    }
+    return Qt::IgnoreAction;
+}
+
 DragTableView::DragTableView(QWidget* parent)
     : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,4 +1,6 @@
 #pragma once
+#include "editors/NoteDrag.h"
+
 #include <QTableView>
 
 #include <functional>
@@ -8,6 +10,9 @@
 class QMimeData;
 
 namespace ondrelle::gui {
+
+/// The Qt drop action for a note presenter's answer to a drop.
+Qt::DropAction toQt(NoteDropOperation op);
 
 /// A table of the program's windows. Its drags and drops (when the window turns them on) go to a presenter: a
 /// drag fills the process's drag record (the presenter's job), the pasteboard carries only the kind and a

@@ -13,22 +13,6 @@
 #include <QSignalBlocker>
 
 namespace ondrelle::gui {
-namespace {
-
-Qt::DropAction toQt(NoteDropOperation op) {
-    switch (op) {
-    case NoteDropOperation::Copy:
-        return Qt::CopyAction;
-    case NoteDropOperation::Move:
-        return Qt::MoveAction;
-    case NoteDropOperation::None:
-        break;
-    }
-    return Qt::IgnoreAction;
-}
-
-} // namespace
-
 NoteListTab::NoteListTab(Context& context, ODSynth& synth, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::NoteListTab>())

@@ -49,17 +49,7 @@ NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowController> presenter, 
             names << QString::fromStdString(p.cellText(r, "name"));
         return names.join('\n');
     };
-    t->validateDrop = [&p](int row) {
-        switch (p.validateDrop(row, NoteDropPosition::Above)) {
-        case NoteDropOperation::Copy:
-            return Qt::CopyAction;
-        case NoteDropOperation::Move:
-            return Qt::MoveAction;
-        case NoteDropOperation::None:
-            break;
-        }
-        return Qt::IgnoreAction;
-    };
+    t->validateDrop = [&p](int row) { return toQt(p.validateDrop(row, NoteDropPosition::Above)); };
     t->acceptDrop = [&p](int row) { return p.acceptDrop(row, NoteDropPosition::Above); };
     t->deleteRows = [&p] { p.deleteNotes(); };
 
