@@ -57,6 +57,14 @@ std::vector<int> selectedRowsOf(const QTableView& table) {
     return rows;
 }
 
+/// The current row when it is one of the selected `rows`, else -1.
+int selectedCurrentRow(const QTableView& table, const std::vector<int>& rows) {
+    const QModelIndex current = table.selectionModel()->currentIndex();
+    if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row()))
+        return current.row();
+    return -1;
+}
+
 void pushRows(QTableView& table, const std::vector<int>& rows, int current) {
     auto* sm = table.selectionModel();
     if (!sm || !table.model()) return;
@@ -362,11 +370,7 @@ void PatchListWindow::selectionChanged() {
     if (pushingSelection_) return;
     pushingSelection_ = true;
     const auto rows = selectedRowsOf(*table_);
-    const QModelIndex current = table_->selectionModel()->currentIndex();
-    int selected = -1;
-    if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row()))
-        selected = current.row();
-    editor_->selectionDidChange(rows, selected);
+    editor_->selectionDidChange(rows, selectedCurrentRow(*table_, rows));
     pushingSelection_ = false;
     // The presenter may have kept a different selection (rows that are gone).
     pushSelection();
@@ -437,11 +441,7 @@ PatchFinderWindow::PatchFinderWindow(Context&, const std::shared_ptr<FoundWindow
         if (pushingSelection_) return;
         pushingSelection_ = true;
         const auto rows = selectedRowsOf(*table_);
-        const QModelIndex current = table_->selectionModel()->currentIndex();
-        int selected = -1;
-        if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row()))
-            selected = current.row();
-        finder_->selectionDidChange(rows, selected);
+        finder_->selectionDidChange(rows, selectedCurrentRow(*table_, rows));
         pushingSelection_ = false;
         pushSelection();
     });
