@@ -171,7 +171,7 @@ TEST_F(RMIDITest, UseOutPortMovesAnEndpointBetweenPortsAndIgnoresWrongKinds) {
     EXPECT_FALSE(src->isConnected());
 }
 
-TEST_F(RMIDITest, IncomingChannelMessagesMoveToTheClassChannelOnlyWhileASynthPortIsChosen) {
+TEST_F(RMIDITest, IncomingChannelMessagesMoveToTheProgramWideChannelOnlyWhileASynthPortIsChosen) {
     studio().addSource("Keys");
     midi().sources()[0]->useInPort("kbd");
     ctx.context().instance<RMIDIThreadState>().setChannel(5);
