@@ -101,7 +101,9 @@ void BM_WriteFreeMIDI(benchmark::State& state) {
     writeLoop(state, [](ODSynth& s) { return s.freeMIDIdescription(); });
 }
 void BM_WriteSibelius(benchmark::State& state) {
-    writeLoop(state, [](ODSynth& s) { return ODSibeliusExporter(s, s.allBanks()).exportText({}); });
+    writeLoop(state, [](ODSynth& s) {
+        return ODSibeliusExporter(s, s.allBanks(), Context::current().ui()).exportText({});
+    });
 }
 
 void BM_ReadCubase(benchmark::State& state) {

@@ -101,7 +101,7 @@ void BM_VirtualSchedule(benchmark::State& state) {
     Context::Scope scope(*ctx);
     auto& studio = ctx->instance<VirtualMIDIStudio>();
     const std::string key = studio.addDestination("Bench");
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = ctx->instance<RMIDI>();
     auto dest = midi.destinations().at(0);
     dest->useOutPort("synth");
     double sendTotal = 0, buildTotal = 0;

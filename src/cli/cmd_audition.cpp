@@ -200,10 +200,11 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     dest->useOutPort("synth");
     if (!dest->isConnected()) return cli.failure("cannot send to \"" + dest->name() + "\"");
     synth.prefs().setSynthPort(dest);
-    RMIDIMsg::setChannel(static_cast<int>(channel.value_or(1) - 1));
+    RMIDIThreadState& thread = cli.context.instance<RMIDIThreadState>();
+    thread.setChannel(static_cast<int>(channel.value_or(1) - 1));
 
     bank->transmit();
-    Audition::send(RMIDIMsg::programChange(patch->patchNum()));
+    Audition::send(dest.get(), RMIDIMsg::programChange(thread.channel, patch->patchNum()));
     cli.out << "sent bank \"" << bank->name() << "\" and program " << patch->patchNum() << " (\""
             << patch->name() << "\") to \"" << dest->name() << "\" on channel " << channel.value_or(1)
             << "\n";
@@ -212,8 +213,9 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
         MIDIFilePlayer::PlaybackOptions options;
         options.tempo = tempo.value_or(1.0);
         options.semitones = static_cast<int>(transpose.value_or(0)) * 12;
-        options.channel = RMIDIMsg::channel();
-        const auto last = MIDIFilePlayer::scheduleTune(tune->midiPacketList(), dest, options);
+        options.channel = thread.channel;
+        const auto last =
+            MIDIFilePlayer::scheduleTune(tune->midiPacketList(), dest, options, cli.context.clock());
         if (last) {
             cli.out << "playing " << play << "\n";
             cli.out.flush();

@@ -120,7 +120,7 @@ std::optional<Converted> convertDevice(CliContext& cli, ODSynth& synth, const Ta
     if (target.format == kSibelius) {
         ODSibeliusHeader header;
         header.programsCountFrom0 = !o.sibeliusFrom1;
-        c.bytes = ODSibeliusExporter(synth, synth.allBanks()).exportText(header);
+        c.bytes = ODSibeliusExporter(synth, synth.allBanks(), cli.context.ui()).exportText(header);
     } else if (target.format == kSequencer) {
         auto output = target.sequencer->write(synth);
         c.warning = formats::exportWarning(*target.sequencer, output);

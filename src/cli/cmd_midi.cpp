@@ -25,7 +25,7 @@ RMIDI& openMidi(CliContext& cli) {
             LogSink previous = setLogSink([](std::string_view) {});
             ~Quiet() { setLogSink(std::move(previous)); }
         } quiet;
-        midi = &RMIDI::sharedInstance();
+        midi = &cli.context.instance<RMIDI>();
     }
     if (!midi->backendFallback().empty())
         cli.err << "ondrelle-cli: " << cli.commandName << ": " << midi->backendFallback() << '\n';

@@ -26,7 +26,7 @@ struct DeviceDBTest : ::testing::Test {
         sub = ctx.notifications().addObserver(ODDeviceDB::kUpdateMiddevs,
                                               [this](const Notification& n) { posted.push_back(n.payload); });
     }
-    ODDeviceDB& db() { return ODDeviceDB::initDeviceDB(); }
+    ODDeviceDB& db() { return ctx.context().instance<ODDeviceDB>(); }
     ODDeviceDB& scanned() {
         db().scanForMiddevFiles();
         return db();

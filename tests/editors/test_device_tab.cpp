@@ -350,7 +350,7 @@ TEST_F(DeviceTabTest, MiddevButtonOpensTheEditorOrTheDuplicates) {
     EXPECT_EQ(tabWindows->windows[0]->calls,
               (std::vector<std::string>{"makeKeyAndOrderFront", "setTitle Acme.middev"}));
 
-    ODDeviceDB::sharedInstance().addDuplicate({"/x.middev", "Acme", "X1"});
+    ctx.context().instance<ODDeviceDB>().addDuplicate({"/x.middev", "Acme", "X1"});
     SynthVC tab(ctx.context(), *dev);
     tab.awakeFromNib();
     EXPECT_TRUE(tab.dupMsgVisible());

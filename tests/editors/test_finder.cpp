@@ -96,7 +96,7 @@ TEST_F(FinderTest, DeletingRowsPrunesTheListOnly) {
 
 TEST_F(FinderTest, OneSelectedMatchIsAuditionedTwoAreNot) {
     finder->setFindTarget("piano");
-    RMIDIMsg::setChannel(1);
+    ctx.context().instance<RMIDIThreadState>().setChannel(1);
     finder->selectionDidChange({1});
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xB1, 0, 0}, {0xB1, 32, 9}, {0xC1, 3}}));
     EXPECT_EQ(finder->currentPatch(), second->patchList()->patchAtIndex(0));

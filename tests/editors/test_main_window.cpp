@@ -16,7 +16,7 @@ protected:
         dev.addBank(s, "Piano", {patch("Grand", 0, 0, 0)});
         ready(dev);
         checker = &fakes::ScriptedChecker::install();
-        ODPreview::sharedInstance().setWriters({
+        ctx.context().instance<ODPreview>().setWriters({
             [](ODSynth& s) { return "<MIDINameDocument> " + s.model(); },
             [](ODSynth& s) { return "[cubase parse file] " + s.model(); },
             [](ODSynth& s) { return "FreeMIDI " + s.model(); },
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {
         {2, "X1 Cubase Preview", "[cubase parse file] X1"},
         {3, "X1 FreeMIDI Preview", "FreeMIDI X1"},
     };
-    auto& preview = ODPreview::sharedInstance();
+    auto& preview = ctx.context().instance<ODPreview>();
     for (const auto& c : cases) {
         ctx.settings().setInteger(keys::saveFormat, c.format);
         w->preview();
@@ -147,14 +147,14 @@ TEST_F(MainWindowTest, PreviewStopsWhenTheUserChoosesToFixProblems) {
     checker->answer = true;
     w->preview();
     EXPECT_EQ(checker->runs, std::vector<ODSynth*>{dev.synth.get()});
-    EXPECT_FALSE(ODPreview::sharedInstance().visible());
-    EXPECT_EQ(ODPreview::sharedInstance().shownCount(), 0);
+    EXPECT_FALSE(ctx.context().instance<ODPreview>().visible());
+    EXPECT_EQ(ctx.context().instance<ODPreview>().shownCount(), 0);
 }
 
 TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
-    ODPreview::sharedInstance().setWriters(ODPreview::defaultWriters());
+    ctx.context().instance<ODPreview>().setWriters(ODPreview::defaultWriters());
     auto w = open();
-    auto& preview = ODPreview::sharedInstance();
+    auto& preview = ctx.context().instance<ODPreview>();
     ctx.settings().setInteger(keys::saveFormat, 1);
     w->preview();
     const std::string proTools = preview.text();
@@ -175,19 +175,19 @@ TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
 }
 
 TEST_F(MainWindowTest, PreviewWithoutAWriterSaysSo) {
-    ODPreview::sharedInstance().setWriters({});
+    ctx.context().instance<ODPreview>().setWriters({});
     auto w = open();
     ctx.settings().setInteger(keys::saveFormat, 2);
     w->preview();
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "The preview is not available");
-    EXPECT_FALSE(ODPreview::sharedInstance().visible());
+    EXPECT_FALSE(ctx.context().instance<ODPreview>().visible());
 }
 
 TEST_F(MainWindowTest, AuditionShowsThePlayerWindow) {
     auto w = open();
     w->audition();
-    EXPECT_NE(MIDIFilePlayer::sharedInstance().ui(), nullptr);
+    EXPECT_NE(ctx.context().instance<MIDIFilePlayer>().ui(), nullptr);
 }
 
 } // namespace

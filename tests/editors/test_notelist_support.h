@@ -75,7 +75,7 @@ protected:
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         ctx.settings().setOverride("OD_midiOn", Value(false));
         studio().addDestination("Synth");
-        auto dest = RMIDI::sharedInstance().destinations().at(0);
+        auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev->prefs().setSynthPort(dest);
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());

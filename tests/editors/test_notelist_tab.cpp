@@ -206,7 +206,7 @@ TEST_F(NoteListTab, SelectingAListWithMIDIOnPlaysAPatchThatUsesIt) {
     auto patch = ODPatch::create();
     patch->setPatchNum(5);
     patch->setNoteList(kit);
-    RMIDIMsg::setChannel(9);
+    ctx.context().instance<RMIDIThreadState>().setChannel(9);
     tab->selectList(0);
     ctx.loop().drain();
     EXPECT_EQ(sent(), (std::vector<std::vector<std::uint8_t>>{{0xC9, 5}}));

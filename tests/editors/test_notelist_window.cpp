@@ -183,7 +183,7 @@ TEST_F(NoteWindowTest, SelectingOneNotePlaysItOnTheWindowsChannel) {
     EXPECT_TRUE(sent().empty());
     ctx.settings().setOverride("OD_midiOn", Value(true));
     w->windowDidBecomeMain();
-    EXPECT_EQ(RMIDIMsg::channel(), 9);
+    EXPECT_EQ(ctx.context().instance<RMIDIThreadState>().channel.load(), 9);
     ctx.clock().set(1'000'000'000);
     w->selectRows({1});
     EXPECT_TRUE(w->repeatVisible());

@@ -127,7 +127,7 @@ TEST_F(PatchListTest, NewAddsNumberedPatchesThroughTheResetAddSheet) {
     bank->setBankSelect(ODBankSelect(5, 1));
     list->setBankOwner(bank);
     auto& e = openEditor(list);
-    auto& sheet = ODAddPatchSheet::sharedAddSheet();
+    auto& sheet = ctx.context().instance<ODAddPatchSheet>();
     sheet.setAscii("stale");
     answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
         EXPECT_EQ(s.quantityText(), "128");

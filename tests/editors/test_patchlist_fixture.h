@@ -103,7 +103,7 @@ protected:
     PatchListTest() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         studio().addDestination("Synth");
-        dest = RMIDI::sharedInstance().destinations().at(0);
+        dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev.synth->prefs().setSynthPort(dest);
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());

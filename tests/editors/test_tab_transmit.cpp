@@ -18,10 +18,10 @@ class TabTransmitTest : public EditorTest {
 protected:
     TabTransmitTest() {
         studio().addDestination("Synth");
-        auto dest = RMIDI::sharedInstance().destinations().at(0);
+        auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev->prefs().setSynthPort(dest);
-        RMIDIMsg::setChannel(0);
+        ctx.context().instance<RMIDIThreadState>().setChannel(0);
         mode = dev.addMode("M");
         mode->setGuiMIDIInitialization("(7,100)");
         auto set = dev.addSet(mode, "All", "1-16");

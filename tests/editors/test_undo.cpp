@@ -553,7 +553,7 @@ TEST(UndoCommands, UndoSendsNoMidi) {
     t.ctx.settings().setOverride("OD_midiOn", Value(true));
     auto& studio = t.ctx.context().instance<VirtualMIDIStudio>();
     studio.addDestination("Synth");
-    auto dest = RMIDI::sharedInstance().destinations().at(0);
+    auto dest = t.ctx.context().instance<RMIDI>().destinations().at(0);
     dest->useOutPort("synth");
     t.synth->prefs().setSynthPort(dest);
     auto& banks = t.banks();

@@ -25,7 +25,7 @@ protected:
         studio().addDestination("Synth");
         installPatchListWindows(ctx.context(), nullptr);
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
-        auto dest = RMIDI::sharedInstance().destinations().at(0);
+        auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev.synth->prefs().setSynthPort(dest);
         list = dev.addBank("Bank A", numberedPatches(3))->patchList();
@@ -34,10 +34,10 @@ protected:
         fakes::SMFWriter tune(0);
         tune.track().note(0, 240, 0, 48).note(240, 480, 0, 60).note(480, 720, 0, 72);
         tune.write(ctx.home() / "Tune.mid");
-        EXPECT_TRUE(MIDIFilePlayer::sharedInstance().userAddedNewFile(ctx.home() / "Tune.mid"));
+        EXPECT_TRUE(ctx.context().instance<MIDIFilePlayer>().userAddedNewFile(ctx.home() / "Tune.mid"));
     }
     ~AuditionTransposeTest() override {
-        MIDIFilePlayer::sharedInstance().stop();
+        ctx.context().instance<MIDIFilePlayer>().stop();
         closePatchListWindowsOf(ctx.context(), *dev.synth);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GlobalPrefs::sharedInstance().setActiveSynth(nullptr);

@@ -329,7 +329,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     w.show();
     w.activateWindow();
 
-    auto& add = ODAddPatchSheet::sharedAddSheet();
+    auto& add = ctx.context().instance<ODAddPatchSheet>();
     add.setDefaults();
     EXPECT_TRUE(runDialog(ui, add, &w, [](QDialog& d) {
         EXPECT_EQ(d.windowModality(), Qt::WindowModal);
@@ -349,7 +349,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     EXPECT_FALSE(add.useBS());
     EXPECT_TRUE(add.isValid());
 
-    auto& renumber = ODRenumberSheet::sharedRenumberSheet();
+    auto& renumber = ctx.context().instance<ODRenumberSheet>();
     renumber.setChoiceRow(0);
     EXPECT_FALSE(runDialog(ui, renumber, &w, [](QDialog& d) {
         d.findChild<QRadioButton*>("renumberSelected")->click();

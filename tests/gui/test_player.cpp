@@ -38,7 +38,7 @@ protected:
         factory = installListWindows(ctx.context());
     }
     PlayerWindow& show() {
-        MIDIFilePlayer::sharedInstance().activateWindow();
+        ctx.context().instance<MIDIFilePlayer>().activateWindow();
         PlayerWindow* w = playerWindow(ctx.context());
         EXPECT_NE(w, nullptr);
         return *w;
@@ -88,7 +88,7 @@ TEST_F(PlayerView, AddsRenamesSwitchesTracksAndDeletesAuditionFiles) {
 
     // Renaming by editing the name moves the archive and keeps its place.
     selectRow(w.fileTable(), 0);
-    EXPECT_EQ(MIDIFilePlayer::sharedInstance().activeFilename(), "Tune");
+    EXPECT_EQ(ctx.context().instance<MIDIFilePlayer>().activeFilename(), "Tune");
     auto* files = w.fileTable()->model();
     EXPECT_TRUE(files->setData(files->index(0, 0), "Waltz"));
     EXPECT_EQ(column(w.fileTable(), 0), (std::vector<std::string>{"Waltz", "Plain"}));
@@ -101,7 +101,7 @@ TEST_F(PlayerView, AddsRenamesSwitchesTracksAndDeletesAuditionFiles) {
     auto* tracks = w.trackTable()->model();
     EXPECT_TRUE(tracks->setData(tracks->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(tracks->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_EQ(MIDIFilePlayer::sharedInstance().activeTrackArray()[1].active, 0);
+    EXPECT_EQ(ctx.context().instance<MIDIFilePlayer>().activeTrackArray()[1].active, 0);
 
     w.deleteButton()->click();
     EXPECT_EQ(column(w.fileTable(), 0), (std::vector<std::string>{"Plain"}));

@@ -22,7 +22,7 @@ class VirtualMidiTest : public ::testing::Test {
 protected:
     VirtualMidiTest() { ctx.settings().setOverride("OD_midiBackend", Value("virtual")); }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
-    RMIDI& midi() { return RMIDI::sharedInstance(); }
+    RMIDI& midi() { return ctx.context().instance<RMIDI>(); }
     void settle() { ctx.loop().drain(); }
     fakes::TestContext ctx;
 };

@@ -1,5 +1,6 @@
 // Live test of the ALSA sequencer backend; it needs /dev/snd/seq and is skipped without it.
 #include "TestEnvironment.h"
+#include "midi/HostTime.h"
 #include "midi/RMIDI.h"
 #include "midi/alsa/AlsaMIDIBackend.h"
 #include "util/Defaults.h"
@@ -77,7 +78,7 @@ TEST(AlsaLive, SendsOnTimeAndReportsSetupChanges) {
     registerApplicationDefaults(context.settings());
     context.settings().setOverride("OD_midiBackend", Value("alsa"));
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     ASSERT_EQ(midi.clientRef(), "alsa");
     std::shared_ptr<RMIDIEndpoint> dest;
     for (const auto& d : midi.destinations())
@@ -86,9 +87,9 @@ TEST(AlsaLive, SendsOnTimeAndReportsSetupChanges) {
     EXPECT_EQ(dest->uid(), RMIDIUniqueIDFor("OndrelleTestSynth", "X1 in"));
     dest->useOutPort("synth");
 
-    RMIDIMsg::setChannel(4);
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(7)));
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 20)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(4, 7)));
+    ASSERT_TRUE(dest->sendMIDI(
+        RMIDIMsg::noteVelocityDuration(4, 60, 100, 20, ODGetCurrentHostTime(Context::current().clock()))));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7})));
     Bytes b;
     std::chrono::steady_clock::time_point on, off, t;

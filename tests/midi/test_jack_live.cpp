@@ -2,6 +2,7 @@
 #include "JackTestServer.h"
 #include "TestEnvironment.h"
 #include "midi/ClockOffset.h"
+#include "midi/HostTime.h"
 #include "midi/RMIDI.h"
 #include "midi/jack/JackMIDIBackend.h"
 #include "util/Defaults.h"
@@ -197,7 +198,7 @@ protected:
 };
 
 TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     ASSERT_EQ(midi.clientRef(), "jack");
     auto dest = destinationNamed(midi, "X1:midi_in");
     ASSERT_TRUE(dest);
@@ -208,13 +209,13 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     ASSERT_TRUE(jack);
     EXPECT_TRUE(receiver->connectedTo(jack->clientName() + ":synth"));
 
-    RMIDIMsg::setChannel(2);
     Bytes longSysex(700, 0x55);
     longSysex.front() = 0xF0;
     longSysex.back() = 0xF7;
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(5)));
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(7, 100)));
-    const RMIDIMsg note = RMIDIMsg::noteVelocityDuration(60, 100, 100);
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(2, 5)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::controlValue(2, 7, 100)));
+    const RMIDIMsg note =
+        RMIDIMsg::noteVelocityDuration(2, 60, 100, 100, ODGetCurrentHostTime(Context::current().clock()));
     const std::uint64_t offStamp = note.pktlist().packet(1).timeStamp;
     ASSERT_TRUE(dest->sendMIDI(note));
     ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::rawData(Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7})));
@@ -255,7 +256,7 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
 }
 
 TEST_F(JackLive, PacketsOfSeparateSendsArriveInTimestampOrderAndEqualTimesInSendOrder) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     auto dest = destinationNamed(midi, "X1:midi_in");
     ASSERT_TRUE(dest);
     dest->useOutPort("synth");
@@ -293,24 +294,25 @@ TEST_F(JackLive, PacketsOfSeparateSendsArriveInTimestampOrderAndEqualTimesInSend
 }
 
 TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     auto dest = destinationNamed(midi, "X1:midi_in");
     ASSERT_TRUE(dest);
     dest->useOutPort("synth");
-    RMIDIMsg::setChannel(0);
     // The note-off is due long after the note-on, so a slow test thread still flushes it in time.
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(61, 90, 1500)));
+    ASSERT_TRUE(dest->sendMIDI(
+        RMIDIMsg::noteVelocityDuration(0, 61, 90, 1500, ODGetCurrentHostTime(Context::current().clock()))));
     ASSERT_TRUE(receiver->waitFor(1, 2s));
     midi.flushOutput(*dest);
     std::this_thread::sleep_for(1700ms);
     EXPECT_EQ(receiver->count(), 1u); // the note-off was dropped
 
     // A destination that goes while output is pending: nothing is sent to it, nothing breaks.
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(62, 90, 200)));
+    ASSERT_TRUE(dest->sendMIDI(
+        RMIDIMsg::noteVelocityDuration(0, 62, 90, 200, ODGetCurrentHostTime(Context::current().clock()))));
     ASSERT_TRUE(receiver->waitFor(2, 2s));
     receiver.reset();
     EXPECT_TRUE(live->turnUntil([&] { return destinationNamed(midi, "X1:midi_in") == nullptr; }, 3.0));
-    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1)));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 1)));
     std::this_thread::sleep_for(300ms);
     auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
     ASSERT_TRUE(jack);
@@ -345,7 +347,7 @@ TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
 }
 
 TEST_F(JackLive, EveryEventHoldsOneCompleteMessageAndSysexArrivesWhole) {
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     auto dest = destinationNamed(midi, "X1:midi_in");
     ASSERT_TRUE(dest);
     dest->useOutPort("synth");
@@ -379,7 +381,7 @@ TEST_F(JackLive, JackMidiDumpReadsEverythingWeSend) {
     if (tool.empty()) GTEST_SKIP() << "jack_midi_dump is not installed (jackd2): check skipped";
     MidiDump dump(tool, "OndrelleDump", live->home.path() / "dump.txt");
     ASSERT_TRUE(dump.started());
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     ASSERT_TRUE(
         live->turnUntil([&] { return destinationNamed(midi, "OndrelleDump:input") != nullptr; }, 5.0));
     auto dest = destinationNamed(midi, "OndrelleDump:input");

@@ -83,7 +83,7 @@ TEST_F(MidiVCTest, ChoosingNoneFlushesDetachesAndKeepsTheEarlierStoredPort) {
     MidiVC vc(ctx.context());
     vc.buildPopUps();
     d.devicePrefs().save();
-    Audition::sendNote(60);
+    Audition::sendNote(Audition::activeSynthPort(ctx.context()).get(), 60);
     EXPECT_EQ(studio().pendingCount("X1"), 1u);
     vc.chooseSynthAtIndex(1); // None
     EXPECT_EQ(studio().pendingCount("X1"), 0u);
@@ -93,7 +93,8 @@ TEST_F(MidiVCTest, ChoosingNoneFlushesDetachesAndKeepsTheEarlierStoredPort) {
     d.devicePrefs().save();
     EXPECT_EQ(storedEntry("X1").SInt32ForKey("port"), RMIDIUniqueIDFor("Virtual", "X1"));
     // and with no synth port the audition sends nothing
-    Audition::sendPatch(1, 2, 3);
+    EXPECT_FALSE(Audition::activeSynthPort(ctx.context()));
+    EXPECT_FALSE(Audition::sendNote(Audition::activeSynthPort(ctx.context()).get(), 61));
     EXPECT_EQ(sentTo("X1").size(), 1u);
 }
 
@@ -158,58 +159,34 @@ TEST_F(MidiVCTest, MidiSwitchIsTheSettingAndTurningItOffStopsPlayback) {
     EXPECT_EQ(stops, 1);
 }
 
-TEST_F(MidiVCTest, AuditionSendsPatchesNotesBlocksAndBanksAsTheirOwnMessages) {
+TEST_F(MidiVCTest, AuditionSendsToTheActiveSynthPortOnTheProgramWideChannel) {
     studio().addDestination("X1");
     FakeMidiDevice d("X1");
     global().setActiveSynth(&d);
     MidiVC vc(ctx.context());
     vc.buildPopUps();
-    RMIDIMsg::setChannel(1);
-    using M = Audition::BlockMessage;
-    struct Case {
-        const char* what;
-        std::function<void()> send;
-        std::vector<Bytes> expected;
-    };
-    const std::vector<M> block{{M::Kind::ProgramChange, 4, -1, {}},
-                               {M::Kind::ControlChange, 7, 90, {}},
-                               {M::Kind::ProgramChange, -1, -1, {}},
-                               {M::Kind::ControlChange, 10, -1, {}},
-                               {M::Kind::SystemExclusive, -1, -1, {0xF0, 0x43, 0x10, 0xF7}}};
-    const Case cases[] = {
-        {"patch with both bank bytes",
-         [] { Audition::sendPatch(1, 2, 3); },
-         {{0xB1, 0, 1}, {0xB1, 32, 2}, {0xC1, 3}}},
-        {"patch with MSB only", [] { Audition::sendPatch(5, 255, 0); }, {{0xB1, 0, 5}, {0xC1, 0}}},
-        {"patch with LSB only", [] { Audition::sendPatch(255, 9, 127); }, {{0xB1, 32, 9}, {0xC1, 127}}},
-        {"patch without bank select", [] { Audition::sendPatch(255, 255, 10); }, {{0xC1, 10}}},
-        {"note", [] { Audition::sendNote(36); }, {{0x91, 36, 127}}},
-        {"block skips unset numbers",
-         [&] { Audition::sendBlock(block); },
-         {{0xC1, 4}, {0xB1, 7, 90}, {0xF0, 0x43, 0x10, 0xF7}}},
-        {"bank: initialization then bank select",
-         [&] { Audition::sendBank(std::span(block).first(1), 0, 255); },
-         {{0xC1, 4}, {0xB1, 0, 0}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        studio().clearDeliveries();
-        c.send();
-        EXPECT_EQ(sentTo("X1"), c.expected);
-    }
+    ctx.context().instance<RMIDIThreadState>().setChannel(1);
+    const auto port = Audition::activeSynthPort(ctx.context());
+    ASSERT_EQ(port, d.devicePrefs().synthPort());
+    EXPECT_TRUE(Audition::send(port.get(), RMIDIMsg::rawData(Bytes{0xF0, 0x43, 0x10, 0xF7})));
+    EXPECT_EQ(sentTo("X1"), (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0xF7}}));
     // the note's note-off follows 10 ms later
     ctx.clock().advanceSeconds(1);
-    studio().deliverDue();
     studio().clearDeliveries();
-    Audition::sendNote(40);
+    EXPECT_TRUE(Audition::sendNote(port.get(), 40));
+    EXPECT_EQ(sentTo("X1"), (std::vector<Bytes>{{0x91, 40, 127}}));
     ctx.clock().advanceNanos(10'000'000);
     studio().deliverDue();
     EXPECT_EQ(sentTo("X1"), (std::vector<Bytes>{{0x91, 40, 127}, {0x81, 40, 0}}));
-    // nothing while MIDI is off
+    // nothing while MIDI is off, nor without a destination
     studio().clearDeliveries();
     ctx.settings().setBool("OD_midiOn", false);
-    Audition::sendPatch(1, 2, 3);
-    Audition::sendNote(1);
+    EXPECT_FALSE(Audition::send(port.get(), RMIDIMsg::programChange(1, 3)));
+    EXPECT_FALSE(Audition::sendNote(port.get(), 1));
+    ctx.settings().setBool("OD_midiOn", true);
+    EXPECT_FALSE(Audition::send(nullptr, RMIDIMsg::programChange(1, 3)));
+    EXPECT_FALSE(Audition::sendNote(nullptr, 1));
+    studio().deliverDue();
     EXPECT_TRUE(sentTo("X1").empty());
 }
 

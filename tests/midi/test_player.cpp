@@ -37,12 +37,12 @@ protected:
         dest->useOutPort("synth");
         GlobalPrefs::sharedInstance().setActiveSynth(&device);
         device.devicePrefs().setSynthPort(dest);
-        RMIDIMsg::setChannel(0);
+        ctx.context().instance<RMIDIThreadState>().setChannel(0);
         writeTune(ctx.home() / "Tune.mid");
     }
-    ~PlayerTest() override { RMIDIMsg::setChannel(0); }
+    ~PlayerTest() override { ctx.context().instance<RMIDIThreadState>().setChannel(0); }
 
-    MIDIFilePlayer& player() { return MIDIFilePlayer::sharedInstance(); }
+    MIDIFilePlayer& player() { return ctx.context().instance<MIDIFilePlayer>(); }
     const std::vector<VirtualMIDIStudio::Delivery>& sent() { return studio().delivered("Synth"); }
     /// Delivers everything scheduled (moving the clock past the last packet).
     void deliverAll() {
@@ -268,20 +268,20 @@ TEST_F(PlaybackTest, TranspositionMovesOctavesWithinItsRangeAndDropsNotesOutOfRa
 }
 
 TEST_F(PlaybackTest, EveryPacketGoesOutOnTheWindowsChannel) {
-    RMIDIMsg::setChannel(9);
+    ctx.context().instance<RMIDIThreadState>().setChannel(9);
     for (const Sent& s : playAndCollect())
         EXPECT_EQ(s.bytes[0], 0x99) << s;
 }
 
 TEST_F(PlaybackTest, StopDropsPendingNotesAndSendsAllNoteOffs) {
-    RMIDIMsg::setChannel(4);
+    ctx.context().instance<RMIDIThreadState>().setChannel(4);
     player().play();
     EXPECT_EQ(studio().pendingCount("Synth"), 4u);
     ctx.clock().advanceSeconds(1.5); // the first note has played, the rest waits
     studio().deliverDue();
     ASSERT_EQ(sent().size(), 3u);
-    RMIDIMsg::setChannel(0);                    // another window came to the front meanwhile
-    ctx.settings().setBool("OD_midiOn", false); // the MIDI switch stops playback, too
+    ctx.context().instance<RMIDIThreadState>().setChannel(0); // another window came to the front meanwhile
+    ctx.settings().setBool("OD_midiOn", false);               // the MIDI switch stops playback, too
     ctx.notifications().post("StopPlay");
     EXPECT_FALSE(player().isPlaying());
     EXPECT_EQ(studio().pendingCount("Synth"), 0u);
@@ -337,8 +337,12 @@ TEST_F(PlaybackTest, SwitchingATrackWhilePlayingRestartsWithTheNewChoice) {
 }
 
 TEST_F(PlaybackTest, SelectingAPatchStopsSendsItAndPlaysWithTheSwitchOn) {
-    auto sendPatch = [] { Audition::sendPatch(1, 2, 5); };
-    RMIDIMsg::setChannel(2);
+    auto sendPatch = [this] {
+        Audition::send(dest.get(), RMIDIMsg::controlValue(2, 0, 1));
+        Audition::send(dest.get(), RMIDIMsg::controlValue(2, 32, 2));
+        Audition::send(dest.get(), RMIDIMsg::programChange(2, 5));
+    };
+    ctx.context().instance<RMIDIThreadState>().setChannel(2);
     player().auditionSelectedPatch(sendPatch); // switch off: only the patch
     EXPECT_FALSE(player().isPlaying());
     ASSERT_EQ(sent().size(), 3u);

@@ -40,7 +40,7 @@ std::string playOnce() {
     registerApplicationDefaults(context.settings());
     context.settings().setOverride("OD_midiBackend", Value("jack"));
 
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = Context::current().instance<RMIDI>();
     if (midi.clientRef() != "jack") return "not on the JACK backend";
     std::shared_ptr<RMIDIEndpoint> dest;
     for (const auto& d : midi.destinations())
@@ -51,14 +51,14 @@ std::string playOnce() {
     GlobalPrefs::sharedInstance().setActiveSynth(&device);
     device.devicePrefs().setSynthPort(dest);
     GlobalPrefs::sharedInstance().setTempo(0.5f);
-    RMIDIMsg::setChannel(5);
+    Context::current().instance<RMIDIThreadState>().setChannel(5);
 
     // Three notes of 100 ms at 480 ticks a quarter (96 ticks = 100 ms), from 1 s on.
     fakes::SMFWriter w(1);
     w.track();
     w.track().note(960, 1056, 0, 60).note(1056, 1152, 0, 62).note(1152, 1248, 0, 64);
     w.write(home.path() / "Scale.mid");
-    MIDIFilePlayer& player = MIDIFilePlayer::sharedInstance();
+    MIDIFilePlayer& player = Context::current().instance<MIDIFilePlayer>();
     if (!player.userAddedNewFile(home.path() / "Scale.mid")) return "the tune was not added";
 
     context.notifications().post("PlayMIDIFile");

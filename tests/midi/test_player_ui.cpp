@@ -21,7 +21,7 @@ protected:
             EXPECT_TRUE(player().userAddedNewFile(ctx.home() / (std::string(name) + ".mid")));
         }
     }
-    MIDIFilePlayer& player() { return MIDIFilePlayer::sharedInstance(); }
+    MIDIFilePlayer& player() { return ctx.context().instance<MIDIFilePlayer>(); }
     MIDIFilePlayerUI& window() {
         MIDIFilePlayerUI& ui = player().activateWindow();
         ui.setReloadHandler([this](Reload r) { reloads.push_back(r); });

@@ -159,7 +159,7 @@ TEST_F(PrefsTest, ChoosingNoSynthFlushesTheOldDestinationAndKeepsTheStoredPort) 
     dest->useOutPort("synth");
     d.devicePrefs().setSynthPort(dest);
     d.devicePrefs().save();
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 1, 100)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(0, 60, 1, 100, ctx.clock().nowNanos())));
     EXPECT_EQ(studio().pendingCount("X1 Out"), 1u);
     d.devicePrefs().setSynthPort(nullptr);
     EXPECT_EQ(studio().pendingCount("X1 Out"), 0u);

@@ -77,15 +77,14 @@ TEST_F(RMIDITest, SetupChangeMakesNewEndpointObjectsAndPostsOnTheMainLoop) {
 TEST_F(RMIDITest, SendGoesThroughTheAttachedPortOnlyWhileMidiIsOn) {
     studio().addDestination("Synth");
     auto dest = midi().destinations()[0];
-    RMIDIMsg::setChannel(0);
-    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1))); // no port attached
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 1))); // no port attached
     dest->useOutPort("synth");
     EXPECT_TRUE(dest->isConnected());
     EXPECT_GE(dest->port(), 0);
     EXPECT_EQ(midi().portOut("synth").connectedEndpoints().count("Synth"), 1u);
-    EXPECT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(2)));
+    EXPECT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(0, 2)));
     ctx.settings().setBool("OD_midiOn", false);
-    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(3)));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 3)));
     ctx.settings().setBool("OD_midiOn", true);
     const auto& got = studio().delivered("Synth");
     ASSERT_EQ(got.size(), 1u);
@@ -101,7 +100,7 @@ TEST_F(RMIDITest, ScheduledNoteOffArrivesOnTimeAndFlushDropsWhatIsPending) {
     auto dest = midi().destinations()[0];
     dest->useOutPort("synth");
     const std::uint64_t t0 = ctx.clock().nowNanos();
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 10)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(0, 60, 100, 10, ctx.clock().nowNanos())));
     EXPECT_EQ(studio().delivered("Synth").size(), 1u);
     EXPECT_EQ(studio().pendingCount("Synth"), 1u);
     ctx.clock().advanceNanos(9'999'999);
@@ -112,7 +111,7 @@ TEST_F(RMIDITest, ScheduledNoteOffArrivesOnTimeAndFlushDropsWhatIsPending) {
     EXPECT_EQ(studio().delivered("Synth")[1].timeStamp, t0 + 10'000'000u);
     EXPECT_EQ(studio().delivered("Synth")[1].deliveredAt, t0 + 10'000'000u);
 
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(61, 100, 500)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(0, 61, 100, 500, ctx.clock().nowNanos())));
     midi().flushOutput(*dest);
     ctx.clock().advanceSeconds(1);
     studio().deliverDue();
@@ -124,12 +123,12 @@ TEST_F(RMIDITest, VanishedDestinationDropsPendingOutputAndStaleEndpointsSendNoth
     studio().addDestination("Other");
     auto dest = midi().destinations()[0];
     dest->useOutPort("synth");
-    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(60, 100, 50)));
+    ASSERT_TRUE(dest->sendMIDI(RMIDIMsg::noteVelocityDuration(0, 60, 100, 50, ctx.clock().nowNanos())));
     studio().removeDestination("Synth");
     settle();
     EXPECT_TRUE(dest->isStale());
     EXPECT_FALSE(dest->isConnected());
-    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1)));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 1)));
     EXPECT_TRUE(midi().portOut("synth").connectedEndpoints().empty());
     // it comes back: nothing of the old schedule arrives
     studio().addDestination("Synth");
@@ -149,7 +148,7 @@ TEST_F(RMIDITest, RoutesOfEndpointsThatRemainSurviveASetupChange) {
     auto dest = midi().destinations()[0];
     EXPECT_TRUE(dest->isConnected());
     EXPECT_TRUE(midi().sources()[0]->isConnected());
-    EXPECT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(9)));
+    EXPECT_TRUE(dest->sendMIDI(RMIDIMsg::programChange(0, 9)));
     EXPECT_EQ(studio().delivered("Synth").size(), 1u);
 }
 
@@ -172,10 +171,10 @@ TEST_F(RMIDITest, UseOutPortMovesAnEndpointBetweenPortsAndIgnoresWrongKinds) {
     EXPECT_FALSE(src->isConnected());
 }
 
-TEST_F(RMIDITest, IncomingChannelMessagesMoveToTheClassChannelOnlyWhileASynthPortIsChosen) {
+TEST_F(RMIDITest, IncomingChannelMessagesMoveToTheProgramWideChannelOnlyWhileASynthPortIsChosen) {
     studio().addSource("Keys");
     midi().sources()[0]->useInPort("kbd");
-    RMIDIMsg::setChannel(5);
+    ctx.context().instance<RMIDIThreadState>().setChannel(5);
     const std::vector<Bytes> in{{0x90, 60, 100}, {0xB3, 7, 1}, {0xF0, 0x7E, 0x7F, 0xF7}, {0xE0, 0, 64, 0xF8}};
     studio().emit("Keys", in);
     ASSERT_EQ(studio().received().size(), 1u);
@@ -206,7 +205,7 @@ TEST_F(RMIDITest, PortsThatCannotBeMadeAlertOnceEachAndCarryNothing) {
     auto dest = midi().destinations()[0];
     dest->useOutPort("synth");
     EXPECT_TRUE(dest->isConnected());
-    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(1)));
+    EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 1)));
     EXPECT_TRUE(studio().delivered("Synth").empty());
 }
 

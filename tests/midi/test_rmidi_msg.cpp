@@ -12,26 +12,27 @@ namespace {
 
 struct Case {
     const char* what;
-    RMIDIMsg (*make)();
-    Bytes expected; // with channel 0; the status nibble is the class channel
+    RMIDIMsg (*make)(int channel);
+    Bytes expected; // with channel 0; the status nibble is the channel
 };
 
 class MsgFixture : public test::VirtualMidiTest {};
-class MsgTest : public test::VirtualMidiTest, public ::testing::WithParamInterface<int> {};
+class MsgTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(MsgTest, EachConstructorBuildsOnePacketOnTheClassChannelStampedAtOnce) {
+TEST_P(MsgTest, EachConstructorBuildsOnePacketOnItsChannelStampedAtOnce) {
     const int ch = GetParam();
-    RMIDIMsg::setChannel(ch);
     const Case cases[] = {
-        {"program change", [] { return RMIDIMsg::programChange(5); }, {0xC0, 5}},
-        {"control", [] { return RMIDIMsg::controlValue(7, 100); }, {0xB0, 7, 100}},
-        {"note on", [] { return RMIDIMsg::noteonVelocity(60, 127); }, {0x90, 60, 127}},
-        {"note off", [] { return RMIDIMsg::noteoff(61); }, {0x80, 61, 0}},
-        {"data bytes keep 7 bits", [] { return RMIDIMsg::controlValue(0x80 | 32, 0xFF); }, {0xB0, 32, 0x7F}},
+        {"program change", [](int c) { return RMIDIMsg::programChange(c, 5); }, {0xC0, 5}},
+        {"control", [](int c) { return RMIDIMsg::controlValue(c, 7, 100); }, {0xB0, 7, 100}},
+        {"note on", [](int c) { return RMIDIMsg::noteonVelocity(c, 60, 127); }, {0x90, 60, 127}},
+        {"note off", [](int c) { return RMIDIMsg::noteoff(c, 61); }, {0x80, 61, 0}},
+        {"data bytes keep 7 bits",
+         [](int c) { return RMIDIMsg::controlValue(c, 0x80 | 32, 0xFF); },
+         {0xB0, 32, 0x7F}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RMIDIMsg m = c.make();
+        RMIDIMsg m = c.make(ch);
         ASSERT_EQ(m.pktlist().count(), 1u);
         Bytes want = c.expected;
         want[0] = static_cast<std::uint8_t>(want[0] | ch);
@@ -43,16 +44,16 @@ TEST_P(MsgTest, EachConstructorBuildsOnePacketOnTheClassChannelStampedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Channels, MsgTest, ::testing::Values(0, 1, 9, 15));
 
 TEST_F(MsgFixture, ProgramChangeOnChannel9AndChannelIsMaskedToFourBits) {
-    RMIDIMsg::setChannel(9);
-    EXPECT_EQ(bytesOf(RMIDIMsg::programChange(42).pktlist().packet(0).data), (Bytes{0xC9, 42}));
-    RMIDIMsg::setChannel(17);
-    EXPECT_EQ(RMIDIMsg::channel(), 1);
+    EXPECT_EQ(bytesOf(RMIDIMsg::programChange(9, 42).pktlist().packet(0).data), (Bytes{0xC9, 42}));
+    EXPECT_EQ(bytesOf(RMIDIMsg::programChange(17, 42).pktlist().packet(0).data), (Bytes{0xC1, 42}));
+    RMIDIThreadState& thread = ctx.context().instance<RMIDIThreadState>();
+    thread.setChannel(17);
+    EXPECT_EQ(thread.channel.load(), 1);
 }
 
 TEST_F(MsgFixture, TimedNoteIsTwoPacketsWithTheNoteOffStampedDurationAfterBuildTime) {
-    RMIDIMsg::setChannel(3);
-    const std::uint64_t built = ctx.clock().nowNanos();
-    RMIDIMsg m = RMIDIMsg::noteVelocityDuration(64, 127, 10);
+    const std::uint64_t built = ODGetCurrentHostTime(ctx.clock());
+    RMIDIMsg m = RMIDIMsg::noteVelocityDuration(3, 64, 127, 10, built);
     ctx.clock().advanceSeconds(1); // later time must not matter: the stamp is taken when built
     const RMIDIPacketList& pl = m.pktlist();
     ASSERT_EQ(pl.count(), 2u);

@@ -80,7 +80,7 @@ TEST_F(ModelTest, ReadSysexIDTakesTheRoutedPortsDeviceID) {
     auto& studio = ctx.context().instance<VirtualMIDIStudio>();
     studio.addDestination("Zero", "", "", "Virtual", 0);
     studio.addDestination("Seventeen", "", "", "Virtual", 0x111);
-    auto& midi = RMIDI::sharedInstance();
+    auto& midi = ctx.context().instance<RMIDI>();
     ASSERT_EQ(midi.destinations().size(), 2u);
     synth->prefs().setSynthPort(midi.destinations()[0]); // device ID 0 counts as none
     synth->readSysexID();
@@ -446,11 +446,11 @@ TEST_F(ModelTest, FinderAndCheckerGoThroughPorts) {
 TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {
     auto& studio = ctx.context().instance<VirtualMIDIStudio>();
     studio.addDestination("Synth In");
-    auto dest = RMIDI::sharedInstance().destinations().at(0);
+    auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
     dest->useOutPort("synth");
     synth->prefs().setSynthPort(dest);
     ctx.settings().setOverride("OD_midiOn", Value(true));
-    RMIDIMsg::setChannel(0);
+    ctx.context().instance<RMIDIThreadState>().setChannel(0);
 
     auto bank = ODBank::create();
     bank->setBankSelect(ODBankSelect(1, 2));

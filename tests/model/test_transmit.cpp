@@ -25,11 +25,11 @@ protected:
     Transmit() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         studio().addDestination("Synth");
-        auto dest = RMIDI::sharedInstance().destinations().at(0);
+        auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         device.devicePrefs().setSynthPort(dest);
         GlobalPrefs::sharedInstance().setActiveSynth(&device);
-        RMIDIMsg::setChannel(0);
+        ctx.context().instance<RMIDIThreadState>().setChannel(0);
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
     std::vector<Bytes> sent() {
@@ -49,9 +49,34 @@ TEST_F(Transmit, BlockSendsItsRecordsInOrderSkippingUnsetOnes) {
     block.setGUI("<F0 7E 7F 09 01 F7> (7,100) [5]");
     block.addMsg(std::make_shared<Cmsg>()); // created empty: not sent
     block.addMsg(std::make_shared<Pmsg>());
-    RMIDIMsg::setChannel(2);
+    ctx.context().instance<RMIDIThreadState>().setChannel(2);
     block.transmit();
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xB2, 7, 100}, {0xC2, 5}}));
+}
+
+TEST_F(Transmit, PatchSendsTheBankSelectBytesItHasThenItsProgram) {
+    struct Case {
+        const char* what;
+        std::uint8_t msb, lsb;
+        int program;
+        std::vector<Bytes> expected;
+    };
+    const Case cases[] = {
+        {"both bank bytes", 1, 2, 3, {{0xB1, 0, 1}, {0xB1, 32, 2}, {0xC1, 3}}},
+        {"MSB only", 5, ODBankSelect::kUnset, 0, {{0xB1, 0, 5}, {0xC1, 0}}},
+        {"LSB only", ODBankSelect::kUnset, 9, 127, {{0xB1, 32, 9}, {0xC1, 127}}},
+        {"no bank select", ODBankSelect::kUnset, ODBankSelect::kUnset, 10, {{0xC1, 10}}},
+    };
+    ctx.context().instance<RMIDIThreadState>().setChannel(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        studio().clearDeliveries();
+        auto patch = ODPatch::create();
+        patch->setBankSelect(ODBankSelect(c.msb, c.lsb));
+        patch->setPatchNum(c.program);
+        patch->sendPatchChange();
+        EXPECT_EQ(sent(), c.expected);
+    }
 }
 
 TEST_F(Transmit, NothingGoesOutWhileMIDIIsOffOrWithoutASynthPort) {
@@ -105,7 +130,7 @@ TEST_F(Transmit, NoteListMakesItsPatchesSendTheirPatchChangeOnTheNextTurn) {
     patch->setBankSelect(ODBankSelect(1, 5));
     patch->setPatchNum(3);
     patch->setNoteList(list);
-    RMIDIMsg::setChannel(9);
+    ctx.context().instance<RMIDIThreadState>().setChannel(9);
     list->transmit();
     EXPECT_TRUE(sent().empty());
     ctx.loop().turn();

@@ -242,7 +242,7 @@ void ODDeviceDocument::makeWindowControllers() {
         return;
     }
     if (!synth_) return;
-    if (ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model())) {
+    if (Context::current().instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model())) {
         if (windows) windows->showMainWindow(*this);
         p.readingFile = false;
         p.useWizard = false;
@@ -333,13 +333,13 @@ void ODDeviceDocument::locateInDeviceDatabase() {
     wizard.setCaller(&caller);
     (void)context.ui().runSheet(wizard);
     wizard.setCaller(nullptr);
-    if (synth_ && ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
+    if (synth_ && context.instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
         showDatabaseNotice(false);
 }
 
 void ODDeviceDocument::deviceDatabaseChanged() {
     if (databaseNotice_ && synth_ &&
-        ODDeviceDB::sharedInstance().deviceExists(synth_->manufacturer() + synth_->model()))
+        Context::current().instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
         showDatabaseNotice(false);
 }
 

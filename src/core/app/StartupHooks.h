@@ -31,7 +31,7 @@ struct StartupHooks {
     using Hook = std::function<void(Context&)>;
 
     /// Start-up, after the save-format observer: create the device database and scan for middev
-    /// files (ODDeviceDB initDeviceDB, then scanForMiddevFiles).
+    /// files (the context's ODDeviceDB, then scanForMiddevFiles).
     Hook initDeviceDatabase;
     /// Start-up, after the default save format: the application-wide MIDI settings (GlobalPrefs startup).
     Hook startGlobalPrefs;

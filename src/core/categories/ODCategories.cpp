@@ -84,7 +84,7 @@ bool ODCategories::readCategories(std::string_view bytes) {
 }
 
 bool ODCategories::loadFromFile() {
-    if (!ODHelpers::makeWriteableDirectory(folder_)) return false;
+    if (!ODHelpers::makeWriteableDirectory(folder_, Context::current().ui())) return false;
     categories_.clear();
     const auto path = filePath();
     std::error_code ec;

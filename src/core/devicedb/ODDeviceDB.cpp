@@ -136,10 +136,6 @@ ODDeviceDB::ODDeviceDB(Context& context)
     setCachePaths();
 }
 
-ODDeviceDB& ODDeviceDB::initDeviceDB() {
-    return Context::current().instance<ODDeviceDB>();
-}
-
 void ODDeviceDB::setCachePaths() {
     std::string cache = context_.settings().stringForKey(kCache);
     if (cache.empty()) cache = xdg::cacheHome() + "/Ondrelle";

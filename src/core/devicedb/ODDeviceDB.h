@@ -40,10 +40,6 @@ public:
     ODDeviceDB(const ODDeviceDB&) = delete;
     ODDeviceDB& operator=(const ODDeviceDB&) = delete;
 
-    /// The context's database, made (with its cache paths and cache folder) on first use.
-    static ODDeviceDB& initDeviceDB();
-    static ODDeviceDB& sharedInstance() { return initDeviceDB(); }
-
     /// Rebuilds the database from disk: chooses the folder, lists its middev files into the
     /// cache file, reads them.
     void scanForMiddevFiles();

@@ -161,7 +161,7 @@ bool ODSetupWizard::checkCases() {
 }
 
 std::optional<std::string> ODSetupWizard::midnamExists() {
-    const std::string folder = ODHelpers::fmtPath();
+    const std::string folder = ODHelpers::fmtPath(context_.settings());
     if (folder.empty()) return std::nullopt;
     // Names become path parts the way new middev files are named, so they stay in the folder.
     const std::string mfg = ODDeviceDB::safeFileName(theManufacturer_);

@@ -1,6 +1,7 @@
 #include "editors/NoteWindowController.h"
 
 #include "editors/NoteListVC.h"
+#include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
@@ -111,7 +112,7 @@ void NoteWindowController::windowDidLoad() {
 
 void NoteWindowController::windowDidBecomeMain() {
     if (owner_) title_ = owner_->name();
-    RMIDIMsg::setChannel(channel_);
+    context_.instance<RMIDIThreadState>().setChannel(channel_);
     context_.instance<GlobalPrefs>().setActiveSynth(synth_);
     changed();
 }
@@ -147,8 +148,7 @@ void NoteWindowController::play(const Note& note) const {
     // To the window's own device (the one it was opened for); the MIDI layer holds every send
     // back while OD_midiOn is off.
     SynthPrefs* prefs = synth_ ? &synth_->prefs() : context_.instance<GlobalPrefs>().synthPrefs();
-    if (!prefs || !prefs->synthPort()) return;
-    prefs->synthPort()->sendMIDI(RMIDIMsg::noteVelocityDuration(note.midiNote(), 127, 10));
+    if (prefs) Audition::sendNote(prefs->synthPort().get(), note.midiNote());
 }
 
 void NoteWindowController::selectRows(std::vector<int> rows) {

@@ -13,10 +13,6 @@ ODAddPatchSheet::ODAddPatchSheet(Context& context)
     setDefaults();
 }
 
-ODAddPatchSheet& ODAddPatchSheet::sharedAddSheet() {
-    return Context::current().instance<ODAddPatchSheet>();
-}
-
 void ODAddPatchSheet::setDefaults() {
     quantity_ = "128";
     quantityEditable_ = true;

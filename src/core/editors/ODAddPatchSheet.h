@@ -9,8 +9,8 @@ namespace ondrelle {
 
 class Context;
 
-/// The sheet that numbers new patches, used by New and by text imports. One shared instance
-/// lives as long as the program; its fields keep their values from one run to the next unless
+/// The sheet that numbers new patches, used by New and by text imports. The context's one
+/// instance lives as long as the program; its fields keep their values from one run to the next unless
 /// `setDefaults` resets them (New does, imports do not).
 class ODAddPatchSheet final : public SheetPresenter {
 public:
@@ -24,7 +24,6 @@ public:
     explicit ODAddPatchSheet(Context& context);
     ODAddPatchSheet(const ODAddPatchSheet&) = delete;
     ODAddPatchSheet& operator=(const ODAddPatchSheet&) = delete;
-    [[nodiscard]] static ODAddPatchSheet& sharedAddSheet();
     [[nodiscard]] std::string sheetKind() const override { return "ODAddPatchSheet"; }
 
     /// Quantity 128 and editable, program start 0, use bank select on, display start "001".

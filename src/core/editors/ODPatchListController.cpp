@@ -121,7 +121,7 @@ void ODPatchListController::windowDidLoad() {
 void ODPatchListController::windowDidBecomeMain() {
     auto list = patchList();
     title_ = list ? list->name() : std::string();
-    RMIDIMsg::setChannel(channel_);
+    context_.instance<RMIDIThreadState>().setChannel(channel_);
     if (synth_) context_.instance<GlobalPrefs>().setActiveSynth(synth_);
     notifyState();
 }

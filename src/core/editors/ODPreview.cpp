@@ -17,10 +17,6 @@ ODPreview::Writers ODPreview::defaultWriters() {
     };
 }
 
-ODPreview& ODPreview::sharedInstance() {
-    return Context::current().instance<ODPreview>();
-}
-
 void ODPreview::setTitleContents(const std::string& title, const std::string& text) {
     title_ = title;
     text_.clear();

@@ -21,7 +21,6 @@ public:
     };
 
     explicit ODPreview(Context&);
-    [[nodiscard]] static ODPreview& sharedInstance();
 
     void setWriters(Writers w) { writers_ = std::move(w); }
     [[nodiscard]] static Writers defaultWriters();

@@ -10,10 +10,6 @@ ODRenumberSheet::ODRenumberSheet(Context& context)
     setDefaults();
 }
 
-ODRenumberSheet& ODRenumberSheet::sharedRenumberSheet() {
-    return Context::current().instance<ODRenumberSheet>();
-}
-
 void ODRenumberSheet::setDefaults() {
     patchStart_ = "0";
     ascii_ = "001";

@@ -8,14 +8,13 @@ namespace ondrelle {
 class Context;
 
 /// The sheet that renumbers patches: program start, display start, and all patches or only the
-/// selected ones. One shared instance; the all/selected choice keeps its last state.
+/// selected ones. The context holds one; the all/selected choice keeps its last state.
 class ODRenumberSheet final : public SheetPresenter {
 public:
     /// Applies `setDefaults`; the choice starts at all patches.
     explicit ODRenumberSheet(Context& context);
     ODRenumberSheet(const ODRenumberSheet&) = delete;
     ODRenumberSheet& operator=(const ODRenumberSheet&) = delete;
-    [[nodiscard]] static ODRenumberSheet& sharedRenumberSheet();
     [[nodiscard]] std::string sheetKind() const override { return "ODRenumberSheet"; }
 
     /// Program start 0, display start "001", not confirmed; the all/selected choice is kept.

@@ -1,6 +1,6 @@
 #include "midi/HostTime.h"
 
-#include "ui/Context.h"
+#include "ui/Clock.h"
 
 namespace ondrelle {
 namespace {
@@ -20,8 +20,8 @@ std::uint64_t nanosToHostTime(std::uint64_t nanos, HostTimebase tb) {
     return static_cast<std::uint64_t>(static_cast<double>(nanos) / ratio);
 }
 
-std::uint64_t ODGetCurrentHostTime() {
-    return Context::current().clock().nowNanos();
+std::uint64_t ODGetCurrentHostTime(const Clock& clock) {
+    return clock.nowNanos();
 }
 std::uint64_t ODConvertHostTimeToNanos(std::uint64_t hostTime) {
     return hostTimeToNanos(hostTime, kHostTimebase);

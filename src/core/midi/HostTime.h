@@ -3,9 +3,11 @@
 
 namespace ondrelle {
 
-/// Host time is the context clock's nanoseconds (a steady clock; a fake one in tests). MIDI
+class Clock;
+
+/// Host time is a clock's nanoseconds (the context's: a steady clock; a fake one in tests). MIDI
 /// timestamps are host times; 0 means "at once".
-[[nodiscard]] std::uint64_t ODGetCurrentHostTime();
+[[nodiscard]] std::uint64_t ODGetCurrentHostTime(const Clock& clock);
 /// Host time to nanoseconds (the ratio is 1 here, so the value comes back unchanged).
 [[nodiscard]] std::uint64_t ODConvertHostTimeToNanos(std::uint64_t hostTime);
 /// Nanoseconds to host time.

@@ -33,10 +33,6 @@ bool canSendTo(const RMIDIEndpoint* port) {
 }
 } // namespace
 
-MIDIFilePlayer& MIDIFilePlayer::sharedInstance() {
-    return Context::current().instance<MIDIFilePlayer>();
-}
-
 std::filesystem::path MIDIFilePlayer::auditionFolder() {
     return std::filesystem::path(xdg::dataHome()) / "Ondrelle" / "Audition";
 }
@@ -215,7 +211,7 @@ void MIDIFilePlayer::userSwitchedTrackAtIndex(std::size_t index) {
 void MIDIFilePlayer::auditionSelectedPatch(const std::function<void()>& sendPatch) {
     context_.notifications().post(notifications::stopPlay);
     if (sendPatch) sendPatch();
-    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && Audition::activeSynthPort())
+    if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && Audition::activeSynthPort(context_))
         context_.notifications().post(notifications::playMIDIFile);
 }
 
@@ -234,16 +230,16 @@ bool MIDIFilePlayer::transposeNote(int note, int semitones, std::uint8_t& out) {
 
 std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std::uint8_t>& list,
                                                           const std::shared_ptr<RMIDIEndpoint>& port,
-                                                          const PlaybackOptions& options) {
+                                                          const PlaybackOptions& options,
+                                                          const Clock& clock) {
     const std::uint32_t count = ODMIDIFile::packetCount(list);
     if (count == 0) return std::nullopt;
     // A tempo of 0 or less (or not a number) would put every note at once; it plays at 1.
     const double tempo = std::isfinite(options.tempo) && options.tempo > 0 ? options.tempo : 1.0;
     const auto channel = static_cast<std::uint8_t>(options.channel & 0x0F);
     const bool canSend = canSendTo(port.get());
-    RMIDI& midi = RMIDI::sharedInstance();
     const std::uint64_t t0 = ODMIDIFile::packetAt(list, 0).timestamp;
-    const std::uint64_t now = ODConvertHostTimeToNanos(ODGetCurrentHostTime());
+    const std::uint64_t now = ODConvertHostTimeToNanos(ODGetCurrentHostTime(clock));
     // Packets go out in lists of up to kBatch, each handed over in one call, so that packets of
     // one time keep their order in the service and a long tune costs few calls.
     constexpr std::size_t kBatch = 256;
@@ -256,7 +252,7 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
     auto flush = [&]() {
         if (inBatch == 0) return true;
         // Straight to the service: the MIDI switch was checked when playing began.
-        const bool ok = midi.backend().send(port->attachedPort()->port(), port->endpoint(), batch);
+        const bool ok = port->client()->backend().send(port->attachedPort()->port(), port->endpoint(), batch);
         if (ok) {
             sent += static_cast<std::uint32_t>(inBatch);
             last = batchLast;
@@ -297,7 +293,7 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
 
 void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel) {
     if (!canSendTo(port.get())) return;
-    RMIDI& midi = RMIDI::sharedInstance();
+    RMIDI& midi = *port->client();
     midi.flushOutput(*port);
     // These silence what playback started, so they go out even when the MIDI switch was just
     // turned off (that is one of the ways playback stops).
@@ -315,13 +311,14 @@ void MIDIFilePlayer::playMIDIFile() {
     PlaybackOptions options;
     options.tempo = prefs.tempo();
     options.semitones = prefs.transposition() * 12;
-    options.channel = RMIDIMsg::channel();
+    options.channel = context_.instance<RMIDIThreadState>().channel.load();
     if (ODMIDIFile::packetCount(activeFile_->midiPacketList()) == 0) return;
     if (stopClock_) {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    const auto last = scheduleTune(activeFile_->midiPacketList(), Audition::activeSynthPort(), options);
+    const auto last = scheduleTune(activeFile_->midiPacketList(), Audition::activeSynthPort(context_),
+                                   options, context_.clock());
     timeToStop_ = last.value_or(0);
     playChannel_ = options.channel & 0x0F;
     isPlaying_ = true;
@@ -329,7 +326,7 @@ void MIDIFilePlayer::playMIDIFile() {
 }
 
 void MIDIFilePlayer::stopCheck() {
-    if (ODGetCurrentHostTime() <= timeToStop_) return;
+    if (ODGetCurrentHostTime(context_.clock()) <= timeToStop_) return;
     if (stopClock_) {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
@@ -343,7 +340,7 @@ void MIDIFilePlayer::stop() {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    silence(Audition::activeSynthPort(), playChannel_);
+    silence(Audition::activeSynthPort(context_), playChannel_);
     isPlaying_ = false;
     // Gives the note-offs time to go out before anything new is scheduled.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

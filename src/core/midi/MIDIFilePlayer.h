@@ -24,6 +24,7 @@ inline constexpr std::string_view stopPlay = "StopPlay";
 inline constexpr std::string_view midiFileUpdate = "midiFileUpdate";
 } // namespace notifications
 
+class Clock;
 class Context;
 class MIDIFilePlayerUI;
 class RMIDIEndpoint;
@@ -48,7 +49,6 @@ public:
     MIDIFilePlayer(const MIDIFilePlayer&) = delete;
     MIDIFilePlayer& operator=(const MIDIFilePlayer&) = delete;
 
-    static MIDIFilePlayer& sharedInstance();
     /// Called at start-up; the work happened when the instance was made.
     void startup() {}
 
@@ -102,13 +102,13 @@ public:
         int semitones = 0;
         int channel = 0;
     };
-    /// Hands every packet of the list to the port's destination, stamped with its time: now plus
-    /// (its time from the first packet + 50 ms) x tempo; the note moved by the semitones, the
-    /// status on the channel. Returns the host time of the last packet, or nothing for an empty
-    /// list. Without a usable port nothing is sent but the times are still worked out.
+    /// Hands every packet of the list to the port's destination, stamped with its time: now (the
+    /// clock's) plus (its time from the first packet + 50 ms) x tempo; the note moved by the
+    /// semitones, the status on the channel. Returns the host time of the last packet, or nothing for an
+    /// empty list. Without a usable port nothing is sent but the times are still worked out.
     static std::optional<std::uint64_t> scheduleTune(const std::vector<std::uint8_t>& packetList,
                                                      const std::shared_ptr<RMIDIEndpoint>& port,
-                                                     const PlaybackOptions& options);
+                                                     const PlaybackOptions& options, const Clock& clock);
     /// Drops the port's pending output and sends a note-off for every note on the channel.
     static void silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel);
 

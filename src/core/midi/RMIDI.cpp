@@ -26,10 +26,6 @@ RMIDI::~RMIDI() {
     backend_->setSetupChangedHandler({});
 }
 
-RMIDI& RMIDI::sharedInstance() {
-    return Context::current().instance<RMIDI>();
-}
-
 RMIDISendPort& RMIDI::portOut(const std::string& name) {
     auto& slot = outputPorts_[name];
     if (!slot) slot = std::make_unique<RMIDISendPort>(*this, name);

@@ -38,8 +38,6 @@ public:
     RMIDI(const RMIDI&) = delete;
     RMIDI& operator=(const RMIDI&) = delete;
 
-    static RMIDI& sharedInstance();
-
     /// The output / input port of that name, made on first use.
     RMIDISendPort& portOut(const std::string& name);
     RMIDIReceivePort& portIn(const std::string& name);

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] RMIDIPort* attachedPort() const { return attachedPort_; }
     [[nodiscard]] Kind kind() const { return kind_; }
     [[nodiscard]] bool isStale() const { return client_ == nullptr; }
+    /// The MIDI client the endpoint belongs to; null once it is stale.
+    [[nodiscard]] RMIDI* client() const { return client_; }
     [[nodiscard]] const RMIDIEndpointInfo& info() const { return info_; }
 
     [[nodiscard]] const std::string& name() const { return info_.name; }

@@ -57,7 +57,7 @@ protected:
     void unroute(RMIDIEndpoint& endpoint) override;
 };
 
-/// An input port; its read procedure moves channel messages to the class channel while the
+/// An input port; its read procedure moves channel messages to the program-wide channel while the
 /// active device has a synth port.
 class RMIDIReceivePort final : public RMIDIPort {
 public:

@@ -34,7 +34,8 @@ void SynthPrefs::readPrefsFor(MidiDevice* synth) {
             if (auto v = entry->UIntForKey("modeseq"); v != 0) modeSeq_ = v;
             if (auto v = entry->UIntForKey("csetseq"); v != 0) cSetSeq_ = v;
             synUID_ = entry->SInt32ForKey("port");
-            synthPort_ = synUID_ != 0 ? RMIDI::sharedInstance().destinationForUID(synUID_) : nullptr;
+            synthPort_ =
+                synUID_ != 0 ? Context::current().instance<RMIDI>().destinationForUID(synUID_) : nullptr;
             if (auto* global = Context::current().find<GlobalPrefs>(); global && global->synthPrefs() == this)
                 global->synthPortChanged();
         }

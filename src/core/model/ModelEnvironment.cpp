@@ -61,11 +61,12 @@ void send(const RMIDIMsg& msg) {
 } // namespace
 
 void sendControl(int controller, int value) {
-    send(RMIDIMsg::controlValue(controller & 0xFF, value & 0xFF));
+    send(RMIDIMsg::controlValue(Context::current().instance<RMIDIThreadState>().channel, controller & 0xFF,
+                                value & 0xFF));
 }
 
 void sendProgram(int program) {
-    send(RMIDIMsg::programChange(program & 0xFF));
+    send(RMIDIMsg::programChange(Context::current().instance<RMIDIThreadState>().channel, program & 0xFF));
 }
 
 void post(std::string_view name, const void* object) {

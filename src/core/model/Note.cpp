@@ -51,7 +51,8 @@ std::string Note::groupDisplay() const {
 }
 
 void Note::sendNoteMIDI() const {
-    if (Context::hasCurrent()) Audition::sendNote(midiNote_);
+    if (Context::hasCurrent())
+        Audition::sendNote(Audition::activeSynthPort(Context::current()).get(), midiNote_);
 }
 
 std::shared_ptr<Note> Note::copy() const {

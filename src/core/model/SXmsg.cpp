@@ -4,6 +4,7 @@
 #include "midi/RMIDIMsg.h"
 #include "model/ModelEnvironment.h"
 #include "model/ODSynth.h"
+#include "ui/Context.h"
 #include "util/StringExtensions.h"
 
 #include <cstdio>
@@ -129,7 +130,8 @@ std::vector<std::uint8_t> SXmsg::hexBytes() const {
 void SXmsg::transmit() const {
     if (!model_env::midiOn()) return;
     const auto bytes = hexBytes();
-    if (!bytes.empty()) Audition::send(RMIDIMsg::rawData(bytes));
+    if (!bytes.empty())
+        Audition::send(Audition::activeSynthPort(Context::current()).get(), RMIDIMsg::rawData(bytes));
 }
 
 std::string SXmsg::msgFreeMIDI() const {

@@ -1,9 +1,9 @@
 #include "ui/ODHelpers.h"
 
-#include "ui/Context.h"
-#include "ui/ODAlert.h"
+#include "ui/UserInterface.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 #include "util/SettingsKeys.h"
 
 #include <cerrno>
@@ -42,30 +42,28 @@ bool probe(const std::filesystem::path& folder) {
 }
 } // namespace
 
-bool ODHelpers::testWritePermissions(const std::filesystem::path& folder) {
+bool ODHelpers::testWritePermissions(const std::filesystem::path& folder, UserInterface& ui) {
     if (probe(folder)) return true;
-    (void)ODAlert::alertInfo("Unable to write to folder: " + folder.string(), "Check POSIX permissions");
+    (void)ui.alert("Unable to write to folder: " + folder.string(), "Check POSIX permissions");
     return false;
 }
 
-bool ODHelpers::makeWriteableDirectory(const std::filesystem::path& folder) {
+bool ODHelpers::makeWriteableDirectory(const std::filesystem::path& folder, UserInterface& ui) {
     if (!canList(folder) && ::mkdir(folder.c_str(), 0755) != 0) {
-        ODAlert::alert1Info("Can't create directory at: " + folder.string(), "");
+        ui.alert1("Can't create directory at: " + folder.string(), "");
         return false;
     }
-    return testWritePermissions(folder);
+    return testWritePermissions(folder, ui);
 }
 
-std::string ODHelpers::fmtPath() {
-    Settings& s = Context::current().settings();
+std::string ODHelpers::fmtPath(const Settings& s) {
     const auto index = s.integerForKey(keys::saveFormat);
     const Value::Array folders = s.arrayForKey(keys::defaultPatchFolders);
     if (index < 0 || index >= static_cast<std::int64_t>(folders.size())) return {};
     return expandTilde(folders[static_cast<std::size_t>(index)].toString());
 }
 
-void ODHelpers::setFmtPath(const std::string& path) {
-    Settings& s = Context::current().settings();
+void ODHelpers::setFmtPath(Settings& s, const std::string& path) {
     const auto index = s.integerForKey(keys::saveFormat);
     // Save formats are 0 to 3; the array grows to hold the entry when the stored one is short.
     if (index >= 0 && index <= 3) {

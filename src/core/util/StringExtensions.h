@@ -88,8 +88,8 @@ void plusOne(std::string& text);
 /// the paste delimiter setting:
 /// 0 line end, 1 comma, 2 double quote, 3 tab (other values count as 0).
 [[nodiscard]] std::vector<std::string> stringsFromTextFile(std::string_view text, long long delimiter);
-/// The same with the delimiter of the setting "OD_pasteDelim" of the given store (usually
-/// `Context::current().settings()`).
+/// The same with the delimiter of the setting "OD_pasteDelim" of the given store (usually the
+/// context's).
 [[nodiscard]] std::vector<std::string> stringsFromTextFile(std::string_view text, const Settings& settings);
 
 /// Copy with a backslash before every blank.

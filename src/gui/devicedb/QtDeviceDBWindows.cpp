@@ -91,8 +91,9 @@ void installDeviceDBWindows(Context& context, QtUserInterface* ui, std::function
                             std::unique_ptr<ODTabWindowFactory> others) {
     if (ui) {
         ui->registerSheetView(
-            "SetupWizard", sheetViewFor<ODSetupWizard>(fallbackParent, [](ODSetupWizard& s, QWidget* parent) {
-                return runSetupWizard(s, parent);
+            "SetupWizard",
+            sheetViewFor<ODSetupWizard>(fallbackParent, [c = &context](ODSetupWizard& s, QWidget* parent) {
+                return runSetupWizard(*c, s, parent);
             }));
     }
     context.instance<EditorPorts>().setTabWindowFactory(

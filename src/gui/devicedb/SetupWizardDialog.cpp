@@ -150,8 +150,7 @@ void SetupWizardDialog::refresh() {
     ui_->back->setEnabled(presenter_.backEnabled());
 }
 
-bool runSetupWizard(ODSetupWizard& presenter, QWidget* parent) {
-    Context& context = Context::current();
+bool runSetupWizard(Context& context, ODSetupWizard& presenter, QWidget* parent) {
     presenter.setLaunchMidiSetup([&context] {
         (void)MidiSetupTool::launch(context, [](const std::string& program) {
             return QProcess::startDetached(QString::fromStdString(program), {});

@@ -42,7 +42,8 @@ private:
 };
 
 /// Runs the assistant as a dialog over `parent` (window-modal there, else application-modal);
-/// true when it completed.
-bool runSetupWizard(ODSetupWizard& presenter, QWidget* parent);
+/// true when it completed. The MIDI setup tool it launches and the ports it finds again after a
+/// setup change are the context's.
+bool runSetupWizard(Context& context, ODSetupWizard& presenter, QWidget* parent);
 
 } // namespace ondrelle::gui

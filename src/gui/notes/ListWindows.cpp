@@ -113,8 +113,8 @@ public:
         return portFor(window);
     }
     std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
-        auto* window = new SibeliusExporterWindow(std::make_unique<ODSibeliusExporter>(synth, banks),
-                                                  context_.settings());
+        auto* window = new SibeliusExporterWindow(
+            std::make_unique<ODSibeliusExporter>(synth, banks, context_.ui()), context_.settings());
         context_.instance<ListWindowRegistry>().keep(window, &synth);
         return portFor(window);
     }

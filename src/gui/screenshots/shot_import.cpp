@@ -51,7 +51,8 @@ const char* const kExtension = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const ScreenshotRegistrar shotImport{
     {"import-browser", [](GuiShell& shell) -> QWidget* {
-         const std::filesystem::path folder = std::filesystem::path(ODHelpers::fmtPath()) / "Acme";
+         const std::filesystem::path folder =
+             std::filesystem::path(ODHelpers::fmtPath(shell.context().settings())) / "Acme";
          std::error_code ec;
          std::filesystem::create_directories(folder, ec);
          if (!writeFileAtomically(folder / "Tonewheel X1 Organs.midnam", kOrgans) ||

@@ -325,7 +325,7 @@ std::string ODImportBrowser::folder() const {
         return *browsed_ + "/";
     }
     if (!usableMaker) return {};
-    const std::string patches = ODHelpers::fmtPath();
+    const std::string patches = ODHelpers::fmtPath(context_.settings());
     if (patches.empty()) return {};
     return patches + "/" + manufacturer_ + "/";
 }
@@ -403,7 +403,7 @@ void ODImportBrowser::setMidnamDirectory() {
         "Choose a folder of MIDNAM files to browse (it may hold a folder named \"" + manufacturer_ + "\").";
     options.prompt = "Browse";
     options.title = "Browse MIDNAM Folder";
-    options.directory = browsed_.value_or(ODHelpers::fmtPath());
+    options.directory = browsed_.value_or(ODHelpers::fmtPath(context_.settings()));
     options.multiple = false;
     const auto result = context_.ui().folderPanel(options);
     if (!result || result->paths.empty()) return;

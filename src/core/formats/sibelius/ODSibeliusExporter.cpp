@@ -6,7 +6,6 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
-#include "ui/Context.h"
 #include "ui/UserInterface.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -49,8 +48,9 @@ void ODSibeliusGroup::appendToExport(std::string& text) const {
     text += "\t\t}\n";
 }
 
-ODSibeliusExporter::ODSibeliusExporter(ODSynth& synth, const ODBankArray& banks)
+ODSibeliusExporter::ODSibeliusExporter(ODSynth& synth, const ODBankArray& banks, UserInterface& ui)
     : synth_(synth)
+    , ui_(ui)
     , sibInstruments_(loadInstruments()) {
     makeSounds(banks);
 }
@@ -126,7 +126,7 @@ bool ODSibeliusExporter::saveExport(const std::string& text) {
         if (c == '/') c = ':';
     options.fileName = name;
     options.fileTypes = {"set"};
-    const auto result = Context::current().ui().savePanel(options);
+    const auto result = ui_.savePanel(options);
     if (!result || result->paths.empty()) return false;
     return writeFileAtomically(result->paths.front(), text);
 }

@@ -10,6 +10,7 @@
 namespace ondrelle {
 
 class Note;
+class UserInterface;
 
 /// One program of a sound set: a patch, how to select it and the channels it is on.
 struct ODSibeliusProgram {
@@ -47,8 +48,8 @@ struct ODSibeliusHeader {
 /// Builds a Sibelius sound set from chosen banks of a device and writes its text.
 class ODSibeliusExporter {
 public:
-    /// Builds the programs and groups at once (`makeSounds`).
-    ODSibeliusExporter(ODSynth& synth, const ODBankArray& banks);
+    /// Builds the programs and groups at once (`makeSounds`); the save panel goes through `ui`.
+    ODSibeliusExporter(ODSynth& synth, const ODBankArray& banks, UserInterface& ui);
 
     void makeSounds(const ODBankArray& banks);
     [[nodiscard]] const std::vector<ODSibeliusProgram>& sibPrograms() const { return sibPrograms_; }
@@ -68,6 +69,7 @@ public:
 
 private:
     ODSynth& synth_;
+    UserInterface& ui_;
     std::vector<ODSibeliusProgram> sibPrograms_;
     std::vector<ODSibeliusGroup> sibGroups_;
     std::vector<std::string> sibInstruments_;
