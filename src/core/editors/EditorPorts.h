@@ -1,6 +1,5 @@
 #pragma once
 #include "model/ModelTypes.h"
-#include "util/TableData.h"
 
 #include <functional>
 #include <memory>
@@ -9,12 +8,9 @@
 
 namespace ondrelle {
 
-class Context;
-class ODSynth;
-
 /// A window a tab opens (through the context's WindowPorts) and keeps an eye on (import browser,
-/// Sibelius exporter, middev editor, duplicates list). The window belongs to the document it is added to;
-/// tabs keep weak references, so a closed window is simply gone.
+/// Sibelius exporter, middev editor, duplicates list). The window belongs to the document it is
+/// added to; tabs keep weak references, so a closed window is simply gone.
 class ODTabWindow {
 public:
     virtual ~ODTabWindow() = default;

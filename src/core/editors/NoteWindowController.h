@@ -19,7 +19,7 @@ class ODSynth;
 /// The presenter of a note window: every note of one note name list, edited in place. Adds
 /// ranges of notes, deletes, finds, sorts, reorders by dragging, moves or copies notes to other
 /// note windows, and plays the selected note on the device. It is the list's `NoteWindow`: the
-/// front end's window factory makes one per list and binds a view to it.
+/// front end's window ports make one per list and bind a view to it.
 class NoteWindowController final : public NoteWindow, public ODNoteDragSource {
 public:
     /// A note name list holds at most this many notes.

@@ -226,7 +226,7 @@ void CopySheetDialog::rebuildColumns() {
     rebuilding_ = false;
 }
 
-// --- the window factory ----------------------------------------------------------------------
+// --- the windows the window ports make -------------------------------------------------------
 
 PatchListWindows::~PatchListWindows() {
     // Windows still open when the program ends: their presenters go with them.
