@@ -21,7 +21,6 @@ set(roots
 set(allowed
     # the application and its documents
     core/app/ODDeviceDocument.cpp
-    core/app/ODDocumentPorts.h
     core/app/ODErrorChecker.cpp
     core/app/OpenDevice.cpp
     core/app/SequencerExport.cpp
@@ -29,9 +28,6 @@ set(allowed
     core/categories/ODCategories.cpp
     core/categories/ODCategories.h
     core/categories/ODCategory.cpp
-    # the editors' window ports
-    core/editors/EditorPorts.cpp
-    core/editors/EditorPorts.h
     # the import browser
     core/formats/import/ODImportBrowser.cpp
     # the MIDI preferences
@@ -47,10 +43,7 @@ set(allowed
     core/midnam/XMLReader.cpp
     # the model: its environment, window ports, drag record and what reaches the active device
     core/model/ModelEnvironment.cpp
-    core/model/ModelPorts.cpp
-    core/model/ModelPorts.h
     core/model/Note.cpp
-    core/model/NoteWindow.h
     core/model/ODDisplayStringGenerator.cpp
     core/model/ODDisplayStringGenerator.h
     core/model/ODDragDictionary.cpp

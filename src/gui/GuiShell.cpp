@@ -2,6 +2,7 @@
 
 #include "QtEventLoop.h"
 #include "QtUserInterface.h"
+#include "QtWindowPorts.h"
 #include "app/DocumentController.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindowView.h"
@@ -9,7 +10,6 @@
 #include "app/WindowPlacement.h"
 #include "categories/CategoryWindow.h"
 #include "devicedb/QtDeviceDBWindows.h"
-#include "editors/EditorPorts.h"
 #include "editors/PatchListWindows.h"
 #include "editors/SheetDialogs.h"
 #include "model/ODSynth.h"
@@ -43,28 +43,28 @@ GuiShell::GuiShell(Options options) {
     documents_->setShowPreferences([this] { showPrefs(); });
     // Quit asks about every edited document first.
     connect(window_->quitAction(), &QAction::triggered, this, [this] { documents_->quit(); });
-    if (qtUi_) registerSheetViews(*qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); });
-    // Patch list editors and the finder open through the model's window port.
-    installPatchListWindows(*context_, qtUi_);
-    // Note windows, the audition player, the import browser and the sound set exporter.
-    ListWindowOptions listOptions;
-    listOptions.ownerFor = [this](ODSynth* synth) -> QWidget* {
+    const auto frontWindow = [this]() -> QWidget* { return documents_->frontWindow(); };
+    // The sheets, each shown by the view registered for its type.
+    if (qtUi_) {
+        registerSheetViews(*qtUi_, frontWindow);
+        registerPatchListSheetViews(*qtUi_, *context_);
+        if (options.deviceDatabaseWindows) registerSetupAssistantView(*context_, *qtUi_, frontWindow);
+    }
+    // Every window core opens, through the one set of window ports; the documents' requests go to
+    // their presenter.
+    QtWindowPorts::Options windows;
+    windows.fallbackParent = frontWindow;
+    windows.ownerFor = [this](ODSynth* synth) -> QWidget* {
         for (ODDeviceDocument* d : documents_->documents())
             if (d->synth() == synth) return documents_->windowOf(*d);
         return nullptr;
     };
-    listOptions.showBankPage = [this] {
+    windows.showBankPage = [this] {
         if (ODDeviceDocument* d = documents_->frontDocument())
             if (MainWindowView* w = documents_->windowOf(*d)) w->showTab(0);
     };
-    auto tabWindows = installListWindows(*context_, std::move(listOptions));
-    // The device database windows and the setup assistant.
-    if (options.deviceDatabaseWindows)
-        installDeviceDBWindows(
-            *context_, qtUi_, [this]() -> QWidget* { return documents_->frontWindow(); },
-            std::move(tabWindows));
-    else
-        EditorPorts::sharedInstance().setTabWindowFactory(std::move(tabWindows));
+    windows.deviceDatabaseWindows = options.deviceDatabaseWindows;
+    QtWindowPorts::install(*context_, std::move(windows)).setDocuments(&documents_->presenter());
     window_->windowMenu()->addSeparator();
     QAction* categories = window_->windowMenu()->addAction(tr("Bank Categories..."));
     connect(categories, &QAction::triggered, this, [this] { showCategoryWindow(*context_); });
@@ -79,6 +79,8 @@ GuiShell::~GuiShell() {
     terminate();
     verboseObservation_ = {};
     help_.reset();
+    // The documents' requests have nowhere to go once their presenter is gone.
+    if (auto* windows = dynamic_cast<QtWindowPorts*>(context_->windowPorts())) windows->setDocuments(nullptr);
     documents_.reset();
     prefsPanel_.reset();
     prefsPresenter_.reset();
@@ -88,6 +90,10 @@ GuiShell::~GuiShell() {
     placer_.reset();
     scope_.reset();
     context_.reset();
+}
+
+QtWindowPorts& GuiShell::windowPorts() {
+    return dynamic_cast<QtWindowPorts&>(*context_->windowPorts());
 }
 
 void GuiShell::start() {

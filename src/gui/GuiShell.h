@@ -15,6 +15,7 @@
 namespace ondrelle::gui {
 
 class QtUserInterface;
+class QtWindowPorts;
 class DocumentController;
 class HelpWindow;
 class WindowPlacer;
@@ -51,6 +52,8 @@ public:
     ApplicationWindow& window() { return *window_; }
     /// The Qt user interface, or nullptr when a test gave its own.
     QtUserInterface* qtUserInterface() const { return qtUi_; }
+    /// The window ports installed in the context (every window core opens is made there).
+    QtWindowPorts& windowPorts();
     /// Shows the preferences panel (made on first use).
     PreferencesPanel& showPrefs();
     PreferencesPanel* preferencesPanel() const { return prefsPanel_.get(); }

@@ -221,20 +221,12 @@ std::optional<PanelResult> QtUserInterface::folderPanel(const PanelOptions& o) {
 }
 
 bool QtUserInterface::runSheet(SheetPresenter& sheet) {
-    const auto it = sheetViews_.find(sheet.sheetKind());
+    const auto it = sheetViews_.find(std::type_index(typeid(sheet)));
     if (it == sheetViews_.end()) {
         ODLog("No view for sheet " + sheet.sheetKind());
         return false;
     }
     return it->second(sheet, parentWindow());
-}
-
-bool QtUserInterface::hasSheetView(const std::string& kind) const {
-    return sheetViews_.count(kind) != 0;
-}
-
-void QtUserInterface::registerSheetView(const std::string& kind, SheetView view) {
-    sheetViews_[kind] = std::move(view);
 }
 
 bool execSheet(QDialog& dialog) {

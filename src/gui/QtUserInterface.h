@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 namespace ondrelle::gui {
 
 /// The user interface port on Qt: application-modal message boxes and file dialogs over the active
-/// window. Sheets are shown by the view registered for their kind.
+/// window. Sheets are shown by the view registered for their type.
 class QtUserInterface final : public UserInterface {
 public:
     /// Shows the sheet modally over `parent`; true when the user confirmed it.
@@ -28,12 +30,24 @@ public:
     std::optional<PanelResult> folderPanel(const PanelOptions& options) override;
     bool runSheet(SheetPresenter& sheet) override;
 
-    /// Registers the view of a sheet kind (`SheetPresenter::sheetKind`).
-    void registerSheetView(const std::string& kind, SheetView view);
-    [[nodiscard]] bool hasSheetView(const std::string& kind) const;
+    /// Registers the view of the sheets of type `Sheet` (exactly that type, not its subclasses):
+    /// `show(sheet, parent)` runs it over the window the port names, or over what `fallbackParent`
+    /// answers when it names none.
+    template <class Sheet, class Show>
+    void registerSheetView(std::function<QWidget*()> fallbackParent, Show show) {
+        static_assert(std::is_base_of_v<SheetPresenter, Sheet>);
+        sheetViews_[std::type_index(typeid(Sheet))] = [fallbackParent = std::move(fallbackParent),
+                                                       show](SheetPresenter& presenter, QWidget* parent) {
+            if (!parent && fallbackParent) parent = fallbackParent();
+            return show(static_cast<Sheet&>(presenter), parent);
+        };
+    }
+    template <class Sheet> [[nodiscard]] bool hasSheetView() const {
+        return sheetViews_.count(std::type_index(typeid(Sheet))) != 0;
+    }
 
 private:
-    std::map<std::string, SheetView> sheetViews_;
+    std::map<std::type_index, SheetView> sheetViews_;
 };
 
 /// Runs a sheet dialog: window-modal over its parent, application-modal without one. True when
@@ -42,17 +56,5 @@ bool execSheet(QDialog& dialog);
 
 /// The name filters a file panel shows for these options ("MIDNAM files (*.midnam)", ...).
 [[nodiscard]] QStringList panelNameFilters(const PanelOptions& options);
-
-/// The view of sheets of type `Sheet`: `show(sheet, parent)` runs it over the window the port
-/// names, or over what `fallbackParent` answers when it names none.
-template <class Sheet, class Show>
-QtUserInterface::SheetView sheetViewFor(std::function<QWidget*()> fallbackParent, Show show) {
-    return [fallbackParent = std::move(fallbackParent), show](SheetPresenter& presenter, QWidget* parent) {
-        auto* sheet = dynamic_cast<Sheet*>(&presenter);
-        if (!sheet) return false;
-        if (!parent && fallbackParent) parent = fallbackParent();
-        return show(*sheet, parent);
-    };
-}
 
 } // namespace ondrelle::gui

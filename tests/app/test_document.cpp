@@ -1,4 +1,4 @@
-#include "FakeDocumentWindows.h"
+#include "FakeWindowPorts.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
@@ -30,12 +30,7 @@ using ::testing::HasSubstr;
 
 class DocumentTest : public ::testing::Test {
 protected:
-    DocumentTest() {
-        ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
-        auto& ports = ODDocumentPorts::sharedInstance();
-        ports.setWindowFactory(std::make_unique<fakes::RecordingDocumentWindows>(windows));
-        ports.setOpener(std::make_unique<fakes::RecordingDocumentOpener>(windows));
-    }
+    DocumentTest() { ctx.settings().setOverride("OD_midiBackend", Value("virtual")); }
 
     fs::path write(const std::string& name, const std::string& bytes) {
         const auto path = ctx.home() / name;
@@ -60,7 +55,7 @@ protected:
     }
 
     fakes::TestContext ctx;
-    std::vector<std::string> windows;
+    std::vector<std::string>& windows = fakes::FakeWindowPorts::install(ctx.context()).documents.log;
 };
 
 TEST_F(DocumentTest, ContentMarksChooseTheReader) {
@@ -332,7 +327,7 @@ TEST_F(DocumentTest, WindowDecisions) {
     // A new document: no device, the assistant.
     ODDeviceDocument fresh;
     EXPECT_FALSE(fresh.synth());
-    EXPECT_TRUE(ODDocumentPorts::sharedInstance().useWizard);
+    EXPECT_TRUE(ctx.context().instance<ODDocumentPorts>().useWizard);
     fresh.makeWindowControllers();
     // An unknown device of the other formats (flavour 2): the main window with the notice.
     auto doc = open(fixture("cubase/acme tonewheel x1.txt"));

@@ -1,7 +1,6 @@
 // FreeMIDI round trips over the shared corpus, when it is there: the MIDNAM files converted from
 // FreeMIDI keep their banks, patches and drum notes; every MIDNAM file keeps its names in order;
 // real FreeMIDI files read back the names we read from them.
-#include "FakeDocumentWindows.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
 #include "model/Note.h"

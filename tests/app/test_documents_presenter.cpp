@@ -1,4 +1,5 @@
 // The open, save and close flows of the application, through the scripted user interface.
+#include "FakeWindowPorts.h"
 #include "TestEnvironment.h"
 #include "app/DocumentsPresenter.h"
 #include "app/ODDeviceDocument.h"
@@ -38,7 +39,19 @@ const std::string kFreeMIDI = "\"Pianos\" #1 -P (0, 1) [1-16]\r(0) \"Grand\"\r\r
 
 class DocumentsPresenterTest : public ::testing::Test {
 protected:
-    DocumentsPresenterTest() { ctx.settings().setOverride("OD_midiBackend", Value("virtual")); }
+    DocumentsPresenterTest() {
+        ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
+        // The documents' requests reach the presenter as the front end's window ports hand them on.
+        auto& windows = fakes::FakeWindowPorts::install(ctx.context()).documents;
+        windows.showSetupAssistant = [this](ODDeviceDocument& d, const std::string& t) {
+            docs.showSetupAssistant(d, t);
+        };
+        windows.showMainWindow = [this](ODDeviceDocument& d) { docs.showMainWindow(d); };
+        windows.documentClosed = [this](ODDeviceDocument& d) { docs.documentClosed(d); };
+        windows.revertWithFileName = [this](ODDeviceDocument& d, const std::string& path) {
+            docs.revertWithFileName(d, path);
+        };
+    }
 
     fs::path write(const std::string& name, const std::string& bytes) {
         const auto path = ctx.home() / name;

@@ -75,7 +75,7 @@ TEST_F(CheckerTest, ACleanDeviceHasNoProblemsAndNoSheet) {
     ODErrorChecker checker(synth);
     EXPECT_FALSE(checker.hasProblems());
     EXPECT_EQ(checker.msgOut(), "");
-    installErrorChecker();
+    installErrorChecker(ctx.context());
     EXPECT_FALSE(synth.containsProblems());
     EXPECT_TRUE(ctx.ui().sheets.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(CheckerTest, UnnamedSetsGetDefaultNames) {
 }
 
 TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
-    installErrorChecker();
+    installErrorChecker(ctx.context());
     // Cancelled (the CLI's answer): stop and fix.
     EXPECT_TRUE(synth.containsProblems());
     ASSERT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
@@ -139,9 +139,10 @@ TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
 
 TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
     fakes::TestContext ctx;
-    EXPECT_EQ(ModelPorts::sharedInstance().consistencyChecker(), nullptr);
+    EXPECT_EQ(ctx.context().instance<ModelPorts>().consistencyChecker(), nullptr);
     AppDelegate(ctx.context(), {}).init();
-    EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ModelPorts::sharedInstance().consistencyChecker()), nullptr);
+    EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ctx.context().instance<ModelPorts>().consistencyChecker()),
+              nullptr);
     ODSynth synth;
     EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled
     EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});

@@ -1,7 +1,6 @@
 #pragma once
 #include "FakeMidiDevice.h"
-#include "FakeModelWindows.h"
-#include "FakeTabWindows.h"
+#include "FakeWindowPorts.h"
 #include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "midi/GlobalPrefs.h"

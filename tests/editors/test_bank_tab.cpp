@@ -27,8 +27,8 @@ protected:
         brass = dev.addBank(a, "Brass", {patch("Trumpet", 0, 2, 0)}, ODBankSelect(0, 2));
         drums = dev.addBank(b, "Drums", {patch("Kit", 1, 0, 0)}, ODBankSelect(1, 0));
         ready(dev);
-        windows = &fakes::RecordingWindowFactory::install();
-        tabWindows = &fakes::RecordingTabWindowFactory::install();
+        windows = &fakes::FakeWindowPorts::install(ctx.context()).model;
+        tabWindows = &fakes::FakeWindowPorts::install(ctx.context()).tabs;
         vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
         PatchBankVC::View view;
         view.reloadRows = [this] {
@@ -63,8 +63,8 @@ protected:
     ODModePtr mode;
     ODChannelSetPtr a, b;
     ODBankPtr piano, strings, brass, drums;
-    fakes::RecordingWindowFactory* windows = nullptr;
-    fakes::RecordingTabWindowFactory* tabWindows = nullptr;
+    fakes::FakeWindowPorts::ModelWindows* windows = nullptr;
+    fakes::FakeWindowPorts::TabWindows* tabWindows = nullptr;
     std::unique_ptr<PatchBankVC> vc;
     int reloads = 0;
     int fronts = 0;

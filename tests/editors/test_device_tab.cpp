@@ -27,8 +27,8 @@ protected:
             dev.addBank(whole, n);
         multi->setGuiMIDIInitialization("(0,3)");
         ready(dev);
-        tabWindows = &fakes::RecordingTabWindowFactory::install();
-        windows = &fakes::RecordingWindowFactory::install();
+        tabWindows = &fakes::FakeWindowPorts::install(ctx.context()).tabs;
+        windows = &fakes::FakeWindowPorts::install(ctx.context()).model;
         vc = std::make_unique<SynthVC>(ctx.context(), *dev);
         vc->setView({[this] { ++changes; }});
         vc->awakeFromNib();
@@ -41,8 +41,8 @@ protected:
 
     ODModePtr multi, single;
     ODChannelSetPtr lower, upper, whole;
-    fakes::RecordingTabWindowFactory* tabWindows = nullptr;
-    fakes::RecordingWindowFactory* windows = nullptr;
+    fakes::FakeWindowPorts::TabWindows* tabWindows = nullptr;
+    fakes::FakeWindowPorts::ModelWindows* windows = nullptr;
     std::unique_ptr<SynthVC> vc;
     int changes = 0;
     std::vector<const void*> modesUpdated;

@@ -1,6 +1,6 @@
 #pragma once
 #include "FakeMidiDevice.h"
-#include "FakeNoteWindows.h"
+#include "FakeWindowPorts.h"
 #include "TestEnvironment.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDI.h"
@@ -79,7 +79,7 @@ protected:
         dest->useOutPort("synth");
         dev->prefs().setSynthPort(dest);
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
-        windows = fakes::RecordingNoteWindowFactory::install();
+        windows = &fakes::FakeWindowPorts::install(ctx.context()).notes;
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
     /// Every message delivered so far.
@@ -95,7 +95,7 @@ protected:
     LogCapture quiet;
     fakes::TestContext ctx;
     NoteDevice dev{"X1"};
-    std::shared_ptr<fakes::RecordingNoteWindowFactory> windows;
+    fakes::FakeWindowPorts::NoteWindows* windows = nullptr;
 };
 
 } // namespace ondrelle::test

@@ -220,11 +220,14 @@ namespace {
 
 TEST_F(NoteListTab, TheControllerFactoryOpensOneWindowPerListAndEnteringTheTabForgetsAGoneList) {
     std::vector<std::shared_ptr<NoteWindowController>> shown;
-    NoteWindowPort::sharedInstance().setFactory(std::make_shared<NoteWindowControllerFactory>(
-        ctx.context(), [&](const std::shared_ptr<NoteWindowController>& c) {
-            shown.push_back(c);
-            return true;
-        }));
+    NoteWindowControllerFactory controllers(ctx.context(),
+                                            [&](const std::shared_ptr<NoteWindowController>& c) {
+                                                shown.push_back(c);
+                                                return true;
+                                            });
+    windows->make = [&controllers](const ODNoteListPtr& list, int channel) {
+        return controllers.makeNoteWindow(list, channel);
+    };
     auto kit = dev.addList("Kit", {36});
     tab->selectList(0);
     tab->openNoteWindow(0);

@@ -7,7 +7,7 @@ namespace {
 
 class PatchListsTest : public EditorTest {
 protected:
-    PatchListsTest() { windows = &fakes::RecordingWindowFactory::install(); }
+    PatchListsTest() { windows = &fakes::FakeWindowPorts::install(ctx.context()).model; }
     /// A document of lists only, as ExtendingDeviceNames is read: flavour 1, no channel name set.
     void makeExtending() {
         dev->setMidnamFlavor(1);
@@ -19,7 +19,7 @@ protected:
         }
         ready(dev);
     }
-    fakes::RecordingWindowFactory* windows = nullptr;
+    fakes::FakeWindowPorts::ModelWindows* windows = nullptr;
 };
 
 TEST_F(PatchListsTest, ListsAreShownInWrittenOrderAndOpenInTheEditor) {

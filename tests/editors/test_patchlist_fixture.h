@@ -1,5 +1,6 @@
 #pragma once
 #include "FakeMidiDevice.h"
+#include "FakeWindowPorts.h"
 #include "ModelBuilders.h"
 #include "TestEnvironment.h"
 #include "editors/ODAddPatchSheet.h"
@@ -11,7 +12,6 @@
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
 #include "midi/virtual/VirtualMIDIStudio.h"
-#include "model/ModelPorts.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODDragDictionary.h"
@@ -127,32 +127,25 @@ protected:
         return out;
     }
 
-    /// Makes editors as the front end's window factory does: each bound to a recording view and
+    /// Makes editors as the front end's window ports do: each bound to a recording view and
     /// loaded; the fixture keeps them as a document keeps its windows.
-    class Factory final : public ODWindowFactory {
-    public:
-        explicit Factory(PatchListTest& t)
-            : t_(t) {}
-        std::shared_ptr<ODPatchListWindow> makePatchListWindow(const ODPatchListPtr& l, const ODBankPtr&,
-                                                               int channel) override {
-            auto e = std::make_shared<ODPatchListController>(t_.ctx.context(), l, channel);
-            t_.views.push_back(std::make_unique<RecordingView>());
-            e->setView(t_.views.back()->view());
-            e->windowDidLoad();
-            t_.editors.push_back(e);
-            return e;
-        }
-        std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth&) override { return nullptr; }
-
-    private:
-        PatchListTest& t_;
-    };
+    std::shared_ptr<ODPatchListWindow> makeEditor(const ODPatchListPtr& l, int channel) {
+        auto e = std::make_shared<ODPatchListController>(ctx.context(), l, channel);
+        views.push_back(std::make_unique<RecordingView>());
+        e->setView(views.back()->view());
+        e->windowDidLoad();
+        editors.push_back(e);
+        return e;
+    }
 
     /// The editor of the list, opened the way the bank tab opens it while `device` is active.
     ODPatchListController& openEditor(const ODPatchListPtr& l, TestDevice* device = nullptr,
                                       int channel = 0) {
         if (!factoryInstalled_) {
-            ModelPorts::sharedInstance().setWindowFactory(std::make_unique<Factory>(*this));
+            fakes::FakeWindowPorts::install(ctx.context()).model.make =
+                [this](const ODPatchListPtr& l, const ODBankPtr&, int channel) {
+                    return makeEditor(l, channel);
+                };
             factoryInstalled_ = true;
         }
         GlobalPrefs::sharedInstance().setActiveSynth((device ? device : &dev)->synth.get());

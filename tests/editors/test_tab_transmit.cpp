@@ -28,7 +28,7 @@ protected:
         piano = dev.addBank(set, "Piano", {patch("Grand", 1, 2, 0)}, ODBankSelect(1, 2));
         piano->setMIDIInitialization("[5]");
         ready(dev);
-        fakes::RecordingWindowFactory::install();
+        (void)fakes::FakeWindowPorts::install(ctx.context());
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
     std::vector<Bytes> sent() {

@@ -1,6 +1,7 @@
 // The audition transpose slider of the patch list editor and the finder, driven from the keyboard:
 // its octaves are what the settings store and what the player plays.
 #include "../editors/test_patchlist_fixture.h"
+#include "QtWindowPorts.h"
 #include "SMFWriter.h"
 #include "editors/FoundWindowController.h"
 #include "editors/PatchListWindows.h"
@@ -23,7 +24,7 @@ protected:
     AuditionTransposeTest() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         studio().addDestination("Synth");
-        installPatchListWindows(ctx.context(), nullptr);
+        QtWindowPorts::install(ctx.context());
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
         auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");

@@ -9,6 +9,7 @@
 #include "editors/SheetDialogs.h"
 #include "sheets/CheckAndModelSheets.h"
 
+#include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "app/MidiSetupTool.h"
 #include "app/ODErrorChecker.h"
@@ -417,7 +418,8 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
     scan();
     QtUserInterface ui;
     registerSheetViews(ui, {});
-    installDeviceDBWindows(ctx.context(), &ui);
+    registerSetupAssistantView(ctx.context(), ui);
+    QtWindowPorts::install(ctx.context());
 
     // The multi-model sheet through the port: the second model is chosen, then OK.
     QTimer::singleShot(0, [] {
@@ -456,7 +458,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
     EXPECT_TRUE(ui.runSheet(check));
     EXPECT_FALSE(check.stopAndFix());
 
-    ODTabWindowFactory* factory = ctx.context().instance<EditorPorts>().tabWindowFactory();
+    WindowPorts* factory = ctx.context().windowPorts();
     ASSERT_NE(factory, nullptr);
     ASSERT_TRUE(openMiddevFile(ctx.context(), (f0 / "Acme.middev").string()));
     QWidget* editor = nullptr;

@@ -1,5 +1,6 @@
 // The import browser through its widgets, on a folder of two small MIDNAM files.
 #include "FakeMidiDevice.h"
+#include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
 #include "importer/ImportBrowserWindow.h"
@@ -85,7 +86,7 @@ protected:
         synth->newUserBankNamed("Strings");
         synth->setStartingUp(false);
         synth->prefs().setSynthDirty(false);
-        factory = installListWindows(ctx.context());
+        factory = &QtWindowPorts::install(ctx.context());
     }
     ImportBrowserWindow* open() {
         TableData params = TableData::cols({"manufacturer", "model"});
@@ -104,7 +105,7 @@ protected:
     fakes::TestContext ctx;
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
-    std::unique_ptr<ODTabWindowFactory> factory;
+    QtWindowPorts* factory = nullptr;
     std::shared_ptr<ODTabWindow> port;
     int closed = 0;
     ModelTesters testers;

@@ -1,6 +1,7 @@
 // The note list tab, the note window and the control name list editor through their widgets.
 #include "ApplicationWindow.h"
 #include "FakeMidiDevice.h"
+#include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
 #include "editors/NoteListVC.h"
@@ -56,7 +57,7 @@ protected:
         synth->addNoteList(kit);
         synth->setStartingUp(false);
         synth->prefs().setSynthDirty(false);
-        tabWindows = installListWindows(ctx.context());
+        tabWindows = &QtWindowPorts::install(ctx.context());
     }
     void addSet(const std::string& name, const std::string& channels) {
         auto set = std::make_shared<ODChannelSet>();
@@ -82,7 +83,7 @@ protected:
     fakes::TestContext ctx;
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
-    std::unique_ptr<ODTabWindowFactory> tabWindows;
+    QtWindowPorts* tabWindows = nullptr;
     ModelTesters testers;
 };
 
@@ -297,9 +298,9 @@ TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst
 TEST_F(NoteViews, WindowsOfADeviceWithAnOwnerHideWithItAndGoWithIt) {
     auto owner = std::make_unique<QWidget>();
     owner->show();
-    ListWindowOptions options;
+    QtWindowPorts::Options options;
     options.ownerFor = [&](ODSynth* s) { return s == synth.get() ? owner.get() : nullptr; };
-    tabWindows = installListWindows(ctx.context(), options);
+    tabWindows = &QtWindowPorts::install(ctx.context(), options);
     synth->noteLists()[0]->showWindowWithChannel(9);
     ASSERT_EQ(noteWindows().size(), 1u);
     NoteWindowView* w = noteWindows()[0];

@@ -1,5 +1,6 @@
 #include "../editors/test_patchlist_fixture.h"
 #include "QtUserInterface.h"
+#include "QtWindowPorts.h"
 #include "editors/FoundWindowController.h"
 #include "editors/PatchListWindows.h"
 
@@ -40,7 +41,7 @@ namespace {
 class PatchListWindowTest : public ::testing::Test {
 protected:
     PatchListWindowTest() {
-        installPatchListWindows(ctx.context(), nullptr);
+        QtWindowPorts::install(ctx.context());
         GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
         list = dev.addBank("Bank A", numberedPatches(7))->patchList();
         farList = far.addBank("Far", {patch("Kit", 255, 255, 0), patch("Kit 2", 255, 255, 1)})->patchList();
@@ -324,7 +325,7 @@ template <class Act> bool runDialog(QtUserInterface& ui, SheetPresenter& sheet, 
 
 TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     QtUserInterface ui;
-    installPatchListWindows(ctx.context(), &ui);
+    registerPatchListSheetViews(ui, ctx.context());
     auto& w = open(list, dev);
     w.show();
     w.activateWindow();

@@ -51,7 +51,6 @@ struct App {
         o.hooks = {};
         shell = std::make_unique<GuiShell>(std::move(o));
         shell->context().settings().setOverride("OD_midiBackend", Value("virtual"));
-        installPatchListWindows(shell->context(), shell->qtUserInterface());
         shell->start();
         document = shell->documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
     }

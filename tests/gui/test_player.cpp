@@ -1,4 +1,5 @@
 // The audition player window through its widgets, kept in step with an editor's audition controls.
+#include "QtWindowPorts.h"
 #include "SMFWriter.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
@@ -35,7 +36,7 @@ protected:
         plain.track().note(0, 480, 0, 64);
         plain.write(ctx.home() / "Plain"); // a MIDI file without an extension
         std::ofstream(ctx.home() / "Broken.mid") << "not a MIDI file";
-        factory = installListWindows(ctx.context());
+        factory = &QtWindowPorts::install(ctx.context());
     }
     PlayerWindow& show() {
         ctx.context().instance<MIDIFilePlayer>().activateWindow();
@@ -57,7 +58,7 @@ protected:
 
     LogCapture log;
     fakes::TestContext ctx;
-    std::unique_ptr<ODTabWindowFactory> factory;
+    QtWindowPorts* factory = nullptr;
     ModelTesters testers;
 };
 

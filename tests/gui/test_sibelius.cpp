@@ -1,5 +1,6 @@
 // The sound set exporter through its widgets: the header controls reach the file.
 #include "FakeMidiDevice.h"
+#include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
@@ -46,7 +47,7 @@ protected:
         }
         synth->newUserBankNamed("Piano")->setPatches(patches);
         synth->setStartingUp(false);
-        factory = installListWindows(ctx.context());
+        factory = &QtWindowPorts::install(ctx.context());
     }
     SibeliusExporterWindow* open() {
         auto port = factory->makeSibeliusExporter(*synth, synth->allBanks());
@@ -61,7 +62,7 @@ protected:
     fakes::TestContext ctx;
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
-    std::unique_ptr<ODTabWindowFactory> factory;
+    QtWindowPorts* factory = nullptr;
 };
 
 TEST_F(SibeliusView, ExportWritesTheHeaderOfTheControlsWhereThePanelSays) {

@@ -1,4 +1,4 @@
-#include "FakeNoteWindows.h"
+#include "FakeWindowPorts.h"
 #include "TestEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -184,7 +184,7 @@ TEST(ODNoteList, NoteWindowOpensOnceAndFollowsTheName) {
     EXPECT_FALSE(list->openWindow());
     EXPECT_TRUE(log.contains("notelist: Kit has no window to open"));
 
-    const auto factory = fakes::RecordingNoteWindowFactory::install();
+    auto* factory = &fakes::FakeWindowPorts::install().notes;
     list->addNote(note(36, "Kick"));
     list->showWindowWithChannel(9);
     list->showWindowWithChannel(9);

@@ -1,4 +1,4 @@
-#include "FakeModelWindows.h"
+#include "FakeWindowPorts.h"
 #include "ModelTestSupport.h"
 #include "model/ODDisplayStringGenerator.h"
 #include "model/ODDragDictionary.h"
@@ -225,7 +225,7 @@ TEST_F(ModelTest, EditorWindowGoesThroughTheFactory) {
     list->showWindowForBankChannel(bank, 3); // no factory: nothing opens
     EXPECT_FALSE(list->openWindow());
 
-    auto& factory = fakes::RecordingWindowFactory::install();
+    auto& factory = fakes::FakeWindowPorts::install().model;
     list->showWindowForBankChannel(bank, 3);
     list->showWindowForBankChannel(bank, 3);
     ASSERT_EQ(factory.patchListRequests.size(), 1u);

@@ -1,4 +1,4 @@
-#include "FakeModelWindows.h"
+#include "FakeWindowPorts.h"
 #include "ModelTestSupport.h"
 #include "midi/RMIDI.h"
 #include "midi/virtual/VirtualMIDIStudio.h"
@@ -435,7 +435,7 @@ TEST_F(ModelTest, FinderAndCheckerGoThroughPorts) {
     EXPECT_TRUE(synth->containsProblems());
     EXPECT_EQ(checker.runs, std::vector<ODSynth*>{synth.get()});
 
-    auto& factory = fakes::RecordingWindowFactory::install();
+    auto& factory = fakes::FakeWindowPorts::install().model;
     synth->showFinder();
     ASSERT_EQ(factory.finderWindows.size(), 1u);
     EXPECT_EQ(factory.finderRequests[0], synth.get());

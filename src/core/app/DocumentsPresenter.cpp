@@ -113,38 +113,9 @@ private:
 
 DocumentsPresenter::DocumentsPresenter(Context& context, DocumentsView& view)
     : context_(context)
-    , view_(view) {
-    auto& ports = context_.instance<ODDocumentPorts>();
-    // The ports own what they are given: they get forwarders to this presenter.
-    struct Windows final : ODDocumentWindowFactory {
-        explicit Windows(DocumentsPresenter& p)
-            : p(p) {}
-        void showSetupAssistant(ODDeviceDocument& d, const std::string& t) override {
-            p.showSetupAssistant(d, t);
-        }
-        void showMainWindow(ODDeviceDocument& d) override { p.showMainWindow(d); }
-        void closeMainWindow() override {}
-        void documentClosed(ODDeviceDocument& d) override { p.documentClosed(d); }
-        DocumentsPresenter& p;
-    };
-    struct Opener final : ODDocumentOpener {
-        explicit Opener(DocumentsPresenter& p)
-            : p(p) {}
-        void revertWithFileName(ODDeviceDocument& d, const std::string& path) override {
-            p.revertWithFileName(d, path);
-        }
-        DocumentsPresenter& p;
-    };
-    ports.setWindowFactory(std::make_unique<Windows>(*this));
-    ports.setOpener(std::make_unique<Opener>(*this));
-}
+    , view_(view) {}
 
-DocumentsPresenter::~DocumentsPresenter() {
-    if (auto* ports = context_.find<ODDocumentPorts>()) {
-        ports->setWindowFactory(nullptr);
-        ports->setOpener(nullptr);
-    }
-}
+DocumentsPresenter::~DocumentsPresenter() = default;
 
 DocumentsPresenter::Entry* DocumentsPresenter::entryOf(const ODDeviceDocument& document) {
     for (auto& e : entries_)

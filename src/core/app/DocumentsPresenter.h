@@ -31,8 +31,9 @@ public:
 
 /// The application's documents and their workflow: New, Open (several files, the command line,
 /// the recent files), the one report of what reading a file found, Save in place and Save As,
-/// Revert, Close with its question and closing everything at Quit. It is the documents' window
-/// factory and opener; the windows themselves are the view's.
+/// Revert, Close with its question and closing everything at Quit. It decides what the documents
+/// ask of their windows (the front end's WindowPorts hand those requests to it); the windows
+/// themselves are the view's.
 class DocumentsPresenter final {
 public:
     static constexpr std::string_view kRecentDocumentsKey = keys::recentDocuments;
@@ -76,8 +77,7 @@ public:
     [[nodiscard]] std::vector<std::string> recentDocuments() const;
     void clearRecentDocuments();
 
-    // What the documents ask of the application (the presenter is their window factory and
-    // opener).
+    // What the documents ask of the application: the front end's WindowPorts hand it on.
     void showSetupAssistant(ODDeviceDocument& document, const std::string& title);
     void showMainWindow(ODDeviceDocument& document);
     void documentClosed(ODDeviceDocument& document);

@@ -13,6 +13,7 @@
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "ui/UserInterface.h"
+#include "ui/WindowPorts.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/Settings.h"
@@ -39,7 +40,11 @@ std::string lowerCase(std::string_view text) {
 }
 
 ODDocumentPorts& ports() {
-    return ODDocumentPorts::sharedInstance();
+    return Context::current().instance<ODDocumentPorts>();
+}
+
+WindowPorts* windowPorts() {
+    return Context::current().windowPorts();
 }
 
 // The save format a file read by this reader is written back in; MIDNAM keeps the MIDNAM flavour
@@ -62,10 +67,6 @@ const std::vector<std::string>& saveFormatNames() {
 }
 
 } // namespace
-
-ODDocumentPorts& ODDocumentPorts::sharedInstance() {
-    return Context::current().instance<ODDocumentPorts>();
-}
 
 // --- creation and reading --------------------------------------------------------------------
 
@@ -236,7 +237,7 @@ std::unique_ptr<ODSynth> ODDeviceDocument::takeSynth() {
 
 void ODDeviceDocument::makeWindowControllers() {
     auto& p = ports();
-    auto* windows = p.windowFactory();
+    auto* windows = windowPorts();
     if (p.useWizard) {
         if (windows) windows->showSetupAssistant(*this, "New Device Setup Assistant");
         return;
@@ -261,7 +262,7 @@ void ODDeviceDocument::makeWindowControllers() {
 
 void ODDeviceDocument::setNewSynthData(const Value* answers) {
     auto& p = ports();
-    auto* windows = p.windowFactory();
+    auto* windows = windowPorts();
     const auto text = [answers](std::string_view key) {
         const Value* v = answers ? answers->find(key) : nullptr;
         return v ? v->toString() : std::string();
@@ -271,7 +272,7 @@ void ODDeviceDocument::setNewSynthData(const Value* answers) {
         std::string path = text("path");
         if (path.empty()) path = fileName_;
         if (windows) windows->closeMainWindow();
-        if (auto* opener = p.opener()) opener->revertWithFileName(*this, path);
+        if (windows) windows->revertWithFileName(*this, path);
         return;
     }
     if (answers) {
@@ -550,13 +551,13 @@ bool ODDeviceDocument::canCloseDocument() {
 void ODDeviceDocument::close() {
     if (closed_) return;
     closed_ = true;
-    if (auto* windows = ports().windowFactory()) windows->documentClosed(*this);
+    if (auto* windows = windowPorts()) windows->documentClosed(*this);
     if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
     synth_.reset();
 }
 
 bool ODDeviceDocument::revertToSavedFromFileOfType(const std::string& path, const std::string&) {
-    if (auto* opener = ports().opener()) opener->revertWithFileName(*this, path);
+    if (auto* windows = windowPorts()) windows->revertWithFileName(*this, path);
     return false;
 }
 

@@ -88,8 +88,8 @@ bool ODErrorCheckerPort::containsProblems(ODSynth& synth) {
     return sheet.stopAndFix();
 }
 
-void installErrorChecker() {
-    ModelPorts::sharedInstance().setConsistencyChecker(std::make_unique<ODErrorCheckerPort>());
+void installErrorChecker(Context& context) {
+    context.instance<ModelPorts>().setConsistencyChecker(std::make_unique<ODErrorCheckerPort>());
 }
 
 } // namespace ondrelle

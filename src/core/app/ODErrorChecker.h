@@ -6,6 +6,7 @@
 
 namespace ondrelle {
 
+class Context;
 class ODSynth;
 
 /// Examines a device for what makes a generated file wrong or incomplete: no channel name set
@@ -60,7 +61,7 @@ public:
     bool containsProblems(ODSynth& synth) override;
 };
 
-/// Installs the checker into the current context's model ports (done once at start-up).
-void installErrorChecker();
+/// Installs the checker into the context's model ports (done once at start-up).
+void installErrorChecker(Context& context);
 
 } // namespace ondrelle

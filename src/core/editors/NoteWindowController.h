@@ -19,7 +19,7 @@ class ODSynth;
 /// The presenter of a note window: every note of one note name list, edited in place. Adds
 /// ranges of notes, deletes, finds, sorts, reorders by dragging, moves or copies notes to other
 /// note windows, and plays the selected note on the device. It is the list's `NoteWindow`: the
-/// front end's window factory makes one per list and binds a view to it.
+/// front end's window ports make one per list and bind a view to it.
 class NoteWindowController final : public NoteWindow, public ODNoteDragSource {
 public:
     /// A note name list holds at most this many notes.
@@ -139,17 +139,17 @@ private:
     NotificationCenter::Subscription undoApplied_;
 };
 
-/// The note window factory the front end installs (NoteWindowPort): it makes the presenter and
-/// hands it to `present`, which gives it a view and adds it to the active document's windows.
+/// Makes note windows for the front end's WindowPorts (`makeNoteWindow`): it makes the presenter
+/// and hands it to `present`, which gives it a view and adds it to the active document's windows.
 /// When `present` answers false no window is made.
-class NoteWindowControllerFactory final : public NoteWindowFactory {
+class NoteWindowControllerFactory final {
 public:
     using Present = std::function<bool(const std::shared_ptr<NoteWindowController>&)>;
     NoteWindowControllerFactory(Context& context, Present present)
         : context_(context)
         , present_(std::move(present)) {}
 
-    std::shared_ptr<NoteWindow> makeNoteWindow(const ODNoteListPtr& list, int channel) override;
+    std::shared_ptr<NoteWindow> makeNoteWindow(const ODNoteListPtr& list, int channel);
 
 private:
     Context& context_;

@@ -18,6 +18,7 @@
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "ui/WindowPorts.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -514,8 +515,8 @@ int PatchBankVC::currentChannelSetIndex() const {
 
 void PatchBankVC::import() {
     if (synth_.countOfAllBanks() == 0) return;
-    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
-    if (!factory) {
+    WindowPorts* windows = context_.windowPorts();
+    if (!windows) {
         ODLog("bank tab: no import browser to open");
         return;
     }
@@ -524,7 +525,7 @@ void PatchBankVC::import() {
     params.setObjectForField(Value(synth_.manufacturer()), "manufacturer");
     params.setObjectForField(Value(synth_.model()), "model");
     std::weak_ptr<int> alive = lifetime_;
-    auto window = factory->makeImportBrowser(synth_, params, [this, alive] {
+    auto window = windows->makeImportBrowser(synth_, params, [this, alive] {
         if (!alive.expired()) closeImporter();
     });
     importBrowser_ = window;
@@ -536,12 +537,12 @@ void PatchBankVC::sibeliusExport() {
     for (int r : selection_)
         if (auto b = bankAtRow(r)) banks.push_back(b);
     if (banks.empty()) return;
-    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
-    if (!factory) {
+    WindowPorts* windows = context_.windowPorts();
+    if (!windows) {
         ODLog("bank tab: no Sibelius exporter to open");
         return;
     }
-    if (auto window = factory->makeSibeliusExporter(synth_, banks)) window->makeKeyAndOrderFront();
+    if (auto window = windows->makeSibeliusExporter(synth_, banks)) window->makeKeyAndOrderFront();
 }
 
 // --- drag and drop -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "ui/WindowPorts.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
 
@@ -411,15 +412,15 @@ void SynthVC::transmit() {
 }
 
 void SynthVC::editMiddev() {
-    ODTabWindowFactory* factory = context_.instance<EditorPorts>().tabWindowFactory();
-    if (!factory) {
+    WindowPorts* windows = context_.windowPorts();
+    if (!windows) {
         ODLog("device tab: no middev window to open");
         return;
     }
     if (context_.instance<ODDeviceDB>().hasDuplicates()) {
         auto window = dups_.lock();
         if (!window) {
-            window = factory->makeDuplicatesWindow(synth_);
+            window = windows->makeDuplicatesWindow(synth_);
             dups_ = window;
         }
         if (!window) return;
@@ -427,7 +428,7 @@ void SynthVC::editMiddev() {
         window->setTitle("Duplicate Middev Entries");
         return;
     }
-    auto window = factory->makeMiddevEditor(synth_);
+    auto window = windows->makeMiddevEditor(synth_);
     if (!window) return;
     window->makeKeyAndOrderFront();
     window->setTitle(synth_.manufacturer() + ".middev");

@@ -4,12 +4,12 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/HostTime.h"
 #include "midi/MIDIFilePlayerUI.h"
-#include "midi/MIDIFilePlayerWindowPort.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/RMIDIPort.h"
 #include "ui/Context.h"
+#include "ui/WindowPorts.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/SettingsKeys.h"
@@ -100,7 +100,7 @@ std::size_t MIDIFilePlayer::activeFileNameIndex() const {
 MIDIFilePlayerUI& MIDIFilePlayer::activateWindow() {
     if (!ui_) {
         ui_ = std::make_unique<MIDIFilePlayerUI>(*this, context_);
-        if (auto* port = context_.find<MIDIFilePlayerWindowPort>()) port->windowCreated(*ui_);
+        if (WindowPorts* windows = context_.windowPorts()) windows->playerWindowCreated(*ui_);
     }
     ui_->show();
     return *ui_;

@@ -6,6 +6,7 @@
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
+#include "model/ModelPorts.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/SettingsKeys.h"
@@ -75,6 +76,16 @@ void post(std::string_view name, const void* object) {
 
 void alert1(const std::string& message, const std::string& info) {
     if (Context::hasCurrent()) Context::current().ui().alert1(message, info);
+}
+
+WindowPorts* windowPorts() {
+    return Context::hasCurrent() ? Context::current().windowPorts() : nullptr;
+}
+
+ODConsistencyChecker* consistencyChecker() {
+    if (!Context::hasCurrent()) return nullptr;
+    auto* ports = Context::current().find<ModelPorts>();
+    return ports ? ports->consistencyChecker() : nullptr;
 }
 
 } // namespace ondrelle::model_env

@@ -6,7 +6,9 @@
 
 namespace ondrelle {
 
+class ODConsistencyChecker;
 class ODSynth;
+class WindowPorts;
 
 /// What the model's operations reach through the current context: the active device, edit
 /// marking, MIDI output and the notification centre. Kept in one place so the model's classes
@@ -32,6 +34,10 @@ void sendProgram(int program);
 void post(std::string_view name, const void* object);
 /// The one-button alert.
 void alert1(const std::string& message, const std::string& info);
+/// The front end's window ports, or nullptr (no context, or none installed).
+[[nodiscard]] WindowPorts* windowPorts();
+/// The installed consistency checker, or nullptr.
+[[nodiscard]] ODConsistencyChecker* consistencyChecker();
 
 } // namespace model_env
 } // namespace ondrelle

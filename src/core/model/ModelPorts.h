@@ -34,19 +34,6 @@ public:
     virtual void refresh() = 0;
 };
 
-/// Makes the windows that model operations open (note windows: NoteWindowPort in NoteWindow.h). Each made
-/// window is added to the window controllers of the active device's document, which owns it; the model keeps
-/// weak references.
-class ODWindowFactory {
-public:
-    virtual ~ODWindowFactory() = default;
-    /// A patch list editor for `list`, opened for `bank` on the 0-based MIDI `channel`.
-    virtual std::shared_ptr<ODPatchListWindow> makePatchListWindow(const ODPatchListPtr& list,
-                                                                   const ODBankPtr& bank, int channel) = 0;
-    /// A patch finder on `synth`.
-    virtual std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth& synth) = 0;
-};
-
 /// Runs the consistency checker and its sheet on a device.
 class ODConsistencyChecker {
 public:
@@ -55,23 +42,17 @@ public:
     virtual bool containsProblems(ODSynth& synth) = 0;
 };
 
-/// The model's ports, one per context. Until a front end installs them there are no windows
-/// (the operations that open one log a line and do nothing) and no checker (nothing to fix).
+/// The model's consistency checker, one per context (the application installs it at start-up;
+/// windows the model opens come through the context's WindowPorts). Until one is installed there
+/// is nothing to fix.
 class ModelPorts {
 public:
     explicit ModelPorts(Context&) {}
-    [[nodiscard]] static ModelPorts& sharedInstance();
-    /// The installed factory / checker of the current context; null without a context or port.
-    [[nodiscard]] static ODWindowFactory* currentWindowFactory();
-    [[nodiscard]] static ODConsistencyChecker* currentChecker();
 
-    void setWindowFactory(std::unique_ptr<ODWindowFactory> f) { windowFactory_ = std::move(f); }
     void setConsistencyChecker(std::unique_ptr<ODConsistencyChecker> c) { checker_ = std::move(c); }
-    [[nodiscard]] ODWindowFactory* windowFactory() const { return windowFactory_.get(); }
     [[nodiscard]] ODConsistencyChecker* consistencyChecker() const { return checker_.get(); }
 
 private:
-    std::unique_ptr<ODWindowFactory> windowFactory_;
     std::unique_ptr<ODConsistencyChecker> checker_;
 };
 

@@ -5,12 +5,10 @@
 
 namespace ondrelle {
 
-class Context;
 class Note;
-class ODNoteList;
 
-/// The note window of a note name list, as the list sees it. The editors give it a real window;
-/// tests record the calls.
+/// The note window of a note name list, as the list sees it (made through the context's
+/// WindowPorts). The editors give it a real window; tests record the calls.
 class NoteWindow {
 public:
     virtual ~NoteWindow() = default;
@@ -21,29 +19,6 @@ public:
     virtual void makeKeyAndOrderFront() = 0;
     virtual void orderFront() = 0;
     [[nodiscard]] virtual bool isVisible() const = 0;
-};
-
-/// Makes note windows. The window belongs to the active device's document (the factory adds it
-/// to its windows); the list only refers to it.
-class NoteWindowFactory {
-public:
-    virtual ~NoteWindowFactory() = default;
-    /// A window for the list on the MIDI channel (0-based); null when none can be made.
-    virtual std::shared_ptr<NoteWindow> makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
-                                                       int channel) = 0;
-};
-
-/// The process-wide slot for the note window factory (empty in the command-line tool).
-class NoteWindowPort {
-public:
-    explicit NoteWindowPort(Context&) {}
-    static NoteWindowPort& sharedInstance();
-
-    void setFactory(std::shared_ptr<NoteWindowFactory> factory) { factory_ = std::move(factory); }
-    [[nodiscard]] NoteWindowFactory* factory() const { return factory_.get(); }
-
-private:
-    std::shared_ptr<NoteWindowFactory> factory_;
 };
 
 } // namespace ondrelle

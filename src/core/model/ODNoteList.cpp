@@ -5,16 +5,13 @@
 #include "model/NoteGroup.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "ui/WindowPorts.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <map>
 
 namespace ondrelle {
-
-NoteWindowPort& NoteWindowPort::sharedInstance() {
-    return Context::current().instance<NoteWindowPort>();
-}
 
 void ODNoteList::setName(std::string name) {
     if (name == name_) return;
@@ -191,13 +188,13 @@ void ODNoteList::transmit() {
 void ODNoteList::showWindowWithChannel(int channel) {
     auto w = nw_.lock();
     if (!openWindow_ || !w) {
-        NoteWindowFactory* factory = NoteWindowPort::sharedInstance().factory();
+        WindowPorts* windows = model_env::windowPorts();
         auto self = weak_from_this().lock();
-        if (!factory || !self) {
+        if (!windows || !self) {
             ODLog("notelist: " + name_ + " has no window to open");
             return;
         }
-        w = factory->makeNoteWindow(self, channel);
+        w = windows->makeNoteWindow(self, channel);
         if (!w) return;
         nw_ = w;
         openWindow_ = true;

@@ -110,7 +110,7 @@ public:
     void transmit();
 
     /// Opens the note window for the channel (0-based) unless it is open, then brings it to the
-    /// front. Does nothing when no window factory is installed.
+    /// front. Does nothing when no window ports are installed.
     void showWindowWithChannel(int channel);
     void moveWindowToFront();
     /// Sent by the note window when it closes.

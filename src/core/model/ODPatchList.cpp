@@ -7,6 +7,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODUndo.h"
+#include "ui/WindowPorts.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -334,13 +335,13 @@ void ODPatchList::sendUpdateNotification() {
 
 void ODPatchList::showWindowForBankChannel(const ODBankPtr& bank, int channel) {
     if (!openWindow_ || pw_.expired()) {
-        ODWindowFactory* factory = ModelPorts::currentWindowFactory();
-        if (!factory) {
+        WindowPorts* windows = model_env::windowPorts();
+        if (!windows) {
             ODLog("patchlist: " + name_ + " has no window to open");
             return;
         }
         if (bank) bankOwner_ = bank;
-        auto window = factory->makePatchListWindow(shared_from_this(), bank, channel);
+        auto window = windows->makePatchListWindow(shared_from_this(), bank, channel);
         if (!window) return;
         pw_ = window;
         openWindow_ = true;

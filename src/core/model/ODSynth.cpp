@@ -17,6 +17,7 @@
 #include "model/ODPatchList.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
+#include "ui/WindowPorts.h"
 
 #include <algorithm>
 
@@ -677,9 +678,9 @@ ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
 }
 
 void ODSynth::showFinder() {
-    ODWindowFactory* factory = ModelPorts::currentWindowFactory();
-    if (!factory) return;
-    auto window = factory->makeFinderWindow(*this);
+    WindowPorts* windows = model_env::windowPorts();
+    if (!windows) return;
+    auto window = windows->makeFinderWindow(*this);
     if (!window) return;
     fwc_ = window;
     window->setTitle("Find Patches");
@@ -687,7 +688,7 @@ void ODSynth::showFinder() {
 }
 
 bool ODSynth::containsProblems() {
-    ODConsistencyChecker* checker = ModelPorts::currentChecker();
+    ODConsistencyChecker* checker = model_env::consistencyChecker();
     return checker ? checker->containsProblems(*this) : false;
 }
 

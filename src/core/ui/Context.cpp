@@ -1,5 +1,6 @@
 #include "ui/Context.h"
 
+#include "ui/WindowPorts.h"
 #include "util/FileUtil.h"
 
 #include <stdexcept>
@@ -16,6 +17,8 @@ Context::Context(Ports ports, std::filesystem::path settingsFile)
     , settings_(std::move(settingsFile)) {}
 
 Context::~Context() {
+    // The front end's windows go first: they observe the instances below.
+    windowPorts_.reset();
     // Later instances may use earlier ones while they go: destroy in reverse order of creation.
     while (!instances_.empty()) {
         auto holder = std::move(instances_.back().holder);
@@ -33,6 +36,12 @@ Context& Context::current() {
 std::unique_ptr<UserInterface> Context::exchangeUi(std::unique_ptr<UserInterface> ui) {
     std::swap(ui, ui_);
     return ui;
+}
+
+void Context::setWindowPorts(std::unique_ptr<WindowPorts> ports) {
+    std::swap(ports, windowPorts_);
+    // The ones replaced go after the new ones are in place (their windows may still ask).
+    ports.reset();
 }
 
 bool Context::hasCurrent() {

@@ -12,6 +12,8 @@
 
 namespace ondrelle {
 
+class WindowPorts;
+
 /// Owns the process-wide instances: the settings store, the notification centre, the ports to the
 /// user, the event loop and the clock, and every subsystem's single instance (`RMIDI`,
 /// `GlobalPrefs`, the device database, ...), created on first use and destroyed in reverse order.
@@ -53,6 +55,11 @@ public:
     std::unique_ptr<UserInterface> exchangeUi(std::unique_ptr<UserInterface> ui);
     EventLoop& eventLoop() { return *eventLoop_; }
     const Clock& clock() const { return *clock_; }
+    /// The windows core opens, as the front end makes them; null until one is installed (the
+    /// command-line tool has none).
+    WindowPorts* windowPorts() { return windowPorts_.get(); }
+    /// Installs the front end's window ports (null: none), in the place of the ones before.
+    void setWindowPorts(std::unique_ptr<WindowPorts> ports);
 
     /// The context's single instance of T, made with `T(Context&)` on first use.
     template <class T> T& instance() {
@@ -103,6 +110,7 @@ private:
     Settings settings_;
     NotificationCenter notifications_;
     std::vector<Entry> instances_;
+    std::unique_ptr<WindowPorts> windowPorts_;
 };
 
 /// Default location of the user's settings file: $XDG_CONFIG_HOME/Ondrelle/Ondrelle.plist.

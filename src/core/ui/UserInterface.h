@@ -10,7 +10,8 @@ namespace ondrelle {
 class SheetPresenter {
 public:
     virtual ~SheetPresenter() = default;
-    /// A short name of the sheet kind, for logs and for the front ends' lookup.
+    /// A short name of the sheet kind, for logs and the tests' records (front ends find a sheet's
+    /// view by its type).
     [[nodiscard]] virtual std::string sheetKind() const = 0;
 };
 

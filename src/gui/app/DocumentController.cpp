@@ -11,7 +11,6 @@
 
 #include "app/ArdourInstall.h"
 #include "app/ODDeviceDocument.h"
-#include "app/ODDocumentPorts.h"
 #include "app/SequencerExport.h"
 #include "devicedb/ODSetupWizard.h"
 #include "editors/ODPreview.h"

@@ -8,7 +8,6 @@
 
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODDeviceFile.h"
-#include "editors/EditorPorts.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 #include "util/FileUtil.h"
@@ -24,47 +23,27 @@ namespace ondrelle::gui {
 
 namespace {
 
-/// The tab windows of the device database. It keeps each window's port object while the window
-/// is open (the tabs hold only weak references); a closed window is deleted and forgotten. The
-/// windows still open go with the factory, before the context they observe.
-class DeviceDBTabWindowFactory final : public ODTabWindowFactory {
+/// The windows of the device database (the middev editor, the duplicates list), made once the
+/// window ports prepared them. It keeps each window's port object while the window is open (the
+/// tabs hold only weak references); a closed window is deleted and forgotten. The windows still
+/// open go with it, before the context instances they observe.
+class DeviceDBWindows final {
 public:
-    DeviceDBTabWindowFactory(Context& context, std::function<QWidget*()> fallbackParent,
-                             std::unique_ptr<ODTabWindowFactory> others)
-        : context_(context)
-        , fallbackParent_(std::move(fallbackParent))
-        , others_(std::move(others))
-        , guard_(std::make_unique<QObject>()) {}
+    explicit DeviceDBWindows(Context&)
+        : guard_(std::make_unique<QObject>()) {}
 
-    ~DeviceDBTabWindowFactory() override {
+    ~DeviceDBWindows() {
         auto open = std::move(windows_);
         guard_.reset();
         for (const auto& w : open)
             delete w->window();
     }
 
-    std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                   std::function<void()> closeImporter) override {
-        return others_ ? others_->makeImportBrowser(synth, params, std::move(closeImporter)) : nullptr;
-    }
-    std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
-        return others_ ? others_->makeSibeliusExporter(synth, banks) : nullptr;
-    }
-    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) override {
-        return middevEditor(synth.manufacturer(), synth.model());
-    }
-    std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth&) override {
-        return keep(new DuplicatesWindow(context_, DuplicatesWindow::desktopActions(), parent()));
-    }
+    std::function<QWidget*()> fallbackParent;
 
-    std::shared_ptr<ODTabWindow> middevEditor(const std::string& manufacturer, const std::string& model) {
-        return keep(new MiddevEditorWindow(context_, manufacturer, model, parent()));
-    }
-
-private:
     QWidget* parent() const {
-        if (fallbackParent_)
-            if (QWidget* w = fallbackParent_()) return w;
+        if (fallbackParent)
+            if (QWidget* w = fallbackParent()) return w;
         return QApplication::activeWindow();
     }
 
@@ -78,26 +57,36 @@ private:
         return port;
     }
 
-    Context& context_;
-    std::function<QWidget*()> fallbackParent_;
-    std::unique_ptr<ODTabWindowFactory> others_;
+private:
     std::vector<std::shared_ptr<QtTabWindow>> windows_;
     std::unique_ptr<QObject> guard_;
 };
 
 } // namespace
 
-void installDeviceDBWindows(Context& context, QtUserInterface* ui, std::function<QWidget*()> fallbackParent,
-                            std::unique_ptr<ODTabWindowFactory> others) {
-    if (ui) {
-        ui->registerSheetView(
-            "SetupWizard",
-            sheetViewFor<ODSetupWizard>(fallbackParent, [c = &context](ODSetupWizard& s, QWidget* parent) {
-                return runSetupWizard(*c, s, parent);
-            }));
-    }
-    context.instance<EditorPorts>().setTabWindowFactory(
-        std::make_unique<DeviceDBTabWindowFactory>(context, std::move(fallbackParent), std::move(others)));
+void registerSetupAssistantView(Context& context, QtUserInterface& ui,
+                                std::function<QWidget*()> fallbackParent) {
+    ui.registerSheetView<ODSetupWizard>(
+        std::move(fallbackParent),
+        [c = &context](ODSetupWizard& s, QWidget* parent) { return runSetupWizard(*c, s, parent); });
+}
+
+void prepareDeviceDBWindows(Context& context, std::function<QWidget*()> fallbackParent) {
+    context.instance<DeviceDBWindows>().fallbackParent = std::move(fallbackParent);
+}
+
+std::shared_ptr<ODTabWindow> newMiddevEditor(Context& context, const std::string& manufacturer,
+                                             const std::string& model) {
+    auto* windows = context.find<DeviceDBWindows>();
+    if (!windows) return nullptr;
+    return windows->keep(new MiddevEditorWindow(context, manufacturer, model, windows->parent()));
+}
+
+std::shared_ptr<ODTabWindow> newDuplicatesWindow(Context& context) {
+    auto* windows = context.find<DeviceDBWindows>();
+    if (!windows) return nullptr;
+    return windows->keep(
+        new DuplicatesWindow(context, DuplicatesWindow::desktopActions(), windows->parent()));
 }
 
 bool openMiddevFile(Context& context, const std::string& path) {
@@ -124,13 +113,11 @@ bool openMiddevFile(Context& context, const std::string& path) {
                                 path);
         return false;
     }
-    auto* factory =
-        dynamic_cast<DeviceDBTabWindowFactory*>(context.instance<EditorPorts>().tabWindowFactory());
-    if (!factory) {
+    auto window = newMiddevEditor(context, mfg, model);
+    if (!window) {
         ODLog("No middev editor to open " + path);
         return false;
     }
-    auto window = factory->middevEditor(mfg, model);
     window->setTitle(ODMiddevEditor::windowTitleFor(mfg));
     window->makeKeyAndOrderFront();
     return true;

@@ -15,17 +15,19 @@ namespace ondrelle::gui {
 
 class QtUserInterface;
 
-/// Installs the views of the device database:
-/// - the sheet view "SetupWizard" (the setup assistant in each of its modes: new device, check
-///   names, add entry) on the Qt user interface (when given);
-/// - the tab window factory of the editors' ports (EditorPorts): the middev editor and the
-///   duplicates window are ours; the import browser and the Sibelius exporter are made by
-///   `others` (none: those commands log that no window could be made).
-/// `fallbackParent` answers the window a sheet or window opens over when none is active (the
-/// main window in front). The windows are children of that window, so they close with it.
-void installDeviceDBWindows(Context& context, QtUserInterface* ui,
-                            std::function<QWidget*()> fallbackParent = {},
-                            std::unique_ptr<ODTabWindowFactory> others = nullptr);
+/// Registers the view of the setup assistant (in each of its modes: new device, check names, add
+/// entry) with the Qt user interface; it runs over `fallbackParent`'s window when none is active.
+void registerSetupAssistantView(Context& context, QtUserInterface& ui,
+                                std::function<QWidget*()> fallbackParent = {});
+
+/// Makes the keeper of the device database windows (the window ports do this when they are
+/// installed with those windows). `fallbackParent` answers the window they open over when none is
+/// active (the main window in front); they are children of that window, so they close with it.
+void prepareDeviceDBWindows(Context& context, std::function<QWidget*()> fallbackParent = {});
+/// The middev editor on an entry, and the list of duplicate entries; null until prepared.
+[[nodiscard]] std::shared_ptr<ODTabWindow> newMiddevEditor(Context& context, const std::string& manufacturer,
+                                                           const std::string& model);
+[[nodiscard]] std::shared_ptr<ODTabWindow> newDuplicatesWindow(Context& context);
 
 /// Opens a middev file given to the program (the desktop's "open with"): the middev editor on the
 /// first entry the database holds from that file; an alert when it holds none (the file is not

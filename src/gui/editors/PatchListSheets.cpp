@@ -51,14 +51,14 @@ QDialogButtonBox* okCancel(QDialog& dialog, std::function<void()> ok, std::funct
     return box;
 }
 
-/// The view of a sheet kind: its dialog over the window the port names, else over the editor
-/// window in front.
-template <class Sheet, class Dialog> QtUserInterface::SheetView sheetView(Context& context) {
+/// Registers the view of the sheets of type `Sheet`: its dialog over the window the port names,
+/// else over the editor window in front.
+template <class Sheet, class Dialog> void registerSheetDialog(QtUserInterface& ui, Context& context) {
     auto front = [&context]() -> QWidget* {
         auto* windows = context.find<PatchListWindows>();
         return windows ? windows->frontWindow() : nullptr;
     };
-    return sheetViewFor<Sheet>(front, [](Sheet& sheet, QWidget* parent) {
+    ui.registerSheetView<Sheet>(front, [](Sheet& sheet, QWidget* parent) {
         Dialog dialog(sheet, parent);
         return execSheet(dialog);
     });
@@ -226,36 +226,7 @@ void CopySheetDialog::rebuildColumns() {
     rebuilding_ = false;
 }
 
-// --- the window factory ----------------------------------------------------------------------
-
-namespace {
-
-class WindowFactory final : public ODWindowFactory {
-public:
-    explicit WindowFactory(Context& context)
-        : context_(context) {}
-
-    std::shared_ptr<ODPatchListWindow> makePatchListWindow(const ODPatchListPtr& list, const ODBankPtr&,
-                                                           int channel) override {
-        if (!list) return nullptr;
-        auto editor = std::make_shared<ODPatchListController>(context_, list, channel);
-        auto* window = context_.instance<PatchListWindows>().addEditor(
-            std::make_unique<PatchListWindow>(context_, editor));
-        return window->editorPtr();
-    }
-
-    std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth& synth) override {
-        auto finder = std::make_shared<FoundWindowController>(context_, synth);
-        auto* window = context_.instance<PatchListWindows>().addFinder(
-            std::make_unique<PatchFinderWindow>(context_, finder));
-        return window->finderPtr();
-    }
-
-private:
-    Context& context_;
-};
-
-} // namespace
+// --- the windows the window ports make -------------------------------------------------------
 
 PatchListWindows::~PatchListWindows() {
     // Windows still open when the program ends: their presenters go with them.
@@ -313,17 +284,34 @@ std::vector<PatchFinderWindow*> PatchListWindows::finders() const {
     return out;
 }
 
-void installPatchListWindows(Context& context, QtUserInterface* ui) {
+void preparePatchListWindows(Context& context) {
     // What the windows' presenters use when they go must outlive the windows, which are
     // destroyed with the context in reverse order of creation.
     (void)context.instance<ODDragDictionary>();
     (void)context.instance<GlobalPrefs>();
     (void)context.instance<PatchListWindows>();
-    context.instance<ModelPorts>().setWindowFactory(std::make_unique<WindowFactory>(context));
-    if (!ui) return;
-    ui->registerSheetView("ODAddPatchSheet", sheetView<ODAddPatchSheet, AddPatchSheetDialog>(context));
-    ui->registerSheetView("ODRenumberSheet", sheetView<ODRenumberSheet, RenumberSheetDialog>(context));
-    ui->registerSheetView("ODCopySheet", sheetView<ODCopySheet, CopySheetDialog>(context));
+}
+
+std::shared_ptr<ODPatchListWindow> newPatchListWindow(Context& context, const ODPatchListPtr& list,
+                                                      int channel) {
+    if (!list) return nullptr;
+    auto editor = std::make_shared<ODPatchListController>(context, list, channel);
+    auto* window =
+        context.instance<PatchListWindows>().addEditor(std::make_unique<PatchListWindow>(context, editor));
+    return window->editorPtr();
+}
+
+std::shared_ptr<ODFinderWindow> newFinderWindow(Context& context, ODSynth& synth) {
+    auto finder = std::make_shared<FoundWindowController>(context, synth);
+    auto* window =
+        context.instance<PatchListWindows>().addFinder(std::make_unique<PatchFinderWindow>(context, finder));
+    return window->finderPtr();
+}
+
+void registerPatchListSheetViews(QtUserInterface& ui, Context& context) {
+    registerSheetDialog<ODAddPatchSheet, AddPatchSheetDialog>(ui, context);
+    registerSheetDialog<ODRenumberSheet, RenumberSheetDialog>(ui, context);
+    registerSheetDialog<ODCopySheet, CopySheetDialog>(ui, context);
 }
 
 void closePatchListWindowsOf(Context& context, const ODSynth& synth) {

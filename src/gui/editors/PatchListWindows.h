@@ -29,6 +29,9 @@ class ODRenumberSheet;
 class ODSynth;
 class ODWindow;
 class ODPatchListController;
+class ODPatchList;
+class ODPatchListWindow;
+class ODFinderWindow;
 class FoundWindowController;
 } // namespace ondrelle
 
@@ -284,10 +287,17 @@ private:
     QPointer<QWidget> front_;
 };
 
-/// Installs the model's window factory (patch list editors and finders) in the context and
-/// registers the views of the add, renumber and copy sheets with the Qt user interface (when
-/// given). Call once the context is current.
-void installPatchListWindows(Context& context, QtUserInterface* ui);
+/// Makes the context's instances the editor and finder windows use, in the order they go in
+/// (the window ports do this when they are installed).
+void preparePatchListWindows(Context& context);
+/// A patch list editor for `list` on the 0-based MIDI `channel` (null without a list), and a
+/// patch finder on `synth`: kept in the context's PatchListWindows until they close.
+[[nodiscard]] std::shared_ptr<ODPatchListWindow>
+newPatchListWindow(Context& context, const std::shared_ptr<ODPatchList>& list, int channel);
+[[nodiscard]] std::shared_ptr<ODFinderWindow> newFinderWindow(Context& context, ODSynth& synth);
+
+/// Registers the views of the add, renumber and copy sheets with the Qt user interface.
+void registerPatchListSheetViews(QtUserInterface& ui, Context& context);
 
 /// Closes the editor and finder windows of a device; its document calls this before the device
 /// goes.

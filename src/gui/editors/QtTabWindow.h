@@ -8,7 +8,7 @@
 namespace ondrelle::gui {
 
 /// A window that the tabs open (import browser, exporter, middev editor, duplicates), as the
-/// core's window port sees it. It forgets the window once Qt has deleted it.
+/// core's window ports see it. It forgets the window once Qt has deleted it.
 class QtTabWindow final : public ODTabWindow {
 public:
     explicit QtTabWindow(QWidget* window)

@@ -203,42 +203,35 @@ ReassignSheetDialog::~ReassignSheetDialog() = default;
 // --- registration ----------------------------------------------------------------------------
 
 void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackParent) {
-    ui.registerSheetView("ODNewBankSheet",
-                         sheetViewFor<ODNewBankSheet>(fallbackParent, [](ODNewBankSheet& s, QWidget* parent) {
-                             BankSheetDialog d(s, nullptr, parent);
-                             return execSheet(d) && s.isValid();
-                         }));
-    ui.registerSheetView("ODMergeSheet",
-                         sheetViewFor<ODMergeSheet>(fallbackParent, [](ODMergeSheet& s, QWidget* parent) {
-                             BankSheetDialog d(s, &s, parent);
-                             return execSheet(d) && s.isValid();
-                         }));
-    ui.registerSheetView("ODBankSelectSheet", sheetViewFor<ODBankSelectSheet>(
-                                                  fallbackParent, [](ODBankSelectSheet& s, QWidget* parent) {
-                                                      BankSelectSheetDialog d(s, parent);
-                                                      return execSheet(d) && s.isValid();
-                                                  }));
-    ui.registerSheetView("ODCNSSheet",
-                         sheetViewFor<ODCNSSheet>(fallbackParent, [](ODCNSSheet& s, QWidget* parent) {
-                             CNSSheetDialog d(s, parent);
-                             return execSheet(d) && s.isValid();
-                         }));
-    ui.registerSheetView("ODReassignCSSheet", sheetViewFor<ODReassignCSSheet>(
-                                                  fallbackParent, [](ODReassignCSSheet& s, QWidget* parent) {
-                                                      ReassignSheetDialog d(s, parent);
-                                                      return execSheet(d) && s.isValid();
-                                                  }));
-    ui.registerSheetView("ODCheckSheet",
-                         sheetViewFor<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
-                             ODCheckSheetDialog d(s, parent);
-                             (void)execSheet(d);
-                             return !s.stopAndFix();
-                         }));
-    ui.registerSheetView("ODMultiModel", sheetViewFor<ODMultiModelSheet>(
-                                             fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-                                                 ODMultiModelDialog d(s, parent);
-                                                 return execSheet(d);
-                                             }));
+    ui.registerSheetView<ODNewBankSheet>(fallbackParent, [](ODNewBankSheet& s, QWidget* parent) {
+        BankSheetDialog d(s, nullptr, parent);
+        return execSheet(d) && s.isValid();
+    });
+    ui.registerSheetView<ODMergeSheet>(fallbackParent, [](ODMergeSheet& s, QWidget* parent) {
+        BankSheetDialog d(s, &s, parent);
+        return execSheet(d) && s.isValid();
+    });
+    ui.registerSheetView<ODBankSelectSheet>(fallbackParent, [](ODBankSelectSheet& s, QWidget* parent) {
+        BankSelectSheetDialog d(s, parent);
+        return execSheet(d) && s.isValid();
+    });
+    ui.registerSheetView<ODCNSSheet>(fallbackParent, [](ODCNSSheet& s, QWidget* parent) {
+        CNSSheetDialog d(s, parent);
+        return execSheet(d) && s.isValid();
+    });
+    ui.registerSheetView<ODReassignCSSheet>(fallbackParent, [](ODReassignCSSheet& s, QWidget* parent) {
+        ReassignSheetDialog d(s, parent);
+        return execSheet(d) && s.isValid();
+    });
+    ui.registerSheetView<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
+        ODCheckSheetDialog d(s, parent);
+        (void)execSheet(d);
+        return !s.stopAndFix();
+    });
+    ui.registerSheetView<ODMultiModelSheet>(fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
+        ODMultiModelDialog d(s, parent);
+        return execSheet(d);
+    });
 }
 
 } // namespace ondrelle::gui

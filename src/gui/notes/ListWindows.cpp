@@ -9,13 +9,11 @@
 #include "player/PlayerWindow.h"
 #include "sibelius/SibeliusExporterWindow.h"
 
-#include "editors/EditorPorts.h"
 #include "editors/NoteListVC.h"
 #include "editors/NoteWindowController.h"
 #include "editors/ODMainWindow.h"
 #include "formats/import/ODImportBrowser.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
-#include "model/NoteWindow.h"
 #include "ui/Context.h"
 
 #include <QEvent>
@@ -98,46 +96,33 @@ std::shared_ptr<ODTabWindow> portFor(QWidget* window) {
     return port;
 }
 
-class ListTabWindowFactory final : public ODTabWindowFactory {
-public:
-    explicit ListTabWindowFactory(Context& context)
-        : context_(context) {}
-
-    std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                   std::function<void()> closeImporter) override {
-        auto presenter = std::make_unique<ODImportBrowser>(context_, synth, params, std::move(closeImporter));
-        ODImportBrowser& browser = *presenter;
-        auto* window = new ImportBrowserWindow(std::move(presenter));
-        context_.instance<ListWindowRegistry>().keep(window, &synth);
-        browser.windowDidLoad();
-        return portFor(window);
-    }
-    std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
-        auto* window = new SibeliusExporterWindow(
-            std::make_unique<ODSibeliusExporter>(synth, banks, context_.ui()), context_.settings());
-        context_.instance<ListWindowRegistry>().keep(window, &synth);
-        return portFor(window);
-    }
-    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth&) override { return nullptr; }
-    std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth&) override { return nullptr; }
-
-private:
-    Context& context_;
-};
-
 } // namespace
 
-std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context, ListWindowOptions options) {
+void prepareListWindows(Context& context, ListWindowOptions options) {
     context.instance<ListWindowRegistry>().options = std::move(options);
-    NoteWindowPort& notes = context.instance<NoteWindowPort>();
-    notes.setFactory(std::make_shared<NoteWindowControllerFactory>(
-        context, [&context](const std::shared_ptr<NoteWindowController>& controller) {
-            auto* window = new NoteWindowView(controller);
-            context.instance<ListWindowRegistry>().keep(window, controller->synth());
-            return true;
-        }));
-    installPlayerWindow(context);
-    return std::make_unique<ListTabWindowFactory>(context);
+}
+
+bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowController>& controller) {
+    auto* window = new NoteWindowView(controller);
+    context.instance<ListWindowRegistry>().keep(window, controller->synth());
+    return true;
+}
+
+std::shared_ptr<ODTabWindow> newImportBrowser(Context& context, ODSynth& synth, const TableData& params,
+                                              std::function<void()> closeImporter) {
+    auto presenter = std::make_unique<ODImportBrowser>(context, synth, params, std::move(closeImporter));
+    ODImportBrowser& browser = *presenter;
+    auto* window = new ImportBrowserWindow(std::move(presenter));
+    context.instance<ListWindowRegistry>().keep(window, &synth);
+    browser.windowDidLoad();
+    return portFor(window);
+}
+
+std::shared_ptr<ODTabWindow> newSibeliusExporter(Context& context, ODSynth& synth, const ODBankArray& banks) {
+    auto* window = new SibeliusExporterWindow(
+        std::make_unique<ODSibeliusExporter>(synth, banks, context.ui()), context.settings());
+    context.instance<ListWindowRegistry>().keep(window, &synth);
+    return portFor(window);
 }
 
 ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWindow, QWidget* noteListArea,

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -8,7 +9,10 @@ namespace ondrelle {
 class Context;
 class ODMainWindow;
 class ODSynth;
-class ODTabWindowFactory;
+class NoteWindowController;
+class ODBank;
+class ODTabWindow;
+class TableData;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -35,15 +39,18 @@ struct ListWindowOptions {
     std::function<void()> showBankPage;
 };
 
-/// Installs the Qt windows of the note lists, the audition player and the tab windows:
-/// - the note window factory of the model (NoteWindowPort): a NoteWindowView per note name list;
-/// - the audition player window (MIDIFilePlayerWindowPort): a PlayerWindow;
-/// and answers the tab window factory that makes the import browser and the sound set exporter
-/// (the middev editor and the duplicates window are not made here: null), for the editors' ports
-/// directly or for a factory that makes the other two and hands these on.
-/// Windows still open when the context goes are deleted before it.
-[[nodiscard]] std::unique_ptr<ODTabWindowFactory> installListWindows(Context& context,
-                                                                     ListWindowOptions options = {});
+/// Gives the windows of this file their options (the window ports do this when they are
+/// installed). Windows still open when the context goes are deleted before it.
+void prepareListWindows(Context& context, ListWindowOptions options = {});
+/// Gives a note window presenter its NoteWindowView, kept until it closes; true (a window was
+/// made).
+bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowController>& controller);
+/// The import browser and the sound set exporter of a device, kept until they close.
+[[nodiscard]] std::shared_ptr<ODTabWindow> newImportBrowser(Context& context, ODSynth& synth,
+                                                            const TableData& params,
+                                                            std::function<void()> closeImporter);
+[[nodiscard]] std::shared_ptr<ODTabWindow>
+newSibeliusExporter(Context& context, ODSynth& synth, const std::vector<std::shared_ptr<ODBank>>& banks);
 
 /// The device's document closes: its note windows, import browsers and sound set exporters go
 /// now, before the device (they hold it by reference), without their close handling.

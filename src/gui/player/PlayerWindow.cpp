@@ -4,7 +4,6 @@
 #include "ui_PlayerWindow.h"
 
 #include "midi/MIDIFilePlayerUI.h"
-#include "midi/MIDIFilePlayerWindowPort.h"
 #include "ui/Context.h"
 
 #include <QHeaderView>
@@ -126,11 +125,8 @@ public:
 
 } // namespace
 
-void installPlayerWindow(Context& context) {
-    context.instance<MIDIFilePlayerWindowPort>().setFactory([&context](MIDIFilePlayerUI& ui) {
-        auto& holder = context.instance<PlayerWindowHolder>();
-        holder.window = std::make_unique<PlayerWindow>(ui);
-    });
+void bindPlayerWindow(Context& context, MIDIFilePlayerUI& presenter) {
+    context.instance<PlayerWindowHolder>().window = std::make_unique<PlayerWindow>(presenter);
 }
 
 PlayerWindow* playerWindow(Context& context) {

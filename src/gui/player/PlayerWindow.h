@@ -44,9 +44,10 @@ private:
     bool rendering_ = false;
 };
 
-/// Binds the audition player window's presenter to a PlayerWindow when the player makes it. The
-/// window is kept by the context, after the player, so it goes before the player does.
-void installPlayerWindow(Context& context);
+/// Binds the audition player window's presenter to a PlayerWindow (the window ports do this when
+/// the player makes the presenter). The window is kept by the context, after the player, so it
+/// goes before the player does.
+void bindPlayerWindow(Context& context, MIDIFilePlayerUI& presenter);
 
 /// The player window, once it was made (null before the first showing).
 [[nodiscard]] PlayerWindow* playerWindow(Context& context);

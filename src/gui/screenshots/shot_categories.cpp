@@ -2,7 +2,6 @@
 #include "Screenshots.h"
 #include "categories/CategoryWindow.h"
 #include "categories/ODCategoryController.h"
-#include "editors/EditorPorts.h"
 #include "notes/ListWindows.h"
 
 namespace ondrelle::gui {

@@ -1,4 +1,5 @@
 // The import browser on two MIDNAM files of the example device's model, one of them listed.
+#include "QtWindowPorts.h"
 #include "Screenshots.h"
 #include "app/DocumentController.h"
 #include "app/ODDeviceDocument.h"
@@ -60,12 +61,11 @@ const ScreenshotRegistrar shotImport{
              return nullptr;
          auto* doc = shell.documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
          if (!doc || !doc->synth()) return nullptr;
-         auto factory = installListWindows(shell.context());
          TableData params = TableData::cols({"manufacturer", "model"});
          params.addRow();
          params.setObjectForField(Value(doc->synth()->manufacturer()), "manufacturer");
          params.setObjectForField(Value(doc->synth()->model()), "model");
-         auto port = factory->makeImportBrowser(*doc->synth(), params, {});
+         auto port = shell.windowPorts().makeImportBrowser(*doc->synth(), params, {});
          if (!port) return nullptr;
          port->makeKeyAndOrderFront();
          for (QWidget* top : QApplication::topLevelWidgets())

@@ -26,8 +26,6 @@ namespace {
 
 /// The example device's main window with the note list tab and control name lists in their places.
 MainWindowView* exampleWithLists(GuiShell& shell) {
-    if (!shell.context().instance<EditorPorts>().tabWindowFactory())
-        shell.context().instance<EditorPorts>().setTabWindowFactory(installListWindows(shell.context()));
     auto* doc = shell.documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
     if (!doc || !doc->synth()) return nullptr;
     MainWindowView* w = shell.documents().windowOf(*doc);

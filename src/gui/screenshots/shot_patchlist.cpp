@@ -21,7 +21,6 @@ namespace {
 ODSynth& sampleDevice(GuiShell& shell) {
     static std::unique_ptr<ODSynth> synth;
     if (synth) return *synth;
-    installPatchListWindows(shell.context(), shell.qtUserInterface());
     synth = std::make_unique<ODSynth>();
     synth->setManufacturer("Acme");
     synth->setModel("Tonewheel X1");

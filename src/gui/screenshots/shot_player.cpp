@@ -1,6 +1,5 @@
 // The audition player window with one tune of two tracks.
 #include "Screenshots.h"
-#include "editors/EditorPorts.h"
 #include "midi/MIDIFilePlayer.h"
 #include "notes/ListWindows.h"
 #include "player/PlayerWindow.h"
@@ -41,7 +40,6 @@ std::string smallTune() {
 }
 
 const ScreenshotRegistrar shotPlayer{{"audition-player", [](GuiShell& shell) -> QWidget* {
-                                          (void)installListWindows(shell.context());
                                           MIDIFilePlayer& player = shell.context().instance<MIDIFilePlayer>();
                                           // Inside the throwaway home, next to the audition folder.
                                           const auto path = MIDIFilePlayer::auditionFolder().parent_path() /

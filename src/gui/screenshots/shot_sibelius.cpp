@@ -1,4 +1,5 @@
 // The sound set exporter for the banks of the example device.
+#include "QtWindowPorts.h"
 #include "Screenshots.h"
 #include "app/DocumentController.h"
 #include "app/ODDeviceDocument.h"
@@ -16,8 +17,7 @@ const ScreenshotRegistrar shotSibelius{
     {"sound-set-exporter", [](GuiShell& shell) -> QWidget* {
          auto* doc = shell.documents().openFile(OD_SOURCE_DIR "/examples/Acme Tonewheel X1.midnam");
          if (!doc || !doc->synth()) return nullptr;
-         auto factory = installListWindows(shell.context());
-         auto port = factory->makeSibeliusExporter(*doc->synth(), doc->synth()->allBanks());
+         auto port = shell.windowPorts().makeSibeliusExporter(*doc->synth(), doc->synth()->allBanks());
          if (!port) return nullptr;
          port->makeKeyAndOrderFront();
          for (QWidget* top : QApplication::topLevelWidgets())
