@@ -3,6 +3,7 @@
 #include "formats/import/ODImportBrowser.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
+#include "midnam/MidnamWriter.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODNoteList.h"
@@ -215,22 +216,22 @@ TEST_F(ImportBrowser, AnImportIsOneUndoStepThatPutsBackTheBanksListsAndNoteLists
     auto b = open();
     b->selectFiles({0});
     b->setDestination(rowOf(*b, "Grand"), 1);
-    const std::string before = synth->XMLdescription(0);
+    const std::string before = midnam::XMLdescription(*synth, 0, Context::current().settings());
     const ODBankPtr piano = bank(0);
     const auto oldPatch = piano->patches().front();
     b->import();
-    const std::string after = synth->XMLdescription(0);
+    const std::string after = midnam::XMLdescription(*synth, 0, Context::current().settings());
     ASSERT_NE(after, before);
     auto& history = synth->undoHistory();
     EXPECT_EQ(history.undoTitle(), "Undo Import 2 Patch Lists"); // Grand, and Strings onto its namesake
     ASSERT_TRUE(history.undo());
-    EXPECT_TRUE(synth->XMLdescription(0) == before);
+    EXPECT_TRUE(midnam::XMLdescription(*synth, 0, Context::current().settings()) == before);
     EXPECT_EQ(bank(0), piano);
     EXPECT_EQ(piano->name(), "Piano");
     EXPECT_EQ(piano->patches().front(), oldPatch) << "the very patch object is back";
     EXPECT_EQ(synth->countOfNoteLists(), 0u);
     ASSERT_TRUE(history.redo());
-    EXPECT_TRUE(synth->XMLdescription(0) == after);
+    EXPECT_TRUE(midnam::XMLdescription(*synth, 0, Context::current().settings()) == after);
     EXPECT_EQ(synth->countOfNoteLists(), 1u);
 }
 

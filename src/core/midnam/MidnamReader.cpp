@@ -69,10 +69,6 @@ private:
 
 } // namespace
 
-ODNoteListCounter& ODNoteListCounter::sharedInstance() {
-    return Context::current().instance<ODNoteListCounter>();
-}
-
 // Each kind of object being read has one handler that acts on the most recent object of its
 // kind. That is the hand-over of the element table: the last object to register for an element
 // receives every later element of that name until another takes it over, so an element standing
@@ -80,6 +76,8 @@ ODNoteListCounter& ODNoteListCounter::sharedInstance() {
 struct MidnamReader::State {
     ODSynth& synth;
     XMLReader& reader;
+    Context* context = nullptr;
+    std::int32_t noteListsRead = 0; // the numbering without a context
     bool needToBindNoteLists = false;
     bool needToBindPatchLists = false;
     std::vector<std::string> modelNames;
@@ -334,7 +332,7 @@ struct MidnamReader::State {
         void begin(XMLElement& e) {
             list = s->synth.newNoteNameList();
             if (auto n = e.sField("Name")) list->setName(*n);
-            list->setIndex(ODNoteListCounter::sharedInstance().next());
+            list->setIndex(s->nextNoteListIndex());
             s->reader.setHandlerForElement(*this, kNoteGroup);
             s->reader.setHandlerForElement(*this, kNote);
         }
@@ -455,15 +453,20 @@ struct MidnamReader::State {
         synth.addPatchList(list);
     }
 
+    std::int32_t nextNoteListIndex() {
+        return context ? context->instance<ODNoteListCounter>().next() : ++noteListsRead;
+    }
+
     static std::shared_ptr<Note> makeNote(const XMLElement& e) {
         const int number = e.iField("Number");
         if (!isDataByte(number)) return nullptr;
         return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
     }
 
-    State(ODSynth& syn, XMLReader& r)
+    State(ODSynth& syn, XMLReader& r, Context* c)
         : synth(syn)
-        , reader(r) {
+        , reader(r)
+        , context(c) {
         for (Role* role :
              std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
                                           &noteGroup, &noteList, &controlList, &device})
@@ -500,7 +503,8 @@ bool MidnamReader::readData(std::string_view data, const std::string& fileName) 
 bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
     XMLReader reader(ODXMLRead());
     reader.setShowsAlerts(options_.showsAlerts);
-    State state(synth_, reader);
+    if (options_.context) reader.setUserInterface(&options_.context->ui());
+    State state(synth_, reader, options_.context);
     synth_.setMidnamFlavor(0);
 
     const bool ok = parse(reader);
@@ -534,34 +538,6 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
         synth_.setMultiModel(true);
     }
     return ok;
-}
-
-// --- binding, on the device ------------------------------------------------------------------
-
-void ODSynth::addNoteReference(const ODAssociation& association) {
-    noteReferences().addAssociation(association);
-}
-
-void ODSynth::bindPatchLists() {
-    for (const auto& bank : allBanks_) {
-        const auto& name = bank->patchListName();
-        if (!name) continue;
-        if (auto list = patchListNamed(*name)) {
-            bank->setPatchList(list);
-            list->update();
-        }
-    }
-}
-
-void ODSynth::bindNoteLists(bool byName) {
-    if (!noteReferences_) return;
-    for (std::size_t i = 0; i < noteLists_.size(); ++i) {
-        const ODNoteListPtr& list = noteLists_[i];
-        const Value key = byName ? Value(list->name()) : Value(static_cast<long long>(i + 1));
-        for (const auto& p : noteReferences_->allBforA(key))
-            p->setNoteList(list);
-    }
-    discardNoteReferences();
 }
 
 namespace {

@@ -18,11 +18,10 @@ class ODPatch;
 class ODSynth;
 
 /// The number given to each note name list read, counted across every file read while the
-/// program runs (one per context).
+/// program runs (one per context: `context.instance<ODNoteListCounter>()`).
 class ODNoteListCounter {
 public:
     explicit ODNoteListCounter(Context&) {}
-    [[nodiscard]] static ODNoteListCounter& sharedInstance();
     /// The next number: 1, 2, 3, ...
     std::int32_t next() { return ++count_; }
 
@@ -47,6 +46,10 @@ public:
         /// UserInterface port here (app/OpenDevice.h, midnamReadOptions). An answer that is not
         /// one of the models, or no chooser, takes the first model.
         std::function<std::string(const std::vector<std::string>&)> chooseModel;
+        /// The context whose UserInterface port shows a parse error's alert and whose counter
+        /// numbers the note lists read. Without one no alert is shown and the note lists are
+        /// numbered from 1 within the read.
+        Context* context = nullptr;
         /// Whether a parse error shows the alert (the fuzz target turns it off).
         bool showsAlerts = true;
     };

@@ -150,10 +150,13 @@ struct ODImportBrowser::Importer : XMLHandler {
     bool waitingForModel = false;
     bool afterBlock = false;
 
-    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m)
+    ODNoteListCounter& counter;
+
+    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m, ODNoteListCounter& c)
         : synth(s)
         , noteLists(lists)
-        , model(std::move(m)) {}
+        , model(std::move(m))
+        , counter(c) {}
 
     static constexpr int kPatchElements[] = {kPatch, kProgramChange, kControlChange, kUsesNoteNameList};
 
@@ -197,7 +200,7 @@ struct ODImportBrowser::Importer : XMLHandler {
             break;
         case kNoteNameList:
             noteList = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
-            noteList->setIndex(ODNoteListCounter::sharedInstance().next());
+            noteList->setIndex(counter.next());
             group.reset();
             r.setHandlerForElement(*this, kNoteGroup);
             r.setHandlerForElement(*this, kNote);
@@ -354,6 +357,7 @@ void ODImportBrowser::setMidnamTable() {
         if (view_.progressVisible) view_.progressVisible(true);
         if (view_.progress) view_.progress(0, "");
         auto reader = XMLReader::initFromPlist("ODXMLRead");
+        reader->setUserInterface(&context_.ui());
         std::string current;
         bool taken = false;
         reader->setCallbackCallerForElementOpenClose(
@@ -418,6 +422,7 @@ void ODImportBrowser::addMidnams(const std::string& file) {
     const std::string path = pathOf(file);
     ODLog("Adding midnam: " + path);
     auto reader = XMLReader::initFromPlist("ODXMLRead");
+    reader->setUserInterface(&context_.ui());
     Lister lister(*this, path);
     lister.listen(*reader);
     reader->setHandlerForElement(lister, kExtendingDeviceNames);
@@ -517,7 +522,8 @@ void ODImportBrowser::import() {
     std::vector<ODNoteListPtr> noteLists;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto reader = XMLReader::initFromPlist("ODXMLRead");
-        Importer importer(synth_, noteLists, model_);
+        reader->setUserInterface(&context_.ui());
+        Importer importer(synth_, noteLists, model_, context_.instance<ODNoteListCounter>());
         importer.fromBanks = work[i].first;
         importer.toBanks = work[i].second;
         for (int el : {kPatchNameList, kNoteNameList, kPatchBank, kExtendingDeviceNames, kModel})
