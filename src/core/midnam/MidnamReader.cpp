@@ -319,38 +319,13 @@ struct MidnamReader::State {
         }
     } channelSet;
 
-    struct NoteGroupRole : Role {
-        std::shared_ptr<NoteGroup> group;
-        void startingElem(XMLElement& e, XMLReader&) override {
-            if (!group || e.index() != kNote) return;
-            if (auto note = makeNote(e)) group->addNote(note);
-        }
-    } noteGroup;
-
     struct NoteListRole : Role {
-        ODNoteListPtr list;
+        NoteListReader content;
         void begin(XMLElement& e) {
-            list = s->synth.newNoteNameList();
+            auto list = s->synth.newNoteNameList();
             if (auto n = e.sField("Name")) list->setName(*n);
             list->setIndex(s->nextNoteListIndex());
-            s->reader.setHandlerForElement(*this, kNoteGroup);
-            s->reader.setHandlerForElement(*this, kNote);
-        }
-        void startingElem(XMLElement& e, XMLReader& r) override {
-            if (!list) return;
-            if (e.index() == kNoteGroup) {
-                auto group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
-                list->addNoteGroup(group);
-                s->noteGroup.group = group;
-                r.setHandlerForElement(s->noteGroup, kNote);
-            } else if (e.index() == kNote) {
-                if (auto note = makeNote(e)) list->addNote(note);
-            }
-        }
-        void endingElem(XMLElement& e, XMLReader& r) override {
-            if (!list || e.index() != kNoteGroup) return;
-            r.setHandlerForElement(*this, kNote);
-            if (s->noteGroup.group) list->setNotes(s->noteGroup.group->notes());
+            content.begin(list, s->reader);
         }
     } noteList;
 
@@ -457,19 +432,12 @@ struct MidnamReader::State {
         return context ? context->instance<ODNoteListCounter>().next() : ++noteListsRead;
     }
 
-    static std::shared_ptr<Note> makeNote(const XMLElement& e) {
-        const int number = e.iField("Number");
-        if (!isDataByte(number)) return nullptr;
-        return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
-    }
-
     State(ODSynth& syn, XMLReader& r, Context* c)
         : synth(syn)
         , reader(r)
         , context(c) {
-        for (Role* role :
-             std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
-                                          &noteGroup, &noteList, &controlList, &device})
+        for (Role* role : std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank,
+                                                       &channelSet, &noteList, &controlList, &device})
             role->s = this;
         for (const auto& b : synth.allBanks())
             bankNames.insert(b->name());
@@ -582,6 +550,40 @@ ODPatchPtr patchFromElement(const XMLElement& e) {
     }
     patch->setPatchNum(e.iField("ProgramChange"));
     return patch;
+}
+
+std::shared_ptr<Note> noteFromElement(const XMLElement& e) {
+    const int number = e.iField("Number");
+    if (!isDataByte(number)) return nullptr;
+    return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
+}
+
+void NoteListReader::begin(const ODNoteListPtr& list, XMLReader& reader) {
+    list_ = list;
+    inGroup_ = false;
+    reader.setHandlerForElement(*this, kNoteGroup);
+    reader.setHandlerForElement(*this, kNote);
+}
+
+void NoteListReader::startingElem(XMLElement& e, XMLReader&) {
+    if (e.index() == kNoteGroup) {
+        if (!list_) return;
+        group_ = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
+        list_->addNoteGroup(group_);
+        inGroup_ = true;
+    } else if (e.index() == kNote) {
+        if (inGroup_) {
+            if (auto note = noteFromElement(e)) group_->addNote(note);
+        } else if (list_) {
+            if (auto note = noteFromElement(e)) list_->addNote(note);
+        }
+    }
+}
+
+void NoteListReader::endingElem(XMLElement& e, XMLReader&) {
+    if (!list_ || e.index() != kNoteGroup) return;
+    inGroup_ = false;
+    if (group_) list_->setNotes(group_->notes());
 }
 
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth) {

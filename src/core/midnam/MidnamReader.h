@@ -9,11 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ondrelle {
 
 class Context;
+class Note;
+class NoteGroup;
 class ODPatch;
 class ODSynth;
 
@@ -96,4 +99,29 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 /// controllers and values outside 0-127 are ignored), UsesNoteNameList (a note reference of the
 /// synth, bound after the read). False for any other element.
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth);
+/// A note made from a Note element: its Number (null outside 0-127) and Name.
+[[nodiscard]] std::shared_ptr<Note> noteFromElement(const XMLElement& e);
+
+/// Reads what a NoteNameList element holds into a list: its notes, and its groups, whose notes
+/// join the list when the group ends. Registered for NoteGroup and Note from `begin` on, until
+/// the caller registers another handler for them.
+class NoteListReader : public XMLHandler {
+public:
+    /// The list the elements go to from now on; registers for NoteGroup and Note.
+    void begin(const ODNoteListPtr& list, XMLReader& reader);
+    [[nodiscard]] const ODNoteListPtr& list() const { return list_; }
+    /// Hands the list over; later elements go to no list until the next `begin`.
+    [[nodiscard]] ODNoteListPtr take() {
+        inGroup_ = false;
+        return std::move(list_);
+    }
+
+    void startingElem(XMLElement& e, XMLReader& reader) override;
+    void endingElem(XMLElement& e, XMLReader& reader) override;
+
+private:
+    ODNoteListPtr list_;
+    std::shared_ptr<NoteGroup> group_; ///< the last group read
+    bool inGroup_ = false;             ///< notes go to the group (it has not ended)
+};
 } // namespace ondrelle

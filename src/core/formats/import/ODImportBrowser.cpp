@@ -142,8 +142,8 @@ struct ODImportBrowser::Importer : XMLHandler {
     ODPatchPtr patch;
     bool active = false;
     std::vector<ODNoteListPtr>& noteLists;
-    ODNoteListPtr noteList;
-    std::shared_ptr<NoteGroup> group;
+    // Every note list of the file is read as a document's are; the browser keeps the used ones.
+    NoteListReader notes;
     // The lists taken are the ones listed: in an ExtendingDeviceNames block, only those after a
     // Model naming the device's model, and none after the block.
     std::string model;
@@ -198,26 +198,10 @@ struct ODImportBrowser::Importer : XMLHandler {
         case kUsesNoteNameList:
             if (active && patch) readPatchChild(e, *patch, synth);
             break;
-        case kNoteNameList:
-            noteList = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
-            noteList->setIndex(counter.next());
-            group.reset();
-            r.setHandlerForElement(*this, kNoteGroup);
-            r.setHandlerForElement(*this, kNote);
-            break;
-        case kNoteGroup:
-            if (!noteList) break;
-            group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
-            noteList->addNoteGroup(group);
-            break;
-        case kNote: {
-            const int number = e.iField("Number");
-            if (!noteList || !isDataByte(number)) break;
-            auto note = std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
-            if (group)
-                group->addNote(note);
-            else
-                noteList->addNote(note);
+        case kNoteNameList: {
+            auto list = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
+            list->setIndex(counter.next());
+            notes.begin(list, r);
             break;
         }
         default:
@@ -247,13 +231,8 @@ struct ODImportBrowser::Importer : XMLHandler {
             active = false;
             ++importIndex;
             break;
-        case kNoteGroup:
-            if (noteList && group) noteList->setNotes(group->notes());
-            group.reset();
-            break;
         case kNoteNameList:
-            if (noteList) noteLists.push_back(noteList);
-            noteList.reset();
+            if (auto list = notes.take()) noteLists.push_back(std::move(list));
             r.removeHandlerForElement(kNoteGroup);
             r.removeHandlerForElement(kNote);
             break;
