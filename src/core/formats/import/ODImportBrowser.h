@@ -99,6 +99,7 @@ public:
     void import();
 
 private:
+    struct Scanner;
     struct Lister;
     struct Importer;
 
