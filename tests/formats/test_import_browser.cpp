@@ -257,6 +257,29 @@ TEST_F(ImportBrowser, AnExtendingFileGivesTheListOfTheDevicesModel) {
     EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"L"});
 }
 
+// Expansion files hold one ExtendingDeviceNames block per group of models: the device's may be a
+// later one, and what is listed from it is what is imported.
+TEST_F(ImportBrowser, ALaterExtendingBlockOfTheModelIsListedAndImported) {
+    write(
+        ctx.home() / "patches" / "Acme" / "multi.midnam",
+        "<MIDINameDocument>"
+        "<ExtendingDeviceNames><Model>Other</Model>"
+        "<PatchNameList Name=\"First\"><Patch Number=\"1\" Name=\"F\" ProgramChange=\"0\"/></PatchNameList>"
+        "</ExtendingDeviceNames>"
+        "<ExtendingDeviceNames><Model>X1</Model>"
+        "<PatchNameList Name=\"Second\"><Patch Number=\"1\" Name=\"S\" ProgramChange=\"0\"/></PatchNameList>"
+        "</ExtendingDeviceNames></MIDINameDocument>");
+    auto b = open();
+    ASSERT_EQ(b->midnamFiles().at(2), "multi.midnam");
+    b->selectFiles({2});
+    ASSERT_EQ(b->listRows().size(), 1u);
+    EXPECT_EQ(b->listRows()[0].name, "Second");
+    b->setDestination(0, 2);
+    b->import();
+    EXPECT_EQ(bank(1)->name(), "Second");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"S"});
+}
+
 TEST_F(ImportBrowser, ANoteListUsedByImportedPatchesIsAddedOnceAndBound) {
     auto b = open();
     b->selectFiles({0});
