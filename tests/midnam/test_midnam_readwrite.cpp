@@ -1,5 +1,6 @@
 #include "MidnamTestSupport.h"
 #include "midnam/MidnamWriter.h"
+#include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -10,6 +11,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
+#include "model/Pmsg.h"
 #include "model/SXmsg.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +399,16 @@ TEST_F(MidnamTest, SeparateListsAreSortedWithoutRegardToCase) {
     ASSERT_NE(piano, std::string::npos);
     EXPECT_LT(bass, drums);
     EXPECT_LT(drums, piano);
+}
+
+TEST(MidnamMessages, EachRecordIsWrittenAsItsElement) {
+    EXPECT_EQ(midnam::messageXML(Pmsg(5)), "<ProgramChange Number=\"5\" />");
+    EXPECT_EQ(midnam::messageXML(Cmsg(7, 100)), "<ControlChange Control=\"7\" Value=\"100\" />");
+    EXPECT_EQ(midnam::messageXML(SXmsg("F0 7E 7F 09 01 F7")), "<SysEx>F0 7E 7F 09 01 F7</SysEx>");
+    EXPECT_EQ(midnam::messageXML(SXmsg("F0 41 10", 0, "42 12 F7")),
+              "<SysEx>F0 41 10<SysExDeviceID/> 42 12 F7</SysEx>");
+    EXPECT_EQ(midnam::messageXML(SXmsg("F0 41", 5, "42 F7")),
+              "<SysEx>F0 41<SysExDeviceID Offset=\"05\" /> 42 F7</SysEx>");
 }
 
 TEST_F(MidnamTest, WriterIndentsAtMostSixteenTabs) {

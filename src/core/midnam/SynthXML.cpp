@@ -1,6 +1,7 @@
 // The MIDNAM text of the device and of each of its parts, written through one writer whose options
 // the caller gives.
 #include "midnam/MidnamWriter.h"
+#include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -12,7 +13,12 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/Pmsg.h"
+#include "model/SXmsg.h"
+#include "util/StringExtensions.h"
 #include "util/Unicode.h"
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -61,7 +67,7 @@ void writePatchBank(MidnamWriter& w, const std::string& name, bool rom, const MI
     std::vector<std::string> lines;
     for (const auto& m : init.messages()) {
         if (m->msgKind() == MIDIMessage::SysEx && !o.writeBankSx) continue;
-        lines.push_back(m->msgXML());
+        lines.push_back(messageXML(*m));
     }
     if (auto line = bs.xmlBankSelectMsg(0)) lines.push_back(std::move(*line));
     if (auto line = bs.xmlBankSelectMsg(32)) lines.push_back(std::move(*line));
@@ -134,7 +140,7 @@ void writeMIDIBlock(MidnamWriter& w, const MIDIBlock& block) {
     if (block.messages().empty()) return;
     w.openBlock(kMIDICommands);
     for (const auto& m : block.messages())
-        w.write(m->msgXML());
+        w.write(messageXML(*m));
     w.closeBlock();
 }
 
@@ -220,6 +226,38 @@ void writeChannelSet(MidnamWriter& w, ODChannelSet& set) {
 }
 
 } // namespace
+
+std::string messageXML(const MIDIMessage& message) {
+    switch (message.msgKind()) {
+    case MIDIMessage::Program:
+        return "<ProgramChange Number=\"" + num(static_cast<const Pmsg&>(message).num()) + "\" />";
+    case MIDIMessage::Control: {
+        const auto& c = static_cast<const Cmsg&>(message);
+        return "<ControlChange Control=\"" + num(c.num()) + "\" Value=\"" + num(c.val()) + "\" />";
+    }
+    case MIDIMessage::SysEx: {
+        const auto& sx = static_cast<const SXmsg&>(message);
+        // The parts are free text from the user or a file: escaped like every other text written.
+        std::string out = "<SysEx>";
+        appendExpandedAmps(out, sx.sx1());
+        if (sx.offset() != -1) {
+            out += "<SysExDeviceID";
+            if (sx.offset() > 0) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, " Offset=\"%02d\" /> ", static_cast<int>(sx.offset()));
+                out += buf;
+            } else {
+                out += "/> ";
+            }
+            appendExpandedAmps(out, sx.sx2());
+        }
+        out += "</SysEx>";
+        return out;
+    }
+    default:
+        return {};
+    }
+}
 
 // --- device ----------------------------------------------------------------------------------
 
