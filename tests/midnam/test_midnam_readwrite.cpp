@@ -402,12 +402,12 @@ TEST_F(MidnamTest, SeparateListsAreSortedWithoutRegardToCase) {
 }
 
 TEST(MidnamMessages, EachRecordIsWrittenAsItsElement) {
-    EXPECT_EQ(midnam::messageXML(Pmsg(5)), "<ProgramChange Number=\"5\" />");
-    EXPECT_EQ(midnam::messageXML(Cmsg(7, 100)), "<ControlChange Control=\"7\" Value=\"100\" />");
-    EXPECT_EQ(midnam::messageXML(SXmsg("F0 7E 7F 09 01 F7")), "<SysEx>F0 7E 7F 09 01 F7</SysEx>");
-    EXPECT_EQ(midnam::messageXML(SXmsg("F0 41 10", 0, "42 12 F7")),
+    EXPECT_EQ(midnam::msgXML(Pmsg(5)), "<ProgramChange Number=\"5\" />");
+    EXPECT_EQ(midnam::msgXML(Cmsg(7, 100)), "<ControlChange Control=\"7\" Value=\"100\" />");
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 7E 7F 09 01 F7")), "<SysEx>F0 7E 7F 09 01 F7</SysEx>");
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 41 10", 0, "42 12 F7")),
               "<SysEx>F0 41 10<SysExDeviceID/> 42 12 F7</SysEx>");
-    EXPECT_EQ(midnam::messageXML(SXmsg("F0 41", 5, "42 F7")),
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 41", 5, "42 F7")),
               "<SysEx>F0 41<SysExDeviceID Offset=\"05\" /> 42 F7</SysEx>");
 }
 

@@ -81,7 +81,7 @@ private:
 namespace midnam {
 /// One MIDNAM line for the message: its ProgramChange, ControlChange or SysEx element (the parts
 /// of a SysEx XML-escaped).
-[[nodiscard]] std::string messageXML(const MIDIMessage& message);
+[[nodiscard]] std::string msgXML(const MIDIMessage& message);
 /// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
 /// written with the given options. The device's temporary patch lists are gone afterwards.
 [[nodiscard]] std::string XMLdescription(ODSynth& synth, int saveFormat,

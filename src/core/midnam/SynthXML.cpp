@@ -67,7 +67,7 @@ void writePatchBank(MidnamWriter& w, const std::string& name, bool rom, const MI
     std::vector<std::string> lines;
     for (const auto& m : init.messages()) {
         if (m->msgKind() == MIDIMessage::SysEx && !o.writeBankSx) continue;
-        lines.push_back(messageXML(*m));
+        lines.push_back(msgXML(*m));
     }
     if (auto line = bs.xmlBankSelectMsg(0)) lines.push_back(std::move(*line));
     if (auto line = bs.xmlBankSelectMsg(32)) lines.push_back(std::move(*line));
@@ -140,7 +140,7 @@ void writeMIDIBlock(MidnamWriter& w, const MIDIBlock& block) {
     if (block.messages().empty()) return;
     w.openBlock(kMIDICommands);
     for (const auto& m : block.messages())
-        w.write(messageXML(*m));
+        w.write(msgXML(*m));
     w.closeBlock();
 }
 
@@ -227,7 +227,7 @@ void writeChannelSet(MidnamWriter& w, ODChannelSet& set) {
 
 } // namespace
 
-std::string messageXML(const MIDIMessage& message) {
+std::string msgXML(const MIDIMessage& message) {
     switch (message.msgKind()) {
     case MIDIMessage::Program:
         return "<ProgramChange Number=\"" + num(static_cast<const Pmsg&>(message).num()) + "\" />";
