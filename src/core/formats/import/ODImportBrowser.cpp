@@ -6,8 +6,6 @@
 #include "midnam/MidnamReader.h"
 #include "midnam/XMLReader.h"
 #include "model/ModelNotifications.h"
-#include "model/Note.h"
-#include "model/NoteGroup.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
