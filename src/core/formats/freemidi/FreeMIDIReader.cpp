@@ -80,6 +80,8 @@ void skipLine(FileReader& reader) {
 
 } // namespace
 
+// The reading of one file's data into one device, a step per kind of entry. A friend of the bank:
+// a bank being made takes the name and bank select read as they stand, with no edit recorded.
 class Reader {
 public:
     Reader(FileReader& reader, ODSynth& synth)
