@@ -4,6 +4,7 @@
 #include "MidnamDocument.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "formats/sibelius/ODSibeliusExporter.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
@@ -98,7 +99,7 @@ void BM_WriteCubase(benchmark::State& state) {
     writeLoop(state, [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); });
 }
 void BM_WriteFreeMIDI(benchmark::State& state) {
-    writeLoop(state, [](ODSynth& s) { return s.freeMIDIdescription(); });
+    writeLoop(state, [](ODSynth& s) { return formats::freemidi::freeMIDIdescription(s); });
 }
 void BM_WriteSibelius(benchmark::State& state) {
     writeLoop(state, [](ODSynth& s) {
@@ -119,11 +120,11 @@ void BM_ReadCubase(benchmark::State& state) {
     }
 }
 void BM_ReadFreeMIDI(benchmark::State& state) {
-    const std::string text = sharedDevice().freeMIDIdescription();
+    const std::string text = formats::freemidi::freeMIDIdescription(sharedDevice());
     for (auto _ : state) {
         auto synth = newDevice();
         auto reader = FileReader::withBytes(text);
-        (void)synth->readFreeMIDI(*reader);
+        (void)formats::freemidi::readFreeMIDI(*synth, *reader);
         benchmark::DoNotOptimize(synth.get());
         state.PauseTiming();
         synth.reset();

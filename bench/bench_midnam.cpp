@@ -5,6 +5,7 @@
 //   write / read       writing the text against reading it (goal: at most 1)
 //   peak / size        the most memory held while reading the largest document, against its size
 #include "MidnamDocument.h"
+#include "app/OpenDevice.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -143,7 +144,7 @@ void BM_Write(benchmark::State& state) {
     auto synth = readDevice(doc);
     std::size_t size = 0;
     for (auto _ : state) {
-        std::string text = synth->XMLdescription(0);
+        std::string text = midnam::XMLdescription(*synth, 0, midnamWriteOptions());
         size = text.size();
         benchmark::DoNotOptimize(text.data());
     }

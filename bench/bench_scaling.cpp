@@ -10,6 +10,7 @@
 #include "devicedb/ODDeviceDB.h"
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/ODMIDIFile.h"
 #include "midnam/MidnamReader.h"
@@ -117,7 +118,7 @@ const std::string& cubase(int step) {
 const std::string& freeMIDI(int step) {
     static std::map<int, std::string> texts;
     auto& t = texts[step];
-    if (t.empty()) t = readMidnam(midnam(step))->freeMIDIdescription();
+    if (t.empty()) t = formats::freemidi::freeMIDIdescription(*readMidnam(midnam(step)));
     return t;
 }
 
@@ -207,7 +208,7 @@ void BM_FreeMIDI(benchmark::State& state) {
     for (auto _ : state) {
         auto synth = newDevice();
         auto reader = FileReader::withBytes(text);
-        (void)synth->readFreeMIDI(*reader);
+        (void)formats::freemidi::readFreeMIDI(*synth, *reader);
         benchmark::DoNotOptimize(synth.get());
         state.PauseTiming();
         synth.reset();

@@ -1,6 +1,7 @@
 // Bytes -> OMS import -> repair -> Cubase and FreeMIDI text. Every read must stay in the data.
 #include "FormatsFuzzSupport.h"
 #include "formats/cubase/ODCubaseModule.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "formats/oms/OMSImport.h"
 #include "formats/oms/OMSParser.h"
 
@@ -14,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     synth->updateAllBanks();
     synth->postProcessFile(false);
     (void)ODCubaseModule::cubaseFileString(*synth);
-    (void)synth->freeMIDIdescription();
+    (void)formats::freemidi::freeMIDIdescription(*synth);
     return 0;
 }

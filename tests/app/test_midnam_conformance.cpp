@@ -109,7 +109,7 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         EXPECT_TRUE(in.ok) << in.error;
         for (const auto& a : ctx.ui().alerts)
             EXPECT_TRUE(isExpectedAlert(a.message)) << a.message << " / " << a.info;
-        const std::string first = in.synth->XMLdescription(0);
+        const std::string first = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions());
         const Value before = deviceInfo(*in.synth, in.format, true);
         const bool isFlavour2 = in.synth->midnamFlavor() == 2;
         flavour2 += isFlavour2;
@@ -120,7 +120,8 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         OpenedDevice back = openDeviceFile(out / name);
         ASSERT_TRUE(back.synth);
         EXPECT_TRUE(back.ok) << back.error;
-        EXPECT_EQ(back.synth->XMLdescription(0), first) << "a second conversion differs";
+        EXPECT_EQ(midnam::XMLdescription(*back.synth, 0, midnamWriteOptions()), first)
+            << "a second conversion differs";
         if (isFlavour2) {
             const Value after = kept(deviceInfo(*back.synth, back.format, true));
             const Value expected = kept(before);

@@ -343,7 +343,8 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         compare(*in.synth, expected, read);
         if (kSanitized) continue;
-        ASSERT_TRUE(writeFileAtomically(out / name, in.synth->XMLdescription(0)));
+        ASSERT_TRUE(
+            writeFileAtomically(out / name, midnam::XMLdescription(*in.synth, 0, midnamWriteOptions())));
         in.synth.reset();
 
         SCOPED_TRACE("written and read again");
@@ -397,7 +398,7 @@ TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch)
         EXPECT_EQ(deviceLists(*in.synth), expected) << "read";
         const std::vector<std::string> readModels = in.synth->models();
         EXPECT_EQ(readModels.size(), models); // distinct names: setting the model keeps each once
-        const std::string text = in.synth->XMLdescription(0);
+        const std::string text = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions());
         in.synth.reset();
         ASSERT_TRUE(writeFileAtomically(out / name, text));
 

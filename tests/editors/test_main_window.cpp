@@ -1,5 +1,6 @@
 // The main window: tabs, presets, filter button, preview and the shared preview window.
 #include "EditorTestSupport.h"
+#include "app/OpenDevice.h"
 #include "editors/ODMainWindow.h"
 #include "editors/ODPreview.h"
 #include "midi/MIDIFilePlayer.h"
@@ -160,8 +161,8 @@ TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
     const std::string proTools = preview.text();
     EXPECT_EQ(preview.title(), "X1.midnam Preview");
     // The Digital Performer form (with its Author element) under the write options in force.
-    EXPECT_EQ(proTools, dev->XMLdescription(0));
-    EXPECT_NE(proTools, dev->XMLdescription(1));
+    EXPECT_EQ(proTools, midnam::XMLdescription(*dev, 0, midnamWriteOptions()));
+    EXPECT_NE(proTools, midnam::XMLdescription(*dev, 1, midnamWriteOptions()));
     EXPECT_NE(proTools.find("<Author>"), std::string::npos);
     EXPECT_NE(proTools.find("Grand"), std::string::npos);
 

@@ -2,6 +2,7 @@
 // a bank named like such a list, added, renamed or deleted, leaves every other bank's patches as
 // they were in the file written afterwards.
 #include "EditorTestSupport.h"
+#include "app/OpenDevice.h"
 #include "midnam/MidnamReader.h"
 
 #include <filesystem>
@@ -36,7 +37,7 @@ std::unique_ptr<ODSynth> readText(const std::string& text) {
 
 /// What the banks hold once the device is written and read back.
 Snapshot afterSaving(ODSynth& synth) {
-    Snapshot s = snapshot(*readText(synth.XMLdescription(0)));
+    Snapshot s = snapshot(*readText(midnam::XMLdescription(synth, 0, midnamWriteOptions())));
     GlobalPrefs::sharedInstance().setActiveSynth(&synth); // the device edited is active again
     return s;
 }

@@ -1,6 +1,7 @@
 // A file whose bank uses a list named unlike any bank: what the bank tab and the model do with a
 // bank named like that list, seen in the MIDNAM file written afterwards and read back.
 #include "EditorTestSupport.h"
+#include "app/OpenDevice.h"
 #include "editors/ODNewBankSheet.h"
 #include "editors/PatchBankVC.h"
 #include "midnam/MidnamReader.h"
@@ -101,7 +102,7 @@ TEST(RegistryFiles, PianosKeepsItsPatchesWhateverBankIsNamedLikeItsList) {
         SCOPED_TRACE(c.what);
         auto synth = readDevice(kPianosOnFactory);
         c.edit(*synth);
-        const std::string written = synth->XMLdescription(0);
+        const std::string written = midnam::XMLdescription(*synth, 0, midnamWriteOptions());
         expectReferencesResolve(written);
 
         auto back = readDevice(written);

@@ -3,6 +3,7 @@
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
+#include "app/OpenDevice.h"
 #include "editors/FoundWindowController.h"
 #include "editors/NoteListVC.h"
 #include "editors/NoteWindowController.h"
@@ -70,7 +71,7 @@ public:
         GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
     }
 
-    std::string text() { return synth->XMLdescription(0); }
+    std::string text() { return midnam::XMLdescription(*synth, 0, midnamWriteOptions()); }
     undo::UndoHistory& history() { return synth->undoHistory(); }
     ODBankPtr bank(const std::string& name) {
         for (const auto& b : synth->allBanks())

@@ -3,6 +3,7 @@
 #include "formats/import/ODImportBrowser.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
+#include "midnam/MidnamWriter.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODNoteList.h"
@@ -215,22 +216,22 @@ TEST_F(ImportBrowser, AnImportIsOneUndoStepThatPutsBackTheBanksListsAndNoteLists
     auto b = open();
     b->selectFiles({0});
     b->setDestination(rowOf(*b, "Grand"), 1);
-    const std::string before = synth->XMLdescription(0);
+    const std::string before = midnam::XMLdescription(*synth, 0, Context::current().settings());
     const ODBankPtr piano = bank(0);
     const auto oldPatch = piano->patches().front();
     b->import();
-    const std::string after = synth->XMLdescription(0);
+    const std::string after = midnam::XMLdescription(*synth, 0, Context::current().settings());
     ASSERT_NE(after, before);
     auto& history = synth->undoHistory();
     EXPECT_EQ(history.undoTitle(), "Undo Import 2 Patch Lists"); // Grand, and Strings onto its namesake
     ASSERT_TRUE(history.undo());
-    EXPECT_TRUE(synth->XMLdescription(0) == before);
+    EXPECT_TRUE(midnam::XMLdescription(*synth, 0, Context::current().settings()) == before);
     EXPECT_EQ(bank(0), piano);
     EXPECT_EQ(piano->name(), "Piano");
     EXPECT_EQ(piano->patches().front(), oldPatch) << "the very patch object is back";
     EXPECT_EQ(synth->countOfNoteLists(), 0u);
     ASSERT_TRUE(history.redo());
-    EXPECT_TRUE(synth->XMLdescription(0) == after);
+    EXPECT_TRUE(midnam::XMLdescription(*synth, 0, Context::current().settings()) == after);
     EXPECT_EQ(synth->countOfNoteLists(), 1u);
 }
 
@@ -254,6 +255,29 @@ TEST_F(ImportBrowser, AnExtendingFileGivesTheListOfTheDevicesModel) {
     b->import();
     EXPECT_EQ(bank(1)->name(), "Late");
     EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"L"});
+}
+
+// Expansion files hold one ExtendingDeviceNames block per group of models: the device's may be a
+// later one, and what is listed from it is what is imported.
+TEST_F(ImportBrowser, ALaterExtendingBlockOfTheModelIsListedAndImported) {
+    write(
+        ctx.home() / "patches" / "Acme" / "multi.midnam",
+        "<MIDINameDocument>"
+        "<ExtendingDeviceNames><Model>Other</Model>"
+        "<PatchNameList Name=\"First\"><Patch Number=\"1\" Name=\"F\" ProgramChange=\"0\"/></PatchNameList>"
+        "</ExtendingDeviceNames>"
+        "<ExtendingDeviceNames><Model>X1</Model>"
+        "<PatchNameList Name=\"Second\"><Patch Number=\"1\" Name=\"S\" ProgramChange=\"0\"/></PatchNameList>"
+        "</ExtendingDeviceNames></MIDINameDocument>");
+    auto b = open();
+    ASSERT_EQ(b->midnamFiles().at(2), "multi.midnam");
+    b->selectFiles({2});
+    ASSERT_EQ(b->listRows().size(), 1u);
+    EXPECT_EQ(b->listRows()[0].name, "Second");
+    b->setDestination(0, 2);
+    b->import();
+    EXPECT_EQ(bank(1)->name(), "Second");
+    EXPECT_EQ(patchNames(*bank(1)), std::vector<std::string>{"S"});
 }
 
 TEST_F(ImportBrowser, ANoteListUsedByImportedPatchesIsAddedOnceAndBound) {

@@ -3,6 +3,7 @@
 #include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
+#include "formats/import/ODImportBrowser.h"
 #include "importer/ImportBrowserWindow.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
@@ -117,28 +118,30 @@ TEST_F(ImportView, ScansListsAndImportsIntoTheChosenBanks) {
     testers.add(w->fileTable());
     testers.add(w->listTable());
     // Only the file of the device's model is listed; the scan's bar went to the end and is gone.
-    EXPECT_EQ(column(w->fileTable(), 0), (std::vector<std::string>{"x1.midnam"}));
+    EXPECT_EQ(column(w->fileTable(), ODImportBrowser::kFile), (std::vector<std::string>{"x1.midnam"}));
     EXPECT_EQ(w->progressBar()->value(), 100);
     EXPECT_FALSE(w->progressBar()->isVisible());
     EXPECT_FALSE(child<QPushButton>(*w, "importButton")->isEnabled());
 
     selectRow(w->fileTable(), 0);
     EXPECT_TRUE(log.contains("Adding midnam: " + (ctx.home() / "patches").string() + "/Acme/x1.midnam"));
-    EXPECT_EQ(column(w->listTable(), 0), (std::vector<std::string>{"P", "B"}));
-    EXPECT_EQ(column(w->listTable(), 1), (std::vector<std::string>{"Piano", "Strings"}));
-    EXPECT_EQ(column(w->listTable(), 2), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kType), (std::vector<std::string>{"P", "B"}));
+    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kName), (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kCount), (std::vector<std::string>{"2", "3"}));
     // Lists named like a bank are proposed for it, which enables Import at once.
-    EXPECT_EQ(column(w->listTable(), 3), (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kDestination),
+              (std::vector<std::string>{"Piano", "Strings"}));
     EXPECT_TRUE(child<QPushButton>(*w, "importButton")->isEnabled());
 
     // The destination pop-up of the second row takes it out of the import.
-    auto* popup = qobject_cast<QComboBox*>(w->listTable()->indexWidget(w->listTable()->model()->index(1, 3)));
+    auto* popup = qobject_cast<QComboBox*>(
+        w->listTable()->indexWidget(w->listTable()->model()->index(1, ODImportBrowser::kDestination)));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->itemText(0).toStdString(), "(No destination bank selected)");
     EXPECT_EQ(popup->count(), 3);
     popup->setCurrentIndex(0);
     emit popup->activated(0);
-    EXPECT_EQ(column(w->listTable(), 3)[1], "(No destination bank selected)");
+    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kDestination)[1], "(No destination bank selected)");
 
     click(*w, "importButton");
     EXPECT_EQ(patchNames(*synth->allBanks()[0]), (std::vector<std::string>{"Concert Grand", "Honky"}));

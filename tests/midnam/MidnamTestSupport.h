@@ -29,6 +29,8 @@ struct ReadDevice {
 
     explicit ReadDevice(std::string_view text, bool postProcess = true, MidnamReader::Options options = {}) {
         GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        // As a document reads: alerts and note list numbers through the current context.
+        if (!options.context) options.context = &Context::current();
         ok = parseMidnamData(*synth, text, options, "test.midnam");
         if (postProcess) synth->postProcessFile(true);
         synth->setStartingUp(false);

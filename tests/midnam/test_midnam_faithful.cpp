@@ -75,7 +75,7 @@ TEST_F(FaithfulTest, WrittenTextIsAlwaysXmlThatReadsBack) {
                                                "ano\x1b[0m\x7f",
                                                12));
     d->setManufacturer("Caf\xe9\x0c Co");
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         EXPECT_TRUE(u >= 0x20 || c == '\n' || c == '\t' || c == '\r') << "byte " << int(u);
@@ -145,7 +145,10 @@ TEST_F(FaithfulTest, AProgramChangeInABanksCommandsBelongsToTheBank) {
         "<MIDICommands><ProgramChange Number=\"126\"/></MIDICommands></PatchBank>");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ReadDevice d(round == 0 ? text : ReadDevice(text, false)->XMLdescription(0), false);
+        ReadDevice d(round == 0
+                         ? text
+                         : midnam::XMLdescription(*ReadDevice(text, false), 0, Context::current().settings()),
+                     false);
         ASSERT_TRUE(d.ok);
         ASSERT_EQ(d->countOfAllBanks(), 2u);
         const auto& internal = d->allBanks()[0];
@@ -194,7 +197,7 @@ TEST_F(FaithfulTest, ANoteListOfAWholeChannelSetStaysWithTheSet) {
         if (round == 0) {
             EXPECT_EQ(d->channelSets()[2]->noteList(), d->noteListWithName("Other"));
         }
-        written = d->XMLdescription(0);
+        written = midnam::XMLdescription(*d, 0, Context::current().settings());
     }
     EXPECT_NE(written.find("</AvailableForChannels>\n\t\t\t<UsesNoteNameList Name=\"Kit\" />\n"),
               std::string::npos)
@@ -294,7 +297,7 @@ TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
         {"Card B Drums", {"Room Kit 0 65535 Room", "Mixed 9 515 -"}}};
     EXPECT_EQ(lists, expected);
 
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     EXPECT_NE(
         text.find(
             "<Author>Ondrelle</Author>\n\t<ExtendingDeviceNames>\n\t\t<Manufacturer>Acme</Manufacturer>\n"
@@ -313,7 +316,7 @@ TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
     EXPECT_EQ(back->noteLists()[0]->notesCount(), 2u);
     ASSERT_EQ(back->controllerLists().size(), 1u);
     EXPECT_EQ(back->controllerLists()[0]->objectInControllersAtIndex(74)->name(), "Brightness");
-    EXPECT_EQ(back->XMLdescription(0), text);
+    EXPECT_EQ(midnam::XMLdescription(*back, 0, Context::current().settings()), text);
 
     // With the 128-patch limit a long list is split, as a bank would be, instead of left out.
     ctx.settings().setBool("OD_128PatchLimit", true);
@@ -325,7 +328,7 @@ TEST_F(FaithfulTest, ADocumentExtendingOtherDevicesKeepsItsListsAndModels) {
         many.push_back(p);
     }
     d->patchListNamed("Card A")->setPatches(many);
-    ReadDevice split(d->XMLdescription(0));
+    ReadDevice split(midnam::XMLdescription(*d, 0, Context::current().settings()));
     EXPECT_EQ(split->patchListNames(), (std::vector<std::string>{"Card A-1", "Card A-2", "Card B Drums"}));
     EXPECT_EQ(split->patchListNamed("Card A-2")->count(), 2u);
 }
@@ -334,7 +337,7 @@ TEST_F(FaithfulTest, AnExtendingDocumentThatGainsAChannelSetIsWrittenAsADevice) 
     ReadDevice d(fixtureText("extending.midnam"));
     d->addChannelNameSet(); // the user made a set of its own
     EXPECT_FALSE(d->extendsOtherDevices());
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     EXPECT_EQ(text.find("ExtendingDeviceNames"), std::string::npos);
     // Its lists are still written: they are what the document holds.
     EXPECT_NE(text.find("<PatchNameList Name=\"Card A\">"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "MidnamTestSupport.h"
 #include "midnam/MidnamWriter.h"
+#include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -10,6 +11,7 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
+#include "model/Pmsg.h"
 #include "model/SXmsg.h"
 
 #include <gtest/gtest.h>
@@ -68,18 +70,18 @@ TEST_F(MidnamTest, FixtureIsWrittenExactlyUnderEachPreset) {
         if (!c.usesPatchlist) ctx.settings().setBool("OD_writeBankSx", true);
         ReadDevice d(fixtureText("device_full.midnam"));
         ASSERT_TRUE(d.ok);
-        const std::string text = d->XMLdescription(c.format);
+        const std::string text = midnam::XMLdescription(*d, c.format, Context::current().settings());
         EXPECT_EQ(text, fixtureText(c.expected));
         // Writing is stable: what was written reads back into the same text.
         ReadDevice again(text);
-        EXPECT_EQ(again->XMLdescription(c.format), text);
+        EXPECT_EQ(midnam::XMLdescription(*again, c.format, Context::current().settings()), text);
     }
 }
 
 TEST_F(MidnamTest, HeaderAndAuthorDependOnTheSaveFormat) {
     ReadDevice d(oneSetDocument(""));
-    const std::string f0 = d->XMLdescription(0);
-    const std::string f1 = d->XMLdescription(1);
+    const std::string f0 = midnam::XMLdescription(*d, 0, Context::current().settings());
+    const std::string f1 = midnam::XMLdescription(*d, 1, Context::current().settings());
     EXPECT_EQ(
         f0.rfind(std::string(MidnamWriter::kHeader) + "<MIDINameDocument>\n\t<Author>Ondrelle</Author>\n", 0),
         0u);
@@ -194,7 +196,9 @@ TEST_F(MidnamTest, SysExPartsAndDeviceIdOffset) {
         EXPECT_EQ(sx->sx1(), c.sx1);
         EXPECT_EQ(sx->offset(), c.offset);
         EXPECT_EQ(sx->sx2(), c.sx2);
-        EXPECT_NE(d->XMLdescription(0).find(std::string("\t\t\t\t\t") + c.written + "\n"), std::string::npos);
+        EXPECT_NE(midnam::XMLdescription(*d, 0, Context::current().settings())
+                      .find(std::string("\t\t\t\t\t") + c.written + "\n"),
+                  std::string::npos);
     }
 }
 
@@ -304,7 +308,7 @@ TEST_F(MidnamTest, OtherFlavoursWriteStandardModesWithoutMasterDeviceNames) {
     for (int flavour : {0, 1, 3}) {
         ReadDevice d(oneSetDocument("<PatchBank Name=\"B\"><PatchNameList/></PatchBank>"));
         d->setMidnamFlavor(flavour);
-        const std::string text = d->XMLdescription(0);
+        const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
         EXPECT_EQ(count(text, "MasterDeviceNames"), 0u);
         EXPECT_EQ(count(text, "<Manufacturer>"), 0u);
         EXPECT_NE(text.find("\t<StandardDeviceMode Name=\"M1\">\n"), std::string::npos);
@@ -316,15 +320,15 @@ TEST_F(MidnamTest, OnlyTheFirstModeWithSingleModeSet) {
     ReadDevice d(oneSetDocument("<PatchBank Name=\"B\"><PatchNameList/></PatchBank>"));
     d->insertObjectInModesAtIndex(std::make_shared<ODMode>(), 0); // a first mode without sets
     ctx.settings().setBool("OD_singleModeAllChSets", true);
-    EXPECT_EQ(count(d->XMLdescription(0), "DeviceMode"), 0u);
+    EXPECT_EQ(count(midnam::XMLdescription(*d, 0, Context::current().settings()), "DeviceMode"), 0u);
     ctx.settings().setBool("OD_singleModeAllChSets", false);
-    EXPECT_EQ(count(d->XMLdescription(0), "<CustomDeviceMode"), 1u);
+    EXPECT_EQ(count(midnam::XMLdescription(*d, 0, Context::current().settings()), "<CustomDeviceMode"), 1u);
 }
 
 TEST_F(MidnamTest, AssignmentsOnlyWhereTheSetIsAvailable) {
     ReadDevice d(oneSetDocument("<PatchBank Name=\"B\"><PatchNameList/></PatchBank>"));
     d->channelSets()[0]->setAvailableForChannel(false, 5);
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     EXPECT_EQ(count(text, "<ChannelNameSetAssign "), 15u);
     EXPECT_EQ(count(text, "Channel=\"5\" NameSet"), 0u);
     EXPECT_EQ(count(text, "<AvailableChannel "), 16u);
@@ -341,7 +345,7 @@ TEST_F(MidnamTest, LargeBanksAreSplitIntoSubBanksOf128) {
                                 patches + "</PatchNameList></PatchBank>"));
     ASSERT_EQ(d->allBanks()[0]->patches().size(), 129u); // patches sharing a key are all kept
     ctx.settings().setBool("OD_128PatchLimit", true);
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     EXPECT_EQ(count(text, "<PatchBank Name=\"Piano-1\">\n\t\t\t\t<MIDICommands>\n\t\t\t\t\t<ControlChange "
                           "Control=\"0\" Value=\"2\" />\n\t\t\t\t</MIDICommands>\n\t\t\t\t<UsesPatchNameList "
                           "Name=\"Piano-1\" />"),
@@ -357,13 +361,13 @@ TEST_F(MidnamTest, LargeBanksAreSplitIntoSubBanksOf128) {
     EXPECT_EQ(d->countOfAllBanks(), 1u); // the sub-banks were never part of the model
 
     ctx.settings().setBool("OD_128PatchLimit", false);
-    EXPECT_EQ(count(d->XMLdescription(0), "<PatchBank "), 1u);
+    EXPECT_EQ(count(midnam::XMLdescription(*d, 0, Context::current().settings()), "<PatchBank "), 1u);
 }
 
 TEST_F(MidnamTest, BanksWithoutListsAndBankSelectOnly) {
     ReadDevice d(oneSetDocument("<PatchBank Name=\"B\"><MIDICommands><ControlChange Control=\"0\" "
                                 "Value=\"2\"/></MIDICommands><PatchNameList/></PatchBank>"));
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     EXPECT_NE(
         text.find(
             "\t\t\t<PatchBank Name=\"B\">\n\t\t\t\t<MIDICommands>\n\t\t\t\t\t<ControlChange Control=\"0\" "
@@ -373,9 +377,11 @@ TEST_F(MidnamTest, BanksWithoutListsAndBankSelectOnly) {
     auto bank = d->allBanks()[0];
     bank->setPatchList(ODPatchList::create());
     ctx.settings().setBool("OD_usesPatchlist", false);
-    EXPECT_NE(d->XMLdescription(0).find("</MIDICommands>\n\t\t\t</PatchBank>"), std::string::npos);
+    EXPECT_NE(midnam::XMLdescription(*d, 0, Context::current().settings())
+                  .find("</MIDICommands>\n\t\t\t</PatchBank>"),
+              std::string::npos);
     ctx.settings().setBool("OD_emptyBanks", false);
-    EXPECT_EQ(count(d->XMLdescription(0), "<PatchBank"), 0u);
+    EXPECT_EQ(count(midnam::XMLdescription(*d, 0, Context::current().settings()), "<PatchBank"), 0u);
 }
 
 TEST_F(MidnamTest, SeparateListsAreSortedWithoutRegardToCase) {
@@ -386,13 +392,23 @@ TEST_F(MidnamTest, SeparateListsAreSortedWithoutRegardToCase) {
                        "<PatchNameList Name=\"piano\"><Patch Number=\"1\" Name=\"a\"/></PatchNameList>"
                        "<PatchNameList Name=\"Drums\"><Patch Number=\"1\" Name=\"a\"/></PatchNameList>"
                        "<PatchNameList Name=\"bass\"><Patch Number=\"1\" Name=\"a\"/></PatchNameList>"));
-    const std::string text = d->XMLdescription(0);
+    const std::string text = midnam::XMLdescription(*d, 0, Context::current().settings());
     const auto bass = text.find("<PatchNameList Name=\"bass\">");
     const auto drums = text.find("<PatchNameList Name=\"Drums\">");
     const auto piano = text.find("<PatchNameList Name=\"piano\">");
     ASSERT_NE(piano, std::string::npos);
     EXPECT_LT(bass, drums);
     EXPECT_LT(drums, piano);
+}
+
+TEST(MidnamMessages, EachRecordIsWrittenAsItsElement) {
+    EXPECT_EQ(midnam::msgXML(Pmsg(5)), "<ProgramChange Number=\"5\" />");
+    EXPECT_EQ(midnam::msgXML(Cmsg(7, 100)), "<ControlChange Control=\"7\" Value=\"100\" />");
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 7E 7F 09 01 F7")), "<SysEx>F0 7E 7F 09 01 F7</SysEx>");
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 41 10", 0, "42 12 F7")),
+              "<SysEx>F0 41 10<SysExDeviceID/> 42 12 F7</SysEx>");
+    EXPECT_EQ(midnam::msgXML(SXmsg("F0 41", 5, "42 F7")),
+              "<SysEx>F0 41<SysExDeviceID Offset=\"05\" /> 42 F7</SysEx>");
 }
 
 TEST_F(MidnamTest, WriterIndentsAtMostSixteenTabs) {
@@ -437,7 +453,7 @@ TEST_F(MidnamTest, EmbeddedListsOfOneNameAreAllKept) {
     for (const auto& [name, l] : d->patchLists())
         EXPECT_FALSE(l->isOrphan()) << name;
     // Written and read again, every bank keeps its patches.
-    ReadDevice again(d->XMLdescription(0));
+    ReadDevice again(midnam::XMLdescription(*d, 0, Context::current().settings()));
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(again->allBanks()[i]->patches()[0]->name(), d->allBanks()[i]->patches()[0]->name());
 }

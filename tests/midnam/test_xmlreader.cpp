@@ -197,6 +197,7 @@ TEST(XMLReader, SyntaxErrorAlertsWithTheLastOpenElementAndKeepsWhatWasRead) {
     fakes::TestContext ctx;
     Recorder r;
     XMLReader reader(ODXMLRead());
+    reader.setUserInterface(&ctx.ui());
     reader.setHandlerForElement(r, midnam::kPatch);
     const auto path = ctx.home() / "Acme X1.midnam";
     std::ofstream(path) << "<PatchNameList><Patch Name=\"50%s &amp; more\" Number=\"1\"/>"
@@ -222,6 +223,7 @@ TEST(XMLReader, SyntaxErrorAlertsWithTheLastOpenElementAndKeepsWhatWasRead) {
 TEST(XMLReader, MissingFileFailsWithoutAlert) {
     fakes::TestContext ctx;
     XMLReader reader(ODXMLRead());
+    reader.setUserInterface(&ctx.ui());
     EXPECT_FALSE(reader.readFile(ctx.home() / "nothing.midnam"));
     EXPECT_TRUE(ctx.ui().alerts.empty());
 }

@@ -188,17 +188,12 @@ TEST(Records, WrittenForms) {
     const SXmsg id5("F0 41", 5, "42 F7");
     EXPECT_EQ(p.msgGUI(), "[5]");
     EXPECT_EQ(p.msgFreeMIDI(), "C0 05");
-    EXPECT_EQ(p.msgXML(), "<ProgramChange Number=\"5\" />");
     EXPECT_EQ(p.msgKind(), 3);
     EXPECT_EQ(c.msgGUI(), "(7,100)");
     EXPECT_EQ(c.msgFreeMIDI(), "B0 07 64");
-    EXPECT_EQ(c.msgXML(), "<ControlChange Control=\"7\" Value=\"100\" />");
     EXPECT_EQ(c.msgKind(), 2);
     EXPECT_EQ(plain.msgFreeMIDI(), "F0 7E 7F 09 01 F7");
-    EXPECT_EQ(plain.msgXML(), "<SysEx>F0 7E 7F 09 01 F7</SysEx>");
     EXPECT_EQ(plain.msgKind(), 1);
-    EXPECT_EQ(id0.msgXML(), "<SysEx>F0 41 10<SysExDeviceID/> 42 12 F7</SysEx>");
-    EXPECT_EQ(id5.msgXML(), "<SysEx>F0 41<SysExDeviceID Offset=\"05\" /> 42 F7</SysEx>");
     EXPECT_EQ(id5.msgFreeMIDI(), "F0 41 id+05 42 F7");
 
     MIDIBlock block;

@@ -1,5 +1,6 @@
 #include "app/ArdourInstall.h"
 
+#include "app/OpenDevice.h"
 #include "formats/SequencerMapping.h"
 #include "midnam/XMLReader.h"
 #include "model/ODSynth.h"
@@ -240,7 +241,7 @@ ArdourInstallReport installMidnamForArdour(std::string_view midnam, const std::s
 
 ArdourInstallReport installForArdour(ODSynth& synth, const std::optional<fs::path>& folder,
                                      const fs::path& configHome) {
-    const std::string text = synth.XMLdescription(0);
+    const std::string text = midnam::XMLdescription(synth, 0, midnamWriteOptions());
     std::string name = formats::deviceTitle(synth);
     std::replace(name.begin(), name.end(), '/', ':');
     return installMidnamForArdour(text, name.empty() ? name : name + ".midnam", folder, configHome);

@@ -7,6 +7,7 @@
 #include "formats/ReaderEntries.h"
 #include "formats/SequencerFormats.h"
 #include "formats/cubase/ODCubaseModule.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
@@ -183,7 +184,7 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
     else if (readerUsed_ == kGiga)
         readerOk_ = formats::parseGiga(synth, path);
     else
-        readerOk_ = synth.parseFreeMIDI(path);
+        readerOk_ = formats::parseFreeMIDI(synth, path);
     if (!readerOk_)
         readerError_ = bytes ? "the file could not be read as " + readerUsed_ : "cannot read the file";
     return true;
@@ -402,7 +403,7 @@ std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) 
     switch (format) {
     case 0:
     case 1:
-        text = synth.XMLdescription(format);
+        text = midnam::XMLdescription(synth, format, midnamWriteOptions());
         ODLog("Save Format: XML");
         break;
     case 2:
@@ -410,7 +411,7 @@ std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) 
         ODLog("Save Format: Cubase");
         break;
     case 3:
-        text = synth.freeMIDIdescription();
+        text = formats::freemidi::freeMIDIdescription(synth);
         ODLog("Save Format: FreeMIDI");
         break;
     default:

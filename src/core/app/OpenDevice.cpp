@@ -24,12 +24,18 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
 
 MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model, bool* cancelled) {
     MidnamReader::Options o;
+    o.context = Context::hasCurrent() ? &Context::current() : nullptr;
     o.preferredModel = model;
     o.chooseModel = [cancelled](const std::vector<std::string>& models) {
         if (!Context::hasCurrent()) return models.front();
         return ODMultiModelSheet::chooseModel(Context::current().ui(), models, cancelled);
     };
     return o;
+}
+
+MidnamWriter::Options midnamWriteOptions() {
+    return Context::hasCurrent() ? MidnamWriter::optionsFrom(Context::current().settings())
+                                 : MidnamWriter::Options{};
 }
 
 OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {

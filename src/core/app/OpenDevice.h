@@ -1,5 +1,6 @@
 #pragma once
 #include "midnam/MidnamReader.h"
+#include "midnam/MidnamWriter.h"
 #include "model/ODSynth.h"
 
 #include <filesystem>
@@ -40,6 +41,9 @@ struct OpenedDevice {
 /// `cancelled`, when given, is set when the user cancelled the choice.
 [[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model,
                                                       bool* cancelled = nullptr);
+
+/// The MIDNAM write options of the current context's settings (the defaults without a context).
+[[nodiscard]] MidnamWriter::Options midnamWriteOptions();
 
 /// The reader a file would be read with ("midnam"), or empty when none knows it.
 [[nodiscard]] std::string deviceFileFormat(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "devicedb/ODMiddevEntry.h"
 
 #include "midnam/XMLReader.h"
+#include "ui/Context.h"
 #include "util/StringExtensions.h"
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
@@ -171,6 +172,7 @@ bool ODMiddevEntry::parseXMLData(std::string_view bytes, std::string_view source
     XMLReader reader(ODmiddevRead());
     reader.setFileName(std::string(sourceName));
     reader.setShowsAlerts(alert);
+    if (alert && Context::hasCurrent()) reader.setUserInterface(&Context::current().ui());
     for (int n : {middev::kDeviceID, middev::kInquiryResponse, middev::kMIDIDeviceType, middev::kReceives,
                   middev::kTransmits})
         reader.setHandlerForElement(handler, n);

@@ -1,6 +1,8 @@
 #include "editors/ODPreview.h"
 
+#include "app/OpenDevice.h"
 #include "formats/cubase/ODCubaseModule.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
 
@@ -11,9 +13,9 @@ ODPreview::ODPreview(Context&)
 
 ODPreview::Writers ODPreview::defaultWriters() {
     return {
-        [](ODSynth& s) { return s.XMLdescription(0); },
+        [](ODSynth& s) { return midnam::XMLdescription(s, 0, midnamWriteOptions()); },
         [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); },
-        [](ODSynth& s) { return s.freeMIDIdescription(); },
+        [](ODSynth& s) { return formats::freemidi::freeMIDIdescription(s); },
     };
 }
 

@@ -69,10 +69,6 @@ private:
 
 } // namespace
 
-ODNoteListCounter& ODNoteListCounter::sharedInstance() {
-    return Context::current().instance<ODNoteListCounter>();
-}
-
 // Each kind of object being read has one handler that acts on the most recent object of its
 // kind. That is the hand-over of the element table: the last object to register for an element
 // receives every later element of that name until another takes it over, so an element standing
@@ -80,6 +76,8 @@ ODNoteListCounter& ODNoteListCounter::sharedInstance() {
 struct MidnamReader::State {
     ODSynth& synth;
     XMLReader& reader;
+    Context* context = nullptr;
+    std::int32_t noteListsRead = 0; // the numbering without a context
     bool needToBindNoteLists = false;
     bool needToBindPatchLists = false;
     std::vector<std::string> modelNames;
@@ -321,38 +319,13 @@ struct MidnamReader::State {
         }
     } channelSet;
 
-    struct NoteGroupRole : Role {
-        std::shared_ptr<NoteGroup> group;
-        void startingElem(XMLElement& e, XMLReader&) override {
-            if (!group || e.index() != kNote) return;
-            if (auto note = makeNote(e)) group->addNote(note);
-        }
-    } noteGroup;
-
     struct NoteListRole : Role {
-        ODNoteListPtr list;
+        NoteListReader content;
         void begin(XMLElement& e) {
-            list = s->synth.newNoteNameList();
+            auto list = s->synth.newNoteNameList();
             if (auto n = e.sField("Name")) list->setName(*n);
-            list->setIndex(ODNoteListCounter::sharedInstance().next());
-            s->reader.setHandlerForElement(*this, kNoteGroup);
-            s->reader.setHandlerForElement(*this, kNote);
-        }
-        void startingElem(XMLElement& e, XMLReader& r) override {
-            if (!list) return;
-            if (e.index() == kNoteGroup) {
-                auto group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
-                list->addNoteGroup(group);
-                s->noteGroup.group = group;
-                r.setHandlerForElement(s->noteGroup, kNote);
-            } else if (e.index() == kNote) {
-                if (auto note = makeNote(e)) list->addNote(note);
-            }
-        }
-        void endingElem(XMLElement& e, XMLReader& r) override {
-            if (!list || e.index() != kNoteGroup) return;
-            r.setHandlerForElement(*this, kNote);
-            if (s->noteGroup.group) list->setNotes(s->noteGroup.group->notes());
+            list->setIndex(s->nextNoteListIndex());
+            content.begin(list, s->reader);
         }
     } noteList;
 
@@ -455,18 +428,16 @@ struct MidnamReader::State {
         synth.addPatchList(list);
     }
 
-    static std::shared_ptr<Note> makeNote(const XMLElement& e) {
-        const int number = e.iField("Number");
-        if (!isDataByte(number)) return nullptr;
-        return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
+    std::int32_t nextNoteListIndex() {
+        return context ? context->instance<ODNoteListCounter>().next() : ++noteListsRead;
     }
 
-    State(ODSynth& syn, XMLReader& r)
+    State(ODSynth& syn, XMLReader& r, Context* c)
         : synth(syn)
-        , reader(r) {
-        for (Role* role :
-             std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank, &channelSet,
-                                          &noteGroup, &noteList, &controlList, &device})
+        , reader(r)
+        , context(c) {
+        for (Role* role : std::initializer_list<Role*>{&sysex, &block, &mode, &patch, &patchList, &bank,
+                                                       &channelSet, &noteList, &controlList, &device})
             role->s = this;
         for (const auto& b : synth.allBanks())
             bankNames.insert(b->name());
@@ -500,7 +471,8 @@ bool MidnamReader::readData(std::string_view data, const std::string& fileName) 
 bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
     XMLReader reader(ODXMLRead());
     reader.setShowsAlerts(options_.showsAlerts);
-    State state(synth_, reader);
+    if (options_.context) reader.setUserInterface(&options_.context->ui());
+    State state(synth_, reader, options_.context);
     synth_.setMidnamFlavor(0);
 
     const bool ok = parse(reader);
@@ -534,34 +506,6 @@ bool MidnamReader::run(const std::function<bool(XMLReader&)>& parse) {
         synth_.setMultiModel(true);
     }
     return ok;
-}
-
-// --- binding, on the device ------------------------------------------------------------------
-
-void ODSynth::addNoteReference(const ODAssociation& association) {
-    noteReferences().addAssociation(association);
-}
-
-void ODSynth::bindPatchLists() {
-    for (const auto& bank : allBanks_) {
-        const auto& name = bank->patchListName();
-        if (!name) continue;
-        if (auto list = patchListNamed(*name)) {
-            bank->setPatchList(list);
-            list->update();
-        }
-    }
-}
-
-void ODSynth::bindNoteLists(bool byName) {
-    if (!noteReferences_) return;
-    for (std::size_t i = 0; i < noteLists_.size(); ++i) {
-        const ODNoteListPtr& list = noteLists_[i];
-        const Value key = byName ? Value(list->name()) : Value(static_cast<long long>(i + 1));
-        for (const auto& p : noteReferences_->allBforA(key))
-            p->setNoteList(list);
-    }
-    discardNoteReferences();
 }
 
 namespace {
@@ -606,6 +550,40 @@ ODPatchPtr patchFromElement(const XMLElement& e) {
     }
     patch->setPatchNum(e.iField("ProgramChange"));
     return patch;
+}
+
+std::shared_ptr<Note> noteFromElement(const XMLElement& e) {
+    const int number = e.iField("Number");
+    if (!isDataByte(number)) return nullptr;
+    return std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
+}
+
+void NoteListReader::begin(const ODNoteListPtr& list, XMLReader& reader) {
+    list_ = list;
+    inGroup_ = false;
+    reader.setHandlerForElement(*this, kNoteGroup);
+    reader.setHandlerForElement(*this, kNote);
+}
+
+void NoteListReader::startingElem(XMLElement& e, XMLReader&) {
+    if (e.index() == kNoteGroup) {
+        if (!list_) return;
+        group_ = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
+        list_->addNoteGroup(group_);
+        inGroup_ = true;
+    } else if (e.index() == kNote) {
+        if (inGroup_) {
+            if (auto note = noteFromElement(e)) group_->addNote(note);
+        } else if (list_) {
+            if (auto note = noteFromElement(e)) list_->addNote(note);
+        }
+    }
+}
+
+void NoteListReader::endingElem(XMLElement& e, XMLReader&) {
+    if (!list_ || e.index() != kNoteGroup) return;
+    inGroup_ = false;
+    if (group_) list_->setNotes(group_->notes());
 }
 
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth) {

@@ -9,20 +9,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ondrelle {
 
 class Context;
+class Note;
+class NoteGroup;
 class ODPatch;
 class ODSynth;
 
 /// The number given to each note name list read, counted across every file read while the
-/// program runs (one per context).
+/// program runs (one per context: `context.instance<ODNoteListCounter>()`).
 class ODNoteListCounter {
 public:
     explicit ODNoteListCounter(Context&) {}
-    [[nodiscard]] static ODNoteListCounter& sharedInstance();
     /// The next number: 1, 2, 3, ...
     std::int32_t next() { return ++count_; }
 
@@ -47,6 +49,10 @@ public:
         /// UserInterface port here (app/OpenDevice.h, midnamReadOptions). An answer that is not
         /// one of the models, or no chooser, takes the first model.
         std::function<std::string(const std::vector<std::string>&)> chooseModel;
+        /// The context whose UserInterface port shows a parse error's alert and whose counter
+        /// numbers the note lists read. Without one no alert is shown and the note lists are
+        /// numbered from 1 within the read.
+        Context* context = nullptr;
         /// Whether a parse error shows the alert (the fuzz target turns it off).
         bool showsAlerts = true;
     };
@@ -93,4 +99,29 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 /// controllers and values outside 0-127 are ignored), UsesNoteNameList (a note reference of the
 /// synth, bound after the read). False for any other element.
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth);
+/// A note made from a Note element: its Number (null outside 0-127) and Name.
+[[nodiscard]] std::shared_ptr<Note> noteFromElement(const XMLElement& e);
+
+/// Reads what a NoteNameList element holds into a list: its notes, and its groups, whose notes
+/// join the list when the group ends. Registered for NoteGroup and Note from `begin` on, until
+/// the caller registers another handler for them.
+class NoteListReader : public XMLHandler {
+public:
+    /// The list the elements go to from now on; registers for NoteGroup and Note.
+    void begin(const ODNoteListPtr& list, XMLReader& reader);
+    [[nodiscard]] const ODNoteListPtr& list() const { return list_; }
+    /// Hands the list over; later elements go to no list until the next `begin`.
+    [[nodiscard]] ODNoteListPtr take() {
+        inGroup_ = false;
+        return std::move(list_);
+    }
+
+    void startingElem(XMLElement& e, XMLReader& reader) override;
+    void endingElem(XMLElement& e, XMLReader& reader) override;
+
+private:
+    ODNoteListPtr list_;
+    std::shared_ptr<NoteGroup> group_; ///< the last group read
+    bool inGroup_ = false;             ///< notes go to the group (it has not ended)
+};
 } // namespace ondrelle

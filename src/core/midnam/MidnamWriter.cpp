@@ -1,6 +1,5 @@
 #include "midnam/MidnamWriter.h"
 
-#include "ui/Context.h"
 #include "util/Settings.h"
 #include "util/SettingsKeys.h"
 #include "util/Unicode.h"
@@ -100,10 +99,6 @@ void appendXmlText(std::string& out, std::string_view text, bool escape) {
 
 } // namespace
 
-MidnamWriter& MidnamWriter::sharedInstance() {
-    return Context::current().instance<MidnamWriter>();
-}
-
 MidnamWriter::Options MidnamWriter::optionsFrom(const Settings& s) {
     Options o;
     o.singleModeAllChSets = s.boolForKey(keys::singleModeAllChSets);
@@ -117,10 +112,6 @@ MidnamWriter::Options MidnamWriter::optionsFrom(const Settings& s) {
     o.writeControllers = s.boolForKey(keys::writeControllers);
     o.writeBankSx = s.boolForKey(keys::writeBankSx);
     return o;
-}
-
-MidnamWriter::Options MidnamWriter::currentOptions() {
-    return Context::hasCurrent() ? optionsFrom(Context::current().settings()) : Options{};
 }
 
 std::string_view MidnamWriter::formatOf(int number) {

@@ -8,7 +8,8 @@
 
 namespace ondrelle {
 
-class Context;
+class MIDIMessage;
+class ODSynth;
 class Settings;
 
 /// Builds a MIDNAM document in one growing buffer. Each call names an entry of the element table
@@ -33,13 +34,9 @@ public:
         bool writeBankSx = true;
     };
 
-    explicit MidnamWriter(Context&) {}
     MidnamWriter() = default;
-    [[nodiscard]] static MidnamWriter& sharedInstance();
 
     [[nodiscard]] static Options optionsFrom(const Settings& settings);
-    /// The options of the current context's settings (defaults without a context).
-    [[nodiscard]] static Options currentOptions();
     void setOptions(const Options& o) { options_ = o; }
     [[nodiscard]] const Options& options() const { return options_; }
 
@@ -80,5 +77,17 @@ private:
     std::string contents_;
     Options options_;
 };
+
+namespace midnam {
+/// One MIDNAM line for the message: its ProgramChange, ControlChange or SysEx element (the parts
+/// of a SysEx XML-escaped).
+[[nodiscard]] std::string msgXML(const MIDIMessage& message);
+/// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
+/// written with the given options. The device's temporary patch lists are gone afterwards.
+[[nodiscard]] std::string XMLdescription(ODSynth& synth, int saveFormat,
+                                         const MidnamWriter::Options& options);
+/// The same with the write options of the settings.
+[[nodiscard]] std::string XMLdescription(ODSynth& synth, int saveFormat, const Settings& settings);
+} // namespace midnam
 
 } // namespace ondrelle

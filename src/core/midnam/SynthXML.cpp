@@ -1,6 +1,7 @@
-// The MIDNAM text of the device and of each of its parts. Every part writes itself through the
-// shared writer, whose options were read from the settings when the document was started.
+// The MIDNAM text of the device and of each of its parts, written through one writer whose options
+// the caller gives.
 #include "midnam/MidnamWriter.h"
+#include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -12,21 +13,20 @@
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
+#include "model/Pmsg.h"
+#include "model/SXmsg.h"
+#include "util/StringExtensions.h"
 #include "util/Unicode.h"
+
+#include <cstdio>
 
 #include <algorithm>
 
-namespace ondrelle {
-
-using namespace midnam;
+namespace ondrelle::midnam {
 
 namespace {
 
 constexpr std::size_t kSubBankSize = 128;
-
-MidnamWriter& writer() {
-    return MidnamWriter::sharedInstance();
-}
 
 std::string num(long long n) {
     return std::to_string(n);
@@ -42,16 +42,18 @@ bool isCollectionList(const ODPatchList* list) {
                        [key](const ODPatchPtr& p) { return p->bankSelect().bankSelectKey() != key; });
 }
 
-void writePatches(const ODPatchList& list) {
+void writePatch(MidnamWriter& w, const ODPatch& patch, bool collection);
+void writeEmbeddedPatchList(MidnamWriter& w, const ODPatchList& list);
+
+void writePatches(MidnamWriter& w, const ODPatchList& list) {
     const bool collection = isCollectionList(&list);
     for (const auto& p : list.patches())
-        p->XMLdescription(collection);
+        writePatch(w, *p, collection);
 }
 
 // One PatchBank: the shared body of a bank and of the sub-banks of a split bank.
-void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, const ODBankSelect& bs,
-                    const ODPatchList* list) {
-    MidnamWriter& w = writer();
+void writePatchBank(MidnamWriter& w, const std::string& name, bool rom, const MIDIBlock& init,
+                    const ODBankSelect& bs, const ODPatchList* list) {
     const auto& o = w.options();
     if (rom) {
         w.writeLineValues(kPatchBankROM, {name, "true"});
@@ -65,7 +67,7 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     std::vector<std::string> lines;
     for (const auto& m : init.messages()) {
         if (m->msgKind() == MIDIMessage::SysEx && !o.writeBankSx) continue;
-        lines.push_back(m->msgXML());
+        lines.push_back(msgXML(*m));
     }
     if (auto line = bs.xmlBankSelectMsg(0)) lines.push_back(std::move(*line));
     if (auto line = bs.xmlBankSelectMsg(32)) lines.push_back(std::move(*line));
@@ -80,7 +82,7 @@ void writePatchBank(const std::string& name, bool rom, const MIDIBlock& init, co
     else if (o.usesPatchlist)
         w.writeLineValues(kUsesPatchNameList, {list->name()});
     else
-        list->XMLdescriptionEmbedded();
+        writeEmbeddedPatchList(w, *list);
     w.closeBlock();
 }
 
@@ -105,18 +107,168 @@ bool bankIsWritten(const ODBank& bank, const MidnamWriter::Options& o) {
     return true;
 }
 
+// --- note, control and message lists ---------------------------------------------------------
+
+void writeNote(MidnamWriter& w, const Note& note) {
+    w.writeLineValues(kNote, {num(note.midiNote()), note.name()});
+}
+
+void writeNoteList(MidnamWriter& w, const ODNoteList& list) {
+    w.openBlockWithName(kNoteNameList, list.name());
+    for (const auto& group : list.groups()) {
+        w.openBlockWithName(kNoteGroup, group->name());
+        for (const auto& note : group->notes())
+            writeNote(w, *note);
+        w.closeBlock();
+    }
+    for (const auto& note : list.notes())
+        if (!note->group()) writeNote(w, *note);
+    w.closeBlock();
+}
+
+// Nothing for a list without controls.
+void writeControllerList(MidnamWriter& w, const ODControllerList& list) {
+    if (list.controllers().empty()) return;
+    w.openBlockWithName(kControlNameList, list.name());
+    for (const auto& c : list.controllers())
+        w.writeLineValues(kControl, {c.type(), c.number(), c.name()});
+    w.closeBlock();
+}
+
+// A MIDICommands element with every record; nothing without records.
+void writeMIDIBlock(MidnamWriter& w, const MIDIBlock& block) {
+    if (block.messages().empty()) return;
+    w.openBlock(kMIDICommands);
+    for (const auto& m : block.messages())
+        w.write(msgXML(*m));
+    w.closeBlock();
+}
+
+// --- patch lists and patches -----------------------------------------------------------------
+
+// A patch of a collection list carries its own MIDI commands.
+void writePatch(MidnamWriter& w, const ODPatch& patch, bool collection) {
+    const auto list = patch.noteList();
+    const std::string program = num(patch.patchNum());
+    if (!collection) {
+        if (list && w.options().writeNotelist) {
+            w.writeLineValues(kPatchBlock, {patch.displayID(), patch.name(), program});
+            w.pushKey("Patch");
+            w.writeLineValues(kUsesNoteNameList, {list->name()});
+            w.closeBlock();
+        } else {
+            w.writeLineValues(kPatch, {patch.displayID(), patch.name(), program});
+        }
+        return;
+    }
+    const ODBankSelect& bs = patch.bankSelect();
+    w.writeLineValues(kCustomPatch, {patch.displayID(), patch.name()});
+    w.pushKey("Patch");
+    w.openBlock(kPatchMIDICommands);
+    if (bs.bankSelectIsSet(0)) w.writeLineValues(kControlChange, {"0", bs.bankSelectString(0)});
+    if (bs.bankSelectIsSet(32)) w.writeLineValues(kControlChange, {"32", bs.bankSelectString(32)});
+    w.writeLineValues(kProgramChange, {program});
+    w.closeBlock();
+    if (list) w.writeLineValues(kUsesNoteNameList, {list->name()});
+    w.closeBlock();
+}
+
+// The named PatchNameList element.
+void writePatchList(MidnamWriter& w, const ODPatchList& list) {
+    w.openBlockWithNameCloseTag(kPatchNameListNamed, list.name(), kPatchNameList);
+    writePatches(w, list);
+    w.closeBlock();
+}
+
+// The PatchNameList embedded in a bank; nothing for an empty list.
+void writeEmbeddedPatchList(MidnamWriter& w, const ODPatchList& list) {
+    if (list.patches().empty()) return;
+    w.openBlock(kPatchNameList);
+    writePatches(w, list);
+    w.closeBlock();
+}
+
+// --- channel name sets and banks -------------------------------------------------------------
+
+void writeBank(MidnamWriter& w, const ODBank& bank) {
+    writePatchBank(w, bank.name(), bank.rom(), bank.midiInitialization(), bank.bankSelect(),
+                   bank.patchList().get());
+}
+
+// A bank of more than 128 patches as sub-banks of at most 128.
+void writeSubBanksFor(MidnamWriter& w, ODChannelSet& set, const ODBankPtr& bank) {
+    if (!bank) return;
+    const ODPatchArray& patches = bank->patches();
+    // The sub-banks belong to this write only: their lists go to the device's temporary lists,
+    // nothing else of the model changes (so writing marks no edit).
+    for (const auto& list : subLists(bank->name(), patches)) {
+        if (set.synth()) set.synth()->addTempPatchList(list);
+        writePatchBank(w, list->name(), false, bank->midiInitialization(), bank->bankSelect(), list.get());
+    }
+}
+
+void writeChannelSet(MidnamWriter& w, ODChannelSet& set) {
+    const auto& o = w.options();
+    w.openBlockWithName(kChannelNameSet, set.name());
+    w.openBlock(kAvailableForChannels);
+    for (int c = 1; c <= 16; ++c)
+        w.writeLineValues(kAvailableChannel, {num(c), set.availableForChannel(c) ? "true" : "false"});
+    w.closeBlock();
+    if (set.noteList() && o.writeNotelist) w.writeLineValues(kUsesNoteNameList, {set.noteList()->name()});
+    for (const auto& bank : set.banks()) {
+        if (!bankIsWritten(*bank, o)) continue;
+        if (o.patchLimit128 && bank->patches().size() > kSubBankSize)
+            writeSubBanksFor(w, set, bank);
+        else
+            writeBank(w, *bank);
+    }
+    w.closeBlock();
+}
+
 } // namespace
+
+std::string msgXML(const MIDIMessage& message) {
+    switch (message.msgKind()) {
+    case MIDIMessage::Program:
+        return "<ProgramChange Number=\"" + num(static_cast<const Pmsg&>(message).num()) + "\" />";
+    case MIDIMessage::Control: {
+        const auto& c = static_cast<const Cmsg&>(message);
+        return "<ControlChange Control=\"" + num(c.num()) + "\" Value=\"" + num(c.val()) + "\" />";
+    }
+    case MIDIMessage::SysEx: {
+        const auto& sx = static_cast<const SXmsg&>(message);
+        // The parts are free text from the user or a file: escaped like every other text written.
+        std::string out = "<SysEx>";
+        appendExpandedAmps(out, sx.sx1());
+        if (sx.offset() != -1) {
+            out += "<SysExDeviceID";
+            if (sx.offset() > 0) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, " Offset=\"%02d\" /> ", static_cast<int>(sx.offset()));
+                out += buf;
+            } else {
+                out += "/> ";
+            }
+            appendExpandedAmps(out, sx.sx2());
+        }
+        out += "</SysEx>";
+        return out;
+    }
+    default:
+        return {};
+    }
+}
 
 // --- device ----------------------------------------------------------------------------------
 
-std::string ODSynth::XMLdescription(int saveFormat) {
-    MidnamWriter& w = writer();
-    w.setOptions(MidnamWriter::currentOptions());
-    const MidnamWriter::Options o = w.options();
+std::string XMLdescription(ODSynth& synth, int saveFormat, const MidnamWriter::Options& options) {
+    MidnamWriter w;
+    w.setOptions(options);
+    const MidnamWriter::Options& o = w.options();
     // A document that extends other devices is written in that form; once it has channel name
     // sets of its own it is written as the other flavours are.
-    const bool extending = extendsOtherDevices();
-    const bool master = midnamFlavor_ == 2;
+    const bool extending = synth.extendsOtherDevices();
+    const bool master = synth.midnamFlavor() == 2;
 
     w.initWriting();
     w.openBlock(kMIDINameDocument);
@@ -124,23 +276,24 @@ std::string ODSynth::XMLdescription(int saveFormat) {
     if (master || extending) {
         w.openBlock(extending ? kExtendingDeviceNames : kMasterDeviceNames);
         // The models the lists are for; an extending document may name none.
-        if (master || !models_.empty()) {
-            w.writeLineValues(kManufacturer, {manufacturer_});
-            for (const auto& m : models_)
+        if (master || !synth.models().empty()) {
+            w.writeLineValues(kManufacturer, {synth.manufacturer()});
+            for (const auto& m : synth.models())
                 w.writeLineValues(kModel, {m});
         }
     }
 
+    const auto& modes = synth.modes();
     const std::size_t modeCount =
-        o.singleModeAllChSets ? std::min<std::size_t>(1, modes_.size()) : modes_.size();
+        o.singleModeAllChSets ? std::min<std::size_t>(1, modes.size()) : modes.size();
     for (std::size_t i = 0; i < modeCount; ++i) {
-        ODMode& mode = *modes_[i];
+        ODMode& mode = *modes[i];
         if (mode.channelSets().empty()) continue;
         const std::string name = o.writeModeName ? mode.name() : std::string();
         w.openBlockWithName(master ? kCustomDeviceMode : kStandardDeviceMode, name);
         if (o.writeModeSx && mode.hasMsgs()) {
             w.openBlock(kDeviceModeEnable);
-            mode.midiInitialization().XMLdescription();
+            writeMIDIBlock(w, mode.midiInitialization());
             w.closeBlock();
         }
         w.openBlock(kChannelNameSetAssignments);
@@ -153,20 +306,20 @@ std::string ODSynth::XMLdescription(int saveFormat) {
         w.closeBlock();
     }
 
-    for (const auto& set : channelSets_)
-        set->XMLdescription();
+    for (const auto& set : synth.channelSets())
+        writeChannelSet(w, *set);
 
     if (o.usesPatchlist) {
         std::vector<std::pair<std::string, const ODPatchList*>> lists;
-        lists.reserve(patchLists_.size());
-        for (const auto& [name, list] : patchLists_)
+        lists.reserve(synth.patchLists().size());
+        for (const auto& [name, list] : synth.patchLists())
             lists.emplace_back(caseFold(name), list.get());
         std::stable_sort(lists.begin(), lists.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [folded, list] : lists) {
             // No bank uses it: not saved (the checker says so). The lists of a document that
             // extends other devices are used by banks defined elsewhere.
-            if (list->isOrphan() && midnamFlavor_ != 1) continue;
+            if (list->isOrphan() && synth.midnamFlavor() != 1) continue;
             if (!list->hasPatches() && !o.emptyBanks) continue;
             if (isCollectionList(list) && !o.writePatchMidi) continue;
             if (o.patchLimit128 && list->count() > kSubBankSize) {
@@ -174,147 +327,29 @@ std::string ODSynth::XMLdescription(int saveFormat) {
                 // extending document has no bank, so it is split itself.
                 if (extending)
                     for (const auto& part : subLists(list->name(), list->patches()))
-                        part->XMLdescription();
+                        writePatchList(w, *part);
                 continue;
             }
-            list->XMLdescription();
+            writePatchList(w, *list);
         }
-        for (const auto& list : tempPatchLists_)
-            list->XMLdescription();
+        for (const auto& list : synth.tempPatchLists())
+            writePatchList(w, *list);
     }
     if (o.writeNotelist)
-        for (const auto& list : noteLists_)
-            list->XMLdescription();
+        for (const auto& list : synth.noteLists())
+            writeNoteList(w, *list);
     if (o.writeControllers)
-        for (const auto& list : controllerLists_)
-            list->XMLdescription();
+        for (const auto& list : synth.controllerLists())
+            writeControllerList(w, *list);
 
     if (master || extending) w.closeBlock();
     w.closeBlock();
-    tempPatchLists_.clear();
+    synth.clearTempPatchLists();
     return w.takeContents();
 }
 
-// --- channel name sets and banks -------------------------------------------------------------
-
-void ODChannelSet::XMLdescription() {
-    MidnamWriter& w = writer();
-    const auto& o = w.options();
-    w.openBlockWithName(kChannelNameSet, name());
-    w.openBlock(kAvailableForChannels);
-    for (int c = 1; c <= 16; ++c)
-        w.writeLineValues(kAvailableChannel, {num(c), availableForChannel(c) ? "true" : "false"});
-    w.closeBlock();
-    if (noteList_ && o.writeNotelist) w.writeLineValues(kUsesNoteNameList, {noteList_->name()});
-    for (const auto& bank : banks_) {
-        if (!bankIsWritten(*bank, o)) continue;
-        if (o.patchLimit128 && bank->patches().size() > kSubBankSize)
-            writeSubBanksFor(bank);
-        else
-            bank->XMLdescription();
-    }
-    w.closeBlock();
+std::string XMLdescription(ODSynth& synth, int saveFormat, const Settings& settings) {
+    return XMLdescription(synth, saveFormat, MidnamWriter::optionsFrom(settings));
 }
 
-void ODChannelSet::writeSubBanksFor(const ODBankPtr& bank) {
-    if (!bank) return;
-    const ODPatchArray& patches = bank->patches();
-    // The sub-banks belong to this write only: their lists go to the device's temporary lists,
-    // nothing else of the model changes (so writing marks no edit).
-    for (const auto& list : subLists(bank->name(), patches)) {
-        if (synth_) synth_->addTempPatchList(list);
-        writePatchBank(list->name(), false, bank->midiInitialization(), bank->bankSelect(), list.get());
-    }
-}
-
-void ODBank::XMLdescription() const {
-    writePatchBank(name_, rom(), *midiInitialization_, bankSelect_, patchList_.get());
-}
-
-// --- patch lists and patches -----------------------------------------------------------------
-
-void ODPatchList::XMLdescription() const {
-    MidnamWriter& w = writer();
-    w.openBlockWithNameCloseTag(kPatchNameListNamed, name_, kPatchNameList);
-    writePatches(*this);
-    w.closeBlock();
-}
-
-void ODPatchList::XMLdescriptionEmbedded() const {
-    if (patches_.empty()) return;
-    MidnamWriter& w = writer();
-    w.openBlock(kPatchNameList);
-    writePatches(*this);
-    w.closeBlock();
-}
-
-void ODPatch::XMLdescription(bool collection) const {
-    MidnamWriter& w = writer();
-    const auto list = noteList();
-    if (!collection) {
-        if (list && w.options().writeNotelist) {
-            w.writeLineValues(kPatchBlock, {displayID(), name_, num(patchNum_)});
-            w.pushKey("Patch");
-            w.writeLineValues(kUsesNoteNameList, {list->name()});
-            w.closeBlock();
-        } else {
-            w.writeLineValues(kPatch, {displayID(), name_, num(patchNum_)});
-        }
-        return;
-    }
-    w.writeLineValues(kCustomPatch, {displayID(), name_});
-    w.pushKey("Patch");
-    w.openBlock(kPatchMIDICommands);
-    if (bankSelect_.bankSelectIsSet(0))
-        w.writeLineValues(kControlChange, {"0", bankSelect_.bankSelectString(0)});
-    if (bankSelect_.bankSelectIsSet(32))
-        w.writeLineValues(kControlChange, {"32", bankSelect_.bankSelectString(32)});
-    w.writeLineValues(kProgramChange, {num(patchNum_)});
-    w.closeBlock();
-    if (list) w.writeLineValues(kUsesNoteNameList, {list->name()});
-    w.closeBlock();
-}
-
-// --- note, control and message lists ---------------------------------------------------------
-
-void ODNoteList::XMLdescription() const {
-    MidnamWriter& w = writer();
-    w.openBlockWithName(kNoteNameList, name_);
-    for (const auto& group : noteGroups_) {
-        w.openBlockWithName(kNoteGroup, group->name());
-        for (const auto& note : group->notes())
-            note->XMLdescription();
-        w.closeBlock();
-    }
-    for (const auto& note : notes_)
-        if (!note->group()) note->XMLdescription();
-    w.closeBlock();
-}
-
-void Note::XMLdescription() const {
-    writer().writeLineValues(kNote, {num(midiNote_), name_});
-}
-
-void ODControllerList::XMLdescription() const {
-    if (controllers_.empty()) return;
-    MidnamWriter& w = writer();
-    w.openBlockWithName(kControlNameList, name_);
-    for (const auto& c : controllers_)
-        c.XMLdescription();
-    w.closeBlock();
-}
-
-void ODController::XMLdescription() const {
-    writer().writeLineValues(kControl, {type_, number_, name_});
-}
-
-void MIDIBlock::XMLdescription() const {
-    if (messages_.empty()) return;
-    MidnamWriter& w = writer();
-    w.openBlock(kMIDICommands);
-    for (const auto& m : messages_)
-        w.write(m->msgXML());
-    w.closeBlock();
-}
-
-} // namespace ondrelle
+} // namespace ondrelle::midnam

@@ -1,6 +1,6 @@
 #include "midnam/XMLReader.h"
 
-#include "ui/Context.h"
+#include "ui/UserInterface.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
 
@@ -276,10 +276,9 @@ XMLElement XMLReader::takeSpare() {
 void XMLReader::reportSyntaxError(std::string_view detail) {
     lastError_ = std::string(detail);
     ODLogf("XML error in %s: %s", fileName_.c_str(), lastError_.c_str());
-    if (!showsAlerts_ || !Context::hasCurrent()) return;
+    if (!showsAlerts_ || !ui_) return;
     const std::string last = stack_.empty() ? std::string() : stack_.back().description();
-    Context::current().ui().alert1(xmlalerts::syntaxErrorMessage(fileName_),
-                                   xmlalerts::syntaxErrorInfo(last));
+    ui_->alert1(xmlalerts::syntaxErrorMessage(fileName_), xmlalerts::syntaxErrorInfo(last));
 }
 
 bool XMLReader::readFile(const std::filesystem::path& path) {

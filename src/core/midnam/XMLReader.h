@@ -13,6 +13,7 @@
 
 namespace ondrelle {
 
+class UserInterface;
 class XMLReader;
 
 /// One element while it is open: its name, its attributes as the parser delivered them, and its
@@ -108,8 +109,8 @@ private:
 ///
 /// Safety: no external entity or external DTD is ever loaded; expat's entity-amplification
 /// limits stay on; element nesting deeper than kMaxDepth ends the read as a syntax error.
-/// Parse errors show the "contains XML errors" alert through the UserInterface port of the
-/// current context and make the read return false; what handlers built stays.
+/// Parse errors show the "contains XML errors" alert through the UserInterface port the reader
+/// was given (none: no alert) and make the read return false; what handlers built stays.
 class XMLReader {
 public:
     static constexpr int kMaxDepth = 256;
@@ -145,6 +146,8 @@ public:
     [[nodiscard]] const XMLElementTable& table() const { return *table_; }
     /// The open elements, innermost last (valid during a read).
     [[nodiscard]] const std::vector<XMLElement>& elementStack() const { return stack_; }
+    /// Where parse errors show the alert; none (the default) shows none.
+    void setUserInterface(UserInterface* ui) { ui_ = ui; }
     /// When set (the default), parse errors show the alert; the fuzz target turns it off.
     void setShowsAlerts(bool on) { showsAlerts_ = on; }
     /// The text of the last parse error ("line 3, column 7: mismatched tag"), empty after a good read.
@@ -173,6 +176,7 @@ private:
     std::string pendingText_;       ///< one run of character data, joined across expat's events
     std::string fileName_ = "The document";
     std::string lastError_;
+    UserInterface* ui_ = nullptr;
     bool showsAlerts_ = true;
     bool parsing_ = false;
     bool depthExceeded_ = false;

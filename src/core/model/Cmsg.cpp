@@ -46,9 +46,4 @@ std::string Cmsg::msgFreeMIDI() const {
     return buf;
 }
 
-std::string Cmsg::msgXML() const {
-    return "<ControlChange Control=\"" + std::to_string(num_) + "\" Value=\"" + std::to_string(value_) +
-           "\" />";
-}
-
 } // namespace ondrelle

@@ -41,9 +41,6 @@ public:
     /// Equal when the text forms are equal.
     [[nodiscard]] bool isEqualTo(const MIDIBlock& other) const { return blockGui() == other.blockGui(); }
 
-    /// Writes a MIDICommands element with every record; nothing without records (defined in midnam/).
-    void XMLdescription() const;
-
     /// Sends every record in order while MIDI output is on.
     void transmit() const;
 

@@ -10,7 +10,7 @@ namespace ondrelle {
 /// blocks share them freely.
 class MIDIMessage {
 public:
-    /// The kinds `msgKind` answers; the MIDNAM writer filters SysEx by it.
+    /// The kinds `msgKind` answers; the writers tell the records apart by it.
     enum Kind : int { None = 0, SysEx = 1, Control = 2, Program = 3 };
 
     virtual ~MIDIMessage() = default;
@@ -21,8 +21,6 @@ public:
     [[nodiscard]] virtual std::string msgGUI() const { return {}; }
     /// The FreeMIDI form: C0 05, B0 00 03, F0 41 id 42 12 F7.
     [[nodiscard]] virtual std::string msgFreeMIDI() const { return {}; }
-    /// One MIDNAM line (ProgramChange, ControlChange or SysEx element).
-    [[nodiscard]] virtual std::string msgXML() const { return {}; }
     [[nodiscard]] virtual int msgKind() const { return None; }
 
     /// The byte given by two hexadecimal digits (either case); a character that is not a

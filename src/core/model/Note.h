@@ -1,12 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace ondrelle {
-
-class FileReader;
 
 class NoteGroup;
 
@@ -38,16 +35,6 @@ public:
 
     /// Plays the note on the active device: note-on velocity 127, note-off 10 ms later.
     void sendNoteMIDI() const;
-
-    /// A new note read from a FreeMIDI note line ("(group note)  \"name\""); the group numbers
-    /// are those of the list's group block.
-    [[nodiscard]] static std::shared_ptr<Note>
-    parseFreeMIDIGroups(FileReader& reader, const std::map<int, std::shared_ptr<NoteGroup>>& groups);
-    /// Reads one note line into this note; false when the data ends before its name.
-    bool readFreeMIDIGroups(FileReader& reader, const std::map<int, std::shared_ptr<NoteGroup>>& groups);
-
-    /// Writes the Note element (defined in midnam/).
-    void XMLdescription() const;
 
     /// A new note with the same name and number, without group.
     [[nodiscard]] std::shared_ptr<Note> copy() const;

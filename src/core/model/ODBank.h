@@ -10,10 +10,9 @@
 
 namespace ondrelle {
 
-class FileReader;
-struct FreeMIDIBankInfo;
-struct FreeMIDIBankEntry;
-struct FreeMIDIPatchState;
+namespace formats::freemidi {
+class Reader;
+}
 
 /// A patch bank: a named group of patches selected with one bank select (optionally after
 /// initialization messages). The patches live in a patch name list that several banks may share.
@@ -84,15 +83,6 @@ public:
     [[nodiscard]] bool usesNamedPatchlist() const { return flags_ & kUsesNamed; }
     void setUsesNamedPatchlist(int v) { setFlag(kUsesNamed, v); }
 
-    /// The FreeMIDI bank entry line, then the patch lines and an empty line when there are patches.
-    [[nodiscard]] std::string freeMIDIdescription(const FreeMIDIBankInfo& info) const;
-    /// Reads a bank entry at the reader's marker (on its opening quote), places the bank in the
-    /// device and reads its patch lines.
-    bool readFreeMIDI(FileReader& reader, ODSynth& synth);
-
-    /// Writes the PatchBank element through the MIDNAM writer (defined in midnam/).
-    void XMLdescription() const;
-
     /// "%@ (%d patches)".
     [[nodiscard]] std::string description() const;
     /// A new bank with a deep copy of the list, registered with the drag record's "destSynth".
@@ -101,6 +91,7 @@ public:
 private:
     friend struct ODUndo;
     friend struct ODUndoStates;
+    friend class formats::freemidi::Reader; // sets the name and bank select read, recording no edit
     enum : unsigned { kRom = 1, kUser = 2, kCollectionFlag = 4, kUsesNamed = 8 };
     void setFlag(unsigned bit, int v) {
         const unsigned flags = (v & 1) ? (flags_ | bit) : (flags_ & ~bit);

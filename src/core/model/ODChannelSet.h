@@ -10,11 +10,6 @@
 
 namespace ondrelle {
 
-class FileReader;
-struct FreeMIDIBankInfo;
-struct FreeMIDIBankEntry;
-struct FreeMIDIPatchState;
-
 /// A channel name set: the names (banks) a device answers with on some of its MIDI channels in
 /// one mode. It owns its banks; its device and mode are back references.
 class ODChannelSet : public std::enable_shared_from_this<ODChannelSet> {
@@ -81,14 +76,6 @@ public:
     [[nodiscard]] const ODNoteListPtr& noteList() const { return noteList_; }
     /// Ignores an equal list; marks the device edited.
     void setNoteList(const ODNoteListPtr& list);
-
-    /// The FreeMIDI entries of the set's banks (with their patch lines).
-    [[nodiscard]] std::string freeMIDIdescription(const std::vector<const ODNoteList*>& writtenNoteLists);
-
-    /// Writes the ChannelNameSet element through the MIDNAM writer (defined in midnam/).
-    void XMLdescription();
-    /// Writes a bank of more than 128 patches as sub-banks of at most 128 (defined in midnam/).
-    void writeSubBanksFor(const ODBankPtr& bank);
 
     /// Debug text: the name and channel string, then one line per bank.
     [[nodiscard]] std::string description() const;

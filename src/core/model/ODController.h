@@ -20,9 +20,6 @@ public:
     void setNumber(std::string number) { number_ = std::move(number); }
     void setName(std::string name) { name_ = std::move(name); }
 
-    /// Writes the Control element (defined in midnam/).
-    void XMLdescription() const;
-
     bool operator==(const ODController&) const = default;
 
 private:

@@ -36,9 +36,6 @@ public:
     void removeObjectFromControllersAtIndex(std::size_t index);
     void replaceObjectInControllersAtIndex(std::size_t index, ODController controller);
 
-    /// Writes the ControlNameList element; nothing for a list without controls (defined in midnam/).
-    void XMLdescription() const;
-
     /// Gives the controllers the standard names of the resource ControllerNames.plist (keys "0"
     /// to "127"); controllers without an entry keep their names. False when the resource is
     /// missing or unreadable (nothing changes then).

@@ -10,8 +10,6 @@
 
 namespace ondrelle {
 
-class FileReader;
-
 class Note;
 class NoteGroup;
 class ODNoteList;
@@ -117,14 +115,6 @@ public:
     void closingWindow();
     [[nodiscard]] bool openWindow() const { return openWindow_; }
     [[nodiscard]] std::shared_ptr<NoteWindow> window() const { return nw_.lock(); }
-
-    /// The FreeMIDI note list entry with its group block and note lines.
-    [[nodiscard]] std::string freeMIDIdescription() const;
-    /// Reads a note list entry at the reader's marker (on its opening quote).
-    bool readFreeMIDI(FileReader& reader);
-
-    /// Writes the NoteNameList element, groups first (defined in midnam/).
-    void XMLdescription() const;
 
     /// A new list with the same name, groups and notes (copies), group membership kept; no
     /// subscribers, no window, no device.

@@ -13,11 +13,6 @@
 
 namespace ondrelle {
 
-class FileReader;
-struct FreeMIDIBankInfo;
-struct FreeMIDIBankEntry;
-struct FreeMIDIPatchState;
-
 /// One patch: a name, a free-text display number, a program number, its own bank select and
 /// optionally the note name list it uses. Patches are always held by shared_ptr (lists share
 /// them, note lists keep weak references to their subscribers).
@@ -69,17 +64,6 @@ public:
     /// With MIDI output on: the bank select (controller 0, then 32, the values that are set), then
     /// the program change, to the routed synth port. The argument is ignored.
     void sendPatchChange(ODNoteList* ignored = nullptr) override;
-
-    /// One FreeMIDI patch line: (msb lsb program Nk) [display] "name".
-    [[nodiscard]] std::string
-    freeMIDIdescription(bool writeBankSelect, const std::vector<const ODNoteList*>& writtenNoteLists) const;
-    /// Reads one patch line for the bank; false when the data ends before its name.
-    bool readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMIDIPatchState& state,
-                            ODSynth& synth);
-
-    /// Writes the Patch element; a patch of a collection list carries its own MIDI commands
-    /// (defined in midnam/).
-    void XMLdescription(bool collection) const;
 
     /// A new patch with the same values; its note list is looked up by name in the drag record's
     /// "destSynth", or copied into that device when it has none of that name.

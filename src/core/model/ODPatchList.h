@@ -12,11 +12,6 @@
 
 namespace ondrelle {
 
-class FileReader;
-struct FreeMIDIBankInfo;
-struct FreeMIDIBankEntry;
-struct FreeMIDIPatchState;
-
 class ODPatchListWindow;
 
 /// A patch name list: the patches one or more banks use. It knows its owner banks (weakly) and
@@ -128,18 +123,6 @@ public:
     void moveWindowToFront();
     /// Forgets the editor and posts "ReloadBanks" with the list.
     void closingWindow();
-
-    /// The FreeMIDI patch lines; bank selects are written only for a collection.
-    [[nodiscard]] std::string
-    freeMIDIDescription(const std::vector<const ODNoteList*>& writtenNoteLists) const;
-    /// Reads up to `count` patch lines for its owning bank; "Unexpected End Of File" when the
-    /// data ends first (the patches read so far stay). Answers how many were read.
-    std::size_t readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth);
-
-    /// The named PatchNameList element / the embedded one (nothing for an empty list), through
-    /// the MIDNAM writer (defined in midnam/).
-    void XMLdescription() const;
-    void XMLdescriptionEmbedded() const;
 
     /// A list of the same name holding copies of the patches; no owners, not registered.
     [[nodiscard]] ODPatchListPtr copy() const;

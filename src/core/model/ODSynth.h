@@ -8,7 +8,6 @@
 #include "util/Value.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,11 +16,6 @@
 #include <vector>
 
 namespace ondrelle {
-
-class FileReader;
-struct FreeMIDIBankInfo;
-struct FreeMIDIBankEntry;
-struct FreeMIDIPatchState;
 
 class SynthPrefs;
 class ODSynthView;
@@ -255,24 +249,7 @@ public:
     /// Runs the consistency checker; true when the user chose to stop and fix.
     bool containsProblems();
 
-    // FreeMIDI device files (written and read in formats/freemidi).
-    /// The whole FreeMIDI text. A stored header without the generator line gets it appended first.
-    [[nodiscard]] std::string freeMIDIdescription();
-    /// Manufacturer from the file's folder, model from its name (":" read as "/"), then the
-    /// entries. Always true.
-    bool readFreeMIDI(const std::filesystem::path& path);
-    /// The entries of the reader's data (the header and every bank and note list entry).
-    bool readFreeMIDI(FileReader& reader);
-    /// readFreeMIDI, then updateAllBanks and the stored settings.
-    bool parseFreeMIDI(const std::filesystem::path& path);
-    /// Puts a bank read from a FreeMIDI file into the mode of its number and the first of that
-    /// mode's channel name sets holding its channels, making either when missing.
-    void addFreeMIDIBank(const FreeMIDIBankEntry& entry);
-
-    // MIDNAM documents (defined in midnam/).
-    /// The MIDNAM text of the device for save format 0 or 1 (1 leaves out the Author element),
-    /// written with the write options of the current settings.
-    [[nodiscard]] std::string XMLdescription(int saveFormat);
+    // References by name, bound once a reader has read the whole file.
     /// Banks take the registered lists named by their patch list names.
     void bindPatchLists();
     /// Patches take the note lists their references name (by name, or by 1-based position).

@@ -37,8 +37,4 @@ std::string Pmsg::msgFreeMIDI() const {
     return buf;
 }
 
-std::string Pmsg::msgXML() const {
-    return "<ProgramChange Number=\"" + std::to_string(num_) + "\" />";
-}
-
 } // namespace ondrelle

@@ -26,7 +26,6 @@ public:
     void transmit() const override;
     [[nodiscard]] std::string msgGUI() const override;
     [[nodiscard]] std::string msgFreeMIDI() const override;
-    [[nodiscard]] std::string msgXML() const override;
     [[nodiscard]] int msgKind() const override { return Program; }
 
 private:

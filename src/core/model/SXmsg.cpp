@@ -153,23 +153,4 @@ std::string SXmsg::msgGUI() const {
     return "<" + msgFreeMIDI() + ">";
 }
 
-std::string SXmsg::msgXML() const {
-    // The parts are free text from the user or a file: escaped like every other text written.
-    std::string out = "<SysEx>";
-    appendExpandedAmps(out, sx1_);
-    if (offset_ != -1) {
-        out += "<SysExDeviceID";
-        if (offset_ > 0) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, " Offset=\"%02d\" /> ", static_cast<int>(offset_));
-            out += buf;
-        } else {
-            out += "/> ";
-        }
-        appendExpandedAmps(out, sx2_);
-    }
-    out += "</SysEx>";
-    return out;
-}
-
 } // namespace ondrelle

@@ -16,8 +16,6 @@
 namespace ondrelle::gui {
 namespace {
 
-constexpr int kDestinationColumn = 3;
-
 /// The destination column: a pop-up of "(No destination bank selected)" and the device's banks.
 class DestinationDelegate final : public QStyledItemDelegate {
 public:
@@ -105,7 +103,7 @@ ImportBrowserWindow::ImportBrowserWindow(std::unique_ptr<ODImportBrowser> presen
                                      this);
     ui_->fileTable->setModel(files_);
     ui_->listTable->setModel(lists_);
-    ui_->listTable->setItemDelegateForColumn(kDestinationColumn, new DestinationDelegate(p, this));
+    ui_->listTable->setItemDelegateForColumn(ODImportBrowser::kDestination, new DestinationDelegate(p, this));
     for (QTableView* t : {ui_->fileTable, ui_->listTable}) {
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->verticalHeader()->hide();
@@ -118,10 +116,10 @@ ImportBrowserWindow::ImportBrowserWindow(std::unique_ptr<ODImportBrowser> presen
     ui_->listTable->setWordWrap(false);
     ui_->listTable->setTextElideMode(Qt::ElideLeft);
     QHeaderView* header = ui_->listTable->horizontalHeader();
-    for (int c : {0, 2})
+    for (int c : {ODImportBrowser::kType, ODImportBrowser::kCount})
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    header->resizeSection(1, 160);
-    header->resizeSection(kDestinationColumn, 210);
+    header->resizeSection(ODImportBrowser::kName, 160);
+    header->resizeSection(ODImportBrowser::kDestination, 210);
     ui_->splitter->setStretchFactor(0, 1);
     ui_->splitter->setStretchFactor(1, 3);
     ui_->progressBar->setRange(0, 100);
@@ -189,13 +187,14 @@ void ImportBrowserWindow::render() {
     if (sameFiles) {
         QItemSelection selection;
         for (int r : p.selectedMidnamIndexes())
-            selection.select(files_->index(r, 0), files_->index(r, 0));
+            selection.select(files_->index(r, ODImportBrowser::kFile),
+                             files_->index(r, ODImportBrowser::kFile));
         ui_->fileTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
     }
     lists_->reload();
     for (int r = 0; r < lists_->rowCount(); ++r)
-        ui_->listTable->openPersistentEditor(lists_->index(r, kDestinationColumn));
+        ui_->listTable->openPersistentEditor(lists_->index(r, ODImportBrowser::kDestination));
     ui_->importButton->setEnabled(p.importEnabled());
     rendering_ = false;
 }

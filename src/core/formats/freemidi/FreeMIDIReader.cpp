@@ -1,7 +1,7 @@
-// Reading FreeMIDI device files: each model class reads its own entries on a FileReader.
+// Reading FreeMIDI device files: each kind of entry has its step on the FileReader.
 #include "formats/ReaderEntries.h"
 #include "formats/freemidi/FileReader.h"
-#include "formats/freemidi/FreeMIDITypes.h"
+#include "formats/freemidi/FreeMIDI.h"
 #include "model/MIDIBlock.h"
 #include "model/ModelEnvironment.h"
 #include "model/Note.h"
@@ -19,10 +19,33 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 namespace ondrelle {
 
+namespace formats::freemidi {
+
 namespace {
+
+/// A bank entry as read, handed to the device to be placed into a mode and channel name set.
+struct BankEntry {
+    std::string channels = "1-16";
+    std::string name;
+    /// The mode number of the entry, -1 when it had none.
+    std::int32_t mode = -1;
+    ODBankPtr bank;
+};
+
+/// The numbering that runs from patch to patch within one bank while patch lines are read.
+struct PatchState {
+    bool first = true;
+    std::int32_t program = 0;
+    bool sawDisplay = false;
+    std::string display;
+};
+
+/// The groups of a note list entry by the number they were given in its group block.
+using NoteGroups = std::map<int, std::shared_ptr<NoteGroup>>;
 
 std::uint8_t lowByte(int v) {
     return static_cast<std::uint8_t>(v & 0xFF);
@@ -57,9 +80,45 @@ void skipLine(FileReader& reader) {
 
 } // namespace
 
+// The reading of one file's data into one device, a step per kind of entry. A friend of the bank:
+// a bank being made takes the name and bank select read as they stand, with no edit recorded.
+class Reader {
+public:
+    Reader(FileReader& reader, ODSynth& synth)
+        : reader_(reader)
+        , synth_(synth) {}
+
+    /// The header and every bank and note list entry.
+    void readDevice();
+
+private:
+    /// Reads one note line into the note; false when the data ends before its name.
+    bool readNote(Note& note, const NoteGroups& groups);
+    /// A new note read from a note line ("(group note)  \"name\""); the group numbers are those
+    /// of the list's group block.
+    std::shared_ptr<Note> parseNote(const NoteGroups& groups);
+    /// Reads a note list entry at the reader's marker (on its opening quote).
+    void readNoteList(ODNoteList& list);
+    /// Reads one patch line for the bank; false when the data ends before its name.
+    bool readPatchInBank(ODPatch& patch, const ODBank& bank, PatchState& state);
+    /// Reads up to `count` patch lines for the list's owning bank; "Unexpected End Of File" when
+    /// the data ends first (the patches read so far stay).
+    void readPatches(ODPatchList& list, std::int64_t count);
+    /// Reads a bank entry at the reader's marker (on its opening quote), places the bank in the
+    /// device and reads its patch lines.
+    void readBank(ODBank& bank);
+    /// Puts a bank read into the mode of its number and the first of that mode's channel name
+    /// sets holding its channels, making either when missing.
+    void addBank(const BankEntry& entry);
+
+    FileReader& reader_;
+    ODSynth& synth_;
+};
+
 // --- notes and note lists --------------------------------------------------------------------
 
-bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& groups) {
+bool Reader::readNote(Note& note, const NoteGroups& groups) {
+    FileReader& reader = reader_;
     reader.setTokens("\"([");
     char token = 0;
     while (reader.getNextToken(token)) {
@@ -69,10 +128,10 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
             const std::size_t close = nextOf(reader, ")");
             const int count = readNumbersBefore(reader, close, n, 2);
             if (count == 1) {
-                setMidiNote(n[0]);
+                note.setMidiNote(n[0]);
             } else if (count == 2) {
-                if (const auto it = groups.find(n[0]); it != groups.end()) setGroup(it->second);
-                setMidiNote(n[1]);
+                if (const auto it = groups.find(n[0]); it != groups.end()) note.setGroup(it->second);
+                note.setMidiNote(n[1]);
             }
             reader.setMarker(close);
             break;
@@ -86,7 +145,7 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
             // Note names are taken as they stand (patch names are compacted).
             std::string name;
             if (!reader.getStringTerminatedByMoveMark(name, '"', true)) return false;
-            setName(name);
+            note.setName(name);
             return true;
         }
         default:
@@ -96,15 +155,16 @@ bool Note::readFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& grou
     return false;
 }
 
-std::shared_ptr<Note> Note::parseFreeMIDIGroups(FileReader& reader, const FreeMIDINoteGroups& groups) {
+std::shared_ptr<Note> Reader::parseNote(const NoteGroups& groups) {
     auto note = std::make_shared<Note>();
-    if (!note->readFreeMIDIGroups(reader, groups)) return nullptr;
+    if (!readNote(*note, groups)) return nullptr;
     // The group was only noted while reading; now the group takes the note.
     if (auto group = note->group()) group->addNote(note);
     return note;
 }
 
-bool ODNoteList::readFreeMIDI(FileReader& reader) {
+void Reader::readNoteList(ODNoteList& list) {
+    FileReader& reader = reader_;
     const std::size_t entryStart = reader.marker();
     int count = 0;
     // The entry line.
@@ -119,7 +179,7 @@ bool ODNoteList::readFreeMIDI(FileReader& reader) {
             (void)reader.getStringTerminatedByMoveMark(skipped, ']', true);
         } else if (token == '"') {
             std::string name;
-            if (reader.getStringTerminatedByMoveMark(name, '"', true)) setName(name);
+            if (reader.getStringTerminatedByMoveMark(name, '"', true)) list.setName(name);
         }
     }
     reader.cancelStop();
@@ -128,7 +188,7 @@ bool ODNoteList::readFreeMIDI(FileReader& reader) {
     const std::size_t afterEntry = reader.marker();
 
     // The group block, when the next token opens one.
-    FreeMIDINoteGroups groups;
+    NoteGroups groups;
     if (reader.getNextToken(token) && token == '{') {
         const bool limited = reader.stopSearchAtNext('}');
         reader.setTokens("(\"");
@@ -137,7 +197,7 @@ bool ODNoteList::readFreeMIDI(FileReader& reader) {
             if (token == '(') {
                 int number = 0;
                 (void)reader.getNumberTerminatedBy(number, ')');
-                last = newNoteGroup();
+                last = list.newNoteGroup();
                 groups[number] = last;
             } else if (token == '"') {
                 std::string name;
@@ -155,28 +215,27 @@ bool ODNoteList::readFreeMIDI(FileReader& reader) {
     }
 
     for (int i = 0; i < count && !reader.endOfFile(); ++i) {
-        auto note = Note::parseFreeMIDIGroups(reader, groups);
+        auto note = parseNote(groups);
         if (!note) break;
-        addNote(note);
+        list.addNote(note);
     }
     reader.inc();
-    return true;
 }
 
 // --- patches ---------------------------------------------------------------------------------
 
-bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMIDIPatchState& state,
-                                 ODSynth& synth) {
-    setBankSelect(bank.bankSelect());
+bool Reader::readPatchInBank(ODPatch& patch, const ODBank& bank, PatchState& state) {
+    FileReader& reader = reader_;
+    patch.setBankSelect(bank.bankSelect());
     if (state.first) {
         state.first = false;
-        setPatchNum(0);
+        patch.setPatchNum(0);
     } else {
-        setPatchNum(state.program == INT32_MAX ? state.program : state.program + 1);
+        patch.setPatchNum(state.program == INT32_MAX ? state.program : state.program + 1);
         if (state.sawDisplay) {
             std::string display = state.display;
             plusOne(display);
-            setDisplayID(display);
+            patch.setDisplayID(display);
         }
     }
     reader.setTokens("\"([NC");
@@ -188,24 +247,24 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
             const std::size_t stop = nextOf(reader, ")NC");
             int n[3] = {};
             const int count = readNumbersBefore(reader, stop, n, 3);
-            ODBankSelect bs = bankSelect_;
+            ODBankSelect bs = patch.bankSelect();
             if (count == 1) {
-                setPatchNum(n[0]);
+                patch.setPatchNum(n[0]);
             } else if (count == 2) {
                 bs = ODBankSelect(lowByte(n[0]), bs.bs32());
-                setPatchNum(n[1]);
+                patch.setPatchNum(n[1]);
             } else if (count == 3) {
                 bs = ODBankSelect(lowByte(n[0]), lowByte(n[1]));
-                setPatchNum(n[2]);
+                patch.setPatchNum(n[2]);
             }
-            setBankSelect(bs);
+            patch.setBankSelect(bs);
             reader.setMarker(stop);
             break;
         }
         case 'N': {
             int number = 0;
             if (reader.getNumberTerminatedBy(number, ')'))
-                synth.noteReferences().addAssociation({Value(number), shared_from_this()});
+                synth_.noteReferences().addAssociation({Value(number), patch.shared_from_this()});
             break;
         }
         case 'C': {
@@ -216,14 +275,14 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
         case '[': {
             std::string display;
             if (!reader.getStringTerminatedByMoveMark(display, ']', true)) return false;
-            setDisplayID(display);
+            patch.setDisplayID(display);
             state.sawDisplay = true;
             break;
         }
         case '"': {
             std::string name;
             if (!reader.getZappedStringTerminatedByMoveMark(name, '"', true)) return false;
-            setName(name);
+            patch.setName(name);
             done = true;
             break;
         }
@@ -231,33 +290,33 @@ bool ODPatch::readFreeMIDIInBank(FileReader& reader, const ODBank& bank, FreeMID
             break;
         }
     }
-    state.program = patchNum_;
-    state.display = displayID();
+    state.program = patch.patchNum();
+    state.display = patch.displayID();
     return done;
 }
 
-std::size_t ODPatchList::readFreeMIDICount(FileReader& reader, std::int64_t count, ODSynth& synth) {
-    auto bank = bankOwner();
-    if (!bank) bank = anyOwner();
-    if (!bank) return 0;
-    FreeMIDIPatchState state;
+void Reader::readPatches(ODPatchList& list, std::int64_t count) {
+    auto bank = list.bankOwner();
+    if (!bank) bank = list.anyOwner();
+    if (!bank) return;
+    PatchState state;
     ODPatchArray read;
     while (static_cast<std::int64_t>(read.size()) < count) {
         auto patch = ODPatch::create();
-        if (reader.endOfFile() || !patch->readFreeMIDIInBank(reader, *bank, state, synth)) {
+        if (reader_.endOfFile() || !readPatchInBank(*patch, *bank, state)) {
             model_env::alert1("Unexpected End Of File",
                               "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
             break;
         }
         read.push_back(patch);
     }
-    setPatches(read);
-    return read.size();
+    list.setPatches(read);
 }
 
 // --- banks -----------------------------------------------------------------------------------
 
-bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
+void Reader::readBank(ODBank& bank) {
+    FileReader& reader = reader_;
     const std::size_t entryStart = reader.marker();
     int count = 128;
     std::string channels = "1-16";
@@ -269,7 +328,7 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
         switch (token) {
         case '"': {
             std::string name;
-            if (reader.getStringTerminatedByMoveMark(name, '"', true)) name_ = name;
+            if (reader.getStringTerminatedByMoveMark(name, '"', true)) bank.name_ = name;
             break;
         }
         case '#':
@@ -281,7 +340,7 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
             if (reader.getNumberTerminatedBy(msb, ')')) {
                 ODBankSelect bs(lowByte(msb), ODBankSelect::kUnset);
                 if (reader.getNumberTerminatedBy(lsb, ')')) bs = ODBankSelect(lowByte(msb), lowByte(lsb));
-                bankSelect_ = bs;
+                bank.bankSelect_ = bs;
             }
             break;
         }
@@ -291,7 +350,7 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
         case '{': {
             std::string midi;
             if (reader.getZappedStringTerminatedByMoveMark(midi, '}', true))
-                midiInitialization_->setFreeMIDI(midi);
+                bank.midiInitialization().setFreeMIDI(midi);
             break;
         }
         case ':':
@@ -305,38 +364,37 @@ bool ODBank::readFreeMIDI(FileReader& reader, ODSynth& synth) {
     reader.setMarker(entryStart);
     skipLine(reader);
 
-    FreeMIDIBankEntry entry;
+    BankEntry entry;
     entry.channels = channels;
-    entry.name = name_;
+    entry.name = bank.name();
     entry.mode = modeNumber;
-    entry.bank = shared_from_this();
-    synth.addFreeMIDIBank(entry);
+    entry.bank = bank.shared_from_this();
+    addBank(entry);
 
     if (count >= 1) {
-        auto self = shared_from_this();
-        auto list = synth.newPatchNameListForBank(self);
-        if (!list || list != patchList_) {
+        auto self = bank.shared_from_this();
+        auto list = synth_.newPatchNameListForBank(self);
+        if (!list || list != bank.patchList()) {
             // Another bank of this name holds the list: this one gets a list of its own under a
             // free name, so its patch lines are read as patches and not taken for entries.
             list = ODPatchList::create();
-            list->setName(formats::freePatchListNames(synth).take(name_));
-            synth.addPatchList(list);
-            setPatchList(list);
+            list->setName(formats::freePatchListNames(synth_).take(bank.name()));
+            synth_.addPatchList(list);
+            bank.setPatchList(list);
         }
-        setPatchListName(list->name());
-        list->readFreeMIDICount(reader, count, synth);
+        bank.setPatchListName(list->name());
+        readPatches(*list, count);
         reader.inc();
     }
-    return true;
 }
 
 // --- the device ------------------------------------------------------------------------------
 
-void ODSynth::addFreeMIDIBank(const FreeMIDIBankEntry& entry) {
+void Reader::addBank(const BankEntry& entry) {
     if (!entry.bank) return;
     const std::int32_t number = entry.mode == -1 ? 1 : entry.mode;
     ODModePtr mode;
-    for (const auto& m : modes_)
+    for (const auto& m : synth_.modes())
         if (m->modeNum() == number) {
             mode = m;
             break;
@@ -360,18 +418,19 @@ void ODSynth::addFreeMIDIBank(const FreeMIDIBankEntry& entry) {
         set = ODChannelSet::initFromSet(channels);
         set->setMode(mode);
         mode->addChannelsFromSet(set);
-        addChannelNameSet(set);
+        synth_.addChannelNameSet(set);
     }
     set->addBank(entry.bank);
-    if (newMode) addObjectToModes(mode);
-    setCurrentMode(mode);
-    setCurrentChannelSet(set);
+    if (newMode) synth_.addObjectToModes(mode);
+    synth_.setCurrentMode(mode);
+    synth_.setCurrentChannelSet(set);
 }
 
-bool ODSynth::readFreeMIDI(FileReader& reader) {
+void Reader::readDevice() {
+    FileReader& reader = reader_;
     bool needToBindNoteLists = false;
     std::string header;
-    if (reader.getStringTerminatedByMoveMark(header, '"', false)) freeMIDIHeader_ = header;
+    if (reader.getStringTerminatedByMoveMark(header, '"', false)) synth_.setFreeMIDIHeader(header);
 
     while (!reader.endOfFile()) {
         if (!reader.jumpTo('"')) break;
@@ -384,39 +443,45 @@ bool ODSynth::readFreeMIDI(FileReader& reader) {
             rest = reader.fileData().substr(closing);
         if (rest.find("-N") != std::string::npos) {
             reader.setMarker(quote);
-            auto list = newNoteNameList();
-            list->readFreeMIDI(reader);
+            auto list = synth_.newNoteNameList();
+            readNoteList(*list);
             needToBindNoteLists = true;
         } else if (rest.find("-C") != std::string::npos) {
             reader.setMarker(closing + 1);
         } else {
             reader.setMarker(quote);
-            auto bank = newDefaultPatchBank();
-            bank->readFreeMIDI(reader, *this);
+            auto bank = ODSynth::newDefaultPatchBank();
+            readBank(*bank);
         }
         // Every entry moves the reading on, whatever it held.
         if (reader.marker() <= closing) reader.setMarker(closing + 1);
     }
 
-    updateAllBanks();
+    synth_.updateAllBanks();
     // Patches name their note list by its 1-based position in the file.
-    if (needToBindNoteLists) bindNoteLists(false);
-    discardNoteReferences();
+    if (needToBindNoteLists) synth_.bindNoteLists(false);
+    synth_.discardNoteReferences();
+}
+
+bool readFreeMIDI(ODSynth& synth, FileReader& reader) {
+    Reader(reader, synth).readDevice();
     return true;
 }
 
-bool ODSynth::readFreeMIDI(const std::filesystem::path& path) {
-    setManufacturer(path.parent_path().filename().string());
+bool readFreeMIDI(ODSynth& synth, const std::filesystem::path& path) {
+    synth.setManufacturer(path.parent_path().filename().string());
     std::string model = path.filename().string();
     replaceCharWithChar(model, ':', '/');
-    setModel(model);
+    synth.setModel(model);
     auto reader = FileReader::initWithContentsOfFile(path);
-    return readFreeMIDI(*reader);
+    return readFreeMIDI(synth, *reader);
 }
 
-bool ODSynth::parseFreeMIDI(const std::filesystem::path& path) {
-    if (!readFreeMIDI(path)) return false;
-    formats::finishRead(*this);
+} // namespace formats::freemidi
+
+bool formats::parseFreeMIDI(ODSynth& synth, const std::filesystem::path& path) {
+    if (!freemidi::readFreeMIDI(synth, path)) return false;
+    finishRead(synth);
     return true;
 }
 

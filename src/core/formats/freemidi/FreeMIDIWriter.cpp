@@ -1,5 +1,5 @@
-// The FreeMIDI text of a device: each model class writes its own part.
-#include "formats/freemidi/FreeMIDITypes.h"
+// The FreeMIDI text of a device, part by part.
+#include "formats/freemidi/FreeMIDI.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace ondrelle {
+namespace ondrelle::formats::freemidi {
 
 namespace {
 
@@ -52,94 +52,80 @@ bool mixedBankSelects(const ODPatchArray& patches) {
     return false;
 }
 
-} // namespace
-
-std::string ODPatch::freeMIDIdescription(bool writeBankSelect,
-                                         const FreeMIDINoteListIndex& writtenNoteLists) const {
+std::string patchLine(const ODPatch& patch, bool writeBankSelect,
+                      const FreeMIDINoteListIndex& writtenNoteLists) {
+    const ODBankSelect& bs = patch.bankSelect();
     std::string s = "(";
     if (writeBankSelect) {
-        if (bankSelect_.bankSelectIsSet(32))
-            s += signedByte(bankSelect_.bs0()) + " " + signedByte(bankSelect_.bs32()) + " ";
-        else if (bankSelect_.bankSelectIsSet(0))
-            s += signedByte(bankSelect_.bs0()) + " ";
+        if (bs.bankSelectIsSet(32))
+            s += signedByte(bs.bs0()) + " " + signedByte(bs.bs32()) + " ";
+        else if (bs.bankSelectIsSet(0))
+            s += signedByte(bs.bs0()) + " ";
     }
-    s += std::to_string(patchNum_);
-    if (auto list = noteList())
+    s += std::to_string(patch.patchNum());
+    if (auto list = patch.noteList())
         if (const auto pos = positionOf(&writtenNoteLists, list.get())) s += " N" + std::to_string(pos);
     s += ")";
-    if (!displayID().empty()) {
+    if (!patch.displayID().empty()) {
         // The display text ends at the first "]" when it is read.
         std::string display;
-        for (const char c : displayID())
+        for (const char c : patch.displayID())
             if (static_cast<unsigned char>(c) >= 32 && c != 127) display += c == ']' ? ')' : c;
         s += " [" + display + "]";
     }
-    s += " " + quoted(name_, true) + "\r";
+    s += " " + quoted(patch.name(), true) + "\r";
     return s;
 }
 
-std::string ODPatchList::freeMIDIDescription(const FreeMIDINoteListIndex& writtenNoteLists) const {
+// The patch lines; bank selects are written only for a collection.
+std::string patchLines(const ODPatchList& list, const FreeMIDINoteListIndex& writtenNoteLists) {
     std::string s;
-    const bool writeBankSelect = mixedBankSelects(patches_);
-    for (const auto& p : patches_)
-        s += p->freeMIDIdescription(writeBankSelect, writtenNoteLists);
+    const bool writeBankSelect = mixedBankSelects(list.patches());
+    for (const auto& p : list.patches())
+        s += patchLine(*p, writeBankSelect, writtenNoteLists);
     return s;
 }
 
-std::string ODBank::freeMIDIdescription(const FreeMIDIBankInfo& info) const {
-    const auto& list = patchList_;
-    std::string s = quoted(name_, false) + " #" + std::to_string(list ? list->count() : 0) + " -P";
-    if (bankSelect_.assigned())
-        s += " (" + signedByte(bankSelect_.bs0()) + ", " + signedByte(bankSelect_.bs32()) + ")";
-    s += " [" + info.channelString + "]";
-    std::string midi = midiInitialization_->hasMsgs() ? midiInitialization_->blockFreeMIDI() : info.modeSysex;
-    if (!midi.empty()) s += " {" + midi + "}:" + std::to_string(info.modeNumber);
-    s += "\r";
-    if (list && list->hasPatches()) {
-        static const FreeMIDINoteListIndex kNone;
-        s += list->freeMIDIDescription(info.noteLists ? *info.noteLists : kNone);
-        s += "\r";
-    }
-    return s;
-}
-
-std::string ODChannelSet::freeMIDIdescription(const FreeMIDINoteListIndex& writtenNoteLists) {
+// The entries of the set's banks (with their patch lines).
+std::string channelSetEntries(const ODChannelSet& set, const FreeMIDINoteListIndex& writtenNoteLists) {
     FreeMIDIBankInfo info;
-    info.channelString = channelsString();
+    info.channelString = set.channelsString();
     info.noteLists = &writtenNoteLists;
-    if (auto m = mode()) {
+    if (auto m = set.mode()) {
         info.modeSysex = m->midiInitialization().blockFreeMIDI();
-        if (synth_) {
-            const auto index = synth_->indexOfMode(m.get());
+        if (set.synth()) {
+            const auto index = set.synth()->indexOfMode(m.get());
             info.modeNumber = index == kODNotFound ? 0 : std::int32_t(index) + 1;
         }
     }
     std::string s;
-    for (const auto& bank : banks_)
-        s += bank->freeMIDIdescription(info);
+    for (const auto& bank : set.banks())
+        s += freeMIDIdescription(*bank, info);
     return s;
 }
 
-std::string ODNoteList::freeMIDIdescription() const {
-    std::string s = quoted(name_, false) + " #" + std::to_string(notes_.size()) + " -N\r\r";
-    if (!noteGroups_.empty()) {
+// The note list entry with its group block and note lines.
+std::string noteListEntry(const ODNoteList& list) {
+    const auto& groups = list.groups();
+    std::string s = quoted(list.name(), false) + " #" + std::to_string(list.notes().size()) + " -N\r\r";
+    if (!groups.empty()) {
         s += "{ ";
-        for (std::size_t i = 0; i < noteGroups_.size(); ++i) {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
             // The group block ends at the first "}", also inside a name.
-            std::string name = noteGroups_[i]->name();
+            std::string name = groups[i]->name();
             std::replace(name.begin(), name.end(), '}', ')');
             s += "(" + std::to_string(i) + ") " + quoted(name, false) + "\r";
         }
         s += "}\r";
     }
-    auto notes = notes_;
+    auto notes = list.notes();
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto& a, const auto& b) { return a->midiNote() < b->midiNote(); });
     for (const auto& note : notes) {
         s += "(";
         if (auto group = note->group()) {
-            const auto it = std::find(noteGroups_.begin(), noteGroups_.end(), group);
-            if (it != noteGroups_.end()) s += std::to_string(it - noteGroups_.begin()) + " ";
+            const auto it = std::find(groups.begin(), groups.end(), group);
+            if (it != groups.end()) s += std::to_string(it - groups.begin()) + " ";
         }
         s += std::to_string(note->midiNote()) + ")  " + quoted(note->name(), false) + "\r";
     }
@@ -147,23 +133,43 @@ std::string ODNoteList::freeMIDIdescription() const {
     return s;
 }
 
-std::string ODSynth::freeMIDIdescription() {
+} // namespace
+
+std::string freeMIDIdescription(const ODBank& bank, const FreeMIDIBankInfo& info) {
+    const auto& list = bank.patchList();
+    const ODBankSelect& bs = bank.bankSelect();
+    const MIDIBlock& init = bank.midiInitialization();
+    std::string s = quoted(bank.name(), false) + " #" + std::to_string(list ? list->count() : 0) + " -P";
+    if (bs.assigned()) s += " (" + signedByte(bs.bs0()) + ", " + signedByte(bs.bs32()) + ")";
+    s += " [" + info.channelString + "]";
+    std::string midi = init.hasMsgs() ? init.blockFreeMIDI() : info.modeSysex;
+    if (!midi.empty()) s += " {" + midi + "}:" + std::to_string(info.modeNumber);
+    s += "\r";
+    if (list && list->hasPatches()) {
+        static const FreeMIDINoteListIndex kNone;
+        s += patchLines(*list, info.noteLists ? *info.noteLists : kNone);
+        s += "\r";
+    }
+    return s;
+}
+
+std::string freeMIDIdescription(ODSynth& synth) {
     std::string s;
-    if (!freeMIDIHeader_.empty()) {
-        if (freeMIDIHeader_.find(kGeneratedBy) == std::string::npos)
-            freeMIDIHeader_ += "\r" + std::string(kGeneratedBy) + "\r\r";
-        s = freeMIDIHeader_;
+    if (!synth.freeMIDIHeader().empty()) {
+        if (synth.freeMIDIHeader().find(kGeneratedBy) == std::string::npos)
+            synth.setFreeMIDIHeader(synth.freeMIDIHeader() + "\r" + std::string(kGeneratedBy) + "\r\r");
+        s = synth.freeMIDIHeader();
     } else {
         s = kGeneratedBy;
     }
     FreeMIDINoteListIndex written;
-    for (const auto& list : noteLists_)
+    for (const auto& list : synth.noteLists())
         if (list->subscriberCount() > 0) written.push_back(list.get());
-    for (const auto& set : channelSets_)
-        s += set->freeMIDIdescription(written);
+    for (const auto& set : synth.channelSets())
+        s += channelSetEntries(*set, written);
     for (const auto* list : written)
-        s += list->freeMIDIdescription();
+        s += noteListEntry(*list);
     return s;
 }
 
-} // namespace ondrelle
+} // namespace ondrelle::formats::freemidi

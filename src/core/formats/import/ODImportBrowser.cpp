@@ -6,8 +6,6 @@
 #include "midnam/MidnamReader.h"
 #include "midnam/XMLReader.h"
 #include "model/ModelNotifications.h"
-#include "model/Note.h"
-#include "model/NoteGroup.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
@@ -27,106 +25,137 @@ using namespace midnam;
 
 namespace {
 
-bool isDataByte(int v) {
-    return v >= 0 && v <= 127;
-}
-
 const std::vector<std::string> kFields = {"type", "name", "count", "destination", "path"};
 
 } // namespace
 
-// Listing one file's name lists. In an ExtendingDeviceNames block only the lists after a Model
-// naming the device's model belong to it.
-struct ODImportBrowser::Lister : XMLHandler {
-    ODImportBrowser& b;
-    std::string path;
-    std::string bankName;
-    int patchCount = 0;
-    int row = -1;
+// What the listing and the import both follow in a file: the name lists that belong to the
+// device's model, each either named ("P") or the unnamed list of a PatchBank ("B"). In an
+// ExtendingDeviceNames block only the lists after a Model naming the device's model belong to it;
+// each block is looked at so.
+struct ODImportBrowser::Scanner : XMLHandler {
+    std::string model;
+    std::string bankName; // the PatchBank being read ("" outside one)
+    bool inBank = false;
+    bool inBlock = false;    // inside an ExtendingDeviceNames block
+    bool passedOver = false; // the lists here are another model's
 
-    Lister(ODImportBrowser& browser, std::string p)
-        : b(browser)
-        , path(std::move(p)) {}
+    explicit Scanner(std::string m)
+        : model(std::move(m)) {}
 
     void listen(XMLReader& r) {
-        for (int el : {kPatchNameList, kPatchBank, kPatch})
+        for (int el : {kExtendingDeviceNames, kModel, kPatchBank, kPatchNameList, kPatch})
             r.setHandlerForElement(*this, el);
     }
+
+    virtual void listStarted(XMLElement&, XMLReader&) {}
+    virtual void listEnded(XMLElement&, XMLReader&) {}
+    virtual void patchStarted(XMLElement&) {}
+    /// The elements a scanner registered for itself besides these.
+    virtual void otherStarted(XMLElement&, XMLReader&) {}
+    virtual void otherEnded(XMLElement&, XMLReader&) {}
+
     void startingElem(XMLElement& e, XMLReader& r) override {
         switch (e.index()) {
-        case kPatchNameList: {
-            b.data_.addRow();
-            row = b.data_.activeRow();
-            b.data_.setObjectForCol(Value(path), kPath);
-            patchCount = 0;
-            std::string name;
-            if (auto n = e.sField("Name")) {
-                name = *n;
-                b.data_.setObjectForCol(Value("P"), kType);
-            } else {
-                name = bankName;
-                b.data_.setObjectForCol(Value("B"), kType);
-            }
-            b.data_.setObjectForCol(Value(name), kName);
-            int destination = 0;
-            for (std::size_t i = 1; i < b.destMenu_.size(); ++i)
-                if (b.destMenu_[i] == name) {
-                    destination = int(i);
-                    b.importEnabled_ = true;
-                    break;
-                }
-            b.data_.setIntForCol(destination, kDestination);
-            b.data_.setIntForCol(0, kCount);
+        case kExtendingDeviceNames:
+            inBlock = true;
+            passedOver = true;
             break;
-        }
-        case kPatch:
-            ++patchCount;
+        case kModel:
             break;
         case kPatchBank:
+            if (passedOver) break;
             bankName = e.sField("Name").value_or(std::string());
+            inBank = true;
             break;
-        case kExtendingDeviceNames:
-            for (int el : {kPatchNameList, kPatchBank, kPatch})
-                r.removeHandlerForElement(el);
-            r.setHandlerForElement(*this, kModel);
+        case kPatchNameList:
+            if (!passedOver) listStarted(e, r);
+            break;
+        case kPatch:
+            if (!passedOver) patchStarted(e);
             break;
         default:
+            otherStarted(e, r);
             break;
         }
     }
     void endingElem(XMLElement& e, XMLReader& r) override {
         switch (e.index()) {
-        case kPatchNameList:
-            if (row >= 0) {
-                b.data_.activateRow(row);
-                b.data_.setIntForCol(patchCount, kCount);
-            }
-            row = -1;
-            break;
-        case kPatchBank:
-            // The name belongs to the lists inside this bank only.
-            bankName.clear();
+        case kExtendingDeviceNames:
+            inBlock = false;
+            passedOver = true;
             break;
         case kModel:
-            if (e.text().value_or(std::string()) == b.model_) {
-                listen(r);
-                r.removeHandlerForElement(kModel);
-            }
+            if (inBlock && passedOver && e.text().value_or(std::string()) == model) passedOver = false;
             break;
-        case kExtendingDeviceNames:
-            for (int el : {kPatchNameList, kPatchBank, kPatch, kModel})
-                r.removeHandlerForElement(el);
+        case kPatchBank:
+            if (passedOver) break;
+            // The name belongs to the lists inside this bank only.
+            bankName.clear();
+            inBank = false;
+            break;
+        case kPatchNameList:
+            if (!passedOver) listEnded(e, r);
+            break;
+        case kPatch:
             break;
         default:
+            otherEnded(e, r);
             break;
         }
+    }
+};
+
+// Listing one file's name lists.
+struct ODImportBrowser::Lister : Scanner {
+    ODImportBrowser& b;
+    std::string path;
+    int patchCount = 0;
+    int row = -1;
+
+    Lister(ODImportBrowser& browser, std::string p)
+        : Scanner(browser.model_)
+        , b(browser)
+        , path(std::move(p)) {}
+
+    void listStarted(XMLElement& e, XMLReader&) override {
+        b.data_.addRow();
+        row = b.data_.activeRow();
+        b.data_.setObjectForCol(Value(path), kPath);
+        patchCount = 0;
+        std::string name;
+        if (auto n = e.sField("Name")) {
+            name = *n;
+            b.data_.setObjectForCol(Value("P"), kType);
+        } else {
+            name = bankName;
+            b.data_.setObjectForCol(Value("B"), kType);
+        }
+        b.data_.setObjectForCol(Value(name), kName);
+        int destination = 0;
+        for (std::size_t i = 1; i < b.destMenu_.size(); ++i)
+            if (b.destMenu_[i] == name) {
+                destination = int(i);
+                b.importEnabled_ = true;
+                break;
+            }
+        b.data_.setIntForCol(destination, kDestination);
+        b.data_.setIntForCol(0, kCount);
+    }
+    void patchStarted(XMLElement&) override { ++patchCount; }
+    void listEnded(XMLElement&, XMLReader&) override {
+        if (row >= 0) {
+            b.data_.activateRow(row);
+            b.data_.setIntForCol(patchCount, kCount);
+        }
+        row = -1;
     }
 };
 
 // Importing from one file: the lists to take from it, in table order, each into its bank. A
 // list is taken as it was listed: a "P" row by the list's own Name, a "B" row as the unnamed list
 // of the PatchBank of that name (a bank's name says nothing about a named list after it).
-struct ODImportBrowser::Importer : XMLHandler {
+struct ODImportBrowser::Importer : Scanner {
     struct Wanted {
         bool inBank = false; // a "B" row
         std::string name;
@@ -135,128 +164,84 @@ struct ODImportBrowser::Importer : XMLHandler {
     std::vector<Wanted> fromBanks;
     std::vector<ODBankPtr> toBanks;
     std::size_t importIndex = 0;
-    std::string bankName;
-    bool inBank = false;
     ODBankPtr targetBank;
     ODPatchArray targetPatches;
     ODPatchPtr patch;
     bool active = false;
     std::vector<ODNoteListPtr>& noteLists;
-    ODNoteListPtr noteList;
-    std::shared_ptr<NoteGroup> group;
-    // The lists taken are the ones listed: in an ExtendingDeviceNames block, only those after a
-    // Model naming the device's model, and none after the block.
-    std::string model;
-    bool waitingForModel = false;
-    bool afterBlock = false;
+    // Every note list of the file is read as a document's are; the browser keeps the used ones.
+    NoteListReader notes;
+    ODNoteListCounter& counter;
 
-    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m)
-        : synth(s)
+    Importer(ODSynth& s, std::vector<ODNoteListPtr>& lists, std::string m, ODNoteListCounter& c)
+        : Scanner(std::move(m))
+        , synth(s)
         , noteLists(lists)
-        , model(std::move(m)) {}
+        , counter(c) {}
 
-    static constexpr int kPatchElements[] = {kPatch, kProgramChange, kControlChange, kUsesNoteNameList};
+    static constexpr int kPatchChildren[] = {kProgramChange, kControlChange, kUsesNoteNameList};
 
-    void startingElem(XMLElement& e, XMLReader& r) override {
+    void listen(XMLReader& r) {
+        Scanner::listen(r);
+        r.setHandlerForElement(*this, kNoteNameList);
+    }
+
+    void listStarted(XMLElement& e, XMLReader& r) override {
+        if (importIndex >= fromBanks.size()) return;
+        const Wanted& wanted = fromBanks[importIndex];
+        const auto name = e.sField("Name");
+        const bool matches =
+            wanted.inBank ? (!name && inBank && bankName == wanted.name) : (name && *name == wanted.name);
+        if (!matches) return;
+        for (int el : kPatchChildren)
+            r.setHandlerForElement(*this, el);
+        targetBank = toBanks[importIndex];
+        // The imported patches are the destination bank's alone: a list it shares with
+        // other banks stays theirs, and the bank takes a new one of its own.
+        if (targetBank->sharesPatchlist()) targetBank->setPatchList(nullptr);
+        // The bank takes the list's name, made unique when another bank or list has it.
+        targetBank->setName(synth.freeBankName(wanted.name, targetBank.get()));
+        targetPatches.clear();
+        active = true;
+    }
+    void patchStarted(XMLElement& e) override {
+        if (!active) return;
+        patch = patchFromElement(e);
+        targetPatches.push_back(patch);
+    }
+    void listEnded(XMLElement&, XMLReader& r) override {
+        if (!active) return;
+        for (int el : kPatchChildren)
+            r.removeHandlerForElement(el);
+        targetBank->setPatches(targetPatches);
+        targetBank.reset();
+        targetPatches.clear();
+        patch.reset();
+        active = false;
+        ++importIndex;
+    }
+    void otherStarted(XMLElement& e, XMLReader& r) override {
         switch (e.index()) {
-        case kPatchBank:
-            bankName = e.sField("Name").value_or(std::string());
-            inBank = true;
-            break;
-        case kExtendingDeviceNames:
-            waitingForModel = true;
-            break;
-        case kPatchNameList: {
-            if (importIndex >= fromBanks.size() || waitingForModel || afterBlock) break;
-            const Wanted& wanted = fromBanks[importIndex];
-            const auto name = e.sField("Name");
-            const bool matches =
-                wanted.inBank ? (!name && inBank && bankName == wanted.name) : (name && *name == wanted.name);
-            if (!matches) break;
-            for (int el : kPatchElements)
-                r.setHandlerForElement(*this, el);
-            targetBank = toBanks[importIndex];
-            // The imported patches are the destination bank's alone: a list it shares with
-            // other banks stays theirs, and the bank takes a new one of its own.
-            if (targetBank->sharesPatchlist()) targetBank->setPatchList(nullptr);
-            // The bank takes the list's name, made unique when another bank or list has it.
-            targetBank->setName(synth.freeBankName(wanted.name, targetBank.get()));
-            targetPatches.clear();
-            active = true;
-            break;
-        }
-        case kPatch:
-            if (!active) break;
-            patch = patchFromElement(e);
-            targetPatches.push_back(patch);
-            break;
         case kProgramChange:
         case kControlChange:
         case kUsesNoteNameList:
             if (active && patch) readPatchChild(e, *patch, synth);
             break;
-        case kNoteNameList:
-            noteList = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
-            noteList->setIndex(ODNoteListCounter::sharedInstance().next());
-            group.reset();
-            r.setHandlerForElement(*this, kNoteGroup);
-            r.setHandlerForElement(*this, kNote);
-            break;
-        case kNoteGroup:
-            if (!noteList) break;
-            group = std::make_shared<NoteGroup>(e.sField("Name").value_or(std::string()));
-            noteList->addNoteGroup(group);
-            break;
-        case kNote: {
-            const int number = e.iField("Number");
-            if (!noteList || !isDataByte(number)) break;
-            auto note = std::make_shared<Note>(number, e.sField("Name").value_or(std::string()));
-            if (group)
-                group->addNote(note);
-            else
-                noteList->addNote(note);
+        case kNoteNameList: {
+            auto list = std::make_shared<ODNoteList>(e.sField("Name").value_or(std::string()));
+            list->setIndex(counter.next());
+            notes.begin(list, r);
             break;
         }
         default:
             break;
         }
     }
-    void endingElem(XMLElement& e, XMLReader& r) override {
-        switch (e.index()) {
-        case kPatchBank:
-            bankName.clear();
-            inBank = false;
-            break;
-        case kModel:
-            if (waitingForModel && e.text().value_or(std::string()) == model) waitingForModel = false;
-            break;
-        case kExtendingDeviceNames:
-            afterBlock = true;
-            break;
-        case kPatchNameList:
-            if (!active) break;
-            for (int el : kPatchElements)
-                r.removeHandlerForElement(el);
-            targetBank->setPatches(targetPatches);
-            targetBank.reset();
-            targetPatches.clear();
-            patch.reset();
-            active = false;
-            ++importIndex;
-            break;
-        case kNoteGroup:
-            if (noteList && group) noteList->setNotes(group->notes());
-            group.reset();
-            break;
-        case kNoteNameList:
-            if (noteList) noteLists.push_back(noteList);
-            noteList.reset();
-            r.removeHandlerForElement(kNoteGroup);
-            r.removeHandlerForElement(kNote);
-            break;
-        default:
-            break;
-        }
+    void otherEnded(XMLElement& e, XMLReader& r) override {
+        if (e.index() != kNoteNameList) return;
+        if (auto list = notes.take()) noteLists.push_back(std::move(list));
+        r.removeHandlerForElement(kNoteGroup);
+        r.removeHandlerForElement(kNote);
     }
 };
 
@@ -354,6 +339,7 @@ void ODImportBrowser::setMidnamTable() {
         if (view_.progressVisible) view_.progressVisible(true);
         if (view_.progress) view_.progress(0, "");
         auto reader = XMLReader::initFromPlist("ODXMLRead");
+        reader->setUserInterface(&context_.ui());
         std::string current;
         bool taken = false;
         reader->setCallbackCallerForElementOpenClose(
@@ -418,9 +404,9 @@ void ODImportBrowser::addMidnams(const std::string& file) {
     const std::string path = pathOf(file);
     ODLog("Adding midnam: " + path);
     auto reader = XMLReader::initFromPlist("ODXMLRead");
+    reader->setUserInterface(&context_.ui());
     Lister lister(*this, path);
     lister.listen(*reader);
-    reader->setHandlerForElement(lister, kExtendingDeviceNames);
     ++filesRead_;
     if (!reader->readFile(path)) ODLog("Could not read midnam: " + path);
     reader->finishedReading();
@@ -517,11 +503,11 @@ void ODImportBrowser::import() {
     std::vector<ODNoteListPtr> noteLists;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto reader = XMLReader::initFromPlist("ODXMLRead");
-        Importer importer(synth_, noteLists, model_);
+        reader->setUserInterface(&context_.ui());
+        Importer importer(synth_, noteLists, model_, context_.instance<ODNoteListCounter>());
         importer.fromBanks = work[i].first;
         importer.toBanks = work[i].second;
-        for (int el : {kPatchNameList, kNoteNameList, kPatchBank, kExtendingDeviceNames, kModel})
-            reader->setHandlerForElement(importer, el);
+        importer.listen(*reader);
         ++filesRead_;
         if (!reader->readFile(paths[i])) ODLog("Could not read midnam: " + paths[i]);
         reader->finishedReading();

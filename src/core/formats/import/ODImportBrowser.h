@@ -22,7 +22,9 @@ class ODSynth;
 class ODImportBrowser {
 public:
     /// Columns of the name-list table, in order.
-    enum Column { kType = 0, kName = 1, kCount = 2, kDestination = 3, kPath = 4 };
+    enum Column : int { kType = 0, kName = 1, kCount = 2, kDestination = 3, kPath = 4 };
+    /// The one column of the file table.
+    enum FileColumn : int { kFile = 0 };
 
     struct ListRow {
         std::string type;    ///< "P": a named PatchNameList; "B": an unnamed one inside a PatchBank
@@ -97,6 +99,7 @@ public:
     void import();
 
 private:
+    struct Scanner;
     struct Lister;
     struct Importer;
 
