@@ -28,19 +28,10 @@ set(allowed
     core/categories/ODCategories.cpp
     core/categories/ODCategories.h
     core/categories/ODCategory.cpp
-    # the import browser
-    core/formats/import/ODImportBrowser.cpp
     # the MIDI preferences
     core/midi/GlobalPrefs.cpp
     core/midi/GlobalPrefs.h
     core/midi/SynthPrefs.cpp
-    # MIDNAM reading and writing
-    core/midnam/MidnamReader.cpp
-    core/midnam/MidnamReader.h
-    core/midnam/MidnamWriter.cpp
-    core/midnam/MidnamWriter.h
-    core/midnam/SynthXML.cpp
-    core/midnam/XMLReader.cpp
     # the model: its environment, window ports, drag record and what reaches the active device
     core/model/ModelEnvironment.cpp
     core/model/Note.cpp

@@ -131,8 +131,9 @@ TEST(ODMiddevEntry, WrittenTextReadsBackToTheSameValues) {
 TEST(ODMiddevEntry, KeysConcatenateWithoutSeparatorAndBrokenTextAlerts) {
     EXPECT_EQ(minimal("AB", "C").key(), minimal("A", "BC").key());
     fakes::TestContext ctx;
-    const E e = E::initFromXMLString(
-        "<MIDIDeviceType Manufacturer=\"A\" Model=\"B\"><Receives MaxChannels=\"2\">", "Acme.middev");
+    const E e =
+        E::initFromXMLString("<MIDIDeviceType Manufacturer=\"A\" Model=\"B\"><Receives MaxChannels=\"2\">",
+                             "Acme.middev", &ctx.ui());
     EXPECT_EQ(e.key(), "AB"); // what was read before the error stays
     EXPECT_EQ(e.receives().maxChannels, "2");
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);

@@ -296,7 +296,8 @@ std::optional<ODMiddevEntry> ODDeviceDB::entryForKey(std::string_view key) {
     currentUserEntryUnreadable_ = false;
     currentUserFile_ = fileForKey(key);
     if (currentUserFile_)
-        currentUserEntry_ = currentUserFile_->middevEntryForKey(key, &currentUserEntryUnreadable_);
+        currentUserEntry_ =
+            currentUserFile_->middevEntryForKey(key, &currentUserEntryUnreadable_, &context_.ui());
     return currentUserEntry_;
 }
 

@@ -88,14 +88,14 @@ std::string ODDeviceEntry::parseMiddevForFileSetDelta(const ODMiddevEntry& entry
     return bytes;
 }
 
-std::optional<ODMiddevEntry> ODDeviceEntry::middevEntryforFile(const ODDeviceFile& file,
-                                                               bool* notWellFormed) const {
+std::optional<ODMiddevEntry> ODDeviceEntry::middevEntryforFile(const ODDeviceFile& file, bool* notWellFormed,
+                                                               UserInterface* alerts) const {
     if (notWellFormed) *notWellFormed = false;
     auto bytes = readFileBytes(file.path());
     if (!bytes || filePos_ > bytes->size() || length_ == 0) return std::nullopt;
     const std::string_view text = std::string_view(*bytes).substr(filePos_, length_);
     if (text.empty()) return std::nullopt;
-    auto entry = ODMiddevEntry::readFromFileText(text, file.path().filename().string());
+    auto entry = ODMiddevEntry::readFromFileText(text, file.path().filename().string(), alerts);
     if (!entry && notWellFormed) *notWellFormed = true;
     return entry;
 }
@@ -255,12 +255,12 @@ std::optional<std::uint32_t> ODDeviceFile::lengthForKey(std::string_view key) co
     return record->length();
 }
 
-std::optional<ODMiddevEntry> ODDeviceFile::middevEntryForKey(std::string_view key,
-                                                             bool* notWellFormed) const {
+std::optional<ODMiddevEntry> ODDeviceFile::middevEntryForKey(std::string_view key, bool* notWellFormed,
+                                                             UserInterface* alerts) const {
     if (notWellFormed) *notWellFormed = false;
     auto record = entryForKey(key);
     if (!record) return std::nullopt;
-    return record->middevEntryforFile(*this, notWellFormed);
+    return record->middevEntryforFile(*this, notWellFormed, alerts);
 }
 
 std::uint32_t ODDeviceFile::gapAfterRecord(std::size_t record) const {
@@ -397,7 +397,7 @@ bool ODDeviceFile::updateEntryForKey(const ODMiddevEntry& entry, std::string_vie
     if (!recordNum) return false;
     const Division parts = divideFileAtRecord(*bytes, *recordNum);
     // An entry that does not read was never shown as it is; writing over it would lose it.
-    if (!ODMiddevEntry::readFromFileText(parts.record, path_.filename().string(), false)) {
+    if (!ODMiddevEntry::readFromFileText(parts.record, path_.filename().string())) {
         ODLogf("middev entry %s in %s does not read; left as it is", std::string(key).c_str(), path_.c_str());
         return false;
     }

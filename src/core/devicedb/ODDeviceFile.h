@@ -41,8 +41,10 @@ public:
                                                          std::int32_t& delta);
     /// Reads the record's bytes from the file and parses them; nothing for an empty record, an
     /// unreadable file or a record that is not well-formed (then `notWellFormed` is set).
+    /// `alerts`, when given, hears the "contains XML errors" alert.
     [[nodiscard]] std::optional<ODMiddevEntry> middevEntryforFile(const ODDeviceFile& file,
-                                                                  bool* notWellFormed = nullptr) const;
+                                                                  bool* notWellFormed = nullptr,
+                                                                  UserInterface* alerts = nullptr) const;
 
     /// The names as the file's scan found them (attribute text with entities decoded).
     [[nodiscard]] const std::string& manufacturer() const { return manufacturer_; }
@@ -110,7 +112,8 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> positionForKey(std::string_view key) const;
     [[nodiscard]] std::optional<std::uint32_t> lengthForKey(std::string_view key) const;
     [[nodiscard]] std::optional<ODMiddevEntry> middevEntryForKey(std::string_view key,
-                                                                 bool* notWellFormed = nullptr) const;
+                                                                 bool* notWellFormed = nullptr,
+                                                                 UserInterface* alerts = nullptr) const;
 
     /// Bytes between the end of that record and the start of the next; 0 for the last.
     [[nodiscard]] std::uint32_t gapAfterRecord(std::size_t record) const;

@@ -1,7 +1,7 @@
 #include "devicedb/ODMiddevEntry.h"
 
 #include "midnam/XMLReader.h"
-#include "ui/Context.h"
+#include "ui/UserInterface.h"
 #include "util/StringExtensions.h"
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
@@ -147,32 +147,33 @@ std::string decodeAttribute(std::string_view s) {
 
 } // namespace middevtext
 
-ODMiddevEntry ODMiddevEntry::initFromXMLString(std::string_view text, std::string_view sourceName) {
+ODMiddevEntry ODMiddevEntry::initFromXMLString(std::string_view text, std::string_view sourceName,
+                                               UserInterface* alerts) {
     ODMiddevEntry entry;
     if (text.empty()) return entry;
     std::string doc(kBlankMiddev);
     doc += text;
-    (void)entry.parseXMLData(doc, sourceName);
+    (void)entry.parseXMLData(doc, sourceName, alerts);
     return entry;
 }
 
-std::optional<ODMiddevEntry> ODMiddevEntry::readFromFileText(std::string_view bytes,
-                                                             std::string_view sourceName, bool alert) {
+std::optional<ODMiddevEntry>
+ODMiddevEntry::readFromFileText(std::string_view bytes, std::string_view sourceName, UserInterface* alerts) {
     ODMiddevEntry entry;
     if (bytes.empty()) return std::nullopt;
     // The document put in front declares UTF-8, so the element's bytes are made UTF-8 first.
     std::string doc(kBlankMiddev);
     doc += decodeText(bytes);
-    if (!entry.parseXMLData(doc, sourceName, alert)) return std::nullopt;
+    if (!entry.parseXMLData(doc, sourceName, alerts)) return std::nullopt;
     return entry;
 }
 
-bool ODMiddevEntry::parseXMLData(std::string_view bytes, std::string_view sourceName, bool alert) {
+bool ODMiddevEntry::parseXMLData(std::string_view bytes, std::string_view sourceName, UserInterface* alerts) {
     EntryHandler handler(*this);
     XMLReader reader(ODmiddevRead());
     reader.setFileName(std::string(sourceName));
-    reader.setShowsAlerts(alert);
-    if (alert && Context::hasCurrent()) reader.setUserInterface(&Context::current().ui());
+    reader.setShowsAlerts(alerts != nullptr);
+    reader.setUserInterface(alerts);
     for (int n : {middev::kDeviceID, middev::kInquiryResponse, middev::kMIDIDeviceType, middev::kReceives,
                   middev::kTransmits})
         reader.setHandlerForElement(handler, n);

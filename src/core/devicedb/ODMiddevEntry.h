@@ -7,6 +7,8 @@
 
 namespace ondrelle {
 
+class UserInterface;
+
 class XMLElement;
 
 /// One MIDIDeviceType element of a middev file as a value: parsed from the element's text and
@@ -96,19 +98,21 @@ public:
     ODMiddevEntry() = default;
 
     /// An entry filled from the text of one MIDIDeviceType element ("<MIDIDeviceType" through
-    /// "</MIDIDeviceType>"). Empty text gives an empty entry. A text that is not well-formed shows
-    /// the reader's "contains XML errors" alert naming `sourceName` and keeps what was read.
+    /// "</MIDIDeviceType>"). Empty text gives an empty entry. A text that is not well-formed keeps
+    /// what was read, after the reader's "contains XML errors" alert naming `sourceName` to `alerts`
+    /// when given.
     [[nodiscard]] static ODMiddevEntry initFromXMLString(std::string_view text,
-                                                         std::string_view sourceName = "The middev entry");
+                                                         std::string_view sourceName = "The middev entry",
+                                                         UserInterface* alerts = nullptr);
     /// The entry of one element's bytes as they stand in a file (UTF-8, else read as
     /// Windows-1252, like every other reader); nothing when the text is not well-formed, after
-    /// the "contains XML errors" alert unless `alert` is false. What did not read is never
+    /// the "contains XML errors" alert naming `sourceName` to `alerts` when given. What did not read is never
     /// offered for writing back.
     [[nodiscard]] static std::optional<ODMiddevEntry>
-    readFromFileText(std::string_view bytes, std::string_view sourceName, bool alert = true);
+    readFromFileText(std::string_view bytes, std::string_view sourceName, UserInterface* alerts = nullptr);
     /// Fills the entry from a whole XML document (UTF-8); false on a parse error.
     bool parseXMLData(std::string_view bytes, std::string_view sourceName = "The middev entry",
-                      bool alert = true);
+                      UserInterface* alerts = nullptr);
     /// Takes the attributes of one of the five elements it reads.
     void startingElem(const XMLElement& element);
     void endingElem(const XMLElement&) {}
