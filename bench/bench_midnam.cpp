@@ -103,7 +103,7 @@ struct BenchContext {
 
 std::unique_ptr<ODSynth> readDevice(const std::string& doc) {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     MidnamReader::Options o;
     (void)parseMidnamData(*synth, doc, o);
     synth->postProcessFile(true);

@@ -168,7 +168,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
-    OpenedDevice opened = openDeviceFile(doc);
+    OpenedDevice opened = openDeviceFile(cli.context, doc);
     if (!opened.synth) return cli.failure("cannot open " + doc + ": " + opened.error);
     if (!opened.ok) return cli.failure("cannot read " + doc + ": " + opened.error);
     ODSynth& synth = *opened.synth;
@@ -202,7 +202,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     synth.prefs().setSynthPort(dest);
     RMIDIMsg::setChannel(static_cast<int>(channel.value_or(1) - 1));
 
-    bank->transmit();
+    bank->transmit(synth);
     Audition::send(RMIDIMsg::programChange(patch->patchNum()));
     cli.out << "sent bank \"" << bank->name() << "\" and program " << patch->patchNum() << " (\""
             << patch->name() << "\") to \"" << dest->name() << "\" on channel " << channel.value_or(1)

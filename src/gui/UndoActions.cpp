@@ -5,6 +5,7 @@
 #include "devicedb/MiddevEditorWindow.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
+#include "ui/Context.h"
 #include "undo/UndoHistory.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ void apply(bool redo) {
 undo::UndoHistory* activeUndoHistory() {
     if (auto* m = qobject_cast<MiddevEditorWindow*>(QApplication::activeWindow()))
         return &m->presenter().undoHistory();
-    auto* synth = dynamic_cast<ODSynth*>(GlobalPrefs::sharedInstance().activeSynth());
+    auto* synth = dynamic_cast<ODSynth*>(Context::current().instance<GlobalPrefs>().activeSynth());
     return synth ? &synth->undoHistory() : nullptr;
 }
 

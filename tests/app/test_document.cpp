@@ -46,7 +46,7 @@ protected:
     static fs::path fixture(const std::string& relative) { return fs::path(OD_FIXTURES_DIR) / relative; }
 
     std::unique_ptr<ODDeviceDocument> open(const fs::path& path) {
-        return ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        return ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
     }
 
     // A document with a small device: Acme X1, one mode and set, a bank of one patch; edited.
@@ -330,9 +330,9 @@ TEST_F(DocumentTest, ClosingAsksOnlyWhenEdited) {
 
 TEST_F(DocumentTest, WindowDecisions) {
     // A new document: no device, the assistant.
-    ODDeviceDocument fresh;
+    ODDeviceDocument fresh(ctx.context());
     EXPECT_FALSE(fresh.synth());
-    EXPECT_TRUE(ODDocumentPorts::sharedInstance().useWizard);
+    EXPECT_TRUE(fresh.usesWizard());
     fresh.makeWindowControllers();
     // An unknown device of the other formats (flavour 2): the main window with the notice.
     auto doc = open(fixture("cubase/acme tonewheel x1.txt"));

@@ -18,9 +18,9 @@ namespace {
 
 struct CheckerTest : ::testing::Test {
     fakes::TestContext ctx;
-    ODSynth synth;
+    ODSynth synth{&ctx.context()};
     void SetUp() override {
-        GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
         synth.setStartingUp(false);
     }
     // A mode on all channels with one named set.
@@ -75,7 +75,7 @@ TEST_F(CheckerTest, ACleanDeviceHasNoProblemsAndNoSheet) {
     ODErrorChecker checker(synth);
     EXPECT_FALSE(checker.hasProblems());
     EXPECT_EQ(checker.msgOut(), "");
-    installErrorChecker();
+    installErrorChecker(ctx.context());
     EXPECT_FALSE(synth.containsProblems());
     EXPECT_TRUE(ctx.ui().sheets.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(CheckerTest, UnnamedSetsGetDefaultNames) {
 }
 
 TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
-    installErrorChecker();
+    installErrorChecker(ctx.context());
     // Cancelled (the CLI's answer): stop and fix.
     EXPECT_TRUE(synth.containsProblems());
     ASSERT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
@@ -142,7 +142,7 @@ TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
     EXPECT_EQ(ModelPorts::sharedInstance().consistencyChecker(), nullptr);
     AppDelegate(ctx.context(), {}).init();
     EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ModelPorts::sharedInstance().consistencyChecker()), nullptr);
-    ODSynth synth;
+    ODSynth synth(&ctx.context());         // the sheet runs through the device's context
     EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled
     EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
 }

@@ -104,7 +104,7 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         ctx.ui().alerts.clear();
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth) << in.error;
         EXPECT_TRUE(in.ok) << in.error;
         for (const auto& a : ctx.ui().alerts)
@@ -117,7 +117,7 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         in.synth.reset();
         ASSERT_TRUE(writeFileAtomically(out / name, first));
 
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth);
         EXPECT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.synth->XMLdescription(0), first) << "a second conversion differs";

@@ -339,7 +339,7 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         ASSERT_TRUE(dom.root && dom.error.empty()) << dom.error;
         const std::vector<Set> expected = secondReadingSets(*dom.root);
 
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         compare(*in.synth, expected, read);
         if (kSanitized) continue;
@@ -347,7 +347,7 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         in.synth.reset();
 
         SCOPED_TRACE("written and read again");
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth && back.ok) << back.error;
         compare(*back.synth, expected, written);
     }
@@ -391,7 +391,7 @@ TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch)
             models += ext->childrenNamed("Model").size();
         }
 
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         EXPECT_TRUE(in.synth->extendsOtherDevices());
         EXPECT_EQ(deviceLists(*in.synth), expected) << "read";
@@ -401,7 +401,7 @@ TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch)
         in.synth.reset();
         ASSERT_TRUE(writeFileAtomically(out / name, text));
 
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth && back.ok) << back.error;
         EXPECT_TRUE(back.synth->extendsOtherDevices());
         EXPECT_EQ(deviceLists(*back.synth), expected) << "written and read again";

@@ -108,10 +108,10 @@ TEST_F(MainWindowTest, TheFilterButtonFollowsTheSaveFormatAndThePresetButtonsSet
 TEST_F(MainWindowTest, BecomingMainMakesTheDeviceActive) {
     Device other("Y2");
     ready(other);
-    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
     auto w = open();
     w->windowDidBecomeMain();
-    EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), dev.synth.get());
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().activeSynth(), dev.synth.get());
 }
 
 TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {

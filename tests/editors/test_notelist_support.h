@@ -78,7 +78,7 @@ protected:
         auto dest = RMIDI::sharedInstance().destinations().at(0);
         dest->useOutPort("synth");
         dev->prefs().setSynthPort(dest);
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         windows = fakes::RecordingNoteWindowFactory::install();
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
@@ -90,7 +90,7 @@ protected:
             out.push_back(d.bytes);
         return out;
     }
-    ODDragDictionary& drag() { return ODDragDictionary::sharedInstance(); }
+    ODDragDictionary& drag() { return Context::current().instance<ODDragDictionary>(); }
 
     LogCapture quiet;
     fakes::TestContext ctx;

@@ -52,10 +52,10 @@ public:
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         ctx.settings().setOverride("OD_midiOn", Value(false));
         doc = ODDeviceDocument::initWithContentsOfFileOfType(
-            fs::path(OD_FIXTURES_DIR) / "midnam/device_full.midnam", "");
+            Context::current(), fs::path(OD_FIXTURES_DIR) / "midnam/device_full.midnam", "");
         synth = doc->synth();
         synth->setStartingUp(false);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth);
         synth->prefs().setSynthDirty(false);
         synth->undoHistory().markSaved();
     }
@@ -67,7 +67,7 @@ public:
         bankTab.reset();
         deviceTab.reset();
         editor.reset();
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
     std::string text() { return synth->XMLdescription(0); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/NoteWindow.h"
 #include "model/ODNoteList.h"
+#include "ui/Context.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +47,7 @@ public:
     /// Installs a new factory in the current context and returns it.
     static std::shared_ptr<RecordingNoteWindowFactory> install() {
         auto f = std::make_shared<RecordingNoteWindowFactory>();
-        NoteWindowPort::sharedInstance().setFactory(f);
+        Context::current().instance<NoteWindowPort>().setFactory(f);
         return f;
     }
 };

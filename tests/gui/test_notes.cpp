@@ -45,7 +45,7 @@ protected:
         synth->setDocument(&document);
         synth->setManufacturer("Acme");
         synth->setModel("X1");
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         addSet("Keys", "1");
         addSet("Drums", "10");
         auto kit = std::make_shared<ODNoteList>("Kit");
@@ -275,9 +275,9 @@ TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst
     auto otherList = std::make_shared<ODNoteList>("Theirs");
     other.addNoteList(otherList);
     synth->noteLists()[0]->showWindowWithChannel(9);
-    GlobalPrefs::sharedInstance().setActiveSynth(&other);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&other);
     otherList->showWindowWithChannel(9);
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     TableData params = TableData::cols({"manufacturer", "model"});
     params.addRow();
     int told = 0;

@@ -28,7 +28,7 @@ struct ReadDevice {
     bool ok = false;
 
     explicit ReadDevice(std::string_view text, bool postProcess = true, MidnamReader::Options options = {}) {
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         ok = parseMidnamData(*synth, text, options, "test.midnam");
         if (postProcess) synth->postProcessFile(true);
         synth->setStartingUp(false);

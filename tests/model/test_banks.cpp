@@ -178,6 +178,7 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
     };
     for (const auto& c : cases) {
         auto bank = ODBank::create();
+        bank->setSynth(synth.get()); // the device's bank
         auto list = ODPatchList::create();
         bank->setPatchList(list);
         list->setPatches({patch("a", 0, 1, 0), patch("b", 0, 2, 1), patch("c", 255, 255, 2)});
@@ -199,6 +200,7 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
 
 TEST_F(ModelTest, BankInitializationBlock) {
     auto bank = ODBank::create();
+    bank->setSynth(synth.get()); // the device's bank
     takeEdits();
     bank->setMIDIInitialization("(0,3) [12]");
     EXPECT_EQ(bank->sysex(), "(0,3) [12]");
@@ -267,8 +269,8 @@ TEST_F(ModelTest, BankCopyGoesToTheDestinationDevice) {
     list->setPatches({patch("Kit", 3, 4, 0)});
 
     ODSynth dest; // its creation empties the drag record
-    ODDragDictionary::sharedInstance().setDestSynth(&dest);
-    auto copy = source->copy();
+    Context::current().instance<ODDragDictionary>().setDestSynth(&dest);
+    auto copy = source->copy(&dest);
     EXPECT_EQ(copy->name(), "Drums");
     EXPECT_TRUE(copy->user());
     EXPECT_FALSE(copy->rom());
@@ -286,14 +288,14 @@ TEST_F(ModelTest, BankCopyGoesToTheDestinationDevice) {
 
 TEST_F(ModelTest, DestroyedDeviceLeavesTheDragRecord) {
     {
-        ODSynth other;
+        ODSynth other(&ctx.context());
         BankDrag drag;
         drag.sourceSynth = &other;
         drag.sourceBank = ODBank::create();
-        ODDragDictionary::sharedInstance().begin(std::move(drag));
-        ODDragDictionary::sharedInstance().setDestSynth(&other);
+        Context::current().instance<ODDragDictionary>().begin(std::move(drag));
+        Context::current().instance<ODDragDictionary>().setDestSynth(&other);
     }
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = Context::current().instance<ODDragDictionary>();
     EXPECT_EQ(dd.destSynth(), nullptr);
     const auto* drag = dd.get<BankDrag>();
     ASSERT_NE(drag, nullptr) << "the drag itself stays";

@@ -59,7 +59,7 @@ void AppDelegate::init() {
     if (!middevFolders.empty()) ensureFolder(expandTilde(middevFolders.front().toString()));
     context_.instance<SaveFormatPresets>();
     // The consistency check before a file is generated runs through the model's checker port.
-    installErrorChecker();
+    installErrorChecker(context_);
     run(hooks_.initDeviceDatabase);
     ODLog("set a default format");
     if (!s.hasUserValue(keys::saveFormat)) s.setInteger(keys::saveFormat, 0);

@@ -31,8 +31,7 @@ public:
     virtual void revertWithFileName(ODDeviceDocument& document, const std::string& path) = 0;
 };
 
-/// The document's ports and the flags documents share, one per context. The flags exist because a
-/// document is made before it is known whether a file will be read into it.
+/// The document's ports, one per context.
 class ODDocumentPorts {
 public:
     explicit ODDocumentPorts(Context&) {}
@@ -43,10 +42,6 @@ public:
     [[nodiscard]] ODDocumentWindowFactory* windowFactory() const { return windowFactory_.get(); }
     [[nodiscard]] ODDocumentOpener* opener() const { return opener_.get(); }
 
-    /// A document is being made from a file.
-    bool readingFile = false;
-    /// The next document's window is the setup assistant.
-    bool useWizard = false;
     /// The save format of the save in progress.
     int saveFormat = 0;
 

@@ -60,7 +60,7 @@ public:
     bool containsProblems(ODSynth& synth) override;
 };
 
-/// Installs the checker into the current context's model ports (done once at start-up).
-void installErrorChecker();
+/// Installs the checker into the context's model ports (done once at start-up).
+void installErrorChecker(Context& context);
 
 } // namespace ondrelle

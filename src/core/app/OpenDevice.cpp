@@ -22,17 +22,18 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
                                               bytes.has_value());
 }
 
-MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model, bool* cancelled) {
+MidnamReader::Options midnamReadOptions(UserInterface& ui, const std::optional<std::string>& model,
+                                        bool* cancelled) {
     MidnamReader::Options o;
     o.preferredModel = model;
-    o.chooseModel = [cancelled](const std::vector<std::string>& models) {
-        if (!Context::hasCurrent()) return models.front();
-        return ODMultiModelSheet::chooseModel(Context::current().ui(), models, cancelled);
+    o.chooseModel = [&ui, cancelled](const std::vector<std::string>& models) {
+        return ODMultiModelSheet::chooseModel(ui, models, cancelled);
     };
     return o;
 }
 
-OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
+OpenedDevice openDeviceFile(Context& context, const std::filesystem::path& path,
+                            const OpenDeviceOptions& options) {
     OpenedDevice result;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -47,7 +48,7 @@ OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceO
         }
     }
     // The document chooses the reader and repairs the device, exactly as when a window opens it.
-    auto document = ODDeviceDocument::initWithContentsOfFileOfType(path, "", options.model);
+    auto document = ODDeviceDocument::initWithContentsOfFileOfType(context, path, "", options.model);
     result.format = document->readerUsed();
     result.ok = document->readerSucceeded();
     if (!result.ok) result.error = document->readerError();

@@ -9,6 +9,9 @@
 
 namespace ondrelle {
 
+class Context;
+class UserInterface;
+
 /// How a device file is opened without a document window (the command-line tool, tests).
 struct OpenDeviceOptions {
     /// The model to take when a file names several; otherwise the model-choice sheet asks
@@ -30,16 +33,17 @@ struct OpenedDevice {
 };
 
 /// Opens a device file the way a document does: chooses the reader (by the extension, else by
-/// the content), reads into a new device that is made the active one, and runs the
-/// post-processing even after a parse error. Alerts go through the UserInterface port.
-[[nodiscard]] OpenedDevice openDeviceFile(const std::filesystem::path& path,
+/// the content), reads into a new device of the context that is made the active one, and runs
+/// the post-processing even after a parse error. Alerts go through the context's UserInterface
+/// port.
+[[nodiscard]] OpenedDevice openDeviceFile(Context& context, const std::filesystem::path& path,
                                           const OpenDeviceOptions& options = {});
 
 /// The MIDNAM reader's options of a document: the model given, else the model-choice sheet
-/// (ODMultiModelSheet) through the current context's UserInterface port.
-/// `cancelled`, when given, is set when the user cancelled the choice.
-[[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model,
-                                                      bool* cancelled = nullptr);
+/// (ODMultiModelSheet) through the UserInterface port. `cancelled`, when given, is set when the
+/// user cancelled the choice.
+[[nodiscard]] MidnamReader::Options
+midnamReadOptions(UserInterface& ui, const std::optional<std::string>& model, bool* cancelled = nullptr);
 
 /// The reader a file would be read with ("midnam"), or empty when none knows it.
 [[nodiscard]] std::string deviceFileFormat(const std::filesystem::path& path);

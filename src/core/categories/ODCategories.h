@@ -10,6 +10,7 @@
 namespace ondrelle {
 
 class Context;
+class ODCategoryState;
 
 using ODCategoryPtr = std::shared_ptr<ODCategory>;
 
@@ -21,12 +22,13 @@ public:
     static constexpr const char* kFileName = "Categories.plist";
 
     /// A store on `folder` that falls back to the property list `defaultList` (none: no default
-    /// list). Nothing is read until `loadFromFile`.
-    ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList);
+    /// list), keeping its edited mark in `state` (none: a store of its own, never written).
+    /// Nothing is read until `loadFromFile`.
+    ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList,
+                 ODCategoryState* state = nullptr);
 
-    /// The current context's store, made and loaded on first use; null when loading failed (the
-    /// next call tries again).
-    [[nodiscard]] static ODCategories* catStore();
+    /// Marks the store edited (it is written at termination).
+    void markEdited();
 
     [[nodiscard]] const std::vector<ODCategoryPtr>& categories() const { return categories_; }
     [[nodiscard]] std::size_t countOfCategories() const { return categories_.size(); }
@@ -56,9 +58,16 @@ private:
     /// Categories from a property-list dictionary; false when the bytes hold none.
     bool readCategories(std::string_view bytes);
 
+    /// The categories name this store / no longer name it.
+    void adopt(ODCategory& category) { category.store_ = this; }
+    void release(ODCategory& category) {
+        if (category.store_ == this) category.store_ = nullptr;
+    }
+
     std::filesystem::path folder_;
     std::optional<std::string> defaultList_;
     std::vector<ODCategoryPtr> categories_;
+    ODCategoryState* state_ = nullptr;
 };
 
 /// The context's category state: the edited flag and the store once it loaded.
@@ -66,7 +75,6 @@ class ODCategoryState {
 public:
     explicit ODCategoryState(Context& context)
         : context_(context) {}
-    [[nodiscard]] static ODCategoryState& sharedInstance();
 
     [[nodiscard]] bool edited() const { return edited_; }
     void setEdited(bool edited) { edited_ = edited; }

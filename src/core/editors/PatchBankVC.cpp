@@ -8,7 +8,6 @@
 #include "midi/SynthPrefs.h"
 #include "model/BankOperations.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -270,7 +269,7 @@ void PatchBankVC::selectRows(std::vector<int> rows) {
     if (selection_.size() != 1) return;
 
     makeCurrent(selection_.front());
-    if (auto bank = currentBank(); bank && model_env::midiOn()) bank->transmit();
+    if (auto bank = currentBank(); bank && synth_.midiOn()) bank->transmit(synth_);
     if (pendingOpen_) {
         pendingOpen_ = false;
         openPatchWindow();
@@ -318,7 +317,7 @@ void PatchBankVC::addBank() {
     selectAndScroll(row);
     buttons_.deleteBank = buttons_.sibBtn = true;
     buttons_.mergeBanks = false;
-    if (model_env::midiOn()) bank->transmit();
+    if (synth_.midiOn()) bank->transmit(synth_);
     openPatchWindow();
 }
 
@@ -446,7 +445,7 @@ void PatchBankVC::mergeBanks() {
         auto& dd = context_.instance<ODDragDictionary>();
         dd.setDestSynth(&synth_);
         for (auto& p : patches)
-            p = p->copy();
+            p = p->copy(&synth_);
     }
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     auto bank = synth_.newBankNamedFromPatchArray(sheet.name(), patches);
@@ -482,7 +481,7 @@ void PatchBankVC::customReverse() {
 }
 
 void PatchBankVC::transmit() {
-    if (auto bank = currentBank()) bank->midiInitialization().transmit();
+    if (auto bank = currentBank()) bank->midiInitialization().transmit(synth_);
 }
 
 void PatchBankVC::editSysex(const std::string& text) {
@@ -667,7 +666,7 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
         auto p = drag->patchData->patchAtIndex(std::size_t(std::max(r, 0)));
         if (r < 0 || !p || list->containsKey(p->keyAsInt())) continue;
         // A patch of another device is copied, so its note list is this device's.
-        list->addPatch(otherDevice ? p->copy() : p);
+        list->addPatch(otherDevice ? p->copy(&synth_) : p);
         added.push_back(r);
     }
     if (!drag->optionDrag && !added.empty() && drag->sender) drag->sender->removeIndexedPatches(added);

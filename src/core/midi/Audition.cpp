@@ -9,7 +9,7 @@
 namespace ondrelle {
 
 std::shared_ptr<RMIDIEndpoint> Audition::activeSynthPort() {
-    SynthPrefs* prefs = GlobalPrefs::sharedInstance().synthPrefs();
+    SynthPrefs* prefs = Context::current().instance<GlobalPrefs>().synthPrefs();
     return prefs ? prefs->synthPort() : nullptr;
 }
 

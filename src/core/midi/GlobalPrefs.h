@@ -26,8 +26,6 @@ public:
     GlobalPrefs(const GlobalPrefs&) = delete;
     GlobalPrefs& operator=(const GlobalPrefs&) = delete;
 
-    static GlobalPrefs& sharedInstance();
-
     void read();
     /// Replaces the stored "OD" dictionary and writes the settings file.
     void save();

@@ -44,8 +44,8 @@ public:
     /// Writes a MIDICommands element with every record; nothing without records (defined in midnam/).
     void XMLdescription() const;
 
-    /// Sends every record in order while MIDI output is on.
-    void transmit() const;
+    /// Sends every record in order to the device while MIDI output is on.
+    void transmit(MidiDevice& dest) const;
 
 private:
     std::vector<Record> messages_;

@@ -14,6 +14,7 @@
 namespace ondrelle {
 
 class FileReader;
+class MidiDevice;
 struct FreeMIDIBankInfo;
 struct FreeMIDIBankEntry;
 struct FreeMIDIPatchState;
@@ -63,12 +64,19 @@ public:
     /// Sent by a note list that is being deleted: with null or the patch's own list, the patch
     /// forgets its list (the subscription is left alone); any other list changes nothing.
     void removeNoteList(ODNoteList* list) override;
-    /// Index of the patch's note list among the active device's note lists; kODNotFound when none.
+    /// Index of the patch's note list among its device's note lists (the note list's own device
+    /// for a patch outside any device); kODNotFound when none.
     [[nodiscard]] std::uint32_t noteListIndex() const;
 
+    /// The device of the (first) patch list holding the patch, or null: the patch needs no
+    /// pointer of its own for it.
+    [[nodiscard]] ODSynth* synth() const;
+
     /// With MIDI output on: the bank select (controller 0, then 32, the values that are set), then
-    /// the program change, to the routed synth port. The argument is ignored.
-    void sendPatchChange(ODNoteList* ignored = nullptr) override;
+    /// the program change, to the device's synth port.
+    void sendPatchChange(MidiDevice& dest);
+    /// The same to the list's device (nothing for a list without one).
+    void sendPatchChange(ODNoteList* list) override;
 
     /// One FreeMIDI patch line: (msb lsb program Nk) [display] "name".
     [[nodiscard]] std::string
@@ -81,9 +89,10 @@ public:
     /// (defined in midnam/).
     void XMLdescription(bool collection) const;
 
-    /// A new patch with the same values; its note list is looked up by name in the drag record's
-    /// "destSynth", or copied into that device when it has none of that name.
-    [[nodiscard]] ODPatchPtr copy() const;
+    /// A new patch with the same values; its note list is looked up by name in `dest` (the device
+    /// copied into), or copied into that device when it has none of that name. Without `dest` the
+    /// copy keeps the patch's note list.
+    [[nodiscard]] ODPatchPtr copy(ODSynth* dest) const;
     /// "%@ noteList: %@" with the name and the note list's name.
     [[nodiscard]] std::string description() const;
 
@@ -94,6 +103,7 @@ private:
     void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).
     void unsubscribeFromNoteList();
+    void markEdited() const;
 
     std::string name_;
     std::optional<std::string> displayID_;
@@ -123,6 +133,7 @@ private:
             std::erase(more_, list);
             if (first_ == list) takeFirstFromMore();
         }
+        [[nodiscard]] ODPatchList* first() const { return first_; }
         template <class F> void forEach(F&& f) const {
             if (first_) f(first_);
             for (ODPatchList* l : more_)

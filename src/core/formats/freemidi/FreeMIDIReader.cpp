@@ -3,7 +3,6 @@
 #include "formats/freemidi/FileReader.h"
 #include "formats/freemidi/FreeMIDITypes.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODAssociationArray.h"
@@ -245,8 +244,8 @@ std::size_t ODPatchList::readFreeMIDICount(FileReader& reader, std::int64_t coun
     while (static_cast<std::int64_t>(read.size()) < count) {
         auto patch = ODPatch::create();
         if (reader.endOfFile() || !patch->readFreeMIDIInBank(reader, *bank, state, synth)) {
-            model_env::alert1("Unexpected End Of File",
-                              "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
+            synth.alert1("Unexpected End Of File",
+                         "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
             break;
         }
         read.push_back(patch);
