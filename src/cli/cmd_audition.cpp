@@ -3,7 +3,6 @@
 #include "CliCommand.h"
 
 #include "app/OpenDevice.h"
-#include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
@@ -203,7 +202,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     RMIDIMsg::setChannel(static_cast<int>(channel.value_or(1) - 1));
 
     bank->transmit(synth);
-    Audition::send(RMIDIMsg::programChange(patch->patchNum()));
+    synth.sendProgram(patch->patchNum());
     cli.out << "sent bank \"" << bank->name() << "\" and program " << patch->patchNum() << " (\""
             << patch->name() << "\") to \"" << dest->name() << "\" on channel " << channel.value_or(1)
             << "\n";

@@ -63,6 +63,34 @@ protected:
     std::vector<std::string> windows;
 };
 
+// Two open documents: edits and saves of the one in the background are its own, whichever device
+// is active (the window in front); nothing needs to make it active first.
+TEST_F(DocumentTest, TheDocumentInTheBackgroundKeepsItsEditsAndSettingsToItself) {
+    auto back = editedDocument();
+    back->synth()->prefs().setSynthDirty(false);
+    auto front = open(write("Other/Y2", "\"Organs\" #1 -P (0, 2) [1-16]\r(0) \"Tonewheel\"\r\r"));
+    front->synth()->setStartingUp(false);
+    front->synth()->prefs().setSynthDirty(false);
+    ctx.context().instance<GlobalPrefs>().setActiveSynth(front->synth());
+    ASSERT_FALSE(back->isDocumentEdited());
+    ASSERT_FALSE(front->isDocumentEdited());
+
+    // An edit outside any recorded step marks its own document only.
+    back->synth()->allBanks()[0]->patches()[0]->setName("Grand 3");
+    EXPECT_TRUE(back->isDocumentEdited());
+    EXPECT_FALSE(front->isDocumentEdited());
+
+    // Saving stores the saved device's own settings (its drum channel set), not the active one's.
+    back->synth()->prefs().setDrumChSet(4);
+    ASSERT_TRUE(back->saveTheDocument(ctx.home() / "saved.midnam"));
+    EXPECT_FALSE(back->isDocumentEdited());
+    const Value synths = ctx.settings().dictionaryForKey("Synths");
+    const Value* entry = synths.find(back->synth()->model());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->integerForKey("odDrumChSet"), 4);
+    EXPECT_EQ(ctx.context().instance<GlobalPrefs>().activeSynth(), front->synth());
+}
+
 TEST_F(DocumentTest, ContentMarksChooseTheReader) {
     struct Case {
         const char* name;

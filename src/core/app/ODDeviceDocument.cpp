@@ -7,7 +7,6 @@
 #include "formats/ReaderEntries.h"
 #include "formats/SequencerFormats.h"
 #include "formats/cubase/ODCubaseModule.h"
-#include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -86,7 +85,6 @@ ODDeviceDocument::~ODDeviceDocument() {
 void ODDeviceDocument::makeDevice() {
     doingSave_ = false;
     synth_ = std::make_unique<ODSynth>(&context_);
-    context_.instance<GlobalPrefs>().setActiveSynth(synth_.get());
     synth_->setDocument(this);
     readingXML_ = false;
     // The edited state follows the history: undoing back to the saved point leaves the document
@@ -129,7 +127,6 @@ ODDeviceDocument::initWithContentsOfFileOfType(Context& context, const std::file
     doc->fileName_ = path.string();
     doc->fileFormat_ = saveFormatOfReader(context.settings(), doc->readerUsed_);
     doc->recovered_ = !doc->readerOk_;
-    context.instance<GlobalPrefs>().setActiveSynth(doc->synth_.get());
     doc->synth_->postProcessFile(doc->readingXML_);
     return doc;
 }

@@ -40,8 +40,8 @@ public:
         bool useWizard = false;
     };
 
-    /// `init`: with a file being read, a new active device; otherwise no device and the setup
-    /// assistant is due. The document and its device live in `context`.
+    /// `init`: with a file being read, a new device; otherwise no device and the setup assistant
+    /// is due. The document and its device live in `context`.
     explicit ODDeviceDocument(Context& context);
     ODDeviceDocument(Context& context, Options options);
     ~ODDeviceDocument() override;

@@ -33,8 +33,8 @@ struct OpenedDevice {
 };
 
 /// Opens a device file the way a document does: chooses the reader (by the extension, else by
-/// the content), reads into a new device of the context that is made the active one, and runs
-/// the post-processing even after a parse error. Alerts go through the context's UserInterface
+/// the content), reads into a new device of the context, and runs the post-processing even after
+/// a parse error. Alerts go through the context's UserInterface
 /// port.
 [[nodiscard]] OpenedDevice openDeviceFile(Context& context, const std::filesystem::path& path,
                                           const OpenDeviceOptions& options = {});

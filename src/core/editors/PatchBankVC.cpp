@@ -36,26 +36,6 @@ std::string inUseInfo(const std::string& name) {
     return "\"" + name + "\" is already in use";
 }
 
-/// Makes a device the active one while a drop into its window is handled (the model's
-/// operations mark and register on the active device), then gives the role back.
-class ActiveDevice {
-public:
-    ActiveDevice(Context& context, ODSynth& synth)
-        : prefs_(context.instance<GlobalPrefs>())
-        , previous_(prefs_.activeSynth()) {
-        prefs_.setActiveSynth(&synth);
-    }
-    ~ActiveDevice() {
-        if (previous_) prefs_.setActiveSynth(previous_);
-    }
-    ActiveDevice(const ActiveDevice&) = delete;
-    ActiveDevice& operator=(const ActiveDevice&) = delete;
-
-private:
-    GlobalPrefs& prefs_;
-    MidiDevice* previous_;
-};
-
 } // namespace
 
 class PatchBankVC::Batch {
@@ -620,7 +600,6 @@ bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     const bool patchDrop = dd.get<PatchDrag>() != nullptr;
     dd.setDestSynth(&synth_);
     {
-        ActiveDevice active(context_, synth_);
         Batch batch(*this);
         auto step = editStep(&synth_, patchDrop                            ? "Drop Patches"
                                       : v.operation == DropOperation::Move ? "Move Bank"
