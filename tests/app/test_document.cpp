@@ -32,7 +32,7 @@ class DocumentTest : public ::testing::Test {
 protected:
     DocumentTest() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
-        auto& ports = ODDocumentPorts::sharedInstance();
+        auto& ports = ctx.context().instance<ODDocumentPorts>();
         ports.setWindowFactory(std::make_unique<fakes::RecordingDocumentWindows>(windows));
         ports.setOpener(std::make_unique<fakes::RecordingDocumentOpener>(windows));
     }

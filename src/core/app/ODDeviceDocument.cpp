@@ -58,10 +58,6 @@ const std::vector<std::string>& saveFormatNames() {
 
 } // namespace
 
-ODDocumentPorts& ODDocumentPorts::sharedInstance() {
-    return Context::current().instance<ODDocumentPorts>();
-}
-
 // --- creation and reading --------------------------------------------------------------------
 
 ODDeviceDocument::ODDeviceDocument(Context& context)
