@@ -69,7 +69,7 @@ struct World {
         context.settings().setOverride("OD_midiOn", Value(false));
         context.settings().setOverride("OD_pasteDelim", Value(std::int64_t(0)));
         synth = std::make_unique<ODSynth>();
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         auto set = std::make_shared<ODChannelSet>(ODIndexSet{1});
         set->setName("All");
         synth->addChannelNameSet(set);

@@ -57,7 +57,7 @@ struct BenchContext {
 
 std::unique_ptr<ODSynth> newDevice() {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     return synth;
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<ODSynth> readDevice() {
 
 ODSynth& sharedDevice() {
     static std::unique_ptr<ODSynth> synth = readDevice();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     return *synth;
 }
 

@@ -125,7 +125,7 @@ void BM_ReadDevice(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto opened = openDeviceFile(app().file);
+        auto opened = openDeviceFile(Context::current(), app().file);
         if (!opened.synth) state.SkipWithError("could not read");
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
@@ -170,7 +170,7 @@ void BM_PatchListLongestFrame(benchmark::State& state) {
         patches.push_back(p);
     }
     list->setPatches(patches);
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
     list->showWindowForBankChannel(list->anyOwner(), 0);
     PatchListWindow* window = nullptr;
     for (auto* w : app().shell->context().instance<PatchListWindows>().editors())

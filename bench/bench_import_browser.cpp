@@ -82,7 +82,7 @@ void BM_BareParse(benchmark::State& state) {
 
 void BM_Scan(benchmark::State& state) {
     ODSynth synth;
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
     TableData params = TableData::cols({"manufacturer", "model", "caller"});
     params.addRow();
     params.setObjectForField(Value("midnam"), "manufacturer");

@@ -104,7 +104,7 @@ struct BenchContext {
 
 std::unique_ptr<ODSynth> readDevice(const std::string& doc) {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     MidnamReader::Options o;
     (void)parseMidnamData(*synth, doc, o);
     synth->postProcessFile(true);
@@ -144,7 +144,7 @@ void BM_Write(benchmark::State& state) {
     auto synth = readDevice(doc);
     std::size_t size = 0;
     for (auto _ : state) {
-        std::string text = midnam::XMLdescription(*synth, 0, midnamWriteOptions());
+        std::string text = midnam::XMLdescription(*synth, 0, midnamWriteOptions(*synth));
         size = text.size();
         benchmark::DoNotOptimize(text.data());
     }

@@ -60,7 +60,7 @@ struct BenchContext {
 
 std::unique_ptr<ODSynth> newDevice() {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     return synth;
 }
 

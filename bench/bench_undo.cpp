@@ -75,13 +75,13 @@ struct World {
         bench::fillLargeDevice(*synth, kBanks, kPatches);
         synth->setStartingUp(false);
         documentBytes = gLive - before;
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         bankTab = std::make_unique<PatchBankVC>(context, *synth);
         bankTab->awakeFromNib();
     }
     ~World() {
         bankTab.reset();
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
     /// The edits a session of work makes, each through the presenter the user would use:

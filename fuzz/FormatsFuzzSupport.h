@@ -36,7 +36,7 @@ inline Context& context() {
 inline std::unique_ptr<ODSynth> newDevice() {
     context();
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     return synth;
 }
 

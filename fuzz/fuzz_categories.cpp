@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     ODCategories store(
         folder(), std::string("<plist><dict><key>D</key><array><string>x</string></array></dict></plist>"));
-    if (store.loadFromFile() && store.countOfCategories() > 0) {
+    if (store.loadFromFile(fuzzContext().ui()) && store.countOfCategories() > 0) {
         auto first = store.objectInCategoriesAtIndex(0);
         first->addBank("");
         first->sortBanks();

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     auto set = std::make_shared<ODChannelSet>();
     set->setChannels("1");
     synth->addChannelNameSet(set);
@@ -78,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int r = 0; r < rows; ++r)
         browser.setDestination(r, 1 + r % 2);
     browser.import();
-    GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     return 0;
 }

@@ -43,7 +43,7 @@ Context& fuzzContext() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzContext();
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     MidnamReader::Options options;
     options.showsAlerts = false;
     (void)parseMidnamData(*synth, std::string_view(reinterpret_cast<const char*>(data), size), options);
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.empty()) __builtin_trap(); // the header is always there
     // Whatever was read, what is written reads back as XML.
     auto back = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(back.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(back.get());
     if (!parseMidnamData(*back, text, options)) __builtin_trap();
-    GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     return 0;
 }

@@ -42,7 +42,7 @@ struct World {
         context.settings().setOverride("OD_midiBackend", Value("virtual"));
         context.settings().setOverride("OD_midiOn", Value(false));
         synth = std::make_unique<ODSynth>();
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         synth->setStartingUp(false);
         list = ODPatchList::create();
         list->setName("Fuzz");

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)made;
     if (!writeFileAtomically(path, fuzzing::bytesOf(data, size))) return 0;
-    auto doc = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+    auto doc = ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
     if (!doc->synth()) __builtin_trap();
     for (int format : {2, 3})
         (void)doc->textForFormat(format);

@@ -32,7 +32,7 @@ std::optional<std::string> parseDeviceArgs(const std::vector<std::string>& args,
 std::unique_ptr<OpenedDevice> openForCli(CliContext& cli, const DeviceArgs& a) {
     OpenDeviceOptions options;
     options.model = a.model;
-    auto opened = std::make_unique<OpenedDevice>(openDeviceFile(a.file, options));
+    auto opened = std::make_unique<OpenedDevice>(openDeviceFile(cli.context, a.file, options));
     if (!opened->synth) {
         cli.failure(a.file + ": " + opened->error);
         return nullptr;

@@ -3,7 +3,6 @@
 #include "CliCommand.h"
 
 #include "app/OpenDevice.h"
-#include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
@@ -168,7 +167,7 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     if (!cli.settings().boolForKey(keys::midiOn))
         return cli.failure("MIDI output is switched off (OD_midiOn)");
 
-    OpenedDevice opened = openDeviceFile(doc);
+    OpenedDevice opened = openDeviceFile(cli.context, doc);
     if (!opened.synth) return cli.failure("cannot open " + doc + ": " + opened.error);
     if (!opened.ok) return cli.failure("cannot read " + doc + ": " + opened.error);
     ODSynth& synth = *opened.synth;
@@ -203,8 +202,8 @@ int runAudition(CliContext& cli, const std::vector<std::string>& args) {
     RMIDIThreadState& thread = cli.context.instance<RMIDIThreadState>();
     thread.setChannel(static_cast<int>(channel.value_or(1) - 1));
 
-    bank->transmit();
-    Audition::send(dest.get(), RMIDIMsg::programChange(thread.channel, patch->patchNum()));
+    bank->transmit(synth);
+    synth.sendProgram(patch->patchNum());
     cli.out << "sent bank \"" << bank->name() << "\" and program " << patch->patchNum() << " (\""
             << patch->name() << "\") to \"" << dest->name() << "\" on channel " << channel.value_or(1)
             << "\n";

@@ -35,7 +35,7 @@ void forwardToFocus(const char* slot, const QKeySequence& key) {
 }
 } // namespace
 
-ApplicationWindow::ApplicationWindow(QWidget* parent)
+ApplicationWindow::ApplicationWindow(Context& context, QWidget* parent)
     : QMainWindow(parent) {
     setObjectName(QStringLiteral("ApplicationWindow"));
     setWindowTitle(QStringLiteral("Ondrelle"));
@@ -88,7 +88,7 @@ ApplicationWindow::ApplicationWindow(QWidget* parent)
         }
         connect(a, &QAction::triggered, this, [slot = e.slot, key = e.key] { forwardToFocus(slot, key); });
     }
-    addUndoActions(editMenu_);
+    addUndoActions(context, editMenu_);
     editMenu_->addSeparator();
     preferences_ = editMenu_->addAction(tr("Preferences..."));
     preferences_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));

@@ -6,6 +6,10 @@
 #include <QMenu>
 #include <QPushButton>
 
+namespace ondrelle {
+class Context;
+}
+
 namespace ondrelle::gui {
 
 /// The application's own window, the start window: it carries the menu bar while no document is
@@ -14,7 +18,7 @@ namespace ondrelle::gui {
 class ApplicationWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit ApplicationWindow(QWidget* parent = nullptr);
+    explicit ApplicationWindow(Context& context, QWidget* parent = nullptr);
 
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* editMenu() const { return editMenu_; }

@@ -38,7 +38,7 @@ GuiShell::GuiShell(Options options) {
     delegate_->setLaunchFiles(std::move(options.files));
     // Windows open wholly on screen and cascade instead of covering each other.
     placer_ = std::make_unique<WindowPlacer>(context_->settings());
-    window_ = std::make_unique<ApplicationWindow>();
+    window_ = std::make_unique<ApplicationWindow>(*context_);
     documents_ = std::make_unique<DocumentController>(*context_, *window_);
     documents_->setShowPreferences([this] { showPrefs(); });
     // Quit asks about every edited document first.

@@ -5,6 +5,7 @@
 #include "devicedb/MiddevEditorWindow.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
+#include "ui/Context.h"
 #include "undo/UndoHistory.h"
 
 #include <QAction>
@@ -27,24 +28,24 @@ void refreshMiddevEditor() {
     if (auto* m = qobject_cast<MiddevEditorWindow*>(QApplication::activeWindow())) m->refresh();
 }
 
-void apply(bool redo) {
+void apply(Context& context, bool redo) {
     // A sheet runs on the state it was opened on.
     if (QApplication::activeModalWidget()) return;
-    undo::UndoHistory* history = activeUndoHistory();
+    undo::UndoHistory* history = activeUndoHistory(context);
     if (!history) return;
     if (redo ? history->redo() : history->undo()) refreshMiddevEditor();
 }
 
 } // namespace
 
-undo::UndoHistory* activeUndoHistory() {
+undo::UndoHistory* activeUndoHistory(Context& context) {
     if (auto* m = qobject_cast<MiddevEditorWindow*>(QApplication::activeWindow()))
         return &m->presenter().undoHistory();
-    auto* synth = dynamic_cast<ODSynth*>(GlobalPrefs::sharedInstance().activeSynth());
+    auto* synth = dynamic_cast<ODSynth*>(context.instance<GlobalPrefs>().activeSynth());
     return synth ? &synth->undoHistory() : nullptr;
 }
 
-void addUndoActions(QMenu* editMenu) {
+void addUndoActions(Context& context, QMenu* editMenu) {
     QAction* first = editMenu->actions().isEmpty() ? nullptr : editMenu->actions().front();
     auto* undoAction = new QAction(QObject::tr("Undo"), editMenu);
     undoAction->setObjectName(kUndoName);
@@ -59,9 +60,10 @@ void addUndoActions(QMenu* editMenu) {
         editMenu->insertAction(first, a);
     }
     editMenu->insertSeparator(first);
-    QObject::connect(undoAction, &QAction::triggered, editMenu, [] { apply(false); });
-    QObject::connect(redoAction, &QAction::triggered, editMenu, [] { apply(true); });
-    QObject::connect(editMenu, &QMenu::aboutToShow, editMenu, [editMenu] { updateUndoActions(editMenu); });
+    QObject::connect(undoAction, &QAction::triggered, editMenu, [&context] { apply(context, false); });
+    QObject::connect(redoAction, &QAction::triggered, editMenu, [&context] { apply(context, true); });
+    QObject::connect(editMenu, &QMenu::aboutToShow, editMenu,
+                     [&context, editMenu] { updateUndoActions(context, editMenu); });
     // Closed, the items stay enabled so their keys always reach the active window's history.
     QObject::connect(editMenu, &QMenu::aboutToHide, editMenu, [undoAction, redoAction] {
         undoAction->setEnabled(true);
@@ -69,11 +71,11 @@ void addUndoActions(QMenu* editMenu) {
     });
 }
 
-void updateUndoActions(QMenu* editMenu) {
+void updateUndoActions(Context& context, QMenu* editMenu) {
     auto* undoAction = editMenu->findChild<QAction*>(kUndoName);
     auto* redoAction = editMenu->findChild<QAction*>(kRedoName);
     if (!undoAction || !redoAction) return;
-    const undo::UndoHistory* history = activeUndoHistory();
+    const undo::UndoHistory* history = activeUndoHistory(context);
     undoAction->setText(q(history ? history->undoTitle() : "Undo"));
     redoAction->setText(q(history ? history->redoTitle() : "Redo"));
     undoAction->setEnabled(history && history->canUndo());

@@ -41,7 +41,7 @@ protected:
     static fs::path fixture(const std::string& relative) { return fs::path(OD_FIXTURES_DIR) / relative; }
 
     std::unique_ptr<ODDeviceDocument> open(const fs::path& path) {
-        return ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        return ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
     }
 
     // A document with a small device: Acme X1, one mode and set, a bank of one patch; edited.
@@ -57,6 +57,34 @@ protected:
     fakes::TestContext ctx;
     std::vector<std::string>& windows = fakes::FakeWindowPorts::install(ctx.context()).documents.log;
 };
+
+// Two open documents: edits and saves of the one in the background are its own, whichever device
+// is active (the window in front); nothing needs to make it active first.
+TEST_F(DocumentTest, TheDocumentInTheBackgroundKeepsItsEditsAndSettingsToItself) {
+    auto back = editedDocument();
+    back->synth()->prefs().setSynthDirty(false);
+    auto front = open(write("Other/Y2", "\"Organs\" #1 -P (0, 2) [1-16]\r(0) \"Tonewheel\"\r\r"));
+    front->synth()->setStartingUp(false);
+    front->synth()->prefs().setSynthDirty(false);
+    ctx.context().instance<GlobalPrefs>().setActiveSynth(front->synth());
+    ASSERT_FALSE(back->isDocumentEdited());
+    ASSERT_FALSE(front->isDocumentEdited());
+
+    // An edit outside any recorded step marks its own document only.
+    back->synth()->allBanks()[0]->patches()[0]->setName("Grand 3");
+    EXPECT_TRUE(back->isDocumentEdited());
+    EXPECT_FALSE(front->isDocumentEdited());
+
+    // Saving stores the saved device's own settings (its drum channel set), not the active one's.
+    back->synth()->prefs().setDrumChSet(4);
+    ASSERT_TRUE(back->saveTheDocument(ctx.home() / "saved.midnam"));
+    EXPECT_FALSE(back->isDocumentEdited());
+    const Value synths = ctx.settings().dictionaryForKey("Synths");
+    const Value* entry = synths.find(back->synth()->model());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->integerForKey("odDrumChSet"), 4);
+    EXPECT_EQ(ctx.context().instance<GlobalPrefs>().activeSynth(), front->synth());
+}
 
 TEST_F(DocumentTest, ContentMarksChooseTheReader) {
     struct Case {
@@ -325,9 +353,9 @@ TEST_F(DocumentTest, ClosingAsksOnlyWhenEdited) {
 
 TEST_F(DocumentTest, WindowDecisions) {
     // A new document: no device, the assistant.
-    ODDeviceDocument fresh;
+    ODDeviceDocument fresh(ctx.context());
     EXPECT_FALSE(fresh.synth());
-    EXPECT_TRUE(ctx.context().instance<ODDocumentPorts>().useWizard);
+    EXPECT_TRUE(fresh.usesWizard());
     fresh.makeWindowControllers();
     // An unknown device of the other formats (flavour 2): the main window with the notice.
     auto doc = open(fixture("cubase/acme tonewheel x1.txt"));

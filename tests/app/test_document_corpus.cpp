@@ -77,7 +77,7 @@ TEST(DocumentCorpus, FilesConvertedFromFreeMIDISurviveAFreeMIDIRoundTrip) {
     int same = 0;
     std::vector<std::string> differing;
     for (const auto& name : files) {
-        auto first = ODDeviceDocument::initWithContentsOfFileOfType(dir / name, "");
+        auto first = ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), dir / name, "");
         ASSERT_TRUE(first->readerSucceeded()) << name;
         const auto text = first->textForFormat(3);
         ASSERT_TRUE(text) << name;
@@ -88,7 +88,7 @@ TEST(DocumentCorpus, FilesConvertedFromFreeMIDISurviveAFreeMIDIRoundTrip) {
         fs::create_directories(folder);
         const auto path = folder / *first->saveName(3);
         ASSERT_TRUE(writeFileAtomically(path, *text)) << name;
-        auto second = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        auto second = ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
         EXPECT_EQ(second->readerUsed(), ODDeviceDocument::kFreeMIDI) << name;
         EXPECT_EQ(second->synth()->model(), first->synth()->model()) << name;
         const std::string a = contents(*first->synth());
@@ -139,7 +139,7 @@ std::unique_ptr<ODDeviceDocument> freeMIDIRoundTrip(ODDeviceDocument& first, con
     fs::create_directories(folder);
     const auto path = folder / *first.saveName(3);
     if (!writeFileAtomically(path, *text)) return nullptr;
-    return ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+    return ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
 }
 
 TEST(DocumentCorpus, EveryMidnamFileKeepsItsNamesInOrderThroughFreeMIDI) {
@@ -157,7 +157,7 @@ TEST(DocumentCorpus, EveryMidnamFileKeepsItsNamesInOrderThroughFreeMIDI) {
         std::sort(paths.begin(), paths.end());
         for (const auto& path : paths) {
             ++files;
-            auto first = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+            auto first = ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
             ASSERT_TRUE(first->readerSucceeded()) << path;
             auto second = freeMIDIRoundTrip(*first, ctx.home());
             ASSERT_TRUE(second) << path;
@@ -189,7 +189,7 @@ TEST(DocumentCorpus, FreeMIDIFilesReadBackTheirNamesAfterOurWrite) {
     ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
     LogCapture quiet;
     for (const auto& path : paths) {
-        auto first = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        auto first = ODDeviceDocument::initWithContentsOfFileOfType(Context::current(), path, "");
         if (first->readerUsed() != ODDeviceDocument::kFreeMIDI) continue;
         auto second = freeMIDIRoundTrip(*first, ctx.home());
         ASSERT_TRUE(second) << path;

@@ -18,9 +18,9 @@ namespace {
 
 struct CheckerTest : ::testing::Test {
     fakes::TestContext ctx;
-    ODSynth synth;
+    ODSynth synth{&ctx.context()};
     void SetUp() override {
-        GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
         synth.setStartingUp(false);
     }
     // A mode on all channels with one named set.
@@ -143,7 +143,7 @@ TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
     AppDelegate(ctx.context(), {}).init();
     EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ctx.context().instance<ModelPorts>().consistencyChecker()),
               nullptr);
-    ODSynth synth;
+    ODSynth synth(&ctx.context());         // the sheet runs through the device's context
     EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled
     EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
 }

@@ -104,12 +104,12 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         ctx.ui().alerts.clear();
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth) << in.error;
         EXPECT_TRUE(in.ok) << in.error;
         for (const auto& a : ctx.ui().alerts)
             EXPECT_TRUE(isExpectedAlert(a.message)) << a.message << " / " << a.info;
-        const std::string first = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions());
+        const std::string first = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions(*in.synth));
         const Value before = deviceInfo(*in.synth, in.format, true);
         const bool isFlavour2 = in.synth->midnamFlavor() == 2;
         flavour2 += isFlavour2;
@@ -117,10 +117,10 @@ TEST(MidnamConformance, CorpusConvertsStablyWithoutLoss) {
         in.synth.reset();
         ASSERT_TRUE(writeFileAtomically(out / name, first));
 
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth);
         EXPECT_TRUE(back.ok) << back.error;
-        EXPECT_EQ(midnam::XMLdescription(*back.synth, 0, midnamWriteOptions()), first)
+        EXPECT_EQ(midnam::XMLdescription(*back.synth, 0, midnamWriteOptions(*back.synth)), first)
             << "a second conversion differs";
         if (isFlavour2) {
             const Value after = kept(deviceInfo(*back.synth, back.format, true));

@@ -339,16 +339,16 @@ TEST(MidnamCrossCheck, EveryBankAndPatchMatchesASecondReading) {
         ASSERT_TRUE(dom.root && dom.error.empty()) << dom.error;
         const std::vector<Set> expected = secondReadingSets(*dom.root);
 
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         compare(*in.synth, expected, read);
         if (kSanitized) continue;
-        ASSERT_TRUE(
-            writeFileAtomically(out / name, midnam::XMLdescription(*in.synth, 0, midnamWriteOptions())));
+        ASSERT_TRUE(writeFileAtomically(out / name,
+                                        midnam::XMLdescription(*in.synth, 0, midnamWriteOptions(*in.synth))));
         in.synth.reset();
 
         SCOPED_TRACE("written and read again");
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth && back.ok) << back.error;
         compare(*back.synth, expected, written);
     }
@@ -392,17 +392,17 @@ TEST(MidnamCrossCheck, DocumentsExtendingOtherDevicesRoundTripEveryListAndPatch)
             models += ext->childrenNamed("Model").size();
         }
 
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth && in.ok) << in.error;
         EXPECT_TRUE(in.synth->extendsOtherDevices());
         EXPECT_EQ(deviceLists(*in.synth), expected) << "read";
         const std::vector<std::string> readModels = in.synth->models();
         EXPECT_EQ(readModels.size(), models); // distinct names: setting the model keeps each once
-        const std::string text = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions());
+        const std::string text = midnam::XMLdescription(*in.synth, 0, midnamWriteOptions(*in.synth));
         in.synth.reset();
         ASSERT_TRUE(writeFileAtomically(out / name, text));
 
-        OpenedDevice back = openDeviceFile(out / name);
+        OpenedDevice back = openDeviceFile(Context::current(), out / name);
         ASSERT_TRUE(back.synth && back.ok) << back.error;
         EXPECT_TRUE(back.synth->extendsOtherDevices());
         EXPECT_EQ(deviceLists(*back.synth), expected) << "written and read again";

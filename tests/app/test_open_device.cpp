@@ -21,7 +21,7 @@ TEST(OpenDevice, SeveralModelsAreChosenInTheSheet) {
         sheet.ok();
         return true;
     });
-    OpenedDevice d = openDeviceFile(path);
+    OpenedDevice d = openDeviceFile(Context::current(), path);
     ASSERT_TRUE(d.synth);
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.format, "midnam");
@@ -31,11 +31,11 @@ TEST(OpenDevice, SeveralModelsAreChosenInTheSheet) {
 
     OpenDeviceOptions given;
     given.model = "Second";
-    EXPECT_EQ(openDeviceFile(path, given).synth->model(), "Second");
+    EXPECT_EQ(openDeviceFile(Context::current(), path, given).synth->model(), "Second");
     EXPECT_EQ(ctx.ui().sheets.size(), 1u);
-    EXPECT_EQ(openDeviceFile(path).synth->model(), "First"); // the sheet cancelled
+    EXPECT_EQ(openDeviceFile(Context::current(), path).synth->model(), "First"); // the sheet cancelled
 
-    const OpenedDevice missing = openDeviceFile(ctx.home() / "none.midnam");
+    const OpenedDevice missing = openDeviceFile(Context::current(), ctx.home() / "none.midnam");
     EXPECT_FALSE(missing.synth);
     EXPECT_EQ(missing.error, "cannot read the file");
 }

@@ -54,7 +54,7 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
         dynamic_cast<ODMultiModelSheet&>(s).selectItemAtIndex(1);
         return true;
     });
-    OpenedDevice chosen = openDeviceFile(txt);
+    OpenedDevice chosen = openDeviceFile(Context::current(), txt);
     EXPECT_EQ(ctx.ui().sheets.size(), 1u);
     EXPECT_EQ(chosen.format, "ins");
     EXPECT_TRUE(chosen.ok) << chosen.error;
@@ -63,20 +63,21 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
     EXPECT_EQ(deviceFileFormat(txt), "ins");
 
     // A model given asks nothing.
-    OpenedDevice given = openDeviceFile(txt, {std::string("First")});
+    OpenedDevice given = openDeviceFile(Context::current(), txt, {std::string("First")});
     EXPECT_EQ(ctx.ui().sheets.size(), 1u);
     EXPECT_EQ(given.synth->model(), "First");
     ASSERT_EQ(given.synth->allBanks().size(), 1u);
     EXPECT_EQ(given.synth->allBanks()[0]->patches()[0]->name(), "Piano");
 
     // A bank file without a model comment takes its file name; the extension decides.
-    OpenedDevice bank = openDeviceFile(write("Acme Box.reabank", "Bank 1 2 B\n0 P\n"));
+    OpenedDevice bank = openDeviceFile(Context::current(), write("Acme Box.reabank", "Bank 1 2 B\n0 P\n"));
     EXPECT_EQ(bank.format, "reabank");
     EXPECT_TRUE(bank.ok) << bank.error;
     EXPECT_EQ(bank.synth->model(), "Acme Box");
 
     // A file that does not read keeps what was read and says why.
-    OpenedDevice bad = openDeviceFile(write("bad.reabank", "Bank 1 2 B\n0 P\nnonsense\n"));
+    OpenedDevice bad =
+        openDeviceFile(Context::current(), write("bad.reabank", "Bank 1 2 B\n0 P\nnonsense\n"));
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.error, "line 3: neither a bank line nor a program from 0 to 127: \"nonsense\"");
     EXPECT_EQ(bad.synth->allBanks().size(), 1u);
@@ -84,6 +85,7 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
 
 TEST_F(SequencerDocumentTest, ExportWritesTheFileAndSideFilesAfterTheWarning) {
     auto doc = ODDeviceDocument::initWithContentsOfFileOfType(
+        Context::current(),
         write("in/kit.ins", ".Patch Names\r\n[L]\r\n0=Drums\r\n.Note Names\r\n[Kit]\r\n36=Kick\r\n"
                             ".Instrument Definitions\r\n[Acme: Box/2]\r\nPatch[0]=L\r\nKey[0,0]=Kit\r\n"),
         "");
@@ -175,14 +177,14 @@ TEST_F(SequencerDocumentTest, CorpusInsInstrumentsRoundTripThroughTheWriter) {
         const auto names = ins.instruments(readFileBytes(e.path()).value());
         for (const auto& name : names) {
             SCOPED_TRACE(e.path().filename().string() + " / " + name);
-            OpenedDevice first = openDeviceFile(e.path(), {name});
+            OpenedDevice first = openDeviceFile(Context::current(), e.path(), {name});
             ASSERT_TRUE(first.ok) << first.error;
             const formats::ExportOutput out = ins.write(*first.synth);
             const fs::path copy = ctx.home() / "ins" / (std::to_string(instruments++) + ".ins");
             fs::create_directories(copy.parent_path());
             ASSERT_TRUE(writeFileAtomically(copy, out.bytes));
             EXPECT_EQ(ins.instruments(out.bytes), std::vector<std::string>{name});
-            OpenedDevice back = openDeviceFile(copy);
+            OpenedDevice back = openDeviceFile(Context::current(), copy);
             ASSERT_TRUE(back.ok) << back.error;
             // Banks of one bank select are merged on writing; everything else comes back as read
             // (but the names of the file's other instruments).
@@ -215,7 +217,7 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
     std::map<std::string, std::size_t> patches, devicesWithLoss, clashes;
     std::size_t flavour2 = 0, inFiles = 0, instrumentsWritten = 0;
     for (const auto& file : files) {
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         if (!in.synth || in.synth->midnamFlavor() != 2) continue;
         ++flavour2;
         for (const auto& b : in.synth->allBanks())
@@ -230,7 +232,7 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
             const bool completed = mentions(written, "written with 0");
             if (reabank) {
                 // One list of banks: the first patch of each bank select and program.
-                OpenedDevice back = openDeviceFile(copy);
+                OpenedDevice back = openDeviceFile(Context::current(), copy);
                 ASSERT_TRUE(back.synth);
                 EXPECT_TRUE(back.ok) << back.error;
                 EXPECT_EQ(back.format, id);
@@ -246,7 +248,7 @@ TEST_F(SequencerDocumentTest, CorpusMidnamKeepsNamesProgramsAndBankSelects) {
                 const auto instruments = f.instruments(written.bytes);
                 ASSERT_FALSE(instruments.empty());
                 for (const auto& name : instruments) {
-                    OpenedDevice back = openDeviceFile(copy, {name});
+                    OpenedDevice back = openDeviceFile(Context::current(), copy, {name});
                     ASSERT_TRUE(back.synth);
                     EXPECT_TRUE(back.ok) << back.error;
                     EXPECT_EQ(back.format, id);

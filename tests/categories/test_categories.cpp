@@ -64,24 +64,27 @@ protected:
     }
 
     LogCapture log;
+    /// The context's category state, which a store made here keeps its edited mark in.
+    ODCategoryState& state() { return ctx.context().instance<ODCategoryState>(); }
+
     fakes::TestContext ctx;
     fs::path folder;
 };
 
 TEST_F(Categories, FirstStartCopiesTheDefaultListIntoTheUsersFolder) {
-    ODCategoryState::sharedInstance().setDefaultList(std::string(kDefaults));
-    ODCategories* store = ODCategories::catStore();
+    Context::current().instance<ODCategoryState>().setDefaultList(std::string(kDefaults));
+    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     // Case-insensitive order of names and of bank names.
     EXPECT_EQ(names(*store), (std::vector<std::string>{"Drums", "strings"}));
     EXPECT_EQ(store->objectInCategoriesAtIndex(1)->banks(), (std::vector<std::string>{"Cellos", "violins"}));
     EXPECT_EQ(stored(), categoriesDict({{"Drums", {"Kits"}}, {"strings", {"Cellos", "violins"}}}));
-    EXPECT_FALSE(ODCategoryState::sharedInstance().edited());
-    EXPECT_EQ(ODCategories::catStore(), store);
+    EXPECT_FALSE(Context::current().instance<ODCategoryState>().edited());
+    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), store);
 }
 
 TEST_F(Categories, TheApplicationsOwnDefaultListIsAValidSeed) {
-    ODCategories* store = ODCategories::catStore();
+    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     EXPECT_GE(store->countOfCategories(), 2u);
     EXPECT_TRUE(fs::exists(file()));
@@ -95,8 +98,8 @@ TEST_F(Categories, UserFileIsReadAsXmlOrBinaryAndNotWrittenBackUnlessEdited) {
         const Value v = categoriesDict({{"b", {"Two", "one"}}, {"A", {"x"}}, {"broken", {}}});
         const std::string bytes = binary ? plist::toBinary(v) : plist::toXml(v);
         writeUserFile(bytes);
-        ODCategories store(folder, std::string(kDefaults));
-        ASSERT_TRUE(store.loadFromFile());
+        ODCategories store(folder, std::string(kDefaults), &state());
+        ASSERT_TRUE(store.loadFromFile(ctx.ui()));
         EXPECT_EQ(names(store), (std::vector<std::string>{"A", "b", "broken"}));
         EXPECT_EQ(store.objectInCategoriesAtIndex(1)->banks(), (std::vector<std::string>{"one", "Two"}));
         EXPECT_FALSE(store.saveToFile());
@@ -106,24 +109,27 @@ TEST_F(Categories, UserFileIsReadAsXmlOrBinaryAndNotWrittenBackUnlessEdited) {
 
 TEST_F(Categories, OnlyCategoriesWithANameAndABankNameAreSavedAndTheyKeepTheirEmptyNames) {
     writeUserFile(plist::toXml(categoriesDict({{"Keep", {"Piano"}}})));
-    ODCategories store(folder, std::nullopt);
-    ASSERT_TRUE(store.loadFromFile());
+    ODCategories store(folder, std::nullopt, &state());
+    ASSERT_TRUE(store.loadFromFile(ctx.ui()));
     store.addCategory(std::make_shared<ODCategory>("Empty names", std::vector<std::string>{"", ""}));
     store.addCategory(std::make_shared<ODCategory>("", std::vector<std::string>{"Orphan"}));
     store.objectInCategoriesAtIndex(0)->addBank("");
     ASSERT_TRUE(store.saveToFile());
     EXPECT_EQ(stored(), categoriesDict({{"Keep", {"Piano", ""}}}));
-    EXPECT_FALSE(ODCategoryState::sharedInstance().edited());
+    EXPECT_FALSE(Context::current().instance<ODCategoryState>().edited());
 
     // After a restart the unsaved categories are gone.
-    ODCategories again(folder, std::nullopt);
-    ASSERT_TRUE(again.loadFromFile());
+    ODCategories again(folder, std::nullopt, &state());
+    ASSERT_TRUE(again.loadFromFile(ctx.ui()));
     EXPECT_EQ(names(again), (std::vector<std::string>{"Keep"}));
 }
 
 TEST_F(Categories, EveryChangeMarksTheStoreEditedButAnEqualNameDoesNot) {
+    ODCategories store(folder, std::nullopt, &state());
     auto c = std::make_shared<ODCategory>("Pads", std::vector<std::string>{"b", "a"});
-    auto& state = ODCategoryState::sharedInstance();
+    store.addCategory(c); // a category marks the store holding it
+    auto& state = this->state();
+    state.setEdited(false);
     c->setName("Pads");
     EXPECT_FALSE(state.edited());
     const std::vector<std::function<void()>> edits = {
@@ -144,23 +150,23 @@ TEST_F(Categories, EveryChangeMarksTheStoreEditedButAnEqualNameDoesNot) {
 
 TEST_F(Categories, AMissingOrEmptyUserFileFallsBackToTheDefaultsAndADamagedOneIsKeptAside) {
     writeUserFile(plist::toXml(Value(Value::Dict{})));
-    ODCategories fromEmpty(folder, std::string(kDefaults));
-    ASSERT_TRUE(fromEmpty.loadFromFile());
+    ODCategories fromEmpty(folder, std::string(kDefaults), &state());
+    ASSERT_TRUE(fromEmpty.loadFromFile(ctx.ui()));
     EXPECT_EQ(names(fromEmpty), (std::vector<std::string>{"Drums", "strings"}));
 
     writeUserFile("not a property list at all");
-    ODCategories fromDamaged(folder, std::string(kDefaults));
-    ASSERT_TRUE(fromDamaged.loadFromFile());
+    ODCategories fromDamaged(folder, std::string(kDefaults), &state());
+    ASSERT_TRUE(fromDamaged.loadFromFile(ctx.ui()));
     EXPECT_EQ(readFileBytes(folder / "Categories.plist.damaged"), std::string("not a property list at all"));
-    ODCategories reread(folder, std::nullopt);
-    ASSERT_TRUE(reread.loadFromFile());
+    ODCategories reread(folder, std::nullopt, &state());
+    ASSERT_TRUE(reread.loadFromFile(ctx.ui()));
     EXPECT_EQ(names(reread), (std::vector<std::string>{"Drums", "strings"}));
 }
 
 TEST_F(Categories, WithoutAUsableFolderOrAnyListThereIsNoStoreAndTheNextCallTriesAgain) {
-    auto& state = ODCategoryState::sharedInstance();
+    auto& state = Context::current().instance<ODCategoryState>();
     state.setDefaultList(std::nullopt);
-    EXPECT_EQ(ODCategories::catStore(), nullptr);
+    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), nullptr);
     EXPECT_TRUE(ctx.ui().alerts.empty());
 
     // A regular file where the folder should be: the folder cannot be made.
@@ -169,19 +175,19 @@ TEST_F(Categories, WithoutAUsableFolderOrAnyListThereIsNoStoreAndTheNextCallTrie
     const auto blocked = ctx.home() / "blocker" / "support";
     ctx.settings().setOverride("OD_localAppSupportPath", Value(blocked.string()));
     state.setDefaultList(std::string(kDefaults));
-    EXPECT_EQ(ODCategories::catStore(), nullptr);
+    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), nullptr);
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "Can't create directory at: " + blocked.string());
 
     ctx.settings().setOverride("OD_localAppSupportPath", Value(folder.string()));
-    EXPECT_NE(ODCategories::catStore(), nullptr);
+    EXPECT_NE(Context::current().instance<ODCategoryState>().catStore(), nullptr);
 }
 
 TEST_F(Categories, TerminationWritesTheStoreOnlyWhenItWasEdited) {
     writeUserFile(plist::toXml(categoriesDict({{"Keep", {"Piano"}}})));
-    auto& state = ODCategoryState::sharedInstance();
+    auto& state = Context::current().instance<ODCategoryState>();
     state.applicationWillTerminate(); // no store yet: nothing happens
-    ODCategories* store = ODCategories::catStore();
+    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     fs::remove(file());
     state.applicationWillTerminate();
@@ -310,7 +316,7 @@ TEST_F(CategoryControllerTest, EditsOfCategoriesAndTheirBankNamesUndoAndRedo) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma", "Zeta"}));
     EXPECT_EQ(controller->categories()->objectInCategoriesAtIndex(2), beta) << "the very category is back";
     EXPECT_EQ(beta->banks(), (std::vector<std::string>{"Piano", "Strings"}));
-    EXPECT_TRUE(ODCategoryState::sharedInstance().edited()) << "the store is written again";
+    EXPECT_TRUE(Context::current().instance<ODCategoryState>().edited()) << "the store is written again";
 }
 
 class AddToSynth : public CategoryControllerTest {
@@ -318,7 +324,7 @@ protected:
     AddToSynth() {
         synth = std::make_unique<ODSynth>();
         synth->setDocument(&document);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         synth->setStartingUp(false);
     }
     std::vector<std::string> bankNames() const {
@@ -382,8 +388,8 @@ namespace {
 
 TEST_F(Categories, TwoCategoriesOfOneNameAreSavedTogether) {
     writeUserFile(plist::toXml(categoriesDict({{"Pads", {"Warm"}}})));
-    ODCategories store(folder, std::nullopt);
-    ASSERT_TRUE(store.loadFromFile());
+    ODCategories store(folder, std::nullopt, &state());
+    ASSERT_TRUE(store.loadFromFile(ctx.ui()));
     store.addCategory(std::make_shared<ODCategory>("Pads", std::vector<std::string>{"Warm", "Glass"}));
     ASSERT_TRUE(store.saveToFile());
     EXPECT_EQ(stored(), categoriesDict({{"Pads", {"Warm", "Glass"}}}));

@@ -174,7 +174,8 @@ TEST_F(ArdourTest, CommandAsksWhereAndShowsTheReportInOneAlert) {
     fakes::TestContext ctx;
     ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
     const auto config = ctx.home() / ".config";
-    OpenedDevice opened = openDeviceFile(std::string(OD_FIXTURES_DIR) + "/midnam/device_full.midnam");
+    OpenedDevice opened =
+        openDeviceFile(Context::current(), std::string(OD_FIXTURES_DIR) + "/midnam/device_full.midnam");
     ASSERT_TRUE(opened.synth);
     ODSynth& synth = *opened.synth;
     auto& ui = ctx.ui();

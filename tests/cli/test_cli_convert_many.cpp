@@ -38,7 +38,7 @@ struct CliConvertTest : ::testing::Test {
         fakes::TestContext ctx;
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         ODSynth synth;
-        GlobalPrefs::sharedInstance().setActiveSynth(&synth);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
         const auto bytes = readFileBytes(path);
         if (!bytes) return "unreadable";
         std::string error;

@@ -33,7 +33,7 @@ namespace {
 
 std::unique_ptr<ODSynth> newDevice() {
     auto s = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(s.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(s.get());
     return s;
 }
 
@@ -200,7 +200,7 @@ TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
     fs::create_directories(written);
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        OpenedDevice in = openDeviceFile(file);
+        OpenedDevice in = openDeviceFile(Context::current(), file);
         ASSERT_TRUE(in.synth) << in.error;
         if (in.synth->midnamFlavor() != 2) continue;
         ++flavour2;
@@ -208,7 +208,7 @@ TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
             const auto out = formats::sequencerFormatById(id)->write(*in.synth);
             if (!out.notWritten.empty()) ++warned[id];
             expectCallsKept(*formats::sequencerFormatById(id), *in.synth, out);
-            GlobalPrefs::sharedInstance().setActiveSynth(in.synth.get());
+            Context::current().instance<GlobalPrefs>().setActiveSynth(in.synth.get());
         }
         for (const char* id : {"rgd", "idf"}) {
             const auto& format = *formats::sequencerFormatById(id);
@@ -245,7 +245,7 @@ TEST_F(SequencerCorpus, FlavourTwoMidnamFilesKeepNamesProgramsAndBankSelects) {
                 ADD_FAILURE() << id << ": missing " << show(missing) << "; extra " << show(extra);
             }
             if (rgd) patches += expected.size();
-            GlobalPrefs::sharedInstance().setActiveSynth(in.synth.get());
+            Context::current().instance<GlobalPrefs>().setActiveSynth(in.synth.get());
         }
     }
     // Checked from outside: gzip tests every device file, xmllint parses every instrument file and

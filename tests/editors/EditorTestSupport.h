@@ -87,7 +87,7 @@ protected:
     EditorTest() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         ctx.settings().setOverride("OD_midiOn", Value(false));
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
     }
     /// Ends the start-up of every device made (after the fixture built them).
     void ready(Device& d) {

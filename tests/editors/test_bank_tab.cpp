@@ -490,7 +490,7 @@ TEST_F(BankTabTest, ADragOfOneRowMustBeTheCurrentRow) {
     ASSERT_TRUE(drag);
     EXPECT_EQ(drag->firstRow, 1);
     EXPECT_EQ(drag->text, "Strings");
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = Context::current().instance<ODDragDictionary>();
     const auto* bankDrag = dd.get<BankDrag>();
     ASSERT_NE(bankDrag, nullptr);
     EXPECT_TRUE(bankDrag->single);
@@ -529,7 +529,7 @@ TEST_F(BankTabTest, BanksMoveOnlyBetweenRowsOfTheirOwnChannelSet) {
     EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Strings", "Brass", "Piano", "Drums"}));
     EXPECT_EQ(vc->currentIndex(), 2);
     EXPECT_EQ(vc->selectedRows(), std::vector<int>{2});
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty());
+    EXPECT_TRUE(Context::current().instance<ODDragDictionary>().empty());
     EXPECT_GE(dev.takeEdits(), 1u);
 
     vc->selectRows({2});
@@ -547,7 +547,7 @@ TEST_F(BankTabTest, ADragOfSeveralRowsDoesNotMoveWithinTheTab) {
 }
 
 TEST_F(BankTabTest, OtherDragKindsAreRefused) {
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = Context::current().instance<ODDragDictionary>();
     dd.reset();
     EXPECT_EQ(vc->validateDrop(0, DropPos::On, {}).operation, DropOp::None);
     dd.begin(NoteDrag{});
@@ -636,7 +636,7 @@ class PatchDropTest : public TwoDevicesTest {
 protected:
     /// Fills the drag record as a patch list editor of `list` would.
     void dragPatches(ODSynth& from, const ODPatchListPtr& list, std::vector<int> rows, bool option = false) {
-        auto& dd = ODDragDictionary::sharedInstance();
+        auto& dd = Context::current().instance<ODDragDictionary>();
         PatchDrag drag;
         drag.patchData = list;
         drag.rows = std::move(rows);

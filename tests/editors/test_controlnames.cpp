@@ -19,7 +19,7 @@ protected:
     ControlNameTab() {
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         synth->setDocument(&document);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         synth->setStartingUp(false);
         auto existing = std::make_shared<ODControllerList>("Mine");
         synth->addObjectToControllerLists(existing);

@@ -109,7 +109,7 @@ TEST_F(FinderTest, OneSelectedMatchIsAuditionedTwoAreNot) {
         EXPECT_EQ(n.object, finder.get());
         ++plays;
     });
-    GlobalPrefs::sharedInstance().setAuditionSwitch(1);
+    Context::current().instance<GlobalPrefs>().setAuditionSwitch(1);
     finder->selectionDidChange({2});
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xC1, 2}}));
     EXPECT_EQ(plays, 1);
@@ -148,9 +148,9 @@ TEST_F(FinderTest, MergeMakesABankOfTheListedPatchObjects) {
 
 TEST_F(FinderTest, ClosingTheFinderKeepsTheDocumentAndItsDeviceBecomesActiveWhenMain) {
     TestDevice other("Y");
-    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
     finder->windowDidBecomeMain();
-    EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), dev.synth.get());
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().activeSynth(), dev.synth.get());
     dev.synth->setOpenWindow(true);
     EXPECT_FALSE(finder->shouldCloseDocument());
     EXPECT_FALSE(dev.synth->openWindow());

@@ -172,7 +172,7 @@ TEST_F(PatchListTest, PasteAppendsTheClipboardTextAndSelectsTheFirstNewRow) {
 }
 
 TEST_F(PatchListTest, TheCopySheetEditsTheExportBytesInPlace) {
-    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes.fill(0);
     bytes[0] = bytes[2] = 1;
     bytes[11] = 3;

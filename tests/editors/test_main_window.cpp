@@ -109,10 +109,10 @@ TEST_F(MainWindowTest, TheFilterButtonFollowsTheSaveFormatAndThePresetButtonsSet
 TEST_F(MainWindowTest, BecomingMainMakesTheDeviceActive) {
     Device other("Y2");
     ready(other);
-    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
     auto w = open();
     w->windowDidBecomeMain();
-    EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), dev.synth.get());
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().activeSynth(), dev.synth.get());
 }
 
 TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {
@@ -161,8 +161,8 @@ TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
     const std::string proTools = preview.text();
     EXPECT_EQ(preview.title(), "X1.midnam Preview");
     // The Digital Performer form (with its Author element) under the write options in force.
-    EXPECT_EQ(proTools, midnam::XMLdescription(*dev, 0, midnamWriteOptions()));
-    EXPECT_NE(proTools, midnam::XMLdescription(*dev, 1, midnamWriteOptions()));
+    EXPECT_EQ(proTools, midnam::XMLdescription(*dev, 0, midnamWriteOptions(*dev)));
+    EXPECT_NE(proTools, midnam::XMLdescription(*dev, 1, midnamWriteOptions(*dev)));
     EXPECT_NE(proTools.find("<Author>"), std::string::npos);
     EXPECT_NE(proTools.find("Grand"), std::string::npos);
 

@@ -78,7 +78,7 @@ protected:
         auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev->prefs().setSynthPort(dest);
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        ctx.context().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         windows = &fakes::FakeWindowPorts::install(ctx.context()).notes;
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
@@ -90,7 +90,7 @@ protected:
             out.push_back(d.bytes);
         return out;
     }
-    ODDragDictionary& drag() { return ODDragDictionary::sharedInstance(); }
+    ODDragDictionary& drag() { return Context::current().instance<ODDragDictionary>(); }
 
     LogCapture quiet;
     fakes::TestContext ctx;

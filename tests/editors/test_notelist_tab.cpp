@@ -99,9 +99,9 @@ TEST_F(NoteListTab, TheDrumChannelPopUpRetunesThisDevicesNoteWindowsAndIsStored)
     auto kit = dev.addList("Kit", {36});
     NoteWindowController mine(ctx.context(), kit, 0);
     NoteDevice other("Y2");
-    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
     NoteWindowController theirs(ctx.context(), other.addList("K", {1}), 3);
-    GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
 
     tab->setChannelSet(0);
     tab->setChannelSet(1);
@@ -156,9 +156,9 @@ TEST_F(NoteListTab, AListFromAnotherDeviceIsCopiedAndTheSourceKeepsItsEditedStat
         const auto row = int(dev->countOfNoteLists());
         EXPECT_EQ(tab->validateDrop(Table::Lists, 0, NoteDropPosition::Above), NoteDropOperation::Copy);
         // The active device is the source here, as when the drag starts in its window.
-        GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
         ASSERT_TRUE(tab->acceptDrop(Table::Lists, 0, NoteDropPosition::Above));
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
 
         ASSERT_EQ(int(dev->countOfNoteLists()), row + 1);
         const auto copy = dev->noteLists().back();

@@ -29,7 +29,7 @@ TEST_F(PatchListTest, DraggingRowsInsideTheEditorMovesThemInFrontOfTheFirstUnmov
     EXPECT_EQ(e.currentIndex(), 2);
     EXPECT_EQ(e.currentPatch()->name(), "P2");
     EXPECT_TRUE(e.selectedRows().empty());
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty()) << "the drag record is cleared";
+    EXPECT_TRUE(Context::current().instance<ODDragDictionary>().empty()) << "the drag record is cleared";
     EXPECT_GT(dev.takeEdits(), 0u);
 
     // One row dropped directly above or below itself stays where it was.
@@ -178,7 +178,7 @@ TEST_F(PatchListTest, DroppedTextFilesAndAddressesImportAtTheRow) {
 TEST_F(PatchListTest, TheDragRecordDescribesTheSourceAndForgetsAClosedEditor) {
     auto& e = openEditor(list);
     ASSERT_TRUE(e.writeRows({4, 1}, true));
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = Context::current().instance<ODDragDictionary>();
     const auto* drag = dd.get<PatchDrag>();
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->rows, (std::vector<int>{4, 1}));

@@ -66,7 +66,7 @@ TEST_F(PatchListTest, SelectingOnePatchSendsItsBankSelectAndProgramOnTheWindowsC
     EXPECT_TRUE(e.noteListEnabled());
     EXPECT_TRUE(posts.empty()) << "the audition switch is off";
 
-    GlobalPrefs::sharedInstance().setAuditionSwitch(1);
+    Context::current().instance<GlobalPrefs>().setAuditionSwitch(1);
     e.selectionDidChange({4});
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xB3, 32, 7}, {0xC3, 4}}));
     ASSERT_EQ(posts.size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(PatchListTest, CopyWritesTheExportFormatToThePasteboard) {
     list->setPatches({patch("Piano", 1, 255, 0), patch("Organ", 255, 255, 16)});
     list->patchAtIndex(1)->setDisplayID("B1");
     auto& e = openEditor(list);
-    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes.fill(0);
 
     answerSheet<ODCopySheet>([](ODCopySheet&) {});
@@ -326,10 +326,10 @@ TEST_F(PatchListTest, AuditionControlsShareTheirValuesAcrossWindows) {
 
     a.audition().setTempo(0);
     EXPECT_TRUE(posts.empty());
-    EXPECT_FLOAT_EQ(GlobalPrefs::sharedInstance().tempo(), 1.0f);
+    EXPECT_FLOAT_EQ(Context::current().instance<GlobalPrefs>().tempo(), 1.0f);
 
     a.audition().setTempo(2.0);
-    EXPECT_FLOAT_EQ(GlobalPrefs::sharedInstance().tempo(), 0.5f);
+    EXPECT_FLOAT_EQ(Context::current().instance<GlobalPrefs>().tempo(), 0.5f);
     using Posts = std::vector<std::pair<std::string, const void*>>;
     EXPECT_EQ(posts, (Posts{{"PlayMIDIFile", &a}, {"gTempoChanged", &a}}));
     EXPECT_DOUBLE_EQ(b.audition().tempoSlider(), 2.0);
@@ -337,7 +337,7 @@ TEST_F(PatchListTest, AuditionControlsShareTheirValuesAcrossWindows) {
 
     posts.clear();
     b.audition().setTranspose(-3.7);
-    EXPECT_EQ(GlobalPrefs::sharedInstance().transposition(), -3);
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().transposition(), -3);
     EXPECT_EQ(a.audition().transposeSlider(), -3);
     b.audition().setAuto(true);
     EXPECT_EQ(
@@ -397,9 +397,9 @@ TEST_F(PatchListTest, TheTitleFollowsTheListThroughARenameOfItsBank) {
     TestDevice other("Y2");
     auto otherBank = other.addBank("Elsewhere", numberedPatches(1));
     other.synth->setStartingUp(false);
-    GlobalPrefs::sharedInstance().setActiveSynth(other.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
     otherBank->setName("Renamed");
-    GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
     EXPECT_EQ(e.title(), "Bank B 2");
 }
 

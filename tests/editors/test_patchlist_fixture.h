@@ -106,7 +106,7 @@ protected:
         dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev.synth->prefs().setSynthPort(dest);
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         bank = dev.addBank("Bank A", numberedPatches(7));
         list = bank->patchList();
         dev.synth->setStartingUp(false);
@@ -114,7 +114,7 @@ protected:
     }
     ~PatchListTest() override {
         editors.clear();
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
@@ -148,9 +148,9 @@ protected:
                 };
             factoryInstalled_ = true;
         }
-        GlobalPrefs::sharedInstance().setActiveSynth((device ? device : &dev)->synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth((device ? device : &dev)->synth.get());
         l->showWindowForBankChannel(l->anyOwner(), channel);
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         auto w = std::dynamic_pointer_cast<ODPatchListController>(l->pw());
         EXPECT_NE(w, nullptr);
         return *w;

@@ -28,7 +28,7 @@ Snapshot snapshot(const ODSynth& synth) {
 
 std::unique_ptr<ODSynth> readText(const std::string& text) {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     parseMidnamData(*synth, text, MidnamReader::Options{}, "written.midnam");
     synth->postProcessFile(true);
     synth->setStartingUp(false);
@@ -37,8 +37,8 @@ std::unique_ptr<ODSynth> readText(const std::string& text) {
 
 /// What the banks hold once the device is written and read back.
 Snapshot afterSaving(ODSynth& synth) {
-    Snapshot s = snapshot(*readText(midnam::XMLdescription(synth, 0, midnamWriteOptions())));
-    GlobalPrefs::sharedInstance().setActiveSynth(&synth); // the device edited is active again
+    Snapshot s = snapshot(*readText(midnam::XMLdescription(synth, 0, midnamWriteOptions(synth))));
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&synth); // the device edited is active again
     return s;
 }
 
@@ -69,7 +69,7 @@ TEST(RegistryCorpus, BanksNamedLikeAnotherBanksListLeaveItsPatchesAlone) {
     int tried = 0;
     for (const auto& f : files) {
         auto synth = std::make_unique<ODSynth>();
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         if (!parseMidnamFile(*synth, f, MidnamReader::Options{})) continue;
         synth->postProcessFile(true);
         synth->setStartingUp(false);

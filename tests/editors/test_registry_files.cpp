@@ -45,7 +45,7 @@ const char* const kPianosOnFactory = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 std::unique_ptr<ODSynth> readDevice(const std::string& text) {
     auto synth = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     EXPECT_TRUE(parseMidnamData(*synth, text, MidnamReader::Options{}, "test.midnam"));
     synth->postProcessFile(true);
     synth->setStartingUp(false);
@@ -102,7 +102,7 @@ TEST(RegistryFiles, PianosKeepsItsPatchesWhateverBankIsNamedLikeItsList) {
         SCOPED_TRACE(c.what);
         auto synth = readDevice(kPianosOnFactory);
         c.edit(*synth);
-        const std::string written = midnam::XMLdescription(*synth, 0, midnamWriteOptions());
+        const std::string written = midnam::XMLdescription(*synth, 0, midnamWriteOptions(*synth));
         expectReferencesResolve(written);
 
         auto back = readDevice(written);

@@ -53,10 +53,10 @@ public:
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         ctx.settings().setOverride("OD_midiOn", Value(false));
         doc = ODDeviceDocument::initWithContentsOfFileOfType(
-            fs::path(OD_FIXTURES_DIR) / "midnam/device_full.midnam", "");
+            Context::current(), fs::path(OD_FIXTURES_DIR) / "midnam/device_full.midnam", "");
         synth = doc->synth();
         synth->setStartingUp(false);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth);
         synth->prefs().setSynthDirty(false);
         synth->undoHistory().markSaved();
     }
@@ -68,10 +68,10 @@ public:
         bankTab.reset();
         deviceTab.reset();
         editor.reset();
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
-    std::string text() { return midnam::XMLdescription(*synth, 0, midnamWriteOptions()); }
+    std::string text() { return midnam::XMLdescription(*synth, 0, midnamWriteOptions(*synth)); }
     undo::UndoHistory& history() { return synth->undoHistory(); }
     ODBankPtr bank(const std::string& name) {
         for (const auto& b : synth->allBanks())

@@ -1,6 +1,7 @@
 #pragma once
 #include "midi/MidiDevice.h"
 #include "midi/SynthPrefs.h"
+#include "ui/Context.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ public:
     explicit FakeMidiDevice(std::string model, FakeMidiDocument* document = nullptr)
         : model_(std::move(model))
         , document_(document)
-        , prefs_(*this) {}
+        , prefs_(*this) {
+        // A fake device lives in the test's context, as a document's device does.
+        if (Context::hasCurrent()) setContext(&Context::current());
+    }
     ~FakeMidiDevice() override { prefs_.releaseSettings(); }
 
     std::string deviceModelName() const override { return model_; }

@@ -35,7 +35,7 @@ protected:
 
     std::unique_ptr<ODSynth> newSynth() {
         auto s = std::make_unique<ODSynth>();
-        GlobalPrefs::sharedInstance().setActiveSynth(s.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(s.get());
         return s;
     }
 

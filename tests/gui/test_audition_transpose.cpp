@@ -25,7 +25,7 @@ protected:
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         studio().addDestination("Synth");
         QtWindowPorts::install(ctx.context());
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        ctx.context().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         dev.synth->prefs().setSynthPort(dest);
@@ -41,7 +41,7 @@ protected:
         ctx.context().instance<MIDIFilePlayer>().stop();
         closePatchListWindowsOf(ctx.context(), *dev.synth);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
     PatchListWindows& windows() { return ctx.context().instance<PatchListWindows>(); }
@@ -106,11 +106,11 @@ TEST_F(AuditionTransposeTest, TheSliderMovesByOctavesAndEveryPositionKeepsAMiddl
         SCOPED_TRACE(s.octaves);
         QTest::keyClick(slider, s.key);
         EXPECT_EQ(slider->value(), s.octaves);
-        EXPECT_EQ(GlobalPrefs::sharedInstance().transposition(), s.octaves);
+        EXPECT_EQ(Context::current().instance<GlobalPrefs>().transposition(), s.octaves);
         EXPECT_EQ(finderSlider->value(), s.octaves);
         EXPECT_EQ(playedNotes(), s.notes);
     }
-    GlobalPrefs::sharedInstance().save();
+    Context::current().instance<GlobalPrefs>().save();
     EXPECT_EQ(ctx.settings().dictionaryForKey("OD").integerForKey("transpose"), -4);
 }
 

@@ -31,9 +31,9 @@ protected:
         Value defaults;
         defaults["Strings"] = Value(Value::Array{Value("Violins")});
         defaults["Pianos"] = Value(Value::Array{Value("Upright"), Value("Grand")});
-        ODCategoryState::sharedInstance().setDefaultList(plist::toXml(defaults));
+        Context::current().instance<ODCategoryState>().setDefaultList(plist::toXml(defaults));
         synth->setDocument(&document);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         auto set = std::make_shared<ODChannelSet>();
         set->setChannels("1-16");
         synth->addChannelNameSet(set);
@@ -113,7 +113,7 @@ TEST_F(CategoryViews, EditsEndedWithReturnSortAndKeepTheEditedRowSelected) {
     EXPECT_EQ(bankPages, 1);
 
     // Termination writes what was edited; the empty Brass is not kept.
-    ODCategoryState::sharedInstance().applicationWillTerminate();
+    Context::current().instance<ODCategoryState>().applicationWillTerminate();
     const auto stored = plist::parse(*readFileBytes(ctx.home() / "support" / "Categories.plist"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->asDict().count("Brass"), 0u);
@@ -121,7 +121,7 @@ TEST_F(CategoryViews, EditsEndedWithReturnSortAndKeepTheEditedRowSelected) {
 }
 
 TEST_F(CategoryViews, AStoreThatCannotLoadLeavesTheTablesEmptyAndSaysSo) {
-    ODCategoryState::sharedInstance().setDefaultList(std::nullopt);
+    Context::current().instance<ODCategoryState>().setDefaultList(std::nullopt);
     CategoryWindow& w = showCategoryWindow(ctx.context());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.categoryTable()->model()->rowCount(), 0);

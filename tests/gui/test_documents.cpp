@@ -307,14 +307,16 @@ TEST(DocumentWindowTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
     App app;
     ODDeviceDocument& a = app.open(kMidnam);
     ODDeviceDocument& b = app.open(kCubase);
-    app.open(kFreeMIDI); // not edited: closes without a question
+    app.open(kFreeMIDI); // in front and not edited: closes first, without a question
     button(app.window(a).deviceTab(), "addMode")->click();
     button(app.window(b).deviceTab(), "addMode")->click();
     app.ui->chooseAnswers = {1, 2}; // Don't Save the first asked, Cancel the second
     EXPECT_FALSE(app.docs().closeAll());
     EXPECT_EQ(app.ui->alerts.size(), 2u);
-    ASSERT_EQ(app.docs().documents().size(), 2u);
-    app.ui->chooseAnswers = {1, 1};
+    // The edits marked their own documents only (never the one in front): the second asked stays.
+    ASSERT_EQ(app.docs().documents().size(), 1u);
+    EXPECT_EQ(app.docs().documents()[0], &b);
+    app.ui->chooseAnswers = {1};
     app.shell->window().quitAction()->trigger();
     EXPECT_TRUE(app.docs().documents().empty());
 }
@@ -579,7 +581,7 @@ TEST(DocumentWindowTest, AThousandBankDeviceOpensWithoutAWidgetPerRow) {
         QElapsedTimer t;
         t.start();
         {
-            auto opened = openDeviceFile(path);
+            auto opened = openDeviceFile(Context::current(), path);
             ASSERT_TRUE(opened.synth);
         }
         readNs.push_back(t.nsecsElapsed());

@@ -76,7 +76,7 @@ protected:
         synth->setDocument(&document);
         synth->setManufacturer("Acme");
         synth->setModel("X1");
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         auto set = std::make_shared<ODChannelSet>();
         set->setChannels("1");
         set->setName("Main");

@@ -46,7 +46,7 @@ protected:
         synth->setDocument(&document);
         synth->setManufacturer("Acme");
         synth->setModel("X1");
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         addSet("Keys", "1");
         addSet("Drums", "10");
         auto kit = std::make_shared<ODNoteList>("Kit");
@@ -230,7 +230,7 @@ TEST_F(NoteViews, NoteWindowAddsFindsSortsDeletesAndReordersByDragging) {
     selectRows(w.table(), {0});
     QTest::keyClick(w.table(), Qt::Key_Delete);
     EXPECT_EQ(names(*empty), (std::vector<std::string>{"R5", "R1", "R2", "R3", "R6"}));
-    ApplicationWindow menus;
+    ApplicationWindow menus(ctx.context());
     auto* editDelete = menus.editMenu()->findChild<QAction*>("deleteAction");
     ASSERT_NE(editDelete, nullptr);
     selectRows(w.table(), {1});
@@ -276,9 +276,9 @@ TEST_F(NoteViews, ClosingTheDocumentTakesItsNoteWindowsAndImportBrowserAwayFirst
     auto otherList = std::make_shared<ODNoteList>("Theirs");
     other.addNoteList(otherList);
     synth->noteLists()[0]->showWindowWithChannel(9);
-    GlobalPrefs::sharedInstance().setActiveSynth(&other);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&other);
     otherList->showWindowWithChannel(9);
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
     TableData params = TableData::cols({"manufacturer", "model"});
     params.addRow();
     int told = 0;

@@ -42,7 +42,7 @@ class PatchListWindowTest : public ::testing::Test {
 protected:
     PatchListWindowTest() {
         QtWindowPorts::install(ctx.context());
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        ctx.context().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         list = dev.addBank("Bank A", numberedPatches(7))->patchList();
         farList = far.addBank("Far", {patch("Kit", 255, 255, 0), patch("Kit 2", 255, 255, 1)})->patchList();
         dev.synth->setStartingUp(false);
@@ -52,14 +52,14 @@ protected:
         closePatchListWindowsOf(ctx.context(), *dev.synth);
         closePatchListWindowsOf(ctx.context(), *far.synth);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
     /// Opens the list's window the way the bank tab does, while `device` is active.
     PatchListWindow& open(const ODPatchListPtr& l, TestDevice& device) {
-        GlobalPrefs::sharedInstance().setActiveSynth(device.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(device.synth.get());
         l->showWindowForBankChannel(l->anyOwner(), 0);
-        GlobalPrefs::sharedInstance().setActiveSynth(dev.synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         for (auto* w : windows().editors())
             if (w->editor().patchList() == l) {
                 testers.push_back(std::make_unique<QAbstractItemModelTester>(
@@ -217,7 +217,7 @@ TEST_F(PatchListWindowTest, CopyOpensTheTextInTheDesktopsTextEditorWhenAsked) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     ctx.settings().setBool("OD_useTextEditForExport", true);
-    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
         auto* copy = dynamic_cast<ODCopySheet*>(&s);
@@ -359,7 +359,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     EXPECT_FALSE(renumber.isValid());
     EXPECT_EQ(renumber.choiceRow(), 1) << "the choice keeps its last state";
 
-    auto& bytes = GlobalPrefs::sharedInstance().exportArr();
+    auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0};
     ODCopySheet copy(ctx.context());
     ASSERT_EQ(copy.columns().size(), 2u);

@@ -130,7 +130,7 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     EXPECT_TRUE(app.document->isDocumentEdited());
 
     QMenu* edit = app.shell->window().editMenu();
-    updateUndoActions(edit);
+    updateUndoActions(app.shell->context(), edit);
     auto* undo = edit->findChild<QAction*>("undoAction");
     auto* redo = edit->findChild<QAction*>("redoAction");
     ASSERT_NE(undo, nullptr);
@@ -145,7 +145,7 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     EXPECT_EQ(window->model()->data(index, Qt::DisplayRole).toString().toStdString(), oldName)
         << "the window shows it";
     EXPECT_FALSE(app.document->isDocumentEdited()) << "back at the saved state";
-    updateUndoActions(edit);
+    updateUndoActions(app.shell->context(), edit);
     EXPECT_EQ(redo->text(), "Redo Rename Patch");
 
     QTest::keyClick(window->table(), Qt::Key_Y, Qt::ControlModifier);

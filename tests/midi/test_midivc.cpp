@@ -13,7 +13,7 @@ namespace {
 
 class MidiVCTest : public test::VirtualMidiTest {
 protected:
-    GlobalPrefs& global() { return GlobalPrefs::sharedInstance(); }
+    GlobalPrefs& global() { return Context::current().instance<GlobalPrefs>(); }
     std::vector<Bytes> sentTo(const std::string& name) {
         std::vector<Bytes> out;
         for (const auto& d : studio().delivered(name))

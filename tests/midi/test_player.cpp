@@ -35,7 +35,7 @@ protected:
         studio().addDestination("Synth");
         dest = midi().destinations()[0];
         dest->useOutPort("synth");
-        GlobalPrefs::sharedInstance().setActiveSynth(&device);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&device);
         device.devicePrefs().setSynthPort(dest);
         ctx.context().instance<RMIDIThreadState>().setChannel(0);
         writeTune(ctx.home() / "Tune.mid");
@@ -205,7 +205,7 @@ protected:
 TEST_F(PlaybackTest, TempoScalesEveryTimestampAfterTheLead) {
     for (float tempo : {0.5f, 1.0f, 2.0f}) {
         studio().clearDeliveries();
-        GlobalPrefs::sharedInstance().setTempo(tempo);
+        Context::current().instance<GlobalPrefs>().setTempo(tempo);
         const auto got = playAndCollect();
         auto at = [&](std::uint64_t ns) { return start + std::uint64_t((ns + 50'000'000) * double(tempo)); };
         const std::vector<Sent> want = {{at(0), {0x90, 60, 90}},
@@ -219,7 +219,7 @@ TEST_F(PlaybackTest, TempoScalesEveryTimestampAfterTheLead) {
 
 TEST_F(PlaybackTest, TheEndCheckStopsAfterTheLastNote) {
     for (float tempo : {0.5f, 2.0f}) {
-        GlobalPrefs::sharedInstance().setTempo(tempo);
+        Context::current().instance<GlobalPrefs>().setTempo(tempo);
         std::vector<const void*> stops;
         auto sub = ctx.notifications().addObserver("StopPlay",
                                                    [&](const Notification& n) { stops.push_back(n.object); });
@@ -251,7 +251,7 @@ TEST_F(PlaybackTest, TranspositionMovesOctavesWithinItsRangeAndDropsNotesOutOfRa
                  {-4, {12, 12, 16, 16}}, {6, {108, 108, 112, 112}}, {-9, {12, 12, 16, 16}}};
     for (const Case& c : cases) {
         studio().clearDeliveries();
-        GlobalPrefs::sharedInstance().setTransposition(c.octaves);
+        Context::current().instance<GlobalPrefs>().setTransposition(c.octaves);
         std::vector<int> notes;
         for (const Sent& s : playAndCollect())
             notes.push_back(s.bytes[1]);
@@ -350,7 +350,7 @@ TEST_F(PlaybackTest, SelectingAPatchStopsSendsItAndPlaysWithTheSwitchOn) {
     EXPECT_EQ(sent()[1].bytes, (Bytes{0xB2, 32, 2}));
     EXPECT_EQ(sent()[2].bytes, (Bytes{0xC2, 5}));
 
-    GlobalPrefs::sharedInstance().setAuditionSwitch(1);
+    Context::current().instance<GlobalPrefs>().setAuditionSwitch(1);
     player().auditionSelectedPatch(sendPatch);
     EXPECT_TRUE(player().isPlaying());
     player().auditionSelectedPatch(sendPatch); // a playing tune stops first

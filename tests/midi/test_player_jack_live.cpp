@@ -48,9 +48,9 @@ std::string playOnce() {
     if (!dest) return "no destination X1:midi_in";
     dest->useOutPort("synth");
     fakes::FakeMidiDevice device("X1");
-    GlobalPrefs::sharedInstance().setActiveSynth(&device);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&device);
     device.devicePrefs().setSynthPort(dest);
-    GlobalPrefs::sharedInstance().setTempo(0.5f);
+    Context::current().instance<GlobalPrefs>().setTempo(0.5f);
     Context::current().instance<RMIDIThreadState>().setChannel(5);
 
     // Three notes of 100 ms at 480 ticks a quarter (96 ticks = 100 ms), from 1 s on.

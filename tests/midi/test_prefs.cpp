@@ -60,7 +60,7 @@ TEST_F(PrefsTest, GlobalReadTakesNonZeroValuesAndSixteenByteExportOnly) {
         SCOPED_TRACE(c.what);
         ctx.settings().setObject("OD", Value(c.od));
         ctx.context().destroy<GlobalPrefs>();
-        GlobalPrefs& g = GlobalPrefs::sharedInstance();
+        GlobalPrefs& g = Context::current().instance<GlobalPrefs>();
         EXPECT_EQ(g.transposition(), c.transpose);
         EXPECT_FLOAT_EQ(g.tempo(), c.tempo);
         EXPECT_EQ(g.auditionSwitch(), c.audition);
@@ -71,7 +71,7 @@ TEST_F(PrefsTest, GlobalReadTakesNonZeroValuesAndSixteenByteExportOnly) {
 
 TEST_F(PrefsTest, GlobalSaveWritesTheODDictionaryToDiskAndKeyboardOnlyWhenChosen) {
     studio().addSource("Keys");
-    GlobalPrefs& g = GlobalPrefs::sharedInstance();
+    GlobalPrefs& g = Context::current().instance<GlobalPrefs>();
     g.setTransposition(1);
     g.setTempo(2.0f);
     g.setAuditionSwitch(1);
@@ -94,12 +94,12 @@ TEST_F(PrefsTest, GlobalSaveWritesTheODDictionaryToDiskAndKeyboardOnlyWhenChosen
     EXPECT_EQ(reloaded("OD").SInt32ForKey("kbd"), RMIDIUniqueIDFor("Virtual", "Keys"));
     // a next run finds the keyboard again
     ctx.context().destroy<GlobalPrefs>();
-    ASSERT_TRUE(GlobalPrefs::sharedInstance().keyboardPort());
-    EXPECT_EQ(GlobalPrefs::sharedInstance().keyboardPort()->name(), "Keys");
+    ASSERT_TRUE(Context::current().instance<GlobalPrefs>().keyboardPort());
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().keyboardPort()->name(), "Keys");
 }
 
 TEST_F(PrefsTest, SettersMarkChangedOnlyForNewValuesAndReleaseSavesWhenChanged) {
-    GlobalPrefs& g = GlobalPrefs::sharedInstance();
+    GlobalPrefs& g = Context::current().instance<GlobalPrefs>();
     g.setTempo(1.0f);
     g.setTransposition(0);
     g.setAuditionSwitch(0);
@@ -202,7 +202,7 @@ TEST_F(PrefsTest, SetSynthDirtyTellsTheDocument) {
 }
 
 TEST_F(PrefsTest, ActiveSynthFollowsTheCurrentDocumentAndIsForgottenWhenItGoes) {
-    GlobalPrefs& g = GlobalPrefs::sharedInstance();
+    GlobalPrefs& g = Context::current().instance<GlobalPrefs>();
     auto a = std::make_unique<FakeMidiDevice>("A");
     FakeMidiDevice b("B");
     g.setActiveSynth(a.get());
@@ -223,7 +223,7 @@ TEST_F(PrefsTest, ActiveSynthFollowsTheCurrentDocumentAndIsForgottenWhenItGoes) 
 TEST_F(PrefsTest, SetupChangeFindsSynthAndKeyboardAgainByUniqueID) {
     studio().addDestination("X1 Out");
     studio().addSource("Keys");
-    GlobalPrefs& g = GlobalPrefs::sharedInstance();
+    GlobalPrefs& g = Context::current().instance<GlobalPrefs>();
     FakeMidiDevice d("X1");
     g.setActiveSynth(&d);
     d.devicePrefs().setSynthPort(midi().destinations()[0]);

@@ -28,7 +28,7 @@ struct ReadDevice {
     bool ok = false;
 
     explicit ReadDevice(std::string_view text, bool postProcess = true, MidnamReader::Options options = {}) {
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         // As a document reads: alerts and note list numbers through the current context.
         if (!options.context) options.context = &Context::current();
         ok = parseMidnamData(*synth, text, options, "test.midnam");

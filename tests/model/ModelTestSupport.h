@@ -57,7 +57,7 @@ protected:
         ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
         synth = std::make_unique<ODSynth>();
         synth->setDocument(&document);
-        GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+        Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         synth->setStartingUp(false);
     }
     ~ModelTest() override { synth.reset(); }

@@ -178,6 +178,7 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
     };
     for (const auto& c : cases) {
         auto bank = ODBank::create();
+        bank->setSynth(synth.get()); // the device's bank
         auto list = ODPatchList::create();
         bank->setPatchList(list);
         list->setPatches({patch("a", 0, 1, 0), patch("b", 0, 2, 1), patch("c", 255, 255, 2)});
@@ -199,6 +200,7 @@ TEST_F(ModelTest, SetBankSelectWithOption) {
 
 TEST_F(ModelTest, BankInitializationBlock) {
     auto bank = ODBank::create();
+    bank->setSynth(synth.get()); // the device's bank
     takeEdits();
     bank->setMIDIInitialization("(0,3) [12]");
     EXPECT_EQ(bank->sysex(), "(0,3) [12]");
@@ -267,8 +269,8 @@ TEST_F(ModelTest, BankCopyGoesToTheDestinationDevice) {
     list->setPatches({patch("Kit", 3, 4, 0)});
 
     ODSynth dest; // its creation empties the drag record
-    ODDragDictionary::sharedInstance().setDestSynth(&dest);
-    auto copy = source->copy();
+    Context::current().instance<ODDragDictionary>().setDestSynth(&dest);
+    auto copy = source->copy(&dest);
     EXPECT_EQ(copy->name(), "Drums");
     EXPECT_TRUE(copy->user());
     EXPECT_FALSE(copy->rom());
@@ -286,14 +288,14 @@ TEST_F(ModelTest, BankCopyGoesToTheDestinationDevice) {
 
 TEST_F(ModelTest, DestroyedDeviceLeavesTheDragRecord) {
     {
-        ODSynth other;
+        ODSynth other(&ctx.context());
         BankDrag drag;
         drag.sourceSynth = &other;
         drag.sourceBank = ODBank::create();
-        ODDragDictionary::sharedInstance().begin(std::move(drag));
-        ODDragDictionary::sharedInstance().setDestSynth(&other);
+        Context::current().instance<ODDragDictionary>().begin(std::move(drag));
+        Context::current().instance<ODDragDictionary>().setDestSynth(&other);
     }
-    auto& dd = ODDragDictionary::sharedInstance();
+    auto& dd = Context::current().instance<ODDragDictionary>();
     EXPECT_EQ(dd.destSynth(), nullptr);
     const auto* drag = dd.get<BankDrag>();
     ASSERT_NE(drag, nullptr) << "the drag itself stays";
@@ -301,6 +303,77 @@ TEST_F(ModelTest, DestroyedDeviceLeavesTheDragRecord) {
     EXPECT_NE(drag->sourceBank, nullptr);
     dd.reset();
     EXPECT_TRUE(dd.empty());
+}
+
+} // namespace
+} // namespace ondrelle
+
+namespace ondrelle {
+namespace {
+
+// Two devices, as two open documents: the other one is active (its window in front). Whatever is
+// done to a part of the first goes to the first, never to the active device.
+TEST_F(ModelTest, APartOfADeviceInTheBackgroundActsOnItsOwnDevice) {
+    addSet("S", "1-16");
+    auto bank = synth->newUserBankNamed("Piano");
+    fakes::FakeMidiDocument otherDocument;
+    ODSynth other(&ctx.context());
+    other.setDocument(&otherDocument);
+    auto otherSet = std::make_shared<ODChannelSet>();
+    otherSet->setChannels("1-16");
+    other.addChannelNameSet(otherSet);
+    auto otherBank = other.newUserBankNamed("Piano"); // a list of that name in the other registry
+    other.setStartingUp(false);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&other);
+    takeEdits();
+    otherDocument.dirtyCalls.clear();
+
+    bank->setName("Keys");
+    EXPECT_EQ(synth->patchListNamed("Keys"), bank->patchList());
+    EXPECT_FALSE(synth->patchListNamed("Piano"));
+    EXPECT_EQ(other.patchListNamed("Piano"), otherBank->patchList());
+    EXPECT_FALSE(other.patchListNamed("Keys"));
+    bank->setPatches({patch("Grand", 0, 0, 0)});
+    bank->patches()[0]->setName("Grand 2");
+    EXPECT_GE(takeEdits(), 3u);
+    EXPECT_TRUE(otherDocument.dirtyCalls.empty()) << "the active device's document is not marked";
+
+    // A part the device lets go no longer reaches it.
+    synth->deletePatchBank(bank);
+    EXPECT_EQ(bank->synth(), nullptr);
+    bank->setName("Gone");
+    EXPECT_EQ(takeEdits(), 0u);
+    EXPECT_TRUE(otherDocument.dirtyCalls.empty());
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
+}
+
+// Undo puts parts back with their back references: a bank whose deletion was undone renames its
+// list and marks its device again.
+TEST_F(ModelTest, UndoGivesPartsBackTheirDevice) {
+    auto set = addSet("S", "1-16");
+    auto bank = synth->newUserBankNamed("Piano");
+    auto mode = std::make_shared<ODMode>();
+    synth->addObjectToModes(mode);
+    {
+        auto step = editStep(synth.get(), "Delete");
+        synth->deletePatchBank(bank);
+        synth->removeObjectFromModes(mode.get());
+        synth->removeChannelNameSet(set);
+    }
+    EXPECT_EQ(bank->synth(), nullptr);
+    EXPECT_EQ(mode->synth(), nullptr);
+    EXPECT_EQ(set->synth(), nullptr);
+    ASSERT_TRUE(synth->undoHistory().undo());
+    EXPECT_EQ(bank->synth(), synth.get());
+    EXPECT_EQ(mode->synth(), synth.get());
+    EXPECT_EQ(set->synth(), synth.get());
+    takeEdits();
+    bank->setName("Keys");
+    EXPECT_EQ(synth->patchListNamed("Keys"), bank->patchList());
+    EXPECT_GE(takeEdits(), 1u);
+    ASSERT_TRUE(synth->undoHistory().redo());
+    EXPECT_EQ(bank->synth(), nullptr);
+    EXPECT_EQ(mode->synth(), nullptr);
 }
 
 } // namespace

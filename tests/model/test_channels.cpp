@@ -133,22 +133,34 @@ TEST(ODChannelSet, MoveBankToIndex) {
     EXPECT_FALSE(set.containsBank(a.get()));
 }
 
-TEST_F(ModelTest, DefaultNamesComeFromTheActiveDevicesPools) {
+TEST_F(ModelTest, DefaultNamesComeFromTheirDevicesPools) {
+    // Parts of this device (the device gives them their back reference when it takes them).
+    const auto mine = [this](auto& part) -> auto& {
+        part.setSynth(synth.get());
+        return part;
+    };
+    EXPECT_EQ(ODMode().name(), ""); // no device, no pool: unnamed
+    EXPECT_EQ(ODChannelSet().name(), "");
     ODMode m1, m2;
+    mine(m1), mine(m2);
     EXPECT_EQ(m1.name(), "ODMode 1");
     EXPECT_EQ(m2.name(), "ODMode 2");
     EXPECT_EQ(m1.name(), "ODMode 1");
     EXPECT_EQ(takeEdits(), 0u); // a mode's default name marks nothing
 
     ODChannelSet s1, s2;
+    mine(s1), mine(s2);
     EXPECT_EQ(s1.name(), "OD ChannelSet 1");
     EXPECT_EQ(s2.name(), "OD ChannelSet 2");
     EXPECT_EQ(s1.name(), "OD ChannelSet 1");
     EXPECT_EQ(takeEdits(), 2u); // a set's default name goes through setName
 
-    for (int i = 3; i <= 10; ++i)
-        EXPECT_EQ(ODMode().name(), "ODMode " + std::to_string(i));
-    EXPECT_EQ(ODMode().name(), "ODMode 2147483647"); // the pool of 10 is used up
+    for (int i = 3; i <= 10; ++i) {
+        ODMode m;
+        EXPECT_EQ(mine(m).name(), "ODMode " + std::to_string(i));
+    }
+    ODMode last;
+    EXPECT_EQ(mine(last).name(), "ODMode 2147483647"); // the pool of 10 is used up
 }
 
 TEST_F(ModelTest, ModeSlotsFollowTheSetsAvailability) {

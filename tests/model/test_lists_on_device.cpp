@@ -19,7 +19,7 @@ namespace {
 /// An active device whose dirty flag the test reads and clears.
 class ListsOnDevice : public testing::Test {
 protected:
-    ListsOnDevice() { GlobalPrefs::sharedInstance().setActiveSynth(synth.get()); }
+    ListsOnDevice() { Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get()); }
     bool takeDirty() {
         const bool d = synth->prefs().synthDirty();
         synth->prefs().setSynthDirty(false);
@@ -30,18 +30,19 @@ protected:
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
 };
 
-TEST_F(ListsOnDevice, HexBytesTakeTheActiveDevicesID) {
+TEST_F(ListsOnDevice, HexBytesTakeTheDevicesID) {
     const SXmsg sx("F0 41", 0, "42 12 F7");
     synth->setUserSysexID(16);
-    EXPECT_EQ(sx.hexBytes(), (std::vector<std::uint8_t>{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}));
+    EXPECT_EQ(sx.hexBytes(synth->deviceSysexID()),
+              (std::vector<std::uint8_t>{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}));
     synth->setIdBase(1);
-    EXPECT_EQ(sx.hexBytes()[2], 0x0F); // the device counts its IDs from 1
-    GlobalPrefs::sharedInstance().setActiveSynth(nullptr);
-    EXPECT_EQ(sx.hexBytes()[2], 0x00);
+    EXPECT_EQ(sx.hexBytes(synth->deviceSysexID())[2], 0x0F); // the device counts its IDs from 1
+    EXPECT_EQ(sx.hexBytes(ODSynth().deviceSysexID())[2], 0x00);
 }
 
 TEST_F(ListsOnDevice, EditsAreMarkedOnlyOnceStartingUpIsOver) {
     auto list = std::make_shared<ODNoteList>("Kit");
+    synth->addNoteList(list);
     auto n = std::make_shared<Note>(36, "Kick");
     list->addNote(n);
     auto group = list->newNoteGroup();

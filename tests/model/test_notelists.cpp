@@ -5,6 +5,7 @@
 #include "model/ODAssociationArray.h"
 #include "model/ODControllerList.h"
 #include "model/ODNoteList.h"
+#include "model/ODSynth.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,8 @@ public:
 TEST(ODNoteList, SubscribersAreToldOnTheNextTurn) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
+    ODSynth device(&tc.context()); // the list is told and shown through its device's context
+    list->setSynth(&device);
     auto p1 = std::make_shared<RecordingPatch>(), p2 = std::make_shared<RecordingPatch>();
     list->addSubscriber(p1);
     list->addSubscriber(p1);
@@ -147,6 +150,8 @@ public:
 TEST(ODNoteList, OperationOfASubscriberClassPassesOverOtherClasses) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
+    ODSynth device(&tc.context()); // the list is told and shown through its device's context
+    list->setSynth(&device);
     auto p = std::make_shared<RecordingPatch>();
     auto other = std::make_shared<OtherSubscriber>();
     list->addSubscriber(other);
@@ -160,6 +165,8 @@ TEST(ODNoteList, OperationOfASubscriberClassPassesOverOtherClasses) {
 TEST(ODNoteList, TransmitAsksSubscribersWhileMIDIIsOn) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
+    ODSynth device(&tc.context()); // the list is told and shown through its device's context
+    list->setSynth(&device);
     auto p = std::make_shared<RecordingPatch>();
     auto gone = std::make_shared<RecordingPatch>();
     list->addSubscriber(p);
@@ -179,6 +186,8 @@ TEST(ODNoteList, TransmitAsksSubscribersWhileMIDIIsOn) {
 TEST(ODNoteList, NoteWindowOpensOnceAndFollowsTheName) {
     fakes::TestContext tc;
     auto list = std::make_shared<ODNoteList>("Kit");
+    ODSynth device(&tc.context()); // the list is told and shown through its device's context
+    list->setSynth(&device);
     LogCapture log;
     list->showWindowWithChannel(9); // no factory: nothing opens
     EXPECT_FALSE(list->openWindow());

@@ -81,6 +81,7 @@ TEST_F(ModelTest, UpdateKeepsTheOwnerInStepWithItsPatches) {
     };
     for (const auto& c : cases) {
         auto bank = ODBank::create();
+        bank->setSynth(synth.get()); // the device's bank: the list posts through it
         bank->setBankSelect(c.bank);
         auto list = ODPatchList::create();
         bank->setPatchList(list);
@@ -212,7 +213,7 @@ TEST_F(ModelTest, ListNameFollowsOwnersUnlessShared) {
     EXPECT_TRUE(quiet.contains("patchlist: One ->settingNameTo: Two"));
     EXPECT_EQ(list->name(), "One");
 
-    auto copy = list->copy();
+    auto copy = list->copy(nullptr);
     EXPECT_EQ(copy->name(), "One");
     EXPECT_TRUE(copy->isOrphan());
     EXPECT_FALSE(copy->isAssigned());
@@ -221,6 +222,7 @@ TEST_F(ModelTest, ListNameFollowsOwnersUnlessShared) {
 TEST_F(ModelTest, EditorWindowGoesThroughTheFactory) {
     auto list = ODPatchList::create();
     auto bank = ODBank::create();
+    bank->setSynth(synth.get()); // the device's bank: the list posts through it
     bank->setPatchList(list);
     list->showWindowForBankChannel(bank, 3); // no factory: nothing opens
     EXPECT_FALSE(list->openWindow());
@@ -254,6 +256,9 @@ TEST_F(ModelTest, EditorWindowGoesThroughTheFactory) {
 
 TEST_F(ModelTest, PatchSettersAndEditMarks) {
     auto p = ODPatch::create();
+    auto list = ODPatchList::create(); // the patch marks the device of its list
+    synth->addPatchList(list);
+    list->addPatch(p);
     EXPECT_EQ(p->name(), "");
     EXPECT_EQ(p->displayID(), "");
     EXPECT_FALSE(p->hasDisplayID());
@@ -322,8 +327,8 @@ TEST_F(ModelTest, PatchCopyResolvesItsNoteListInTheDestination) {
     p->setNoteList(kit);
 
     ODSynth dest;
-    ODDragDictionary::sharedInstance().setDestSynth(&dest);
-    auto c1 = p->copy();
+    Context::current().instance<ODDragDictionary>().setDestSynth(&dest);
+    auto c1 = p->copy(&dest);
     EXPECT_EQ(c1->name(), "Drums");
     EXPECT_EQ(c1->displayID(), "009");
     EXPECT_EQ(c1->keyAsInt(), p->keyAsInt());
@@ -331,7 +336,7 @@ TEST_F(ModelTest, PatchCopyResolvesItsNoteListInTheDestination) {
     EXPECT_NE(c1->noteList(), kit);
     EXPECT_EQ(c1->noteList(), dest.objectInNoteListsAtIndex(0));
     EXPECT_EQ(c1->noteList()->name(), "Kit");
-    auto c2 = p->copy(); // the destination's list of that name is reused
+    auto c2 = p->copy(&dest); // the destination's list of that name is reused
     EXPECT_EQ(dest.countOfNoteLists(), 1u);
     EXPECT_EQ(c2->noteList(), c1->noteList());
     EXPECT_EQ(c1->noteList()->subscriberCount(), 2u);
@@ -384,11 +389,12 @@ TEST(ODPatchList, WorksWithoutAContext) {
     ASSERT_TRUE(bank->patchList());
     EXPECT_EQ(bank->patchList()->name(), "B");
     EXPECT_EQ(bank->bankSelect(), ODBankSelect(0, 1));
-    auto copy = bank->copy();
+    auto copy = bank->copy(nullptr);
     EXPECT_EQ(copy->patches().size(), 2u);
     bank->patchList()->showWindowForBankChannel(bank, 0);
-    bank->transmit();
-    bank->patches()[0]->sendPatchChange();
+    ODSynth detached;
+    bank->transmit(detached);
+    bank->patches()[0]->sendPatchChange(detached);
     EXPECT_FALSE(bank->patchList()->openWindow());
 }
 

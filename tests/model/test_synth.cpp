@@ -30,9 +30,9 @@ ODBankPtr bankWithPatches(const std::string& name, ODPatchArray patches) {
 
 TEST(ODSynth, NewDevice) {
     fakes::TestContext tc;
-    ODDragDictionary::sharedInstance().begin(PatchDrag{});
-    ODSynth s;
-    EXPECT_TRUE(ODDragDictionary::sharedInstance().empty());
+    tc.context().instance<ODDragDictionary>().begin(PatchDrag{});
+    ODSynth s(&tc.context()); // a device made in a context empties its drag record
+    EXPECT_TRUE(tc.context().instance<ODDragDictionary>().empty());
     EXPECT_TRUE(s.startingUp());
     EXPECT_EQ(s.countOfPatchLists(), 0u);
     EXPECT_EQ(s.countOfModes(), 0u);
@@ -339,7 +339,7 @@ TEST_F(ModelTest, InitNewWithData) {
     empty.initNewWithData(Value(Value::Dict{{"mfg", Value("A")}, {"model", Value("B")}}));
     EXPECT_EQ(empty.currentChannelSet(), nullptr);
     EXPECT_EQ(empty.countOfModes(), 1u);
-    EXPECT_EQ(takeEdits(), 1u); // the active device's document is the one marked
+    EXPECT_EQ(takeEdits(), 0u); // the new device marks its own document, not the active one's
 
     synth->setNewSynthData(Value(Value::Dict{{"mfg", Value("Other")}, {"model", Value("Y")}}));
     EXPECT_EQ(synth->manufacturer(), "Other");
@@ -347,10 +347,11 @@ TEST_F(ModelTest, InitNewWithData) {
     EXPECT_EQ(takeEdits(), 1u);
 }
 
-TEST_F(ModelTest, EditMarkingFollowsTheActiveDevicesStartUp) {
+TEST_F(ModelTest, EditMarkingFollowsTheDevicesOwnStartUp) {
     auto set = addSet("S", "1-16");
     auto bank = synth->newUserBankNamed("B");
     auto p = patch("p", 0, 0, 0);
+    bank->setPatches({p});
     const struct {
         const char* what;
         std::function<void(int)> apply; // the argument makes each run a real change
@@ -373,25 +374,30 @@ TEST_F(ModelTest, EditMarkingFollowsTheActiveDevicesStartUp) {
         }
     }
 
-    // it is the active device's start-up that counts, not the device edited
+    // it is the edited device's start-up that counts, not the active device's
     ODSynth other;
-    GlobalPrefs::sharedInstance().setActiveSynth(&other);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(&other);
     takeEdits();
     p->setName("while another device starts up");
-    EXPECT_TRUE(document.dirtyCalls.empty());
-    GlobalPrefs::sharedInstance().setActiveSynth(synth.get());
+    EXPECT_EQ(takeEdits(), 1u);
+    Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
 }
 
 TEST_F(ModelTest, DestructionReturnsTheSequenceNumbers) {
     {
         ODSynth s;
         s.setModel("Seq Model");
-        GlobalPrefs::sharedInstance().setActiveSynth(&s);
-        (void)ODMode().name();
-        (void)ODMode().name();
-        (void)ODChannelSet().name();
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&s);
+        ODMode m1, m2;
+        ODChannelSet set;
+        for (ODMode* m : {&m1, &m2}) {
+            m->setSynth(&s);
+            (void)m->name();
+        }
+        set.setSynth(&s);
+        (void)set.name();
     }
-    EXPECT_EQ(GlobalPrefs::sharedInstance().activeSynth(), nullptr);
+    EXPECT_EQ(Context::current().instance<GlobalPrefs>().activeSynth(), nullptr);
     const Value synths = ctx.settings().dictionaryForKey("Synths");
     const Value* entry = synths.find("Seq Model");
     ASSERT_TRUE(entry);
@@ -399,7 +405,7 @@ TEST_F(ModelTest, DestructionReturnsTheSequenceNumbers) {
     EXPECT_EQ(entry->UIntForKey("csetseq"), 2u);
 
     // a device made afterwards and given these settings counts on from there
-    ODSynth next;
+    ODSynth next(&ctx.context());
     next.setModel("Seq Model");
     next.prefs().readPrefsFor(&next);
     EXPECT_EQ(next.prefs().modeSeq(), 3u);
@@ -455,9 +461,9 @@ TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {
     auto bank = ODBank::create();
     bank->setBankSelect(ODBankSelect(1, 2));
     bank->setMIDIInitialization("(7,100)");
-    bank->transmit();
-    patch("p", 255, 5, 9)->sendPatchChange();
-    ODBankSelect().transmit(); // nothing set: nothing sent
+    bank->transmit(*synth);
+    patch("p", 255, 5, 9)->sendPatchChange(*synth);
+    ODBankSelect().transmit(*synth); // nothing set: nothing sent
     using B = std::vector<std::uint8_t>;
     std::vector<B> got;
     for (const auto& d : studio.delivered("Synth In"))
@@ -474,8 +480,8 @@ TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {
 
     ctx.settings().setOverride("OD_midiOn", Value(false));
     studio.clearDeliveries();
-    bank->transmit();
-    patch("p", 0, 0, 1)->sendPatchChange();
+    bank->transmit(*synth);
+    patch("p", 0, 0, 1)->sendPatchChange(*synth);
     EXPECT_TRUE(studio.delivered("Synth In").empty());
 }
 
@@ -489,7 +495,7 @@ TEST(ODSynth, OwnershipHasNoCycles) {
     std::weak_ptr<ODChannelSet> set;
     {
         ODSynth s;
-        GlobalPrefs::sharedInstance().setActiveSynth(&s);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&s);
         auto m = std::make_shared<ODMode>();
         auto cs = std::make_shared<ODChannelSet>(ODIndexSet{1});
         cs->setMode(m);

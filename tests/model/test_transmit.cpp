@@ -10,6 +10,7 @@
 #include "model/Note.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
+#include "model/ODSynth.h"
 #include "model/Pmsg.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
         auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
         dest->useOutPort("synth");
         device.devicePrefs().setSynthPort(dest);
-        GlobalPrefs::sharedInstance().setActiveSynth(&device);
+        Context::current().instance<GlobalPrefs>().setActiveSynth(&device);
         ctx.context().instance<RMIDIThreadState>().setChannel(0);
     }
     VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
@@ -50,7 +51,7 @@ TEST_F(Transmit, BlockSendsItsRecordsInOrderSkippingUnsetOnes) {
     block.addMsg(std::make_shared<Cmsg>()); // created empty: not sent
     block.addMsg(std::make_shared<Pmsg>());
     ctx.context().instance<RMIDIThreadState>().setChannel(2);
-    block.transmit();
+    block.transmit(device);
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xB2, 7, 100}, {0xC2, 5}}));
 }
 
@@ -74,7 +75,7 @@ TEST_F(Transmit, PatchSendsTheBankSelectBytesItHasThenItsProgram) {
         auto patch = ODPatch::create();
         patch->setBankSelect(ODBankSelect(c.msb, c.lsb));
         patch->setPatchNum(c.program);
-        patch->sendPatchChange();
+        patch->sendPatchChange(device);
         EXPECT_EQ(sent(), c.expected);
     }
 }
@@ -83,14 +84,14 @@ TEST_F(Transmit, NothingGoesOutWhileMIDIIsOffOrWithoutASynthPort) {
     MIDIBlock block;
     block.setGUI("[5] (0,3) <F0 F7>");
     ctx.settings().setBool("OD_midiOn", false);
-    block.transmit();
+    block.transmit(device);
     for (const auto& m : block.messages())
-        m->transmit();
+        m->transmit(device);
     EXPECT_TRUE(sent().empty());
 
     ctx.settings().setBool("OD_midiOn", true);
     device.devicePrefs().setSynthPort(nullptr);
-    block.transmit();
+    block.transmit(device);
     EXPECT_TRUE(sent().empty());
 }
 
@@ -101,7 +102,7 @@ TEST_F(Transmit, LongSysExGoesOutWhole) {
     text += " F7>";
     MIDIBlock block;
     block.setGUI(text);
-    block.transmit();
+    block.transmit(device);
     Bytes all;
     for (const auto& p : sent())
         all.insert(all.end(), p.begin(), p.end());
@@ -112,7 +113,7 @@ TEST_F(Transmit, LongSysExGoesOutWhole) {
 
 TEST_F(Transmit, NoteSendsNoteOnAndTheNoteOffTenMillisecondsLater) {
     ctx.clock().set(1'000'000'000);
-    Note(38, "Snare").sendNoteMIDI();
+    Note(38, "Snare").sendNoteMIDI(device);
     studio().deliverDue();
     ASSERT_EQ(studio().delivered("Synth").size(), 1u);
     EXPECT_EQ(studio().delivered("Synth")[0].bytes, (Bytes{0x90, 38, 127}));
@@ -125,7 +126,11 @@ TEST_F(Transmit, NoteSendsNoteOnAndTheNoteOffTenMillisecondsLater) {
 }
 
 TEST_F(Transmit, NoteListMakesItsPatchesSendTheirPatchChangeOnTheNextTurn) {
+    // The patches send to the list's device.
+    ODSynth synth(&ctx.context());
+    synth.prefs().setSynthPort(device.devicePrefs().synthPort());
     auto list = std::make_shared<ODNoteList>("Kit");
+    synth.addNoteList(list);
     auto patch = ODPatch::create();
     patch->setBankSelect(ODBankSelect(1, 5));
     patch->setPatchNum(3);

@@ -241,7 +241,7 @@ ArdourInstallReport installMidnamForArdour(std::string_view midnam, const std::s
 
 ArdourInstallReport installForArdour(ODSynth& synth, const std::optional<fs::path>& folder,
                                      const fs::path& configHome) {
-    const std::string text = midnam::XMLdescription(synth, 0, midnamWriteOptions());
+    const std::string text = midnam::XMLdescription(synth, 0, midnamWriteOptions(synth));
     std::string name = formats::deviceTitle(synth);
     std::replace(name.begin(), name.end(), '/', ':');
     return installMidnamForArdour(text, name.empty() ? name : name + ".midnam", folder, configHome);

@@ -144,10 +144,8 @@ void DocumentsPresenter::reap() {
 
 ODDeviceDocument* DocumentsPresenter::newDocument() {
     CommandScope scope(*this);
-    auto& ports = context_.instance<ODDocumentPorts>();
     // A new document, not a file being read: the setup assistant comes first.
-    ports.readingFile = false;
-    entries_.push_back({std::make_unique<ODDeviceDocument>(), false});
+    entries_.push_back({std::make_unique<ODDeviceDocument>(context_), false});
     ODDeviceDocument& document = *entries_.back().document;
     document.makeWindowControllers();
     // The assistant ended without a device: the new document has nothing to show.
@@ -217,7 +215,7 @@ ODDeviceDocument* DocumentsPresenter::openFile(const std::string& path) {
     {
         // What reading finds is told once, after the window shows, not alert by alert.
         AlertCollector collector(context_);
-        read = ODDeviceDocument::initWithContentsOfFileOfType(path, "");
+        read = ODDeviceDocument::initWithContentsOfFileOfType(context_, path, "");
         collector.finish();
         for (const auto& a : collector.alerts())
             alerts.emplace_back(a.message, a.info);
@@ -286,7 +284,6 @@ bool DocumentsPresenter::closeDocument(ODDeviceDocument& document) {
     // The question is about this window's document: it comes to the front first.
     if (document.isDocumentEdited() && entryOf(document) && entryOf(document)->shown)
         view_.showDocumentWindow(document);
-    if (document.synth()) context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const std::string before = document.fileName();
     const bool closed = document.canCloseDocument();
     // A save on the way out may have written another file.
@@ -298,8 +295,6 @@ bool DocumentsPresenter::closeDocument(ODDeviceDocument& document) {
 bool DocumentsPresenter::saveDocument(ODDeviceDocument& document) {
     CommandScope scope(*this);
     if (!document.synth()) return false;
-    // The device's settings are saved with it: they are the active device's.
-    context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const bool saved = document.saveDocument();
     if (saved) addRecentDocument(canonical(document.fileName()));
     view_.documentChanged(document);
@@ -309,7 +304,6 @@ bool DocumentsPresenter::saveDocument(ODDeviceDocument& document) {
 bool DocumentsPresenter::saveDocumentAs(ODDeviceDocument& document) {
     CommandScope scope(*this);
     if (!document.synth()) return false;
-    context_.instance<GlobalPrefs>().setActiveSynth(document.synth());
     const bool saved = document.saveDocumentAs();
     if (saved) addRecentDocument(canonical(document.fileName()));
     view_.documentChanged(document);

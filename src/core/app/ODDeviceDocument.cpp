@@ -40,19 +40,11 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
-ODDocumentPorts& ports() {
-    return Context::current().instance<ODDocumentPorts>();
-}
-
-WindowPorts* windowPorts() {
-    return Context::current().windowPorts();
-}
-
 // The save format a file read by this reader is written back in; MIDNAM keeps the MIDNAM flavour
 // of the current setting.
-std::optional<int> saveFormatOfReader(std::string_view reader) {
+std::optional<int> saveFormatOfReader(const Settings& settings, std::string_view reader) {
     if (reader == ODDeviceDocument::kMidnam) {
-        const auto current = Context::current().settings().integerForKey(keys::saveFormat);
+        const auto current = settings.integerForKey(keys::saveFormat);
         return current == int(SaveFormat::ProTools) ? int(SaveFormat::ProTools)
                                                     : int(SaveFormat::DigitalPerformer);
     }
@@ -71,11 +63,18 @@ const std::vector<std::string>& saveFormatNames() {
 
 // --- creation and reading --------------------------------------------------------------------
 
-ODDeviceDocument::ODDeviceDocument() {
-    if (ports().readingFile)
-        makeDevice();
-    else
-        ports().useWizard = true;
+ODDeviceDocument::ODDeviceDocument(Context& context)
+    : ODDeviceDocument(context, Options{}) {}
+
+ODDeviceDocument::ODDeviceDocument(Context& context, Options options)
+    : context_(context)
+    , readingFile_(options.readingFile)
+    , useWizard_(options.useWizard || !options.readingFile) {
+    if (readingFile_) makeDevice();
+}
+
+ODDocumentPorts& ODDeviceDocument::ports() const {
+    return context_.instance<ODDocumentPorts>();
 }
 
 ODDeviceDocument::~ODDeviceDocument() {
@@ -84,14 +83,13 @@ ODDeviceDocument::~ODDeviceDocument() {
 
 void ODDeviceDocument::makeDevice() {
     doingSave_ = false;
-    synth_ = std::make_unique<ODSynth>();
-    GlobalPrefs::sharedInstance().setActiveSynth(synth_.get());
+    synth_ = std::make_unique<ODSynth>(&context_);
     synth_->setDocument(this);
     readingXML_ = false;
     // The edited state follows the history: undoing back to the saved point leaves the document
     // unedited.
     auto& history = synth_->undoHistory();
-    auto& settings = Context::current().settings();
+    auto& settings = context_.settings();
     const auto applyLimit = [this](std::int64_t limit) {
         if (synth_)
             synth_->undoHistory().setLimit(static_cast<std::size_t>(std::max<std::int64_t>(1, limit)));
@@ -118,18 +116,16 @@ void ODDeviceDocument::synthDirtyChanged(bool dirty) {
 }
 
 std::unique_ptr<ODDeviceDocument>
-ODDeviceDocument::initWithContentsOfFileOfType(const std::filesystem::path& path, const std::string& type,
+ODDeviceDocument::initWithContentsOfFileOfType(Context& context, const std::filesystem::path& path,
+                                               const std::string& type,
                                                std::optional<std::string> preferredModel) {
     ODLog("initWithContentsOfFile: " + path.string() + " type: " + type);
-    ports().readingFile = true;
-    ports().useWizard = false;
-    auto doc = std::make_unique<ODDeviceDocument>();
+    auto doc = std::make_unique<ODDeviceDocument>(context, Options{.readingFile = true, .useWizard = false});
     doc->preferredModel_ = std::move(preferredModel);
     doc->readFromFileOfType(path, type);
     doc->fileName_ = path.string();
-    doc->fileFormat_ = saveFormatOfReader(doc->readerUsed_);
+    doc->fileFormat_ = saveFormatOfReader(context.settings(), doc->readerUsed_);
     doc->recovered_ = !doc->readerOk_;
-    GlobalPrefs::sharedInstance().setActiveSynth(doc->synth_.get());
     doc->synth_->postProcessFile(doc->readingXML_);
     return doc;
 }
@@ -155,7 +151,7 @@ bool ODDeviceDocument::readFromFileOfType(const std::filesystem::path& path, con
         readingXML_ = true;
         readerUsed_ = kMidnam;
         // The model choice of a file naming several models goes through the multi-model sheet.
-        MidnamReader::Options options = midnamReadOptions(preferredModel_, &modelChoiceCancelled_);
+        MidnamReader::Options options = midnamReadOptions(context_, preferredModel_, &modelChoiceCancelled_);
         // As parseMidnamFile, keeping the reader's message for callers that report it.
         synth.setReading(true);
         MidnamReader reader(synth, options);
@@ -200,7 +196,7 @@ void ODDeviceDocument::readSequencerFormat(const formats::SequencerFormat& forma
     if (instruments.size() > 1) {
         const bool given = preferredModel_ && std::find(instruments.begin(), instruments.end(),
                                                         *preferredModel_) != instruments.end();
-        const auto options = midnamReadOptions(preferredModel_);
+        const auto options = midnamReadOptions(context_, preferredModel_);
         instrument = given ? *preferredModel_ : options.chooseModel(instruments);
         if (std::find(instruments.begin(), instruments.end(), instrument) == instruments.end())
             instrument = instruments.front();
@@ -237,24 +233,23 @@ std::unique_ptr<ODSynth> ODDeviceDocument::takeSynth() {
 // --- windows ---------------------------------------------------------------------------------
 
 void ODDeviceDocument::makeWindowControllers() {
-    auto& p = ports();
-    auto* windows = windowPorts();
-    if (p.useWizard) {
+    auto* windows = context_.windowPorts();
+    if (useWizard_) {
         if (windows) windows->showSetupAssistant(*this, "New Device Setup Assistant");
         return;
     }
     if (!synth_) return;
-    if (Context::current().instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model())) {
+    if (context_.instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model())) {
         if (windows) windows->showMainWindow(*this);
-        p.readingFile = false;
-        p.useWizard = false;
+        readingFile_ = false;
+        useWizard_ = false;
         synth_->setStartingUp(false);
     } else if (synth_->midnamFlavor() == 2) {
         // The document opens regardless; the question waits in its window.
-        databaseNotice_ = Context::current().settings().boolForKey(keys::askDeviceDatabase);
+        databaseNotice_ = context_.settings().boolForKey(keys::askDeviceDatabase);
         if (windows) windows->showMainWindow(*this);
-        p.readingFile = false;
-        p.useWizard = false;
+        readingFile_ = false;
+        useWizard_ = false;
         synth_->setStartingUp(false);
     } else {
         setNewSynthData(nullptr);
@@ -262,14 +257,13 @@ void ODDeviceDocument::makeWindowControllers() {
 }
 
 void ODDeviceDocument::setNewSynthData(const Value* answers) {
-    auto& p = ports();
-    auto* windows = windowPorts();
+    auto* windows = context_.windowPorts();
     const auto text = [answers](std::string_view key) {
         const Value* v = answers ? answers->find(key) : nullptr;
         return v ? v->toString() : std::string();
     };
     if (answers && text("useExisting") == "true") {
-        p.useWizard = false;
+        useWizard_ = false;
         std::string path = text("path");
         if (path.empty()) path = fileName_;
         if (windows) windows->closeMainWindow();
@@ -277,7 +271,7 @@ void ODDeviceDocument::setNewSynthData(const Value* answers) {
         return;
     }
     if (answers) {
-        if (p.readingFile && synth_) {
+        if (readingFile_ && synth_) {
             synth_->setNewSynthData(*answers);
         } else {
             makeDevice();
@@ -286,8 +280,8 @@ void ODDeviceDocument::setNewSynthData(const Value* answers) {
     }
     if (!synth_) return;
     if (windows) windows->showMainWindow(*this);
-    p.readingFile = false;
-    p.useWizard = false;
+    readingFile_ = false;
+    useWizard_ = false;
     synth_->prefs().setSynthDirty(true);
     synth_->setStartingUp(false);
 }
@@ -329,24 +323,24 @@ private:
 
 void ODDeviceDocument::locateInDeviceDatabase() {
     if (!synth_) return;
-    Context& context = Context::current();
+    Context& context = context_;
     ODSetupWizard wizard(context, ODSetupWizard::kCheckNames, synth_->manufacturer(), synth_->model());
     LocateCaller caller(*synth_);
     wizard.setCaller(&caller);
     (void)context.ui().runSheet(wizard);
     wizard.setCaller(nullptr);
-    if (synth_ && context.instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
+    if (synth_ && context_.instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
         showDatabaseNotice(false);
 }
 
 void ODDeviceDocument::deviceDatabaseChanged() {
     if (databaseNotice_ && synth_ &&
-        Context::current().instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
+        context_.instance<ODDeviceDB>().deviceExists(synth_->manufacturer() + synth_->model()))
         showDatabaseNotice(false);
 }
 
 void ODDeviceDocument::dismissDatabaseNotice(bool neverAgain) {
-    if (neverAgain) Context::current().settings().setBool(keys::askDeviceDatabase, false);
+    if (neverAgain) context_.settings().setBool(keys::askDeviceDatabase, false);
     showDatabaseNotice(false);
 }
 
@@ -354,8 +348,7 @@ void ODDeviceDocument::dismissDatabaseNotice(bool neverAgain) {
 
 std::optional<std::string> ODDeviceDocument::saveName(int format) {
     if (!synth_) return std::nullopt;
-    if (format == -1)
-        format = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
+    if (format == -1) format = static_cast<int>(context_.settings().integerForKey(keys::saveFormat));
     return saveNameOf(*synth_, format);
 }
 
@@ -403,7 +396,7 @@ std::optional<std::string> ODDeviceDocument::textOf(ODSynth& synth, int format) 
     switch (format) {
     case 0:
     case 1:
-        text = midnam::XMLdescription(synth, format, midnamWriteOptions());
+        text = midnam::XMLdescription(synth, format, midnamWriteOptions(synth));
         ODLog("Save Format: XML");
         break;
     case 2:
@@ -426,7 +419,7 @@ bool ODDeviceDocument::saveDocument() {
     ODLog("Starting Save");
     if (fileName_.empty() || !fileFormat_) return saveDocumentAs();
     if (recovered_) {
-        const int answer = Context::current().ui().choose(
+        const int answer = context_.ui().choose(
             "\"" + displayName() +
                 "\" was read with errors. Replace the original file with what "
                 "could be recovered?",
@@ -446,7 +439,7 @@ bool ODDeviceDocument::saveDocument() {
 bool ODDeviceDocument::saveDocumentAs() {
     ODLog("Starting Save As...");
     auto& p = ports();
-    p.saveFormat = static_cast<int>(Context::current().settings().integerForKey(keys::saveFormat));
+    p.saveFormat = static_cast<int>(context_.settings().integerForKey(keys::saveFormat));
     if (fileFormat_) p.saveFormat = *fileFormat_;
     ODLog("Putting up Save Sheet");
     PanelOptions options;
@@ -461,7 +454,7 @@ bool ODDeviceDocument::saveDocumentAs() {
     options.choiceChanged = [this](int row) { return setSaveFormat(row).value_or(std::string()); };
     options.shortcuts = options.choices;
     options.shortcutChosen = [this](int row) { return setShortcut(row); };
-    auto result = Context::current().ui().savePanel(options);
+    auto result = context_.ui().savePanel(options);
     if (!result || result->paths.empty()) {
         ODLog("Save Cancelled");
         return false;
@@ -486,7 +479,7 @@ std::optional<std::string> ODDeviceDocument::setSaveFormat(int row) {
 }
 
 std::string ODDeviceDocument::setShortcut(int row) {
-    const Value::Array folders = Context::current().settings().arrayForKey(keys::defaultPatchFolders);
+    const Value::Array folders = context_.settings().arrayForKey(keys::defaultPatchFolders);
     std::string folder;
     if (row >= 0 && std::size_t(row) < folders.size())
         folder = expandTilde(folders[std::size_t(row)].toString());
@@ -505,7 +498,7 @@ std::string ODDeviceDocument::setShortcut(int row) {
 bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
     const auto text = textForFormat(ports().saveFormat);
     if (!text) {
-        Context::current().ui().alert1("Could not generate the file", "Check the patchfile data");
+        context_.ui().alert1("Could not generate the file", "Check the patchfile data");
         ODLog("Could not generate the file");
         return false;
     }
@@ -518,9 +511,10 @@ bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
         setEdited(false);
         ODLog("No error during save");
     } else {
-        Context::current().ui().alert1("Could not write the file", "Check your permissions");
+        context_.ui().alert1("Could not write the file", "Check your permissions");
     }
-    if (auto* prefs = GlobalPrefs::sharedInstance().synthPrefs()) prefs->save();
+    // The device's own settings are saved with it.
+    if (synth_) synth_->prefs().save();
     return written;
 }
 
@@ -531,7 +525,7 @@ bool ODDeviceDocument::canCloseDocument() {
         close();
         return true;
     }
-    const int answer = Context::current().ui().choose(
+    const int answer = context_.ui().choose(
         "Do you want to save the changes you made in \"" + displayName() + "\"?",
         "Your changes will be lost if you don't save them.", {"Save", "Don't Save", "Cancel"});
     ODLogf("result:%d", answer);
@@ -552,13 +546,13 @@ bool ODDeviceDocument::canCloseDocument() {
 void ODDeviceDocument::close() {
     if (closed_) return;
     closed_ = true;
-    if (auto* windows = windowPorts()) windows->documentClosed(*this);
+    if (auto* windows = context_.windowPorts()) windows->documentClosed(*this);
     if (synth_ && synth_->document() == this) synth_->setDocument(nullptr);
     synth_.reset();
 }
 
 bool ODDeviceDocument::revertToSavedFromFileOfType(const std::string& path, const std::string&) {
-    if (auto* windows = windowPorts()) windows->revertWithFileName(*this, path);
+    if (auto* windows = context_.windowPorts()) windows->revertWithFileName(*this, path);
     return false;
 }
 

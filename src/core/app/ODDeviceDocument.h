@@ -11,6 +11,8 @@
 
 namespace ondrelle {
 
+class Context;
+class ODDocumentPorts;
 class ODSynth;
 namespace formats {
 struct SequencerFormat;
@@ -28,9 +30,20 @@ public:
     static constexpr const char* kGiga = "giga";
     static constexpr const char* kFreeMIDI = "freemidi";
 
-    /// `init`: with a file being read, a new active device; otherwise no device and the setup
-    /// assistant is due.
-    ODDeviceDocument();
+    /// How a document is made: a document is made before it is known whether a file will be
+    /// read into it.
+    struct Options {
+        /// A file is being read into the document: its device is made at once. Otherwise there is
+        /// no device yet and the setup assistant is due.
+        bool readingFile = false;
+        /// The document's window is the setup assistant (always so when no file is read).
+        bool useWizard = false;
+    };
+
+    /// `init`: with a file being read, a new device; otherwise no device and the setup assistant
+    /// is due. The document and its device live in `context`.
+    explicit ODDeviceDocument(Context& context);
+    ODDeviceDocument(Context& context, Options options);
     ~ODDeviceDocument() override;
     ODDeviceDocument(const ODDeviceDocument&) = delete;
     ODDeviceDocument& operator=(const ODDeviceDocument&) = delete;
@@ -38,8 +51,14 @@ public:
     /// A document read from the file, its device repaired (postProcessFile). `preferredModel`
     /// answers the model choice of a MIDNAM file naming several models.
     [[nodiscard]] static std::unique_ptr<ODDeviceDocument>
-    initWithContentsOfFileOfType(const std::filesystem::path& path, const std::string& type,
+    initWithContentsOfFileOfType(Context& context, const std::filesystem::path& path, const std::string& type,
                                  std::optional<std::string> preferredModel = std::nullopt);
+
+    [[nodiscard]] Context& context() const { return context_; }
+    /// Whether a file is being read into the document (until its window decision is taken).
+    [[nodiscard]] bool readingFile() const { return readingFile_; }
+    /// Whether the document's window is the setup assistant (until its window decision is taken).
+    [[nodiscard]] bool usesWizard() const { return useWizard_; }
 
     /// Chooses the reader and reads the file into the device. Always true: a file that fails to
     /// read gives a device with what the reader had filled in.
@@ -140,6 +159,7 @@ public:
 
 private:
     void makeDevice();
+    [[nodiscard]] ODDocumentPorts& ports() const;
     /// Reads the bytes with a sequencer format (instrument choice, read, the steps every reader
     /// ends with).
     void readSequencerFormat(const formats::SequencerFormat& format, std::string_view bytes,
@@ -148,6 +168,7 @@ private:
     void changed();
     void showDatabaseNotice(bool shown);
 
+    Context& context_;
     std::unique_ptr<ODSynth> synth_;
     std::optional<std::string> preferredModel_;
     std::string fileName_;
@@ -161,6 +182,8 @@ private:
     bool recovered_ = false;
     bool modelChoiceCancelled_ = false;
     bool databaseNotice_ = false;
+    bool readingFile_ = false;
+    bool useWizard_ = false;
     std::optional<int> fileFormat_;
     std::function<void(bool)> editedObserver_;
     std::function<void()> changeObserver_;

@@ -27,8 +27,8 @@ void ODErrorChecker::cnsCheck() {
         hasProblems_ = true;
         return;
     }
-    const bool ptDefaults =
-        Context::hasCurrent() && Context::current().settings().boolForKey(keys::ptDefaults);
+    Context* context = synth.context();
+    const bool ptDefaults = context && context->settings().boolForKey(keys::ptDefaults);
     for (const auto& set : synth.channelSets()) {
         const std::string& name = set->name();
         if (synth.midnamFlavor() == 2 && !ptDefaults && !set->mode()) {
@@ -84,7 +84,7 @@ bool ODErrorCheckerPort::containsProblems(ODSynth& synth) {
     ODErrorChecker checker(synth);
     if (!checker.hasProblems()) return false;
     ODCheckSheet sheet(checker.msgOut());
-    if (Context::hasCurrent()) (void)Context::current().ui().runSheet(sheet);
+    if (Context* context = synth.context()) (void)context->ui().runSheet(sheet);
     return sheet.stopAndFix();
 }
 

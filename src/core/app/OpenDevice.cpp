@@ -22,23 +22,24 @@ std::string deviceFileFormat(const std::filesystem::path& path) {
                                               bytes.has_value());
 }
 
-MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model, bool* cancelled) {
+MidnamReader::Options midnamReadOptions(Context& context, const std::optional<std::string>& model,
+                                        bool* cancelled) {
     MidnamReader::Options o;
-    o.context = Context::hasCurrent() ? &Context::current() : nullptr;
+    o.context = &context;
     o.preferredModel = model;
-    o.chooseModel = [cancelled](const std::vector<std::string>& models) {
-        if (!Context::hasCurrent()) return models.front();
-        return ODMultiModelSheet::chooseModel(Context::current().ui(), models, cancelled);
+    o.chooseModel = [&ui = context.ui(), cancelled](const std::vector<std::string>& models) {
+        return ODMultiModelSheet::chooseModel(ui, models, cancelled);
     };
     return o;
 }
 
-MidnamWriter::Options midnamWriteOptions() {
-    return Context::hasCurrent() ? MidnamWriter::optionsFrom(Context::current().settings())
-                                 : MidnamWriter::Options{};
+MidnamWriter::Options midnamWriteOptions(const MidiDevice& device) {
+    return device.context() ? MidnamWriter::optionsFrom(device.context()->settings())
+                            : MidnamWriter::Options{};
 }
 
-OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceOptions& options) {
+OpenedDevice openDeviceFile(Context& context, const std::filesystem::path& path,
+                            const OpenDeviceOptions& options) {
     OpenedDevice result;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -53,7 +54,7 @@ OpenedDevice openDeviceFile(const std::filesystem::path& path, const OpenDeviceO
         }
     }
     // The document chooses the reader and repairs the device, exactly as when a window opens it.
-    auto document = ODDeviceDocument::initWithContentsOfFileOfType(path, "", options.model);
+    auto document = ODDeviceDocument::initWithContentsOfFileOfType(context, path, "", options.model);
     result.format = document->readerUsed();
     result.ok = document->readerSucceeded();
     if (!result.ok) result.error = document->readerError();

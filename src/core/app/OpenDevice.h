@@ -10,6 +10,9 @@
 
 namespace ondrelle {
 
+class Context;
+class UserInterface;
+
 /// How a device file is opened without a document window (the command-line tool, tests).
 struct OpenDeviceOptions {
     /// The model to take when a file names several; otherwise the model-choice sheet asks
@@ -31,19 +34,20 @@ struct OpenedDevice {
 };
 
 /// Opens a device file the way a document does: chooses the reader (by the extension, else by
-/// the content), reads into a new device that is made the active one, and runs the
-/// post-processing even after a parse error. Alerts go through the UserInterface port.
-[[nodiscard]] OpenedDevice openDeviceFile(const std::filesystem::path& path,
+/// the content), reads into a new device of the context, and runs the post-processing even after
+/// a parse error. Alerts go through the context's UserInterface
+/// port.
+[[nodiscard]] OpenedDevice openDeviceFile(Context& context, const std::filesystem::path& path,
                                           const OpenDeviceOptions& options = {});
 
 /// The MIDNAM reader's options of a document: the model given, else the model-choice sheet
-/// (ODMultiModelSheet) through the current context's UserInterface port.
-/// `cancelled`, when given, is set when the user cancelled the choice.
-[[nodiscard]] MidnamReader::Options midnamReadOptions(const std::optional<std::string>& model,
-                                                      bool* cancelled = nullptr);
+/// (ODMultiModelSheet) through the UserInterface port. `cancelled`, when given, is set when the
+/// user cancelled the choice.
+[[nodiscard]] MidnamReader::Options
+midnamReadOptions(Context& context, const std::optional<std::string>& model, bool* cancelled = nullptr);
 
-/// The MIDNAM write options of the current context's settings (the defaults without a context).
-[[nodiscard]] MidnamWriter::Options midnamWriteOptions();
+/// The MIDNAM write options of the device's context's settings (the defaults for a detached device).
+[[nodiscard]] MidnamWriter::Options midnamWriteOptions(const MidiDevice& device);
 
 /// The reader a file would be read with ("midnam"), or empty when none knows it.
 [[nodiscard]] std::string deviceFileFormat(const std::filesystem::path& path);

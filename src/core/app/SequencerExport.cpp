@@ -37,7 +37,7 @@ bool writeExportOutput(const std::filesystem::path& path, const formats::ExportO
 bool exportDocument(ODDeviceDocument& document, const formats::SequencerFormat& format) {
     ODSynth* synth = document.synth();
     if (!synth) return false;
-    auto& ui = Context::current().ui();
+    auto& ui = document.context().ui();
     PanelOptions options;
     options.title = std::string("Export as ") + format.title;
     options.directory = document.savePath().value_or(std::string());

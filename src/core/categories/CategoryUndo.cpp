@@ -46,7 +46,13 @@ struct CategoryUndoStates {
         explicit Store(ODCategories& s)
             : store_(s)
             , categories_(s.categories_) {}
-        void swap() override { std::swap(categories_, store_.categories_); }
+        void swap() override {
+            for (const auto& c : store_.categories_)
+                store_.release(*c);
+            std::swap(categories_, store_.categories_);
+            for (const auto& c : store_.categories_)
+                store_.adopt(*c);
+        }
         [[nodiscard]] std::size_t bytes() const override {
             return sizeof(*this) + categories_.capacity() * sizeof(ODCategoryPtr);
         }

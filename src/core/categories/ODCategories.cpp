@@ -21,12 +21,14 @@ bool lessWithoutCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-ODCategories::ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList)
+ODCategories::ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList,
+                           ODCategoryState* state)
     : folder_(std::move(folder))
-    , defaultList_(std::move(defaultList)) {}
+    , defaultList_(std::move(defaultList))
+    , state_(state) {}
 
-ODCategories* ODCategories::catStore() {
-    return ODCategoryState::sharedInstance().catStore();
+void ODCategories::markEdited() {
+    if (state_) state_->setEdited(true);
 }
 
 ODCategoryPtr ODCategories::objectInCategoriesAtIndex(std::size_t index) const {
@@ -43,14 +45,16 @@ void ODCategories::addCategory(const ODCategoryPtr& category) {
     if (!category) return;
     CategoryUndo::touch(*this);
     categories_.push_back(category);
-    markCategoriesEdited();
+    adopt(*category);
+    markEdited();
 }
 
 void ODCategories::removeObjectFromCategoriesAtIndex(std::size_t index) {
     if (index >= categories_.size()) return;
     CategoryUndo::touch(*this);
+    release(*categories_[index]);
     categories_.erase(categories_.begin() + static_cast<std::ptrdiff_t>(index));
-    markCategoriesEdited();
+    markEdited();
 }
 
 void ODCategories::replaceNameForCategoryAtIndexWithObject(std::size_t index, std::string name) {
@@ -62,7 +66,7 @@ void ODCategories::sortCategories() {
     std::stable_sort(
         categories_.begin(), categories_.end(),
         [](const ODCategoryPtr& a, const ODCategoryPtr& b) { return lessWithoutCase(a->name(), b->name()); });
-    markCategoriesEdited();
+    markEdited();
 }
 
 bool ODCategories::readCategories(std::string_view bytes) {
@@ -83,15 +87,15 @@ bool ODCategories::readCategories(std::string_view bytes) {
     return true;
 }
 
-bool ODCategories::loadFromFile() {
-    if (!ODHelpers::makeWriteableDirectory(folder_, Context::current().ui())) return false;
+bool ODCategories::loadFromFile(UserInterface& ui) {
+    if (!ODHelpers::makeWriteableDirectory(folder_, ui)) return false;
     categories_.clear();
     const auto path = filePath();
     std::error_code ec;
     if (const auto bytes = readFileBytes(path)) {
         if (readCategories(*bytes)) {
             // Reading is not an edit: nothing to write back at termination.
-            if (Context::hasCurrent()) ODCategoryState::sharedInstance().setEdited(false);
+            if (state_) state_->setEdited(false);
             return true;
         }
         if (!bytes->empty() && !plist::parse(*bytes)) {
@@ -107,15 +111,13 @@ bool ODCategories::loadFromFile() {
         categories_.clear();
         return false;
     }
-    markCategoriesEdited();
+    markEdited();
     saveToFile();
     return true;
 }
 
 bool ODCategories::saveToFile() {
-    if (!Context::hasCurrent()) return false;
-    auto& state = ODCategoryState::sharedInstance();
-    if (!state.edited()) return false;
+    if (!state_ || !state_->edited()) return false;
     Value root{Value::Dict{}};
     for (const auto& c : categories_) {
         if (!c->isWorthSaving()) continue;
@@ -126,14 +128,10 @@ bool ODCategories::saveToFile() {
             if (std::find(banks.begin(), banks.end(), Value(b)) == banks.end() || b.empty())
                 banks.emplace_back(b);
     }
-    state.setEdited(false);
+    state_->setEdited(false);
     const bool written = writeFileAtomically(filePath(), plist::toXml(root));
     if (!written) ODLog("could not write " + filePath().string());
     return written;
-}
-
-ODCategoryState& ODCategoryState::sharedInstance() {
-    return Context::current().instance<ODCategoryState>();
 }
 
 ODCategories* ODCategoryState::catStore() {
@@ -145,8 +143,8 @@ ODCategories* ODCategoryState::catStore() {
         defaults = std::string(*bytes);
     }
     const std::string folder = expandTilde(context_.settings().stringForKey(keys::localAppSupportPath));
-    auto store = std::make_unique<ODCategories>(folder, std::move(defaults));
-    if (folder.empty() || !store->loadFromFile()) return nullptr;
+    auto store = std::make_unique<ODCategories>(folder, std::move(defaults), this);
+    if (folder.empty() || !store->loadFromFile(context_.ui())) return nullptr;
     store_ = std::move(store);
     return store_.get();
 }

@@ -10,6 +10,8 @@
 namespace ondrelle {
 
 class Context;
+class ODCategoryState;
+class UserInterface;
 
 using ODCategoryPtr = std::shared_ptr<ODCategory>;
 
@@ -21,12 +23,13 @@ public:
     static constexpr const char* kFileName = "Categories.plist";
 
     /// A store on `folder` that falls back to the property list `defaultList` (none: no default
-    /// list). Nothing is read until `loadFromFile`.
-    ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList);
+    /// list), keeping its edited mark in `state` (none: a store of its own, never written).
+    /// Nothing is read until `loadFromFile`.
+    ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList,
+                 ODCategoryState* state = nullptr);
 
-    /// The current context's store, made and loaded on first use; null when loading failed (the
-    /// next call tries again).
-    [[nodiscard]] static ODCategories* catStore();
+    /// Marks the store edited (it is written at termination).
+    void markEdited();
 
     [[nodiscard]] const std::vector<ODCategoryPtr>& categories() const { return categories_; }
     [[nodiscard]] std::size_t countOfCategories() const { return categories_.size(); }
@@ -40,10 +43,10 @@ public:
     /// By name without regard to case (equal names keep their order).
     void sortCategories();
 
-    /// Makes sure the folder exists and is writable (alerting when not), then reads the user's
+    /// Makes sure the folder exists and is writable (alerting `ui` when not), then reads the user's
     /// file, or the default list when the file is missing or holds no category (and then writes
     /// the user's file at once). False when the folder is unusable or there is nothing to read.
-    bool loadFromFile();
+    bool loadFromFile(UserInterface& ui);
     /// Writes the file when the store was edited: only categories with a name and at least one
     /// non-empty bank name, with all their bank names. The edited flag is cleared whatever the
     /// outcome; the result says whether the file was written.
@@ -56,9 +59,16 @@ private:
     /// Categories from a property-list dictionary; false when the bytes hold none.
     bool readCategories(std::string_view bytes);
 
+    /// The categories name this store / no longer name it.
+    void adopt(ODCategory& category) { category.store_ = this; }
+    void release(ODCategory& category) {
+        if (category.store_ == this) category.store_ = nullptr;
+    }
+
     std::filesystem::path folder_;
     std::optional<std::string> defaultList_;
     std::vector<ODCategoryPtr> categories_;
+    ODCategoryState* state_ = nullptr;
 };
 
 /// The context's category state: the edited flag and the store once it loaded.
@@ -66,7 +76,6 @@ class ODCategoryState {
 public:
     explicit ODCategoryState(Context& context)
         : context_(context) {}
-    [[nodiscard]] static ODCategoryState& sharedInstance();
 
     [[nodiscard]] bool edited() const { return edited_; }
     void setEdited(bool edited) { edited_ = edited; }

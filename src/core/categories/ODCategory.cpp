@@ -2,15 +2,14 @@
 
 #include "categories/CategoryUndo.h"
 #include "categories/ODCategories.h"
-#include "ui/Context.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
 
 namespace ondrelle {
 
-void markCategoriesEdited() {
-    if (Context::hasCurrent()) ODCategoryState::sharedInstance().setEdited(true);
+void ODCategory::markEdited() const {
+    if (store_) store_->markEdited();
 }
 
 ODCategory::ODCategory(std::string name, std::vector<std::string> banks)
@@ -21,13 +20,13 @@ void ODCategory::setName(std::string name) {
     if (name == name_) return;
     CategoryUndo::touch(*this);
     name_ = std::move(name);
-    markCategoriesEdited();
+    markEdited();
 }
 
 void ODCategory::setBanks(std::vector<std::string> banks) {
     CategoryUndo::touch(*this);
     banks_ = std::move(banks);
-    markCategoriesEdited();
+    markEdited();
 }
 
 const std::string& ODCategory::objectInBanksAtIndex(std::size_t index) const {
@@ -38,14 +37,14 @@ const std::string& ODCategory::objectInBanksAtIndex(std::size_t index) const {
 void ODCategory::addBank(std::string bank) {
     CategoryUndo::touch(*this);
     banks_.push_back(std::move(bank));
-    markCategoriesEdited();
+    markEdited();
 }
 
 void ODCategory::removeObjectFromBanksAtIndex(std::size_t index) {
     if (index >= banks_.size()) return;
     CategoryUndo::touch(*this);
     banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(index));
-    markCategoriesEdited();
+    markEdited();
 }
 
 void ODCategory::removeBanksAtIndexes(const std::set<std::size_t>& indexes) {
@@ -56,14 +55,14 @@ void ODCategory::removeBanksAtIndexes(const std::set<std::size_t>& indexes) {
         banks_.erase(banks_.begin() + static_cast<std::ptrdiff_t>(*it));
         changed = true;
     }
-    if (changed) markCategoriesEdited();
+    if (changed) markEdited();
 }
 
 void ODCategory::replaceObjectInBanksAtIndexWithObject(std::size_t index, std::string bank) {
     if (index >= banks_.size()) return;
     CategoryUndo::touch(*this);
     banks_[index] = std::move(bank);
-    markCategoriesEdited();
+    markEdited();
 }
 
 void ODCategory::sortBanks() {
@@ -71,7 +70,7 @@ void ODCategory::sortBanks() {
     std::stable_sort(banks_.begin(), banks_.end(), [](const std::string& a, const std::string& b) {
         return caseInsensitiveCompare(a, b) < 0;
     });
-    markCategoriesEdited();
+    markEdited();
 }
 
 bool ODCategory::isWorthSaving() const {

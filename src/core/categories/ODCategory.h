@@ -7,9 +7,11 @@
 
 namespace ondrelle {
 
+class ODCategories;
+
 /// One bank category: a named list of bank names (pianos, strings, drums...) that can be added to
-/// a device as user banks. Every change marks the category store edited, so it is written at
-/// termination.
+/// a device as user banks. Every change marks the category store holding it edited, so it is
+/// written at termination.
 class ODCategory : public std::enable_shared_from_this<ODCategory> {
 public:
     ODCategory() = default;
@@ -36,13 +38,16 @@ public:
     /// Whether the category is worth writing: a name and at least one non-empty bank name.
     [[nodiscard]] bool isWorthSaving() const;
 
+    /// The store holding the category (set and cleared by the store); not owned.
+    [[nodiscard]] ODCategories* store() const { return store_; }
+
 private:
     friend struct CategoryUndoStates;
+    friend class ODCategories;
+    void markEdited() const;
     std::vector<std::string> banks_;
     std::string name_;
+    ODCategories* store_ = nullptr;
 };
-
-/// Marks the current context's category store edited (nothing without a context).
-void markCategoriesEdited();
 
 } // namespace ondrelle

@@ -1,6 +1,6 @@
 #include "categories/ODCategoryController.h"
 
-#include "model/ModelEnvironment.h"
+#include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
@@ -25,7 +25,7 @@ ODCategoryController::ODCategoryController(Context& context)
                 tvDidEndEditing(Table::Banks);
         });
     history_.setAppliedHandler([this] {
-        markCategoriesEdited(); // the store is written again at termination
+        if (categories_) categories_->markEdited(); // the store is written again at termination
         const int row =
             categories_ && currentCategory_ ? categories_->indexOfCategory(currentCategory_.get()) : -1;
         selectCategory(row);
@@ -170,7 +170,8 @@ void ODCategoryController::tvDidEndEditing(Table table) {
 }
 
 int ODCategoryController::addToSynth() {
-    ODSynth* synth = model_env::activeSynth();
+    // The categories window adds to the device of the document in front.
+    auto* synth = dynamic_cast<ODSynth*>(context_.instance<GlobalPrefs>().activeSynth());
     if (!currentCategory_ || !synth) return 0;
     auto step = editStep(synth, "Add Banks from Category");
     int made = 0;

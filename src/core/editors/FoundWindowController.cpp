@@ -5,7 +5,6 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/MIDIFilePlayer.h"
 #include "midi/SynthPrefs.h"
-#include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
@@ -157,7 +156,7 @@ void FoundWindowController::selectionDidChange(std::vector<int> rows, int select
     if (context_.instance<MIDIFilePlayer>().isPlaying())
         context_.notifications().post(notifications::stopPlay, this);
     if (!context_.settings().boolForKey(keys::midiOn)) return;
-    patch->sendPatchChange();
+    patch->sendPatchChange(synth_);
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_.prefs().synthPort())
         context_.notifications().post(notifications::playMIDIFile, this);
 }
@@ -181,7 +180,7 @@ void FoundWindowController::merge() {
     auto step = editStep(&synth_, "New Bank from Found Patches");
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     synth_.newBankNamedFromPatchArray(sheet.name(), ourPatches_);
-    model_env::markEdited();
+    synth_.markEdited();
 }
 
 void FoundWindowController::openRow(int row) {

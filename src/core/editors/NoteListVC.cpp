@@ -1,7 +1,6 @@
 #include "editors/NoteListVC.h"
 
 #include "midi/SynthPrefs.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -156,7 +155,7 @@ void NoteListVC::selectList(int row) {
         currentIndex_ = row;
         currentNoteList_ = list;
         // Playing a patch that uses the list lets the user hear the kit being edited.
-        if (list && model_env::midiOn()) list->transmit();
+        if (list && synth_.midiOn()) list->transmit();
         clearGroups();
         buttons_.deleteList = list != nullptr;
         changed();

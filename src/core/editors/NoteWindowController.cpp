@@ -6,7 +6,6 @@
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
@@ -38,8 +37,7 @@ NoteWindowController::NoteWindowController(Context& context, ODNoteListPtr owner
     : context_(context)
     , owner_(std::move(owner))
     , channel_(channel) {
-    synth_ = model_env::activeSynth();
-    if (!synth_ && owner_) synth_ = owner_->synth();
+    synth_ = owner_ ? owner_->synth() : nullptr;
     if (owner_) title_ = owner_->name();
     drumCh_ =
         context_.notifications().addObserver(notifications::drumChChanged, [this](const Notification& n) {

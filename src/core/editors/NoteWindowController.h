@@ -41,7 +41,7 @@ public:
     };
 
     /// `initWithNSOwner:andChannel:`: the window of `owner` playing on the 0-based `channel`,
-    /// for the device active now (or the list's own device when none is active).
+    /// for the list's own device.
     NoteWindowController(Context& context, ODNoteListPtr owner, int channel);
     ~NoteWindowController() override;
     NoteWindowController(const NoteWindowController&) = delete;

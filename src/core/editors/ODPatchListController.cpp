@@ -10,7 +10,6 @@
 #include "midi/MIDIFilePlayer.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/ODDisplayStringGenerator.h"
 #include "model/ODDragDictionary.h"
@@ -64,7 +63,7 @@ bool acceptableBankSelectText(std::string_view text) {
 ODPatchListController::ODPatchListController(Context& context, const ODPatchListPtr& list, int channel)
     : context_(context)
     , list_(list)
-    , synth_(model_env::activeSynth())
+    , synth_(list ? list->synth() : nullptr)
     , channel_(channel)
     , window_(context)
     , audition_(context, this, [this] { notifyState(); }) {
@@ -232,7 +231,7 @@ void ODPatchListController::flush() {
 }
 
 void ODPatchListController::markModified() {
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODPatchListController::fixSelection() {
@@ -363,7 +362,7 @@ void ODPatchListController::applySelection(std::vector<int> rows, int selectedRo
     if (context_.instance<MIDIFilePlayer>().isPlaying())
         context_.notifications().post(notifications::stopPlay, this);
     if (!context_.settings().boolForKey(keys::midiOn)) return;
-    patch->sendPatchChange();
+    if (synth_) patch->sendPatchChange(*synth_);
     if (context_.instance<GlobalPrefs>().auditionSwitch() != 0 && synth_ && synth_->prefs().synthPort())
         context_.notifications().post(notifications::playMIDIFile, this);
 }
@@ -740,7 +739,7 @@ void ODPatchListController::dropPatches(int r) {
         ODPatchArray copies;
         copies.reserve(patches.size());
         for (const auto& p : patches)
-            copies.push_back(p->copy());
+            copies.push_back(p->copy(synth_));
         return copies;
     };
 

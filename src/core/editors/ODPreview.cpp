@@ -13,7 +13,7 @@ ODPreview::ODPreview(Context&)
 
 ODPreview::Writers ODPreview::defaultWriters() {
     return {
-        [](ODSynth& s) { return midnam::XMLdescription(s, 0, midnamWriteOptions()); },
+        [](ODSynth& s) { return midnam::XMLdescription(s, 0, midnamWriteOptions(s)); },
         [](ODSynth& s) { return ODCubaseModule::cubaseFileString(s); },
         [](ODSynth& s) { return formats::freemidi::freeMIDIdescription(s); },
     };

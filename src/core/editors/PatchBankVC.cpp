@@ -8,7 +8,6 @@
 #include "midi/SynthPrefs.h"
 #include "model/BankOperations.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -37,26 +36,6 @@ constexpr const char* kZapInfo = "This function is for DP users who experience b
 std::string inUseInfo(const std::string& name) {
     return "\"" + name + "\" is already in use";
 }
-
-/// Makes a device the active one while a drop into its window is handled (the model's
-/// operations mark and register on the active device), then gives the role back.
-class ActiveDevice {
-public:
-    ActiveDevice(Context& context, ODSynth& synth)
-        : prefs_(context.instance<GlobalPrefs>())
-        , previous_(prefs_.activeSynth()) {
-        prefs_.setActiveSynth(&synth);
-    }
-    ~ActiveDevice() {
-        if (previous_) prefs_.setActiveSynth(previous_);
-    }
-    ActiveDevice(const ActiveDevice&) = delete;
-    ActiveDevice& operator=(const ActiveDevice&) = delete;
-
-private:
-    GlobalPrefs& prefs_;
-    MidiDevice* previous_;
-};
 
 } // namespace
 
@@ -271,7 +250,7 @@ void PatchBankVC::selectRows(std::vector<int> rows) {
     if (selection_.size() != 1) return;
 
     makeCurrent(selection_.front());
-    if (auto bank = currentBank(); bank && model_env::midiOn()) bank->transmit();
+    if (auto bank = currentBank(); bank && synth_.midiOn()) bank->transmit(synth_);
     if (pendingOpen_) {
         pendingOpen_ = false;
         openPatchWindow();
@@ -319,7 +298,7 @@ void PatchBankVC::addBank() {
     selectAndScroll(row);
     buttons_.deleteBank = buttons_.sibBtn = true;
     buttons_.mergeBanks = false;
-    if (model_env::midiOn()) bank->transmit();
+    if (synth_.midiOn()) bank->transmit(synth_);
     openPatchWindow();
 }
 
@@ -447,7 +426,7 @@ void PatchBankVC::mergeBanks() {
         auto& dd = context_.instance<ODDragDictionary>();
         dd.setDestSynth(&synth_);
         for (auto& p : patches)
-            p = p->copy();
+            p = p->copy(&synth_);
     }
     synth_.setCurrentChannelSetToIndex(std::size_t(sheet.chSetIndex()));
     auto bank = synth_.newBankNamedFromPatchArray(sheet.name(), patches);
@@ -483,7 +462,7 @@ void PatchBankVC::customReverse() {
 }
 
 void PatchBankVC::transmit() {
-    if (auto bank = currentBank()) bank->midiInitialization().transmit();
+    if (auto bank = currentBank()) bank->midiInitialization().transmit(synth_);
 }
 
 void PatchBankVC::editSysex(const std::string& text) {
@@ -622,7 +601,6 @@ bool PatchBankVC::acceptDrop(int row, DropPosition position) {
     const bool patchDrop = dd.get<PatchDrag>() != nullptr;
     dd.setDestSynth(&synth_);
     {
-        ActiveDevice active(context_, synth_);
         Batch batch(*this);
         auto step = editStep(&synth_, patchDrop                            ? "Drop Patches"
                                       : v.operation == DropOperation::Move ? "Move Bank"
@@ -668,7 +646,7 @@ void PatchBankVC::addDroppedPatchesToRow(int row) {
         auto p = drag->patchData->patchAtIndex(std::size_t(std::max(r, 0)));
         if (r < 0 || !p || list->containsKey(p->keyAsInt())) continue;
         // A patch of another device is copied, so its note list is this device's.
-        list->addPatch(otherDevice ? p->copy() : p);
+        list->addPatch(otherDevice ? p->copy(&synth_) : p);
         added.push_back(r);
     }
     if (!drag->optionDrag && !added.empty() && drag->sender) drag->sender->removeIndexedPatches(added);

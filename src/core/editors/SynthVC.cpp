@@ -408,7 +408,7 @@ void SynthVC::setChSetNoteList(int row) {
 }
 
 void SynthVC::transmit() {
-    if (auto mode = selectedMode()) mode->transmit();
+    if (auto mode = selectedMode()) mode->transmit(synth_);
 }
 
 void SynthVC::editMiddev() {

@@ -10,11 +10,6 @@
 
 namespace ondrelle {
 
-MidiDevice::~MidiDevice() {
-    if (!Context::hasCurrent()) return;
-    if (auto* prefs = Context::current().find<GlobalPrefs>()) prefs->forgetDevice(this);
-}
-
 GlobalPrefs::GlobalPrefs(Context& context)
     : context_(context) {
     read();
@@ -29,10 +24,6 @@ GlobalPrefs::GlobalPrefs(Context& context)
 
 GlobalPrefs::~GlobalPrefs() {
     if (changed_) save();
-}
-
-GlobalPrefs& GlobalPrefs::sharedInstance() {
-    return Context::current().instance<GlobalPrefs>();
 }
 
 void GlobalPrefs::read() {
@@ -93,6 +84,8 @@ void GlobalPrefs::setActiveSynth(MidiDevice* synth) {
     if (synth && synth == activeSynth_) return;
     if (!synth && currentDevice_) synth = currentDevice_();
     if (synth == activeSynth_) return;
+    // The active device belongs to this context (so it is forgotten here when it goes).
+    if (synth && !synth->context()) synth->setContext(&context_);
     activeSynth_ = synth;
     synthPrefs_ = synth ? &synth->devicePrefs() : nullptr;
     // Its endpoint may be of an earlier setup when the device was not active at the change.

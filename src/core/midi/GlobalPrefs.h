@@ -13,8 +13,9 @@ class MidiDevice;
 class RMIDIEndpoint;
 class SynthPrefs;
 
-/// The program-wide MIDI settings: the keyboard source, the audition options and the active
-/// device (the one whose window was last made main) with its settings. Stored under "OD".
+/// The context's MIDI settings: the keyboard source, the audition options and the active device
+/// (the one whose window was last made main) with its settings. Stored under "OD". Reached
+/// through the context (`context.instance<GlobalPrefs>()`).
 class GlobalPrefs {
 public:
     using ExportBytes = std::array<std::uint8_t, 16>;
@@ -25,8 +26,6 @@ public:
     ~GlobalPrefs();
     GlobalPrefs(const GlobalPrefs&) = delete;
     GlobalPrefs& operator=(const GlobalPrefs&) = delete;
-
-    static GlobalPrefs& sharedInstance();
 
     void read();
     /// Replaces the stored "OD" dictionary and writes the settings file.
@@ -54,7 +53,9 @@ public:
 
     [[nodiscard]] MidiDevice* activeSynth() const { return activeSynth_; }
     /// Makes the device (with its settings) active; with none, the device of the current
-    /// document, or none when there is no document.
+    /// document, or none when there is no document. The active device is the one of the window
+    /// in front (menus, the MIDI settings and the audition follow it); a device acts on itself
+    /// whether it is active or not. A device without a context is given this one.
     void setActiveSynth(MidiDevice* synth);
     /// The active device's settings, or null.
     [[nodiscard]] SynthPrefs* synthPrefs() const { return synthPrefs_; }

@@ -13,10 +13,18 @@ SynthPrefs::SynthPrefs(MidiDevice& synth) {
     defaultPrefsFor(&synth);
 }
 SynthPrefs::~SynthPrefs() {
-    if (!Context::hasCurrent()) return;
     // Settings that go while they are the active ones must not be left behind as such.
-    if (auto* global = Context::current().find<GlobalPrefs>(); global && global->synthPrefs() == this)
+    if (auto* global = globalPrefs(); global && global->synthPrefs() == this)
         global->forgetDevice(global->activeSynth());
+}
+
+Context* SynthPrefs::context() const {
+    return synth_ ? synth_->context() : nullptr;
+}
+
+GlobalPrefs* SynthPrefs::globalPrefs() const {
+    Context* c = context();
+    return c ? c->find<GlobalPrefs>() : nullptr;
 }
 
 void SynthPrefs::defaultPrefsFor(MidiDevice* synth) {
@@ -26,17 +34,16 @@ void SynthPrefs::defaultPrefsFor(MidiDevice* synth) {
 void SynthPrefs::readPrefsFor(MidiDevice* synth) {
     synth_ = synth;
     const std::string model = synth ? synth->deviceModelName() : std::string();
-    if (!model.empty()) {
-        const Value synths = Context::current().settings().dictionaryForKey(keys::synths);
+    if (Context* c = context(); c && !model.empty()) {
+        const Value synths = c->settings().dictionaryForKey(keys::synths);
         if (const Value* entry = synths.find(model); entry && entry->isDict()) {
             if (auto v = static_cast<int>(entry->integerForKey("tab")); v != 0) lastTab_ = v;
             if (auto v = static_cast<int>(entry->integerForKey("odDrumChSet")); v != 0) drumChSet_ = v;
             if (auto v = entry->UIntForKey("modeseq"); v != 0) modeSeq_ = v;
             if (auto v = entry->UIntForKey("csetseq"); v != 0) cSetSeq_ = v;
             synUID_ = entry->SInt32ForKey("port");
-            synthPort_ =
-                synUID_ != 0 ? Context::current().instance<RMIDI>().destinationForUID(synUID_) : nullptr;
-            if (auto* global = Context::current().find<GlobalPrefs>(); global && global->synthPrefs() == this)
+            synthPort_ = synUID_ != 0 ? c->instance<RMIDI>().destinationForUID(synUID_) : nullptr;
+            if (auto* global = c->find<GlobalPrefs>(); global && global->synthPrefs() == this)
                 global->synthPortChanged();
         }
     }
@@ -45,8 +52,9 @@ void SynthPrefs::readPrefsFor(MidiDevice* synth) {
 
 void SynthPrefs::save() {
     const std::string model = synth_ ? synth_->deviceModelName() : std::string();
-    if (model.empty()) return;
-    Settings& settings = Context::current().settings();
+    Context* c = context();
+    if (model.empty() || !c) return;
+    Settings& settings = c->settings();
     Value synths = settings.dictionaryForKey(keys::synths);
     if (!synths.isDict()) synths = Value(Value::Dict{});
     Value entry =
@@ -68,13 +76,13 @@ void SynthPrefs::releaseSettings() {
 
 void SynthPrefs::setSynthPort(std::shared_ptr<RMIDIEndpoint> endpoint) {
     if (endpoint == synthPort_) return;
-    if (synthPort_ && !synthPort_->isStale())
-        if (auto* midi = Context::current().find<RMIDI>()) midi->flushOutput(*synthPort_);
+    Context* c = context();
+    if (synthPort_ && !synthPort_->isStale() && c)
+        if (auto* midi = c->find<RMIDI>()) midi->flushOutput(*synthPort_);
     synthPort_ = std::move(endpoint);
     synUID_ = synthPort_ ? synthPort_->uid() : 0;
     markChanged();
-    if (auto* global = Context::current().find<GlobalPrefs>(); global && global->synthPrefs() == this)
-        global->synthPortChanged();
+    if (auto* global = globalPrefs(); global && global->synthPrefs() == this) global->synthPortChanged();
 }
 
 void SynthPrefs::setLastTab(int tab) {
@@ -104,9 +112,10 @@ void SynthPrefs::setSynthDirty(bool dirty) {
 }
 
 void SynthPrefs::restoreEndpoints() {
-    if (synUID_ == 0) return;
-    if (auto* midi = Context::current().find<RMIDI>()) synthPort_ = midi->destinationForUID(synUID_);
-    if (auto* global = Context::current().find<GlobalPrefs>(); global && global->synthPrefs() == this)
+    Context* c = context();
+    if (synUID_ == 0 || !c) return;
+    if (auto* midi = c->find<RMIDI>()) synthPort_ = midi->destinationForUID(synUID_);
+    if (auto* global = c->find<GlobalPrefs>(); global && global->synthPrefs() == this)
         global->synthPortChanged();
 }
 

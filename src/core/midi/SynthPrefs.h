@@ -4,12 +4,15 @@
 
 namespace ondrelle {
 
+class Context;
+class GlobalPrefs;
 class MidiDevice;
 class RMIDIEndpoint;
 
 /// The settings of one device: the destination that reaches it (the synth port) and a few
 /// remembered values of its windows. Stored under "Synths" by model name, so devices with one
-/// model name share them.
+/// model name share them. They are read and stored through the device's context: the settings of
+/// a detached device (one without a context) stay in memory.
 class SynthPrefs {
 public:
     SynthPrefs();
@@ -52,6 +55,9 @@ public:
 
 private:
     void markChanged() { changed_ = true; }
+    /// The device's context, or nullptr (no device, or a detached one).
+    [[nodiscard]] Context* context() const;
+    [[nodiscard]] GlobalPrefs* globalPrefs() const;
     std::shared_ptr<RMIDIEndpoint> synthPort_;
     int lastTab_ = 0; // the Banks tab
     int drumChSet_ = 0;

@@ -69,7 +69,7 @@ bool customReverse(ODSynth& synth) {
             const ODBankPtr& found = it->second;
             const std::string q = c->name() + ":" + p->name();
             if (!found->patchesContaining(q).empty()) continue;
-            auto copy = p->copy();
+            auto copy = p->copy(&synth);
             copy->setName(q);
             if (!found->patchList()) found->setPatches({});
             if (const auto& list = found->patchList()) {
@@ -94,7 +94,7 @@ std::string uniqueBankName(const ODSynth& synth, const std::string& base) {
 ODBankPtr copyBankIntoDevice(ODSynth& synth, const ODBank& source) {
     const auto& sourceList = source.patchList();
     ODPatchListPtr before = sourceList ? synth.patchListNamed(sourceList->name()) : nullptr;
-    ODBankPtr copy = source.copy(); // registers its list here under the source list's name
+    ODBankPtr copy = source.copy(&synth); // registers its list here under the source list's name
     const auto& list = copy->patchList();
     const bool nameTaken = !synth.bankNameIsUnique(copy->name());
     if (!before && !nameTaken) return copy;

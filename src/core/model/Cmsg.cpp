@@ -1,6 +1,7 @@
 #include "model/Cmsg.h"
 
-#include "model/ModelEnvironment.h"
+#include "midi/MidiDevice.h"
+#include "midi/RMIDIMsg.h"
 
 #include <cstdio>
 
@@ -30,9 +31,9 @@ std::size_t Cmsg::readFreeMIDI(std::string_view text) {
     return 8;
 }
 
-void Cmsg::transmit() const {
-    if (!model_env::midiOn() || num_ == -1 || value_ == -1) return;
-    model_env::sendControl(static_cast<std::uint8_t>(num_ & 0xFF), static_cast<std::uint8_t>(value_ & 0xFF));
+void Cmsg::transmit(MidiDevice& dest) const {
+    if (!dest.midiOn() || num_ == -1 || value_ == -1) return;
+    (void)dest.sendMIDI(RMIDIMsg::controlValue(dest.midiChannel(), num_ & 0xFF, value_ & 0xFF));
 }
 
 std::string Cmsg::msgGUI() const {

@@ -31,7 +31,7 @@ public:
     /// ends first.
     std::size_t readFreeMIDI(std::string_view text);
 
-    void transmit() const override;
+    void transmit(MidiDevice& dest) const override;
     [[nodiscard]] std::string msgGUI() const override;
     [[nodiscard]] std::string msgFreeMIDI() const override;
     [[nodiscard]] int msgKind() const override { return Control; }

@@ -1,7 +1,7 @@
 #include "model/MIDIBlock.h"
 
+#include "midi/MidiDevice.h"
 #include "model/Cmsg.h"
-#include "model/ModelEnvironment.h"
 #include "model/Pmsg.h"
 #include "model/SXmsg.h"
 
@@ -115,10 +115,10 @@ void MIDIBlock::setBlock(const MIDIBlock* other) {
         messages_.clear();
 }
 
-void MIDIBlock::transmit() const {
-    if (messages_.empty() || !model_env::midiOn()) return;
+void MIDIBlock::transmit(MidiDevice& dest) const {
+    if (messages_.empty() || !dest.midiOn()) return;
     for (const auto& m : messages_)
-        m->transmit();
+        m->transmit(dest);
 }
 
 } // namespace ondrelle

@@ -41,8 +41,8 @@ public:
     /// Equal when the text forms are equal.
     [[nodiscard]] bool isEqualTo(const MIDIBlock& other) const { return blockGui() == other.blockGui(); }
 
-    /// Sends every record in order while MIDI output is on.
-    void transmit() const;
+    /// Sends every record in order to the device while MIDI output is on.
+    void transmit(MidiDevice& dest) const;
 
 private:
     std::vector<Record> messages_;

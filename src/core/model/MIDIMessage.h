@@ -4,6 +4,10 @@
 #include <string_view>
 
 namespace ondrelle {
+class MidiDevice;
+}
+
+namespace ondrelle {
 
 /// One MIDI message of an initialization block: program change (`Pmsg`), control change (`Cmsg`)
 /// or system exclusive (`SXmsg`). A record is not changed once it has been added to a block, so
@@ -15,8 +19,8 @@ public:
 
     virtual ~MIDIMessage() = default;
 
-    /// Sends the message to the active device's synth port while MIDI output is on.
-    virtual void transmit() const {}
+    /// Sends the message to the device's synth port while MIDI output is on.
+    virtual void transmit(MidiDevice& /*dest*/) const {}
     /// The message text form: [5], (0,3), <F0 41 id 42 12 F7>.
     [[nodiscard]] virtual std::string msgGUI() const { return {}; }
     /// The FreeMIDI form: C0 05, B0 00 03, F0 41 id 42 12 F7.

@@ -1,8 +1,11 @@
 #include "model/Note.h"
 
-#include "midi/Audition.h"
-#include "model/ModelEnvironment.h"
+#include "midi/HostTime.h"
+#include "midi/MidiDevice.h"
+#include "midi/RMIDIMsg.h"
 #include "model/NoteGroup.h"
+#include "model/ODNoteList.h"
+#include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
 
@@ -14,11 +17,19 @@ Note::Note(std::int32_t midiNote, std::string name)
     : name_(std::move(name))
     , midiNote_(std::clamp<std::int32_t>(midiNote, 0, 127)) {}
 
+ODSynth* Note::synth() const {
+    return list_ ? list_->synth() : nullptr;
+}
+
+void Note::markEdited() const {
+    if (ODSynth* synth = this->synth()) synth->markEdited();
+}
+
 void Note::setName(std::string name) {
     if (name == name_) return;
     recordUndo(*this);
     name_ = std::move(name);
-    model_env::markEdited();
+    markEdited();
 }
 
 void Note::setMidiNote(std::int32_t note) {
@@ -26,14 +37,14 @@ void Note::setMidiNote(std::int32_t note) {
     if (note == midiNote_) return;
     recordUndo(*this);
     midiNote_ = note;
-    model_env::markEdited();
+    markEdited();
 }
 
 void Note::setGroup(const std::shared_ptr<NoteGroup>& group) {
     if (group == group_.lock()) return;
     recordUndo(*this);
     group_ = group;
-    model_env::markEdited();
+    markEdited();
 }
 
 std::string Note::groupName() const {
@@ -50,9 +61,10 @@ std::string Note::groupDisplay() const {
     return std::to_string(midiNote_) + "\t" + ascii() + "\t" + name_;
 }
 
-void Note::sendNoteMIDI() const {
-    if (Context::hasCurrent())
-        Audition::sendNote(Audition::activeSynthPort(Context::current()).get(), midiNote_);
+void Note::sendNoteMIDI(MidiDevice& dest) const {
+    if (!dest.midiOn()) return; // on, the device has a context
+    const std::uint64_t now = ODGetCurrentHostTime(dest.context()->clock());
+    (void)dest.sendMIDI(RMIDIMsg::noteVelocityDuration(dest.midiChannel(), midiNote_, 127, 10, now));
 }
 
 std::shared_ptr<Note> Note::copy() const {

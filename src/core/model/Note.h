@@ -5,7 +5,10 @@
 
 namespace ondrelle {
 
+class MidiDevice;
 class NoteGroup;
+class ODNoteList;
+class ODSynth;
 
 /// One named key of a note name list (a drum kit or split patch). Notes are shared by the list
 /// and the group they belong to; the note refers to its group weakly.
@@ -33,8 +36,13 @@ public:
     /// "note<TAB>pitch<TAB>name".
     [[nodiscard]] std::string groupDisplay() const;
 
-    /// Plays the note on the active device: note-on velocity 127, note-off 10 ms later.
-    void sendNoteMIDI() const;
+    /// Plays the note on the device: note-on velocity 127, note-off 10 ms later.
+    void sendNoteMIDI(MidiDevice& dest) const;
+
+    /// The note name list holding the note (set and cleared by the list); not owned.
+    [[nodiscard]] ODNoteList* list() const { return list_; }
+    /// The list's device, or null.
+    [[nodiscard]] ODSynth* synth() const;
 
     /// A new note with the same name and number, without group.
     [[nodiscard]] std::shared_ptr<Note> copy() const;
@@ -42,9 +50,12 @@ public:
 private:
     friend struct ODUndo;
     friend struct ODUndoStates;
+    friend class ODNoteList;
+    void markEdited() const;
     std::string name_ = "*";
     std::weak_ptr<NoteGroup> group_;
     std::int32_t midiNote_ = 0;
+    ODNoteList* list_ = nullptr;
 };
 
 } // namespace ondrelle

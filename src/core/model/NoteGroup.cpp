@@ -1,7 +1,8 @@
 #include "model/NoteGroup.h"
 
-#include "model/ModelEnvironment.h"
 #include "model/Note.h"
+#include "model/ODNoteList.h"
+#include "model/ODSynth.h"
 #include "model/ODUndo.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 namespace ondrelle {
 
 NoteGroup::~NoteGroup() = default;
+
+void NoteGroup::markEdited() const {
+    if (list_ && list_->synth()) list_->synth()->markEdited();
+}
 
 bool NoteGroup::containsNote(const Note* note) const {
     return std::any_of(notes_.begin(), notes_.end(), [&](const auto& n) { return n.get() == note; });
@@ -18,13 +23,13 @@ void NoteGroup::setName(std::string name) {
     if (name == name_) return;
     recordUndo(*this);
     name_ = std::move(name);
-    model_env::markEdited();
+    markEdited();
 }
 
 void NoteGroup::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
     recordUndo(*this);
-    model_env::markEdited();
+    markEdited();
     if (containsNote(note.get())) {
         note->setGroup(weak_from_this().lock());
         return;
@@ -41,7 +46,7 @@ void NoteGroup::removeNote(const std::shared_ptr<Note>& note) {
     recordUndo(*this);
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     if (note->group().get() == this) note->setGroup(nullptr);
-    model_env::markEdited();
+    markEdited();
 }
 
 std::shared_ptr<NoteGroup> NoteGroup::copy() const {

@@ -6,6 +6,7 @@
 namespace ondrelle {
 
 class Note;
+class ODNoteList;
 
 /// A named group of notes of one note name list (kick drums, cymbals). Always held by
 /// `std::shared_ptr`: its notes refer back to it weakly.
@@ -30,14 +31,20 @@ public:
     /// Removes the note and clears its group; marks the device edited.
     void removeNote(const std::shared_ptr<Note>& note);
 
+    /// The note name list holding the group (set and cleared by the list); not owned.
+    [[nodiscard]] ODNoteList* list() const { return list_; }
+
     /// A new group with the same name holding copies of the notes.
     [[nodiscard]] std::shared_ptr<NoteGroup> copy() const;
 
 private:
     friend struct ODUndo;
     friend struct ODUndoStates;
+    friend class ODNoteList;
+    void markEdited() const;
     std::string name_;
     std::vector<std::shared_ptr<Note>> notes_;
+    ODNoteList* list_ = nullptr;
 };
 
 } // namespace ondrelle

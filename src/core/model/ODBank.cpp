@@ -1,9 +1,7 @@
 #include "model/ODBank.h"
 
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
-#include "model/ODDragDictionary.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
@@ -41,22 +39,22 @@ void ODBank::setName(const std::string& name) {
     if (patchList_ && !patchList_->isShared()) {
         // The list follows the bank's name through the registry, which gives it a free name
         // beside another bank's list of that name; the bank records the name its list really has.
-        // A list the active device does not hold (or with no device active) keeps its name: a
-        // registry elsewhere may hold it under that name.
-        ODSynth* synth = model_env::activeSynth();
-        if (synth && synth->patchListNamed(patchList_->name()) == patchList_)
-            synth->renamePatchList(patchList_->name(), name);
+        // The registry is the one holding the list (the bank's own device's); a list no registry
+        // holds keeps its name.
+        if (ODSynth* registry = patchList_->registry();
+            registry && registry->patchListNamed(patchList_->name()) == patchList_)
+            registry->renamePatchList(patchList_->name(), name);
         setPatchListName(patchList_->name());
     }
     name_ = name;
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODBank::setPatchListName(const std::optional<std::string>& name) {
     if (name == patchListName_) return;
     recordUndo(*this);
     patchListName_ = name;
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
     ODLog("\tbank " + name_ + " setting pln to: " + (name ? *name : std::string("(null)")));
 }
 
@@ -71,13 +69,13 @@ void ODBank::setPatchList(const ODPatchListPtr& list) {
     } else {
         setPatchListName(std::nullopt);
     }
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODBank::setPatches(const ODPatchArray& patches) {
     if (!patchList_) {
-        if (ODSynth* synth = model_env::activeSynth()) {
-            synth->newPatchNameListForBank(shared_from_this());
+        if (synth_) {
+            synth_->newPatchNameListForBank(shared_from_this());
         } else {
             // No device to register with: the bank still keeps its patches in a list of its own.
             auto list = ODPatchList::create();
@@ -86,7 +84,7 @@ void ODBank::setPatches(const ODPatchArray& patches) {
         }
     }
     patchList_->setPatches(patches);
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 const ODPatchArray& ODBank::patches() const {
@@ -122,14 +120,14 @@ bool ODBank::isCollection() const {
 void ODBank::setMIDIInitialization(const std::string& text) {
     recordUndo(*this);
     midiInitialization_->setGUI(text);
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODBank::setMidiBlock(const MIDIBlock* block) {
     if (!block || block == midiInitialization_.get()) return;
     recordUndo(*this);
     *midiInitialization_ = block->copy();
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 std::string ODBank::sysex() const {
@@ -140,7 +138,7 @@ void ODBank::setBankSelect(const ODBankSelect& bs) {
     if (bs == bankSelect_) return;
     recordUndo(*this);
     bankSelect_.setBankSelect(bs);
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODBank::setBankSelectWithOption(const ODBankSelect& bs, int option) {
@@ -164,31 +162,31 @@ void ODBank::setBankSelectWithOption(const ODBankSelect& bs, int option) {
     } else if (option == 0) {
         setCollection(0);
     }
-    model_env::post(notifications::banksUpdate, this);
+    if (synth_) synth_->post(notifications::banksUpdate, this);
     if (patchList_) patchList_->refresh();
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
-void ODBank::transmit() const {
-    if (!model_env::midiOn()) return;
-    midiInitialization_->transmit();
-    bankSelect_.transmit();
+void ODBank::transmit(MidiDevice& dest) const {
+    if (!dest.midiOn()) return;
+    midiInitialization_->transmit(dest);
+    bankSelect_.transmit(dest);
 }
 
 std::string ODBank::description() const {
     return name_ + " (" + std::to_string(patchList_ ? patchList_->count() : 0) + " patches)";
 }
 
-ODBankPtr ODBank::copy() const {
+ODBankPtr ODBank::copy(ODSynth* dest) const {
     auto bank = ODBank::create();
-    ODPatchListPtr list = patchList_ ? patchList_->copy() : nullptr;
+    ODPatchListPtr list = patchList_ ? patchList_->copy(dest) : nullptr;
     bank->name_ = name_;
     bank->setUser(user());
     bank->bankSelect_ = bankSelect_;
     *bank->midiInitialization_ = midiInitialization_->copy();
     if (!list) return bank; // a bank without a list copies as one without a list
     bank->setPatchList(list);
-    if (ODSynth* dest = ODDragDictionary::currentDestSynth()) dest->addPatchList(list);
+    if (dest) dest->addPatchList(list);
     return bank;
 }
 

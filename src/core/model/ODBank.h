@@ -10,6 +10,7 @@
 
 namespace ondrelle {
 
+class MidiDevice;
 namespace formats::freemidi {
 class Reader;
 }
@@ -30,7 +31,8 @@ public:
     ODBank& operator=(const ODBank&) = delete;
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    /// Renames the bank; an unshared list is renamed with it (through the active device's registry).
+    /// Renames the bank; an unshared list is renamed with it (through the registry holding the
+    /// list: the bank's own device's).
     void setName(const std::string& name);
     /// The name of the named list the bank uses, or nothing.
     [[nodiscard]] const std::optional<std::string>& patchListName() const { return patchListName_; }
@@ -42,8 +44,8 @@ public:
     /// Keeps both sides in step: the old list drops the bank, the new one takes it; a user bank
     /// records the list's name. Marks the device edited.
     void setPatchList(const ODPatchListPtr& list);
-    /// The bank's list (made through the active device's registry when it has none) takes
-    /// exactly these patches. Marks the device edited.
+    /// The bank's list (made through its device's registry when it has none) takes exactly these
+    /// patches. Marks the device edited.
     void setPatches(const ODPatchArray& patches);
     /// The list's patches; empty without a list.
     [[nodiscard]] const ODPatchArray& patches() const;
@@ -71,8 +73,13 @@ public:
     /// Option 0: all patches take it (and the bank is no collection); 1: the patches without a
     /// bank select; 2: those with one; other: no patch. Posts "BanksUpdate" with the bank.
     void setBankSelectWithOption(const ODBankSelect& bs, int option);
-    /// With MIDI output on: the initialization block, then the bank select.
-    void transmit() const;
+    /// With MIDI output on: the initialization block, then the bank select, to the device.
+    void transmit(MidiDevice& dest) const;
+
+    /// The device whose channel name sets hold the bank (set by the set it is added to, cleared
+    /// when it is taken out of the device); not owned.
+    [[nodiscard]] ODSynth* synth() const { return synth_; }
+    void setSynth(ODSynth* synth) { synth_ = synth; }
 
     [[nodiscard]] bool rom() const { return flags_ & kRom; }
     void setRom(int v) { setFlag(kRom, v); }
@@ -85,8 +92,9 @@ public:
 
     /// "%@ (%d patches)".
     [[nodiscard]] std::string description() const;
-    /// A new bank with a deep copy of the list, registered with the drag record's "destSynth".
-    [[nodiscard]] ODBankPtr copy() const;
+    /// A new bank with a deep copy of the list, registered with `dest` (the device copied into;
+    /// the copied patches take their note lists from it), when given.
+    [[nodiscard]] ODBankPtr copy(ODSynth* dest) const;
 
 private:
     friend struct ODUndo;
@@ -106,6 +114,7 @@ private:
     ODPatchListPtr patchList_;
     ODBankSelect bankSelect_;
     unsigned flags_ = 0;
+    ODSynth* synth_ = nullptr;
 };
 
 } // namespace ondrelle

@@ -1,6 +1,7 @@
 #include "model/ODBankSelect.h"
 
-#include "model/ModelEnvironment.h"
+#include "midi/MidiDevice.h"
+#include "midi/RMIDIMsg.h"
 #include "util/StringExtensions.h"
 
 namespace ondrelle {
@@ -46,10 +47,10 @@ std::optional<std::string> ODBankSelect::xmlBankSelectMsg(int controller) const 
            std::to_string(bankSelect(controller)) + "\" />";
 }
 
-void ODBankSelect::transmit() const {
-    if (!model_env::midiOn()) return;
-    if (bs0_ != kUnset) model_env::sendControl(0, bs0_);
-    if (bs32_ != kUnset) model_env::sendControl(32, bs32_);
+void ODBankSelect::transmit(MidiDevice& dest) const {
+    if (!dest.midiOn()) return;
+    if (bs0_ != kUnset) (void)dest.sendMIDI(RMIDIMsg::controlValue(dest.midiChannel(), 0, bs0_ & 0xFF));
+    if (bs32_ != kUnset) (void)dest.sendMIDI(RMIDIMsg::controlValue(dest.midiChannel(), 32, bs32_ & 0xFF));
 }
 
 std::string ODBankSelect::sibeliusString() const {

@@ -6,6 +6,8 @@
 
 namespace ondrelle {
 
+class MidiDevice;
+
 /// A bank select value pair: controller 0 (MSB) and controller 32 (LSB), each 0 to 127 or 255
 /// when not set. The key is MSB * 256 + LSB; 65535 means neither is set.
 class ODBankSelect {
@@ -47,9 +49,9 @@ public:
     [[nodiscard]] std::string description() const;
     /// The MIDNAM control change element of one controller, or nothing when that value is not set.
     [[nodiscard]] std::optional<std::string> xmlBankSelectMsg(int controller) const;
-    /// Sends controller 0 then controller 32 (only the values that are set) to the active device's
-    /// synth port, when MIDI output is on.
-    void transmit() const;
+    /// Sends controller 0 then controller 32 (only the values that are set) to the device's synth
+    /// port, when MIDI output is on.
+    void transmit(MidiDevice& dest) const;
     /// The Sibelius sound set form: the MSB when set, "/", the LSB when set, "/" (0/1/, //, 2//).
     [[nodiscard]] std::string sibeliusString() const;
 

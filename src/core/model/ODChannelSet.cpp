@@ -1,6 +1,5 @@
 #include "model/ODChannelSet.h"
 
-#include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
 #include "model/ODUndo.h"
@@ -23,8 +22,7 @@ ODChannelSet::~ODChannelSet() = default;
 
 const std::string& ODChannelSet::name() {
     if (name_.empty()) {
-        if (ODSynth* synth = model_env::activeSynth())
-            setName("OD ChannelSet " + std::to_string(synth->cSetSeqNum().nextIndex()));
+        if (synth_) setName("OD ChannelSet " + std::to_string(synth_->cSetSeqNum().nextIndex()));
     }
     return name_;
 }
@@ -33,14 +31,21 @@ void ODChannelSet::setName(const std::string& name) {
     if (name == name_) return;
     recordUndo(*this);
     name_ = name;
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
+}
+
+void ODChannelSet::setSynth(ODSynth* synth) {
+    // The banks of a set leaving its device leave with it; those of a set joining one join it.
+    for (const auto& b : banks_)
+        if (synth || b->synth() == synth_) b->setSynth(synth);
+    synth_ = synth;
 }
 
 void ODChannelSet::setNoteList(const ODNoteListPtr& list) {
     if (list == noteList_) return;
     recordUndo(*this);
     noteList_ = list;
-    model_env::markEdited();
+    if (synth_) synth_->markEdited();
 }
 
 void ODChannelSet::setNameFromInt(std::int32_t n) {
@@ -90,11 +95,17 @@ void ODChannelSet::addBank(const ODBankPtr& bank) {
     if (!bank) return;
     recordUndo(*this);
     banks_.push_back(bank);
+    if (synth_) bank->setSynth(synth_);
 }
 
 void ODChannelSet::removeBank(const ODBank* bank) {
     recordUndo(*this);
-    std::erase_if(banks_, [bank](const ODBankPtr& b) { return b.get() == bank; });
+    std::erase_if(banks_, [&](const ODBankPtr& b) {
+        if (b.get() != bank) return false;
+        // A bank moved to another set of the device is given it again there.
+        if (synth_ && b->synth() == synth_) b->setSynth(nullptr);
+        return true;
+    });
 }
 
 bool ODChannelSet::containsBank(const ODBank* bank) const {

@@ -24,8 +24,9 @@ public:
     ODChannelSet(const ODChannelSet&) = delete;
     ODChannelSet& operator=(const ODChannelSet&) = delete;
 
-    /// The name; an unnamed set first takes "OD ChannelSet %d" with the next number of the active
-    /// device's channel set pool (through setName, so it marks the device edited).
+    /// The name; an unnamed set first takes "OD ChannelSet %d" with the next number of its
+    /// device's channel set pool (through setName, so it marks the device edited); a set without
+    /// a device stays unnamed.
     const std::string& name();
     [[nodiscard]] const std::string& storedName() const { return name_; }
     /// Ignores an equal name; marks the device edited.
@@ -34,8 +35,10 @@ public:
     void setNameFromInt(std::int32_t n);
     [[nodiscard]] std::int32_t setNum() const { return setNum_; }
 
+    /// The device whose channel name sets hold this one (set and cleared by the device); not
+    /// owned. The set's banks follow it.
     [[nodiscard]] ODSynth* synth() const { return synth_; }
-    void setSynth(ODSynth* synth) { synth_ = synth; }
+    void setSynth(ODSynth* synth);
     [[nodiscard]] ODModePtr mode() const { return mode_.lock(); }
     void setMode(const ODModePtr& mode) {
         recordUndo(*this);

@@ -1,6 +1,5 @@
 #include "model/ODDisplayStringGenerator.h"
 
-#include "ui/Context.h"
 #include "util/Unicode.h"
 
 #include <limits>
@@ -14,10 +13,6 @@ bool isLetterOrDigit(char32_t cp) {
     return isLetter(cp) || utf8proc_category(static_cast<utf8proc_int32_t>(cp)) == UTF8PROC_CATEGORY_ND;
 }
 } // namespace
-
-ODDisplayStringGenerator& ODDisplayStringGenerator::sharedInstance() {
-    return Context::current().instance<ODDisplayStringGenerator>();
-}
 
 void ODDisplayStringGenerator::set(std::string_view text) {
     std::size_t i = 0;

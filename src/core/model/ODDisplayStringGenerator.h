@@ -13,9 +13,8 @@ class Context;
 class ODDisplayStringGenerator {
 public:
     ODDisplayStringGenerator() = default;
+    /// The context's generator the patch list editor uses (`context.instance<...>()`).
     explicit ODDisplayStringGenerator(Context&) {}
-    /// The process-wide generator the patch list editor uses.
-    [[nodiscard]] static ODDisplayStringGenerator& sharedInstance();
 
     /// Parses a display number: leading letters (Unicode), then a run of letters and digits whose
     /// length is the width and whose leading integer is the value.

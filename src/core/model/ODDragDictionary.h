@@ -60,7 +60,6 @@ using DragRecord = std::variant<std::monostate, PatchDrag, BankDrag, NoteListDra
 class ODDragDictionary {
 public:
     explicit ODDragDictionary(Context&) {}
-    [[nodiscard]] static ODDragDictionary& sharedInstance();
 
     /// Replaces the record by a new drag (no destination yet).
     template <class Drag> void begin(Drag drag) {
@@ -80,8 +79,6 @@ public:
     }
     void startup() { reset(); }
 
-    /// The current context's destination device, or nullptr (also without a context).
-    [[nodiscard]] static ODSynth* currentDestSynth();
     /// The device a drop copies into, or nullptr.
     [[nodiscard]] ODSynth* destSynth() const { return destSynth_; }
     void setDestSynth(ODSynth* synth) { destSynth_ = synth; }

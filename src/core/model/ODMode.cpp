@@ -1,7 +1,6 @@
 #include "model/ODMode.h"
 
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ODChannelSet.h"
 #include "model/ODChannels.h"
 #include "model/ODSynth.h"
@@ -18,11 +17,11 @@ ODMode::~ODMode() = default;
 
 const std::string& ODMode::name() {
     if (name_.empty()) {
-        // Default names count through the active device's pool; without a device there is no
-        // pool to draw from and the mode stays unnamed.
-        if (ODSynth* synth = model_env::activeSynth()) {
+        // Default names count through the device's pool; without a device there is no pool to
+        // draw from and the mode stays unnamed.
+        if (synth_) {
             recordUndo(*this);
-            name_ = "ODMode " + std::to_string(synth->modeSeqNum().nextIndex());
+            name_ = "ODMode " + std::to_string(synth_->modeSeqNum().nextIndex());
         }
     }
     return name_;
@@ -42,8 +41,8 @@ bool ODMode::hasMsgs() const {
     return midiInitialization_->hasMsgs();
 }
 
-void ODMode::transmit() const {
-    midiInitialization_->transmit();
+void ODMode::transmit(MidiDevice& dest) const {
+    midiInitialization_->transmit(dest);
 }
 
 const ODChannelSlot& ODMode::objectInChNameSetAssignsAtIndex(std::size_t channel) const {

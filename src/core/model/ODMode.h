@@ -10,7 +10,9 @@
 
 namespace ondrelle {
 
+class MidiDevice;
 class ODChannels;
+class ODSynth;
 
 /// The marker that fills an empty channel assignment slot; it compares equal only to itself.
 struct ODEmptyPlaceholder {
@@ -41,9 +43,12 @@ public:
     ODMode(const ODMode&) = delete;
     ODMode& operator=(const ODMode&) = delete;
 
-    /// The name; an unnamed mode first takes "ODMode %d" with the next number of the active
-    /// device's mode pool.
+    /// The name; an unnamed mode first takes "ODMode %d" with the next number of its device's
+    /// mode pool (a mode without a device stays unnamed).
     const std::string& name();
+    /// The device whose modes hold this one (set and cleared by the device); not owned.
+    [[nodiscard]] ODSynth* synth() const { return synth_; }
+    void setSynth(ODSynth* synth) { synth_ = synth; }
     /// The stored name, without drawing a default.
     [[nodiscard]] const std::string& storedName() const { return name_; }
     /// Does not mark edits.
@@ -67,7 +72,8 @@ public:
     void setGuiMIDIInitialization(const std::string& text);
     [[nodiscard]] bool hasMsgs() const;
     [[nodiscard]] bool hasSysex() const { return hasMsgs(); }
-    void transmit() const;
+    /// Sends the initialization messages to the device.
+    void transmit(MidiDevice& dest) const;
 
     [[nodiscard]] const std::array<ODChannelSlot, kSlotCount>& channelAssignments() const {
         return channelAssignments_;
@@ -107,6 +113,7 @@ private:
     std::string name_;
     std::array<ODChannelSlot, kSlotCount> channelAssignments_;
     std::int32_t modeNum_ = -1;
+    ODSynth* synth_ = nullptr;
 };
 
 } // namespace ondrelle

@@ -1,8 +1,8 @@
 #include "model/ODNoteList.h"
 
-#include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
+#include "model/ODSynth.h"
 #include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "ui/WindowPorts.h"
@@ -13,11 +13,44 @@
 
 namespace ondrelle {
 
+ODNoteList::~ODNoteList() {
+    // Notes and groups that outlive the list (a copy in progress, an undo record) must not point
+    // back.
+    for (const auto& n : notes_)
+        if (n->list_ == this) n->list_ = nullptr;
+    for (const auto& g : noteGroups_)
+        if (g->list_ == this) g->list_ = nullptr;
+}
+
+void ODNoteList::markEdited() const {
+    if (synth_) synth_->markEdited();
+}
+
+void ODNoteList::adopt(Note& note) {
+    note.list_ = this;
+}
+
+void ODNoteList::release(Note& note) {
+    if (note.list_ == this) note.list_ = nullptr;
+}
+
+void ODNoteList::relink(const std::vector<std::shared_ptr<Note>>& before,
+                        const std::vector<std::shared_ptr<NoteGroup>>& groupsBefore) {
+    for (const auto& n : before)
+        release(*n);
+    for (const auto& g : groupsBefore)
+        if (g->list_ == this) g->list_ = nullptr;
+    for (const auto& n : notes_)
+        adopt(*n);
+    for (const auto& g : noteGroups_)
+        g->list_ = this;
+}
+
 void ODNoteList::setName(std::string name) {
     if (name == name_) return;
     recordUndo(*this);
     name_ = std::move(name);
-    model_env::markEdited();
+    markEdited();
     if (auto w = nw_.lock(); w && openWindow_) {
         w->setTitle(name_);
         w->redraw();
@@ -28,25 +61,30 @@ void ODNoteList::addNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
     recordUndo(*this);
     notes_.push_back(note);
-    model_env::markEdited();
+    adopt(*note);
+    markEdited();
 }
 
 void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
     if (!note) return;
     recordUndo(*this);
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
+    if (!containsNote(note.get())) release(*note);
     // Groups are written with their notes: a note removed from the list must not stay in one.
     if (auto g = note->group();
         g && std::find(noteGroups_.begin(), noteGroups_.end(), g) != noteGroups_.end())
         g->removeNote(note);
-    model_env::markEdited();
+    markEdited();
 }
 
 void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
     recordUndo(*this);
     for (const auto& n : notes)
-        if (n) notes_.push_back(n);
-    model_env::markEdited();
+        if (n) {
+            notes_.push_back(n);
+            adopt(*n);
+        }
+    markEdited();
 }
 
 bool ODNoteList::containsNote(const Note* note) const {
@@ -57,7 +95,8 @@ void ODNoteList::insertNoteAtIndex(const std::shared_ptr<Note>& note, std::size_
     if (!note) return;
     recordUndo(*this);
     notes_.insert(notes_.begin() + static_cast<std::ptrdiff_t>(std::min(index, notes_.size())), note);
-    model_env::markEdited();
+    adopt(*note);
+    markEdited();
 }
 
 void ODNoteList::removeNotesAtIndexes(const std::vector<std::size_t>& rows) {
@@ -70,12 +109,13 @@ void ODNoteList::removeNotesAtIndexes(const std::vector<std::size_t>& rows) {
         if (!removed) recordUndo(*this);
         const auto note = notes_[*it];
         notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(*it));
+        if (!containsNote(note.get())) release(*note);
         if (auto g = note->group();
             g && std::find(noteGroups_.begin(), noteGroups_.end(), g) != noteGroups_.end())
             g->removeNote(note);
         removed = true;
     }
-    if (removed) model_env::markEdited();
+    if (removed) markEdited();
 }
 
 bool ODNoteList::reorderNotes(const std::vector<std::shared_ptr<Note>>& order) {
@@ -90,7 +130,7 @@ bool ODNoteList::reorderNotes(const std::vector<std::shared_ptr<Note>>& order) {
     if (mine != theirs) return false;
     recordUndo(*this);
     notes_ = order;
-    model_env::markEdited();
+    markEdited();
     return true;
 }
 
@@ -98,7 +138,8 @@ void ODNoteList::addNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (!group) return;
     recordUndo(*this);
     noteGroups_.push_back(group);
-    model_env::markEdited();
+    group->list_ = this;
+    markEdited();
 }
 
 void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
@@ -107,19 +148,21 @@ void ODNoteList::removeNoteGroup(const std::shared_ptr<NoteGroup>& group) {
     if (it == noteGroups_.end()) return;
     recordUndo(*this);
     noteGroups_.erase(it);
+    if (group->list_ == this) group->list_ = nullptr;
     // Its notes stay in the list as ungrouped notes; were they left pointing at the removed group,
     // the writers (groups first, then the ungrouped notes) would leave them out.
     const auto members = group->notes();
     for (const auto& n : members)
         group->removeNote(n);
-    model_env::markEdited();
+    markEdited();
 }
 
 std::shared_ptr<NoteGroup> ODNoteList::newNoteGroup() {
     auto g = std::make_shared<NoteGroup>();
     recordUndo(*this);
     noteGroups_.push_back(g);
-    model_env::markEdited();
+    g->list_ = this;
+    markEdited();
     return g;
 }
 
@@ -171,8 +214,13 @@ void ODNoteList::notifyEach(Task task) {
         ODLog("note list not held by a shared pointer: subscribers not told");
         return;
     }
+    Context* context = synth_ ? synth_->context() : nullptr;
+    if (!context) {
+        ODLog("note list without a device in a context: subscribers not told");
+        return;
+    }
     auto shared = std::make_shared<Task>(std::move(task));
-    auto& loop = Context::current().eventLoop();
+    auto& loop = context->eventLoop();
     for (const auto& s : subscribers_) {
         if (s.ref.expired()) continue;
         loop.post([ref = s.ref, self, shared] {
@@ -182,13 +230,13 @@ void ODNoteList::notifyEach(Task task) {
 }
 
 void ODNoteList::transmit() {
-    if (model_env::midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
+    if (synth_ && synth_->midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
 }
 
 void ODNoteList::showWindowWithChannel(int channel) {
     auto w = nw_.lock();
     if (!openWindow_ || !w) {
-        WindowPorts* windows = model_env::windowPorts();
+        WindowPorts* windows = synth_ && synth_->context() ? synth_->context()->windowPorts() : nullptr;
         auto self = weak_from_this().lock();
         if (!windows || !self) {
             ODLog("notelist: " + name_ + " has no window to open");
@@ -218,6 +266,7 @@ std::shared_ptr<ODNoteList> ODNoteList::copy() const {
     for (const auto& g : noteGroups_) {
         auto c = std::make_shared<NoteGroup>(g->name());
         groupCopies.emplace(g.get(), c);
+        c->list_ = list.get();
         list->noteGroups_.push_back(std::move(c));
     }
     for (const auto& n : notes_) {
@@ -225,6 +274,7 @@ std::shared_ptr<ODNoteList> ODNoteList::copy() const {
         if (auto g = n->group()) {
             if (auto it = groupCopies.find(g.get()); it != groupCopies.end()) it->second->addNote(c);
         }
+        list->adopt(*c);
         list->notes_.push_back(std::move(c));
     }
     return list;

@@ -20,7 +20,7 @@ class ODSynth;
 class ODNoteListSubscriber {
 public:
     virtual ~ODNoteListSubscriber() = default;
-    /// Sends the subscriber's bank select and program change (the list is not used).
+    /// Sends the subscriber's bank select and program change to the list's device.
     virtual void sendPatchChange(ODNoteList* list) = 0;
     /// The list is being deleted: the subscriber drops it when it is its list (or when null).
     virtual void removeNoteList(ODNoteList* list) = 0;
@@ -39,6 +39,7 @@ public:
     ODNoteList() = default;
     explicit ODNoteList(std::string name)
         : name_(std::move(name)) {}
+    ~ODNoteList();
     ODNoteList(const ODNoteList&) = delete;
     ODNoteList& operator=(const ODNoteList&) = delete;
 
@@ -79,7 +80,9 @@ public:
 
     [[nodiscard]] std::int32_t index() const { return index_; }
     void setIndex(std::int32_t index) { index_ = index; }
-    /// The device that holds the list (set by the device's `addNoteList`); not owned.
+    /// The device that holds the list (set by the device's `addNoteList`); not owned. The list's
+    /// notes and groups reach their device through it, and its subscribers are told through its
+    /// context (a list without a device in a context tells nobody and opens no window).
     [[nodiscard]] ODSynth* synth() const { return synth_; }
     void setSynth(ODSynth* synth) { synth_ = synth; }
 
@@ -104,7 +107,8 @@ public:
     }
     /// Schedules `task` for every subscriber on the next turn of the event loop.
     void notifyEach(Task task);
-    /// While MIDI output is on: every patch that uses the list sends its patch change (next turn).
+    /// While MIDI output is on: every patch that uses the list sends its patch change to the
+    /// list's device (next turn).
     void transmit();
 
     /// Opens the note window for the channel (0-based) unless it is open, then brings it to the
@@ -127,6 +131,14 @@ private:
         const ODNoteListSubscriber* key;
         std::weak_ptr<ODNoteListSubscriber> ref;
     };
+    void markEdited() const;
+    /// The note's back reference names this list / no longer names it.
+    void adopt(Note& note);
+    void release(Note& note);
+    /// After the notes and groups were put back by undo: those that left forget the list, those
+    /// held now name it.
+    void relink(const std::vector<std::shared_ptr<Note>>& before,
+                const std::vector<std::shared_ptr<NoteGroup>>& groupsBefore);
 
     std::string name_;
     std::vector<std::shared_ptr<Note>> notes_;

@@ -1,7 +1,6 @@
 #include "model/ODPatch.h"
 
-#include "model/ModelEnvironment.h"
-#include "model/ODDragDictionary.h"
+#include "midi/RMIDIMsg.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
@@ -16,11 +15,20 @@ ODPatch::~ODPatch() {
     if (auto list = noteList_.lock()) list->removeSubscriber(this);
 }
 
+ODSynth* ODPatch::synth() const {
+    const ODPatchList* list = keyIndexes_.first();
+    return list ? list->synth() : nullptr;
+}
+
+void ODPatch::markEdited() const {
+    if (ODSynth* synth = this->synth()) synth->markEdited();
+}
+
 void ODPatch::setName(const std::string& name) {
     if (name == " " || name == name_) return;
     recordUndo(*this);
     name_ = name;
-    model_env::markEdited();
+    markEdited();
 }
 
 const std::string& ODPatch::displayID() const {
@@ -32,7 +40,7 @@ void ODPatch::setDisplayID(const std::string& id) {
     if (id == " " || id == displayID()) return;
     recordUndo(*this);
     displayID_ = id;
-    model_env::markEdited();
+    markEdited();
 }
 
 void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
@@ -48,7 +56,7 @@ void ODPatch::setPatchNum(std::int32_t n) {
     const std::int32_t old = keyAsInt();
     patchNum_ = n;
     keyChanged(old, bankSelect_.bankSelectKey());
-    model_env::markEdited();
+    markEdited();
 }
 
 void ODPatch::setBankSelect(const ODBankSelect& bs) {
@@ -79,18 +87,24 @@ void ODPatch::removeNoteList(ODNoteList* list) {
 
 std::uint32_t ODPatch::noteListIndex() const {
     auto mine = noteList_.lock();
-    ODSynth* synth = model_env::activeSynth();
-    if (!mine || !synth) return kODNotFound;
+    if (!mine) return kODNotFound;
+    ODSynth* synth = this->synth();
+    if (!synth) synth = mine->synth();
+    if (!synth) return kODNotFound;
     return synth->indexOfNoteList(mine.get());
 }
 
-void ODPatch::sendPatchChange(ODNoteList*) {
-    if (!model_env::midiOn()) return;
-    bankSelect_.transmit();
-    model_env::sendProgram(patchNum_);
+void ODPatch::sendPatchChange(MidiDevice& dest) {
+    if (!dest.midiOn()) return;
+    bankSelect_.transmit(dest);
+    (void)dest.sendMIDI(RMIDIMsg::programChange(dest.midiChannel(), patchNum_ & 0xFF));
 }
 
-ODPatchPtr ODPatch::copy() const {
+void ODPatch::sendPatchChange(ODNoteList* list) {
+    if (ODSynth* synth = list ? list->synth() : nullptr) sendPatchChange(*synth);
+}
+
+ODPatchPtr ODPatch::copy(ODSynth* dest) const {
     auto p = ODPatch::create();
     p->name_ = name_;
     p->displayID_ = displayID_;
@@ -99,7 +113,6 @@ ODPatchPtr ODPatch::copy() const {
     if (auto list = noteList_.lock()) {
         // The copy's note list belongs to the receiving device: reuse its list of that name, or
         // give it a copy of ours. Without a receiving device the copy keeps our list.
-        ODSynth* dest = ODDragDictionary::currentDestSynth();
         if (!dest) {
             p->setNoteList(list);
         } else if (auto existing = dest->noteListWithName(list->name())) {

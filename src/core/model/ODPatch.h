@@ -13,6 +13,8 @@
 
 namespace ondrelle {
 
+class MidiDevice;
+
 /// One patch: a name, a free-text display number, a program number, its own bank select and
 /// optionally the note name list it uses. Patches are always held by shared_ptr (lists share
 /// them, note lists keep weak references to their subscribers).
@@ -58,16 +60,24 @@ public:
     /// Sent by a note list that is being deleted: with null or the patch's own list, the patch
     /// forgets its list (the subscription is left alone); any other list changes nothing.
     void removeNoteList(ODNoteList* list) override;
-    /// Index of the patch's note list among the active device's note lists; kODNotFound when none.
+    /// Index of the patch's note list among its device's note lists (the note list's own device
+    /// for a patch outside any device); kODNotFound when none.
     [[nodiscard]] std::uint32_t noteListIndex() const;
 
-    /// With MIDI output on: the bank select (controller 0, then 32, the values that are set), then
-    /// the program change, to the routed synth port. The argument is ignored.
-    void sendPatchChange(ODNoteList* ignored = nullptr) override;
+    /// The device of the (first) patch list holding the patch, or null: the patch needs no
+    /// pointer of its own for it.
+    [[nodiscard]] ODSynth* synth() const;
 
-    /// A new patch with the same values; its note list is looked up by name in the drag record's
-    /// "destSynth", or copied into that device when it has none of that name.
-    [[nodiscard]] ODPatchPtr copy() const;
+    /// With MIDI output on: the bank select (controller 0, then 32, the values that are set), then
+    /// the program change, to the device's synth port.
+    void sendPatchChange(MidiDevice& dest);
+    /// The same to the list's device (nothing for a list without one).
+    void sendPatchChange(ODNoteList* list) override;
+
+    /// A new patch with the same values; its note list is looked up by name in `dest` (the device
+    /// copied into), or copied into that device when it has none of that name. Without `dest` the
+    /// copy keeps the patch's note list.
+    [[nodiscard]] ODPatchPtr copy(ODSynth* dest) const;
     /// "%@ noteList: %@" with the name and the note list's name.
     [[nodiscard]] std::string description() const;
 
@@ -78,6 +88,7 @@ private:
     void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).
     void unsubscribeFromNoteList();
+    void markEdited() const;
 
     std::string name_;
     std::optional<std::string> displayID_;
@@ -107,6 +118,7 @@ private:
             std::erase(more_, list);
             if (first_ == list) takeFirstFromMore();
         }
+        [[nodiscard]] ODPatchList* first() const { return first_; }
         template <class F> void forEach(F&& f) const {
             if (first_) f(first_);
             for (ODPatchList* l : more_)

@@ -1,12 +1,13 @@
 #include "model/ODPatchList.h"
 
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
+#include "model/ODSynth.h"
 #include "model/ODUndo.h"
+#include "ui/Context.h"
 #include "ui/WindowPorts.h"
 #include "util/Log.h"
 
@@ -287,7 +288,7 @@ bool ODPatchList::updateBankSelectState() {
     if (state != bankSelectState_) recordUndo(*this);
     bankSelectState_ = state;
     if (auto owner = bankOwner_.lock()) owner->setCollection(state == kCollection);
-    model_env::post(notifications::banksUpdate, this);
+    if (ODSynth* synth = this->synth()) synth->post(notifications::banksUpdate, this);
     return bankSelectState_ != old;
 }
 
@@ -326,7 +327,8 @@ void ODPatchList::refresh() {
 }
 
 void ODPatchList::sendUpdateNotification() {
-    if (model_env::activeSynthStartingUp() || !isShared()) return;
+    if (!isShared()) return;
+    if (ODSynth* synth = this->synth(); synth && synth->startingUp()) return;
     for (const auto& owner : owners())
         owner->patchlistHasChanged();
 }
@@ -335,7 +337,8 @@ void ODPatchList::sendUpdateNotification() {
 
 void ODPatchList::showWindowForBankChannel(const ODBankPtr& bank, int channel) {
     if (!openWindow_ || pw_.expired()) {
-        WindowPorts* windows = model_env::windowPorts();
+        ODSynth* device = synth();
+        WindowPorts* windows = device && device->context() ? device->context()->windowPorts() : nullptr;
         if (!windows) {
             ODLog("patchlist: " + name_ + " has no window to open");
             return;
@@ -356,16 +359,23 @@ void ODPatchList::moveWindowToFront() {
 void ODPatchList::closingWindow() {
     pw_.reset();
     openWindow_ = false;
-    model_env::post(notifications::reloadBanks, this);
+    if (ODSynth* synth = this->synth()) synth->post(notifications::reloadBanks, this);
 }
 
-ODPatchListPtr ODPatchList::copy() const {
+ODSynth* ODPatchList::synth() const {
+    if (registry_) return registry_;
+    for (const auto& [raw, weak] : owners_)
+        if (auto b = weak.lock(); b && b->synth()) return b->synth();
+    return nullptr;
+}
+
+ODPatchListPtr ODPatchList::copy(ODSynth* dest) const {
     auto list = ODPatchList::create();
     list->name_ = name_;
     ODPatchArray copies;
     copies.reserve(patches_.size());
     for (const auto& p : patches_)
-        copies.push_back(p->copy());
+        copies.push_back(p->copy(dest));
     list->setPatches(copies);
     return list;
 }

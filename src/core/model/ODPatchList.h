@@ -112,8 +112,16 @@ public:
     void update();
     /// The editor window reloads (when open).
     void refresh();
-    /// Unless the active device is starting up, tells the owners of a shared list it changed.
+    /// Unless its device is starting up, tells the owners of a shared list it changed.
     void sendUpdateNotification();
+
+    // The device.
+    /// The device whose registry holds the list (set and cleared by that registry); not owned.
+    [[nodiscard]] ODSynth* registry() const { return registry_; }
+    void setRegistry(ODSynth* synth) { registry_ = synth; }
+    /// The list's device: the registry holding it, else the device of a bank that uses it; null
+    /// for a detached list. Its patches reach their device through it.
+    [[nodiscard]] ODSynth* synth() const;
 
     // The editor window.
     [[nodiscard]] bool openWindow() const { return openWindow_; }
@@ -124,8 +132,9 @@ public:
     /// Forgets the editor and posts "ReloadBanks" with the list.
     void closingWindow();
 
-    /// A list of the same name holding copies of the patches; no owners, not registered.
-    [[nodiscard]] ODPatchListPtr copy() const;
+    /// A list of the same name holding copies of the patches (`ODPatch::copy` into `dest`); no
+    /// owners, not registered.
+    [[nodiscard]] ODPatchListPtr copy(ODSynth* dest) const;
 
 private:
     friend struct ODUndo;
@@ -145,6 +154,7 @@ private:
     std::weak_ptr<ODBank> bankOwner_;
     std::int32_t bankSelectState_ = kNotComputed;
     bool assigned_ = false;
+    ODSynth* registry_ = nullptr;
     // Key -> number of patches of the list with that key (addPatch's duplicate check), and bank
     // select key -> number of patches with it (the bank select state without a scan).
     std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;

@@ -1,9 +1,10 @@
 #include "model/ODSynth.h"
 
 #include "midi/GlobalPrefs.h"
+#include "midi/RMIDIEndpoint.h"
+#include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
 #include "model/ODAssociationArray.h"
@@ -26,7 +27,15 @@ namespace ondrelle {
 namespace {
 
 // The indexed-collection family shared by modes, channel name sets, note lists and control name
-// lists. Out-of-range indexes do nothing (an insertion past the end appends).
+// lists. Out-of-range indexes do nothing (an insertion past the end appends). Parts with a back
+// reference to their device are given it when they come in and lose it when they go.
+template <class T> void attach(T& x, ODSynth* owner) {
+    if constexpr (requires { x.setSynth(owner); }) x.setSynth(owner);
+}
+template <class T> void detach(T& x, ODSynth* owner) {
+    if constexpr (requires { x.setSynth(owner); })
+        if (x.synth() == owner) x.setSynth(nullptr);
+}
 template <class T> std::shared_ptr<T> objectAt(const std::vector<std::shared_ptr<T>>& v, std::size_t i) {
     return i < v.size() ? v[i] : nullptr;
 }
@@ -36,41 +45,63 @@ template <class T> std::uint32_t indexOf(const std::vector<std::shared_ptr<T>>& 
     return kODNotFound;
 }
 template <class T>
-void insertAt(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x, std::size_t i) {
-    if (x) v.insert(v.begin() + std::ptrdiff_t(std::min(i, v.size())), x);
-}
-template <class T> void append(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x) {
-    if (x) v.push_back(x);
-}
-template <class T> void removeAll(std::vector<std::shared_ptr<T>>& v, const T* x) {
-    std::erase_if(v, [x](const std::shared_ptr<T>& e) { return e.get() == x; });
-}
-template <class T> void removeAt(std::vector<std::shared_ptr<T>>& v, std::size_t i) {
-    if (i < v.size()) v.erase(v.begin() + std::ptrdiff_t(i));
+void insertAt(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x, std::size_t i,
+              ODSynth* owner) {
+    if (!x) return;
+    v.insert(v.begin() + std::ptrdiff_t(std::min(i, v.size())), x);
+    attach(*x, owner);
 }
 template <class T>
-void replaceAt(std::vector<std::shared_ptr<T>>& v, std::size_t i, const std::shared_ptr<T>& x) {
-    if (i < v.size() && x) v[i] = x;
+void append(std::vector<std::shared_ptr<T>>& v, const std::shared_ptr<T>& x, ODSynth* owner) {
+    if (!x) return;
+    v.push_back(x);
+    attach(*x, owner);
+}
+template <class T> void removeAll(std::vector<std::shared_ptr<T>>& v, const T* x, ODSynth* owner) {
+    std::erase_if(v, [&](const std::shared_ptr<T>& e) {
+        if (e.get() != x) return false;
+        detach(*e, owner);
+        return true;
+    });
+}
+template <class T> void removeAt(std::vector<std::shared_ptr<T>>& v, std::size_t i, ODSynth* owner) {
+    if (i >= v.size()) return;
+    detach(*v[i], owner);
+    v.erase(v.begin() + std::ptrdiff_t(i));
 }
 template <class T>
-void setAll(std::vector<std::shared_ptr<T>>& v, const std::vector<std::shared_ptr<T>>& from) {
+void replaceAt(std::vector<std::shared_ptr<T>>& v, std::size_t i, const std::shared_ptr<T>& x,
+               ODSynth* owner) {
+    if (i >= v.size() || !x) return;
+    detach(*v[i], owner);
+    v[i] = x;
+    attach(*x, owner);
+}
+template <class T>
+void setAll(std::vector<std::shared_ptr<T>>& v, const std::vector<std::shared_ptr<T>>& from, ODSynth* owner) {
     if (&v == &from) return;
+    for (const auto& x : v)
+        detach(*x, owner);
     v.clear();
     for (const auto& x : from)
-        if (x) v.push_back(x);
+        if (x) {
+            v.push_back(x);
+            attach(*x, owner);
+        }
 }
 
 } // namespace
 
 // --- creation and destruction ----------------------------------------------------------------
 
-ODSynth::ODSynth() {
+ODSynth::ODSynth(Context* context) {
+    setContext(context);
     startingUp_ = true;
     setMidnamFlavor(2);
     prefs_ = std::make_unique<SynthPrefs>(*this);
     modeSeqNum_ = ODReusableIndex(prefs_->modeSeq(), 10);
     cSetSeqNum_ = ODReusableIndex(prefs_->cSetSeq(), 20);
-    if (Context::hasCurrent()) ODDragDictionary::sharedInstance().reset();
+    if (context) context->instance<ODDragDictionary>().reset();
     undoHistory_ = std::make_unique<undo::UndoHistory>();
     undoHistory_->setAppliedHandler([this] { undoApplied(); });
 }
@@ -80,7 +111,33 @@ void ODSynth::undoApplied() {
     updateAllBanks();
     for (const auto& bank : allBanks_)
         if (const auto& list = bank->patchList()) list->refresh();
-    model_env::post(notifications::undoApplied, this);
+    post(notifications::undoApplied, this);
+}
+
+// --- what the parts do through their device --------------------------------------------------
+
+void ODSynth::markEdited() {
+    if (!startingUp_) setDirty();
+}
+
+void ODSynth::setDirty() {
+    prefs_->setSynthDirty(true);
+}
+
+void ODSynth::post(std::string_view name, const void* object) const {
+    if (Context* c = context()) c->notifications().post(name, object);
+}
+
+void ODSynth::alert1(const std::string& message, const std::string& info) const {
+    if (Context* c = context()) c->ui().alert1(message, info);
+}
+
+void ODSynth::sendControl(int controller, int value) {
+    (void)sendMIDI(RMIDIMsg::controlValue(midiChannel(), controller & 0xFF, value & 0xFF));
+}
+
+void ODSynth::sendProgram(int program) {
+    (void)sendMIDI(RMIDIMsg::programChange(midiChannel(), program & 0xFF));
 }
 
 ODSynth::~ODSynth() {
@@ -88,12 +145,17 @@ ODSynth::~ODSynth() {
     undoHistory_.reset();
     prefs_->setModeSeq(modeSeqNum_.nextIndex());
     prefs_->setCSetSeq(cSetSeqNum_.nextIndex());
-    GlobalPrefs* global = Context::hasCurrent() ? &GlobalPrefs::sharedInstance() : nullptr;
-    if (global) global->setActiveSynth(this);
+    Context* context = this->context();
 
     // Parts that outlive the device (held by an editor, a copy in progress) must not point back.
+    for (const auto& mode : modes_)
+        mode->setSynth(nullptr);
     for (const auto& set : channelSets_)
         set->setSynth(nullptr);
+    for (const auto& bank : allBanks_)
+        bank->setSynth(nullptr);
+    for (const auto& [name, list] : patchLists_)
+        if (list->registry() == this) list->setRegistry(nullptr);
     for (const auto& list : noteLists_)
         list->setSynth(nullptr);
     modes_.clear();
@@ -105,13 +167,14 @@ ODSynth::~ODSynth() {
     controllerLists_.clear();
     noteReferences_.reset();
 
-    if (Context::hasCurrent()) {
-        ODDragDictionary::sharedInstance().forgetSynth(this);
-        if (global && global->activeSynth() == this) global->setActiveSynth(nullptr);
+    if (context) {
+        if (auto* drags = context->find<ODDragDictionary>()) drags->forgetSynth(this);
+        if (auto* global = context->find<GlobalPrefs>(); global && global->activeSynth() == this)
+            global->setActiveSynth(nullptr);
     }
     // The settings go last, saved under the model name while it can still be asked for; the
     // active device's settings must never outlive their device's turn as the active one.
-    if (Context::hasCurrent()) prefs_->releaseSettings();
+    prefs_->releaseSettings();
     prefs_.reset();
 }
 
@@ -135,7 +198,7 @@ std::uint8_t ODSynth::sysexID() const {
 }
 
 void ODSynth::cnfgCheck() {
-    if (auto id = model_env::synthPortDeviceID(*this)) cnfgID_ = static_cast<std::uint8_t>(*id & 0xFF);
+    if (const auto& port = prefs_->synthPort()) cnfgID_ = static_cast<std::uint8_t>(port->deviceID() & 0xFF);
     if (cnfgID_ == 0) cnfgID_ = 255;
 }
 
@@ -155,27 +218,27 @@ std::uint32_t ODSynth::indexOfMode(const ODMode* m) const {
 }
 void ODSynth::insertObjectInModesAtIndex(const ODModePtr& m, std::size_t i) {
     recordUndo(*this);
-    insertAt(modes_, m, i);
+    insertAt(modes_, m, i, this);
 }
 void ODSynth::addObjectToModes(const ODModePtr& m) {
     recordUndo(*this);
-    append(modes_, m);
+    append(modes_, m, this);
 }
 void ODSynth::removeObjectFromModes(const ODMode* m) {
     recordUndo(*this);
-    removeAll(modes_, m);
+    removeAll(modes_, m, this);
 }
 void ODSynth::removeObjectFromModesAtIndex(std::size_t i) {
     recordUndo(*this);
-    removeAt(modes_, i);
+    removeAt(modes_, i, this);
 }
 void ODSynth::replaceObjectInModesAtIndexWithObject(std::size_t i, const ODModePtr& m) {
     recordUndo(*this);
-    replaceAt(modes_, i, m);
+    replaceAt(modes_, i, m, this);
 }
 void ODSynth::setModes(const std::vector<ODModePtr>& modes) {
     recordUndo(*this);
-    setAll(modes_, modes);
+    setAll(modes_, modes, this);
 }
 
 ODChannelSetPtr ODSynth::objectInChannelSetsAtIndex(std::size_t i) const {
@@ -186,27 +249,27 @@ std::uint32_t ODSynth::indexOfChannelSet(const ODChannelSet* s) const {
 }
 void ODSynth::insertObjectInChannelSetsAtIndex(const ODChannelSetPtr& s, std::size_t i) {
     recordUndo(*this);
-    insertAt(channelSets_, s, i);
+    insertAt(channelSets_, s, i, this);
 }
 void ODSynth::addObjectToChannelSets(const ODChannelSetPtr& s) {
     recordUndo(*this);
-    append(channelSets_, s);
+    append(channelSets_, s, this);
 }
 void ODSynth::removeObjectFromChannelSets(const ODChannelSet* s) {
     recordUndo(*this);
-    removeAll(channelSets_, s);
+    removeAll(channelSets_, s, this);
 }
 void ODSynth::removeObjectFromChannelSetsAtIndex(std::size_t i) {
     recordUndo(*this);
-    removeAt(channelSets_, i);
+    removeAt(channelSets_, i, this);
 }
 void ODSynth::replaceObjectInChannelSetsAtIndexWithObject(std::size_t i, const ODChannelSetPtr& s) {
     recordUndo(*this);
-    replaceAt(channelSets_, i, s);
+    replaceAt(channelSets_, i, s, this);
 }
 void ODSynth::setChannelSets(const std::vector<ODChannelSetPtr>& sets) {
     recordUndo(*this);
-    setAll(channelSets_, sets);
+    setAll(channelSets_, sets, this);
 }
 
 ODNoteListPtr ODSynth::objectInNoteListsAtIndex(std::size_t i) const {
@@ -217,27 +280,27 @@ std::uint32_t ODSynth::indexOfNoteList(const ODNoteList* l) const {
 }
 void ODSynth::insertObjectInNoteListsAtIndex(const ODNoteListPtr& l, std::size_t i) {
     recordUndo(*this);
-    insertAt(noteLists_, l, i);
+    insertAt(noteLists_, l, i, this);
 }
 void ODSynth::addObjectToNoteLists(const ODNoteListPtr& l) {
     recordUndo(*this);
-    append(noteLists_, l);
+    append(noteLists_, l, this);
 }
 void ODSynth::removeObjectFromNoteLists(const ODNoteList* l) {
     recordUndo(*this);
-    removeAll(noteLists_, l);
+    removeAll(noteLists_, l, this);
 }
 void ODSynth::removeObjectFromNoteListsAtIndex(std::size_t i) {
     recordUndo(*this);
-    removeAt(noteLists_, i);
+    removeAt(noteLists_, i, this);
 }
 void ODSynth::replaceObjectInNoteListsAtIndexWithObject(std::size_t i, const ODNoteListPtr& l) {
     recordUndo(*this);
-    replaceAt(noteLists_, i, l);
+    replaceAt(noteLists_, i, l, this);
 }
 void ODSynth::setNoteLists(const std::vector<ODNoteListPtr>& lists) {
     recordUndo(*this);
-    setAll(noteLists_, lists);
+    setAll(noteLists_, lists, this);
 }
 
 ODControllerListPtr ODSynth::objectInControllerListsAtIndex(std::size_t i) const {
@@ -248,27 +311,27 @@ std::uint32_t ODSynth::indexOfControllerList(const ODControllerList* l) const {
 }
 void ODSynth::insertObjectInControllerListsAtIndex(const ODControllerListPtr& l, std::size_t i) {
     recordUndo(*this);
-    insertAt(controllerLists_, l, i);
+    insertAt(controllerLists_, l, i, this);
 }
 void ODSynth::addObjectToControllerLists(const ODControllerListPtr& l) {
     recordUndo(*this);
-    append(controllerLists_, l);
+    append(controllerLists_, l, this);
 }
 void ODSynth::removeObjectFromControllerLists(const ODControllerList* l) {
     recordUndo(*this);
-    removeAll(controllerLists_, l);
+    removeAll(controllerLists_, l, this);
 }
 void ODSynth::removeObjectFromControllerListsAtIndex(std::size_t i) {
     recordUndo(*this);
-    removeAt(controllerLists_, i);
+    removeAt(controllerLists_, i, this);
 }
 void ODSynth::replaceObjectInControllerListsAtIndexWithObject(std::size_t i, const ODControllerListPtr& l) {
     recordUndo(*this);
-    replaceAt(controllerLists_, i, l);
+    replaceAt(controllerLists_, i, l, this);
 }
 void ODSynth::setControllerLists(const std::vector<ODControllerListPtr>& lists) {
     recordUndo(*this);
-    setAll(controllerLists_, lists);
+    setAll(controllerLists_, lists, this);
 }
 
 // --- banks -----------------------------------------------------------------------------------
@@ -277,7 +340,7 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
     if (!bank) return;
     auto set = currentChannelSet();
     if (!set) {
-        model_env::alert1("\rNo channel set to put the new bankinto", bank->name());
+        alert1("\rNo channel set to put the new bankinto", bank->name());
         return;
     }
     // While a file is read, banks arrive in the last set: appending keeps adding linear where a
@@ -292,7 +355,7 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
     }
     allBanks_.push_back(bank);
     set->setRange({r.location, r.length + 1});
-    model_env::post(notifications::banksUpdate, this);
+    post(notifications::banksUpdate, this);
 }
 
 void ODSynth::deletePatchBank(const ODBankPtr& bank) {
@@ -304,6 +367,7 @@ void ODSynth::deletePatchBank(const ODBankPtr& bank) {
         list && !list->isShared() && patchListNamed(list->name()) == list)
         deletePatchNameList(list->name());
     if (auto set = channelSetForBank(bank.get())) set->removeBank(bank.get());
+    if (bank->synth() == this) bank->setSynth(nullptr);
 }
 
 ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
@@ -312,6 +376,8 @@ ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
     bank->setName(name);
     bank->setUser(1);
     addPatchBank(bank);
+    // The bank is this device's even when no channel set could take it.
+    bank->setSynth(this);
     // A list of another bank may carry this name: the new one takes a free name beside it.
     list->setName(freePatchListName(name));
     addPatchList(list);
@@ -319,7 +385,7 @@ ODBankPtr ODSynth::newUserBankNamed(const std::string& name) {
     // addPatchBank has brought the list of all banks up to date (rebuilding it again per new bank
     // made reading a script of many groups quadratic); without a channel set it added nothing.
     if (!currentChannelSet()) updateAllBanks();
-    model_env::post(notifications::updateBanks, this);
+    post(notifications::updateBanks, this);
     return bank;
 }
 
@@ -385,7 +451,10 @@ void ODSynth::updateAllBanks() {
         set->setRange({std::uint32_t(allBanks_.size()), std::uint32_t(banks.size())});
         allBanks_.insert(allBanks_.end(), banks.begin(), banks.end());
     }
-    model_env::post(notifications::banksUpdate, this);
+    // Every bank of the device knows it, whichever way it came in (an undo puts banks back).
+    for (const auto& bank : allBanks_)
+        bank->setSynth(this);
+    post(notifications::banksUpdate, this);
 }
 
 void ODSynth::moveBankToIndex(const ODBankPtr& bank, std::size_t index) {
@@ -411,7 +480,7 @@ void ODSynth::moveBankToChannelSet(const ODBankPtr& bank, std::size_t channelSet
 
 void ODSynth::addChannelNameSet() {
     addChannelNameSet(std::make_shared<ODChannelSet>());
-    model_env::post(notifications::channelSetUpdate, this);
+    post(notifications::channelSetUpdate, this);
 }
 
 void ODSynth::addChannelNameSet(const ODChannelSetPtr& set) {
@@ -432,7 +501,7 @@ void ODSynth::removeChannelNameSet(const ODChannelSetPtr& set) {
     recordUndo(*this);
     removeObjectFromChannelSets(set.get());
     currentChannelSet_.reset();
-    model_env::post(notifications::channelSetUpdate, this);
+    post(notifications::channelSetUpdate, this);
 }
 
 void ODSynth::setCurrentChannelSet(const ODChannelSetPtr& set) {
@@ -494,12 +563,12 @@ ODChannelSetPtr ODSynth::channelSetForBank(const ODBank* bank) {
 std::int32_t ODSynth::channelSetIndexFoBank(const ODBank* bank) {
     for (std::size_t i = 0; i < channelSets_.size(); ++i)
         if (channelSets_[i]->containsBank(bank)) return std::int32_t(i);
-    model_env::alert1("Could not find a channel set for bank:", bank ? bank->name() : std::string());
+    alert1("Could not find a channel set for bank:", bank ? bank->name() : std::string());
     return -1;
 }
 
 void ODSynth::transmitModeInitialization() {
-    if (auto mode = currentMode()) mode->transmit();
+    if (auto mode = currentMode()) mode->transmit(*this);
 }
 
 // --- patch list registry ---------------------------------------------------------------------
@@ -532,18 +601,22 @@ void ODSynth::addPatchList(const ODPatchListPtr& list) {
             // A MIDNAM file that lists a name twice means the later list (banks are bound to
             // their lists after the read, so no bank holds the earlier one yet).
             ODUndo::touchRegistryEntry(*this, list->name());
+            if (it->second->registry() == this) it->second->setRegistry(nullptr);
             it->second = list;
+            list->setRegistry(this);
         } else {
             // Another bank's list has the name: this one takes a free name, neither is lost.
             list->takeName(freePatchListName(list->name()));
             ODUndo::touchRegistryEntry(*this, list->name());
             patchLists_.emplace(list->name(), list);
+            list->setRegistry(this);
         }
     } else if (it == patchLists_.end()) {
         ODUndo::touchRegistryEntry(*this, list->name());
         patchLists_.emplace(list->name(), list);
+        list->setRegistry(this);
     }
-    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
+    if (!startingUp_) post(notifications::patchlistUpdate, this);
 }
 
 void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const std::string& newName) {
@@ -559,16 +632,17 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
     ODUndo::touchRegistryEntry(*this, freeName);
     list->setName(freeName);
     patchLists_.emplace(list->name(), list);
-    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
+    if (!startingUp_) post(notifications::patchlistUpdate, this);
 }
 
 void ODSynth::deletePatchNameList(const std::string& name) {
     auto it = patchLists_.find(name);
     if (it != patchLists_.end()) {
         ODUndo::touchRegistryEntry(*this, name);
+        if (it->second->registry() == this) it->second->setRegistry(nullptr);
         patchLists_.erase(it);
     }
-    if (!startingUp_) model_env::post(notifications::patchlistUpdate, this);
+    if (!startingUp_) post(notifications::patchlistUpdate, this);
 }
 
 ODPatchListPtr ODSynth::newPatchNameListForBank(const ODBankPtr& bank) {
@@ -596,7 +670,7 @@ void ODSynth::addNoteList(const ODNoteListPtr& list) {
     recordUndo(*list);
     noteLists_.push_back(list);
     list->setSynth(this);
-    if (!reading_) model_env::post(notifications::noteListUpdate, this);
+    if (!reading_) post(notifications::noteListUpdate, this);
 }
 
 void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
@@ -658,13 +732,13 @@ void ODSynth::initNewWithData(const Value& data) {
     currentMode_ = mode;
     currentChannelSet_ = first;
     startingUp_ = false;
-    model_env::setActiveSynthDirty();
+    setDirty();
 }
 
 void ODSynth::setNewSynthData(const Value& data) {
     if (const Value* v = data.find("mfg"); v && v->isString()) setManufacturer(v->toString());
     if (const Value* v = data.find("model"); v && v->isString()) setModel(v->toString());
-    model_env::markEdited();
+    markEdited();
 }
 
 ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
@@ -678,7 +752,7 @@ ODPatchArray ODSynth::findAllPatchesContaining(const std::string& text) const {
 }
 
 void ODSynth::showFinder() {
-    WindowPorts* windows = model_env::windowPorts();
+    WindowPorts* windows = context() ? context()->windowPorts() : nullptr;
     if (!windows) return;
     auto window = windows->makeFinderWindow(*this);
     if (!window) return;
@@ -688,7 +762,8 @@ void ODSynth::showFinder() {
 }
 
 bool ODSynth::containsProblems() {
-    ODConsistencyChecker* checker = model_env::consistencyChecker();
+    auto* ports = context() ? context()->find<ModelPorts>() : nullptr;
+    ODConsistencyChecker* checker = ports ? ports->consistencyChecker() : nullptr;
     return checker ? checker->containsProblems(*this) : false;
 }
 

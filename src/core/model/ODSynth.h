@@ -26,6 +26,11 @@ class ODFinderWindow;
 /// system-exclusive device ID. Readers fill it, writers walk it, editors change it only through
 /// these operations, which mark the document edited and post the model's notifications.
 ///
+/// The device is the way its parts reach the program: every mode, channel name set, bank, patch
+/// list, note list (and through those every patch and note) knows its device, and marks edits,
+/// posts notifications, raises alerts and sends MIDI through it. A detached device (no context:
+/// tests, readers) posts, alerts and sends nothing.
+///
 /// Notifications (object: the device unless said otherwise): "BanksUpdate" (updateAllBanks),
 /// "UpdateBanks" (newUserBankNamed), "ChannelSetUpdate" (addChannelNameSet,
 /// removeChannelNameSet), "noteListUpdate" (addNoteList unless reading), "PatchlistUpdate"
@@ -34,8 +39,9 @@ class ODSynth final : public MidiDevice {
 public:
     using PatchListRegistry = std::map<std::string, ODPatchListPtr, std::less<>>;
 
-    /// A new device: starting up, empty, flavour 2, settings made for it, the drag record emptied.
-    ODSynth();
+    /// A new device: starting up, empty, flavour 2, settings made for it; in a context, that
+    /// context's drag record is emptied.
+    explicit ODSynth(Context* context = nullptr);
     /// Returns the sequence numbers to the settings and gives up being the active device.
     ~ODSynth() override;
     ODSynth(const ODSynth&) = delete;
@@ -74,6 +80,19 @@ public:
     void setMultiModel(bool m) { multiModel_ = m; }
     [[nodiscard]] bool startingUp() const { return startingUp_; }
     void setStartingUp(bool s) { startingUp_ = s; }
+
+    // What the device's parts do through it.
+    /// Marks the device's document edited, unless the device is starting up.
+    void markEdited();
+    /// Marks the device's document edited, whatever the device's state.
+    void setDirty();
+    /// Posts a notification through the context's centre (nothing when detached).
+    void post(std::string_view name, const void* object) const;
+    /// The one-button alert of the context (nothing when detached).
+    void alert1(const std::string& message, const std::string& info) const;
+    /// A control change / program change to the device's synth port, while MIDI output is on.
+    void sendControl(int controller, int value);
+    void sendProgram(int program);
 
     // System-exclusive ID.
     [[nodiscard]] std::uint8_t cnfgID() const { return cnfgID_; }
@@ -276,6 +295,7 @@ public:
     [[nodiscard]] std::string deviceModelName() const override { return model_; }
     [[nodiscard]] SynthPrefs& devicePrefs() override { return *prefs_; }
     [[nodiscard]] MidiDeviceDocument* deviceDocument() const override { return document_; }
+    [[nodiscard]] std::uint8_t deviceSysexID() const override { return sysexID(); }
 
 private:
     friend struct ODUndo;

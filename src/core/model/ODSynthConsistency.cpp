@@ -2,7 +2,6 @@
 // mode has channel name sets, every set has a mode and is available exactly on its mode's
 // channels, and initialization a whole mode shares sits in the mode.
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -81,21 +80,20 @@ void ODSynth::connectModesToChSets() {
             addChannelNameSet(set);
             byName[set->storedName()].push_back(set);
             present.insert(set.get());
-            model_env::alert1("Mode: \"" + mode->name() + "\" has no ChannelSet",
-                              "Ondrelle will create a default set");
+            alert1("Mode: \"" + mode->name() + "\" has no ChannelSet", "Ondrelle will create a default set");
         }
     }
-    const bool ptDefaults =
-        Context::hasCurrent() && Context::current().settings().boolForKey(keys::ptDefaults);
+    const bool ptDefaults = context() && context()->settings().boolForKey(keys::ptDefaults);
     for (std::size_t i = 0; i < setCount; ++i) {
         const ODChannelSetPtr set = channelSets_[i];
         ODModePtr mode = set->mode();
         if (!mode) {
             mode = std::make_shared<ODMode>();
+            mode->setSynth(this); // its default name counts through this device's pool
             const std::string modeName = mode->name();
             if (!ptDefaults)
-                model_env::alert1("ChannelSet: \"" + set->name() + "\" does not belong to a mode",
-                                  "Ondrelle will assign it to a mode named \"" + modeName + "\"");
+                alert1("ChannelSet: \"" + set->name() + "\" does not belong to a mode",
+                       "Ondrelle will assign it to a mode named \"" + modeName + "\"");
             addObjectToModes(mode);
             mode->addChannelsFromSet(set);
             set->setMode(mode);

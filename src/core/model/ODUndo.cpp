@@ -12,6 +12,7 @@
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -90,6 +91,9 @@ struct ODUndoStates {
             s.manufacturer_ = std::move(manufacturer);
             s.model_ = std::move(model);
             s.models_ = std::move(models);
+            relink(s, s.modes_, modes);
+            relink(s, s.channelSets_, channelSets);
+            relink(s, s.noteLists_, noteLists);
             s.modes_ = std::move(modes);
             s.channelSets_ = std::move(channelSets);
             s.noteLists_ = std::move(noteLists);
@@ -101,6 +105,15 @@ struct ODUndoStates {
         [[nodiscard]] std::size_t heapBytes() const {
             return heap(manufacturer) + heap(model) + heap(models) + heap(modes) + heap(channelSets) +
                    heap(noteLists) + heap(controllerLists);
+        }
+        // The parts leaving the device forget it; those coming back know it again.
+        template <class T>
+        static void relink(ODSynth& s, const std::vector<std::shared_ptr<T>>& leaving,
+                           const std::vector<std::shared_ptr<T>>& coming) {
+            for (const auto& x : leaving)
+                if (x->synth() == &s) x->setSynth(nullptr);
+            for (const auto& x : coming)
+                x->setSynth(&s);
         }
     };
 
@@ -127,22 +140,26 @@ struct ODUndoStates {
         ODChannels channels;
         ODBankArray banks;
         std::int32_t setNum = -1;
-        ODSynth* synth = nullptr;
         ODRange range;
         std::int32_t midiChannel = 0;
         std::weak_ptr<ODMode> mode;
         ODNoteListPtr noteList;
 
         static ChannelSet capture(const ODChannelSet& s) {
-            return {s.name_,  s.onChannels_,  s.banks_, s.setNum_,  s.synth_,
+            return {s.name_,  s.onChannels_,  s.banks_, s.setNum_,
                     s.range_, s.midiChannel_, s.mode_,  s.noteList_};
         }
         void restore(ODChannelSet& s) {
             s.name_ = std::move(name);
             s.onChannels_ = std::move(channels);
+            // Banks leaving the set forget the device; the device gives its banks their back
+            // reference again once the undo is applied (a bank may have moved to another set).
+            for (const auto& b : s.banks_)
+                if (s.synth_ && b->synth() == s.synth_) b->setSynth(nullptr);
             s.banks_ = std::move(banks);
+            for (const auto& b : s.banks_)
+                if (s.synth_) b->setSynth(s.synth_);
             s.setNum_ = setNum;
-            s.synth_ = synth;
             s.range_ = range;
             s.midiChannel_ = midiChannel;
             s.mode_ = std::move(mode);
@@ -233,18 +250,17 @@ struct ODUndoStates {
         std::vector<std::shared_ptr<Note>> notes;
         std::vector<std::shared_ptr<NoteGroup>> groups;
         std::int32_t index = 0;
-        ODSynth* synth = nullptr;
         std::vector<ODNoteList::Subscriber> subscribers;
 
         static NoteList capture(const ODNoteList& l) {
-            return {l.name_, l.notes_, l.noteGroups_, l.index_, l.synth_, l.subscribers_};
+            return {l.name_, l.notes_, l.noteGroups_, l.index_, l.subscribers_};
         }
         void restore(ODNoteList& l) {
             l.name_ = std::move(name);
-            l.notes_ = std::move(notes);
-            l.noteGroups_ = std::move(groups);
+            std::swap(l.notes_, notes);
+            std::swap(l.noteGroups_, groups);
+            l.relink(notes, groups);
             l.index_ = index;
-            l.synth_ = synth;
             l.subscribers_ = std::move(subscribers);
         }
         [[nodiscard]] std::size_t heapBytes() const {
@@ -304,10 +320,17 @@ struct ODUndoStates {
             , list_(synth.patchListNamed(name_)) {}
         void swap() override {
             ODPatchListPtr now = synth_.patchListNamed(name_);
-            if (list_)
+            if (list_) {
                 synth_.patchLists_.insert_or_assign(name_, list_);
-            else
+                list_->setRegistry(&synth_);
+            } else {
                 synth_.patchLists_.erase(name_);
+            }
+            // The list taken out forgets the registry unless another entry still holds it.
+            if (now && now != list_ && now->registry() == &synth_ &&
+                std::none_of(synth_.patchLists_.begin(), synth_.patchLists_.end(),
+                             [&](const auto& entry) { return entry.second == now; }))
+                now->setRegistry(nullptr);
             list_ = std::move(now);
         }
         [[nodiscard]] std::size_t bytes() const override { return sizeof(*this) + heap(name_); }

@@ -1,6 +1,7 @@
 #include "model/Pmsg.h"
 
-#include "model/ModelEnvironment.h"
+#include "midi/MidiDevice.h"
+#include "midi/RMIDIMsg.h"
 
 #include <cstdio>
 
@@ -22,9 +23,9 @@ std::size_t Pmsg::readFreeMIDI(std::string_view text) {
     return 5;
 }
 
-void Pmsg::transmit() const {
-    if (!model_env::midiOn() || num_ == -1) return;
-    model_env::sendProgram(static_cast<std::uint8_t>(num_ & 0xFF));
+void Pmsg::transmit(MidiDevice& dest) const {
+    if (!dest.midiOn() || num_ == -1) return;
+    (void)dest.sendMIDI(RMIDIMsg::programChange(dest.midiChannel(), num_ & 0xFF));
 }
 
 std::string Pmsg::msgGUI() const {

@@ -1,10 +1,7 @@
 #include "model/SXmsg.h"
 
-#include "midi/Audition.h"
+#include "midi/MidiDevice.h"
 #include "midi/RMIDIMsg.h"
-#include "model/ModelEnvironment.h"
-#include "model/ODSynth.h"
-#include "ui/Context.h"
 #include "util/StringExtensions.h"
 
 #include <cstdio>
@@ -122,16 +119,10 @@ std::vector<std::uint8_t> SXmsg::hexBytes(std::uint8_t deviceID) const {
     return bytes;
 }
 
-std::vector<std::uint8_t> SXmsg::hexBytes() const {
-    const ODSynth* synth = model_env::activeSynth();
-    return hexBytes(synth ? synth->sysexID() : 0);
-}
-
-void SXmsg::transmit() const {
-    if (!model_env::midiOn()) return;
-    const auto bytes = hexBytes();
-    if (!bytes.empty())
-        Audition::send(Audition::activeSynthPort(Context::current()).get(), RMIDIMsg::rawData(bytes));
+void SXmsg::transmit(MidiDevice& dest) const {
+    if (!dest.midiOn()) return;
+    const auto bytes = hexBytes(dest.deviceSysexID());
+    if (!bytes.empty()) (void)dest.sendMIDI(RMIDIMsg::rawData(bytes));
 }
 
 std::string SXmsg::msgFreeMIDI() const {

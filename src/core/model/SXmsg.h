@@ -40,10 +40,8 @@ public:
 
     /// The bytes to send, with `deviceID` at the device-ID position.
     [[nodiscard]] std::vector<std::uint8_t> hexBytes(std::uint8_t deviceID) const;
-    /// The bytes to send, with the active device's system-exclusive ID.
-    [[nodiscard]] std::vector<std::uint8_t> hexBytes() const;
-
-    void transmit() const override;
+    /// Sends the bytes with the device's system-exclusive ID.
+    void transmit(MidiDevice& dest) const override;
     [[nodiscard]] std::string msgGUI() const override;
     [[nodiscard]] std::string msgFreeMIDI() const override;
     [[nodiscard]] int msgKind() const override { return SysEx; }

@@ -21,7 +21,7 @@ namespace {
 ODSynth& sampleDevice(GuiShell& shell) {
     static std::unique_ptr<ODSynth> synth;
     if (synth) return *synth;
-    synth = std::make_unique<ODSynth>();
+    synth = std::make_unique<ODSynth>(&shell.context());
     synth->setManufacturer("Acme");
     synth->setModel("Tonewheel X1");
     auto set = std::make_shared<ODChannelSet>();

@@ -22,7 +22,7 @@ const ScreenshotRegistrar shotUndoMenu{{"edit-menu-undo", [](GuiShell& shell) ->
                                             banks.selectRows({0});
                                             banks.renameBank("Drawbar Favourites");
                                             QMenu* edit = shell.window().editMenu();
-                                            updateUndoActions(edit);
+                                            updateUndoActions(shell.context(), edit);
                                             edit->adjustSize();
                                             return edit;
                                         }}};

@@ -3,7 +3,6 @@
 #include "formats/freemidi/FileReader.h"
 #include "formats/freemidi/FreeMIDI.h"
 #include "model/MIDIBlock.h"
-#include "model/ModelEnvironment.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODAssociationArray.h"
@@ -304,8 +303,8 @@ void Reader::readPatches(ODPatchList& list, std::int64_t count) {
     while (static_cast<std::int64_t>(read.size()) < count) {
         auto patch = ODPatch::create();
         if (reader_.endOfFile() || !readPatchInBank(*patch, *bank, state)) {
-            model_env::alert1("Unexpected End Of File",
-                              "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
+            synth_.alert1("Unexpected End Of File",
+                          "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
             break;
         }
         read.push_back(patch);
