@@ -474,8 +474,6 @@ void ODImportBrowser::setDestination(int row, int position) {
 }
 
 void ODImportBrowser::import() {
-    // Renaming a bank renames its list in the active device's registry: this device's.
-    context_.instance<GlobalPrefs>().setActiveSynth(&synth_);
     // The files are read while the edit is recorded: what they bring is undone as one import.
     auto step = editStep(&synth_, "Import");
     const auto rows = listRows();
