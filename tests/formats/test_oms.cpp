@@ -4,14 +4,40 @@
 #include "formats/oms/OMSImport.h"
 #include "formats/oms/OMSParser.h"
 #include "formats/oms/OMSRecords.h"
+#include "util/Unicode.h"
 
 #include <gmock/gmock.h>
+
+#include <iconv.h>
+#include <optional>
 
 namespace ondrelle::test {
 namespace {
 
 using ::testing::ElementsAre;
 using S = OMSBuilder;
+namespace fs = std::filesystem;
+
+fs::path omsFixture(const std::string& name) {
+    return fs::path(OD_FIXTURES_DIR) / "oms" / name;
+}
+
+// UTF-8 text back in Mac Roman, nothing when a character has no Mac Roman byte.
+std::optional<std::string> toMacRoman(const std::string& utf8) {
+    iconv_t cd = iconv_open("MACINTOSH", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in = utf8;
+    std::string out(in.size() + 1, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
 
 class OMSTest : public FormatsTest {
 protected:
@@ -109,7 +135,8 @@ TEST_F(OMSTest, NamesAndMapsFromTheEdges) {
                                  "b\xC3"
                                  "c",
                                  6));
-    EXPECT_EQ(parser.pString(), "abc");
+    EXPECT_EQ(parser.pString(), "ab\xE2\x88\x9A"
+                                "c");
     EXPECT_FALSE(parser.exhausted());
     EXPECT_EQ(parser.read2(), 0);
     EXPECT_TRUE(parser.exhausted());
@@ -126,6 +153,91 @@ TEST_F(OMSTest, NamesAndMapsFromTheEdges) {
     EXPECT_EQ(s->manufacturer(), "");
     EXPECT_EQ(s->model(), "");
     EXPECT_EQ(s->countOfModes(), 0u);
+}
+
+TEST_F(OMSTest, NamesAreMacRomanWithoutControlCharacters) {
+    const struct {
+        std::string bytes;
+        std::string name;
+    } cases[] = {
+        {"Piano \x83lan", "Piano Élan"},
+        {"Cr\x8Fme Br\x9El\x8E"
+         "e",
+         "Crème Brûlée"},
+        // The bytes of UTF-8 "é" are Mac Roman "√©".
+        {"\xC3\xA9", "√©"},
+        {"\xDB 5 \xDE", "€ 5 ﬁ"},
+        {std::string("Bell\x01s\x7F\0", 8), "Bells"},
+        {"A\tB\r\n", "A B"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formats::oms::decodeName(c.bytes), c.name) << ::testing::PrintToString(c.bytes);
+
+    // The mode name's field, the patch name and the number text all go through it.
+    const std::string patchBytes =
+        S::simplePatch(0, 0, 0, std::string("\x83") + "cho\x01", "\xA5" + std::string("1"));
+    OMSBuilder b;
+    b.header({0}, 1).mode("Ch\xCFurs\t\x88", 1, 1, patchBytes);
+    auto s = readBytes(b.bytes);
+    EXPECT_EQ(s->objectInChannelSetsAtIndex(0)->name(), "Chœurs à");
+    EXPECT_THAT(bankNames(*s), ElementsAre("Chœurs à 1"));
+    const auto patch = s->allBanks()[0]->patches()[0];
+    EXPECT_EQ(patch->name(), "Écho");
+    EXPECT_EQ(patch->displayID(), "•1");
+}
+
+TEST_F(OMSTest, AccentedNamesOfAClassicFileReachTheDevice) {
+    ASSERT_TRUE(formats::parseOMS(*synth, omsFixture("Acme Chanson")));
+    ASSERT_EQ(synth->countOfChannelSets(), 2u);
+    EXPECT_EQ(synth->objectInChannelSetsAtIndex(0)->name(), "Pianos à queue");
+    EXPECT_EQ(synth->objectInChannelSetsAtIndex(1)->name(), "Orgues & Chœurs");
+    std::vector<std::string> names;
+    for (const auto& bank : synth->allBanks())
+        for (const auto& p : bank->patches())
+            names.push_back(p->name() + " " + p->displayID());
+    EXPECT_THAT(names, ElementsAre("Piano Élan A01", "Crème Brûlée A02", "Señor Rhodes A03",
+                                   "Flûte Straße •1", "Øresund Ωmega •2", "ﬁne Ångström •3"));
+}
+
+// The fixtures and the real files of the shared corpus, when there are any: every name read
+// (channel name sets from the modes, patch names, number texts) written back in Mac Roman is a
+// Pascal string of the file, so no character was dropped or changed.
+TEST_F(OMSTest, EveryNameReadIsAPascalStringOfTheFile) {
+    std::vector<fs::path> files;
+    for (const auto& dir : {fs::path(OD_FIXTURES_DIR) / "oms", corpusDir("oms")}) {
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const auto ext = e.path().extension();
+            if (e.is_regular_file() && ext != ".md" && ext != ".tsv") files.push_back(e.path());
+        }
+    }
+    ASSERT_GE(files.size(), 2u);
+    std::size_t accented = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.string());
+        const auto bytes = readFileBytes(path);
+        ASSERT_TRUE(bytes);
+        auto s = newSynth();
+        ASSERT_TRUE(formats::parseOMS(*s, path));
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < s->countOfChannelSets(); ++i)
+            names.push_back(s->objectInChannelSetsAtIndex(i)->name());
+        for (const auto& bank : s->allBanks())
+            for (const auto& p : bank->patches()) {
+                names.push_back(p->name());
+                names.push_back(p->displayID());
+            }
+        EXPECT_FALSE(names.empty());
+        for (const auto& name : names) {
+            EXPECT_TRUE(isValidUtf8(name)) << name;
+            const auto raw = toMacRoman(name);
+            ASSERT_TRUE(raw) << name;
+            EXPECT_NE(bytes->find(char(raw->size()) + *raw), std::string::npos) << name;
+            if (raw->size() != name.size()) ++accented;
+        }
+    }
+    EXPECT_GT(accented, 0u);
 }
 
 TEST_F(OMSTest, EveryTruncationKeepsWhatWasReadAndStopsAtTheEnd) {

@@ -25,8 +25,7 @@ public:
     [[nodiscard]] std::uint32_t read4();
     /// Skips up to 255 bytes.
     void skip(std::uint8_t count);
-    /// A length byte and that many characters, with the characters 1 to 8 and bytes above 127
-    /// removed.
+    /// A length byte and that many characters, as a name: `formats::oms::decodeName`.
     [[nodiscard]] std::string pString();
     /// The next `count` bytes as they are (fewer at the end of the data).
     [[nodiscard]] std::string copyInto(std::size_t count);
@@ -42,4 +41,13 @@ private:
     bool exhausted_ = false;
 };
 
+namespace formats::oms {
+
+/// A name of an OMS file as UTF-8. The files come from classic Mac OS, so their text is Mac Roman,
+/// converted by the system's iconv ("MACINTOSH"). As in the names read from other files, control
+/// characters are left out and a tab becomes a blank. A byte the converter does not take becomes
+/// U+FFFD, so no character is lost without a trace.
+[[nodiscard]] std::string decodeName(std::string_view macRoman);
+
+} // namespace formats::oms
 } // namespace ondrelle

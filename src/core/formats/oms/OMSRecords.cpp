@@ -1,6 +1,5 @@
 #include "formats/oms/OMSRecords.h"
 
-#include "formats/TextDecoding.h"
 #include "formats/oms/OMSParser.h"
 
 #include <cstdio>
@@ -78,7 +77,7 @@ OMSMode OMSMode::read(OMSParser& parser) {
     const std::string field = parser.copyInto(32);
     if (!field.empty()) {
         const std::size_t len = std::min<std::size_t>(static_cast<std::uint8_t>(field[0]), 31);
-        mode.name = formats::decodeText(field.substr(1, std::min(len, field.size() - 1)));
+        mode.name = formats::oms::decodeName(field.substr(1, std::min(len, field.size() - 1)));
     }
     parser.skip(8);
     const std::uint32_t size = parser.read4();
