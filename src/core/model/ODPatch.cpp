@@ -25,13 +25,14 @@ void ODPatch::setName(const std::string& name) {
 
 const std::string& ODPatch::displayID() const {
     static const std::string none;
-    return displayID_ ? *displayID_ : none;
+    return hasDisplayID_ ? displayID_ : none;
 }
 
 void ODPatch::setDisplayID(const std::string& id) {
     if (id == " " || id == displayID()) return;
     recordUndo(*this);
     displayID_ = id;
+    hasDisplayID_ = true;
     model_env::markEdited();
 }
 
@@ -94,6 +95,7 @@ ODPatchPtr ODPatch::copy() const {
     auto p = ODPatch::create();
     p->name_ = name_;
     p->displayID_ = displayID_;
+    p->hasDisplayID_ = hasDisplayID_;
     p->patchNum_ = patchNum_;
     p->bankSelect_ = bankSelect_;
     if (auto list = noteList_.lock()) {

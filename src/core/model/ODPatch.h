@@ -38,7 +38,7 @@ public:
     void setName(const std::string& name);
     /// The display number, or "" when none.
     [[nodiscard]] const std::string& displayID() const;
-    [[nodiscard]] bool hasDisplayID() const { return displayID_.has_value(); }
+    [[nodiscard]] bool hasDisplayID() const { return hasDisplayID_; }
     /// Same rules as setName.
     void setDisplayID(const std::string& id);
     [[nodiscard]] std::int32_t patchNum() const { return patchNum_; }
@@ -95,49 +95,76 @@ private:
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).
     void unsubscribeFromNoteList();
 
+    // A large device holds a hundred thousand patches or more, so the members are laid out to
+    // leave no padding, and what few patches have (more than one list) lives outside the object.
     std::string name_;
-    std::optional<std::string> displayID_;
+    std::string displayID_; ///< meaningful only when hasDisplayID_
     ODBankSelect bankSelect_;
+    bool hasDisplayID_ = false;
     std::int32_t patchNum_ = 0;
     std::weak_ptr<ODNoteList> noteList_;
     /// The lists that hold this patch (once per occurrence), so their key index follows key
-    /// changes. A patch is almost always in one list: that one needs no block of its own.
+    /// changes. A patch is almost always in one list: that one is held in the pointer itself, and
+    /// only a patch in several lists has a block for them (the pointer then tagged in its low bit).
     class KeyIndexes {
     public:
+        KeyIndexes() = default;
+        KeyIndexes(const KeyIndexes&) = delete;
+        KeyIndexes& operator=(const KeyIndexes&) = delete;
+        ~KeyIndexes() { delete more(); }
+
         void add(ODPatchList* list) {
-            if (!first_)
-                first_ = list;
-            else
-                more_.push_back(list);
+            if (bits_ == 0) {
+                bits_ = reinterpret_cast<std::uintptr_t>(list);
+            } else if (auto* m = more()) {
+                m->push_back(list);
+            } else {
+                auto* lists = new std::vector<ODPatchList*>{single(), list};
+                bits_ = reinterpret_cast<std::uintptr_t>(lists) | 1u;
+            }
         }
         /// Removes one occurrence of `list`.
         void removeOne(ODPatchList* list) {
-            if (first_ == list) {
-                takeFirstFromMore();
-            } else if (auto it = std::find(more_.begin(), more_.end(), list); it != more_.end()) {
-                more_.erase(it);
+            if (auto* m = more()) {
+                if (auto it = std::find(m->begin(), m->end(), list); it != m->end()) m->erase(it);
+                shrink();
+            } else if (single() == list) {
+                bits_ = 0;
             }
         }
         /// Removes every occurrence of `list`.
         void removeAll(ODPatchList* list) {
-            std::erase(more_, list);
-            if (first_ == list) takeFirstFromMore();
+            if (auto* m = more()) {
+                std::erase(*m, list);
+                shrink();
+            } else if (single() == list) {
+                bits_ = 0;
+            }
         }
         template <class F> void forEach(F&& f) const {
-            if (first_) f(first_);
-            for (ODPatchList* l : more_)
-                f(l);
+            if (auto* m = more()) {
+                for (ODPatchList* l : *m)
+                    f(l);
+            } else if (bits_ != 0) {
+                f(single());
+            }
         }
 
     private:
-        void takeFirstFromMore() {
-            first_ = nullptr;
-            if (more_.empty()) return;
-            first_ = more_.front();
-            more_.erase(more_.begin());
+        [[nodiscard]] std::vector<ODPatchList*>* more() const {
+            return (bits_ & 1u) ? reinterpret_cast<std::vector<ODPatchList*>*>(bits_ & ~std::uintptr_t(1))
+                                : nullptr;
         }
-        ODPatchList* first_ = nullptr;
-        std::vector<ODPatchList*> more_;
+        [[nodiscard]] ODPatchList* single() const { return reinterpret_cast<ODPatchList*>(bits_); }
+        // Back to the pointer alone once at most one list is left.
+        void shrink() {
+            auto* m = more();
+            if (!m || m->size() > 1) return;
+            ODPatchList* left = m->empty() ? nullptr : m->front();
+            delete m;
+            bits_ = reinterpret_cast<std::uintptr_t>(left);
+        }
+        std::uintptr_t bits_ = 0; ///< null, an ODPatchList*, or a vector of them | 1
     };
     KeyIndexes keyIndexes_;
 };

@@ -28,33 +28,67 @@ void decrement(std::unordered_map<std::int32_t, std::uint32_t>& counts, std::int
 } // namespace
 
 void ODPatchList::indexPatch(ODPatch& p) {
-    ++keyCounts_[p.keyAsInt()];
-    ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
+    if (keyCountsBuilt_) ++keyCounts_[p.keyAsInt()];
+    if (bankSelectKeyCountsBuilt_) ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
     p.keyIndexes_.add(this);
 }
 
 void ODPatchList::unindexPatch(ODPatch& p) {
-    decrement(keyCounts_, p.keyAsInt());
-    decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
+    if (keyCountsBuilt_) decrement(keyCounts_, p.keyAsInt());
+    if (bankSelectKeyCountsBuilt_) decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
     p.keyIndexes_.removeOne(this);
 }
 
 void ODPatchList::unindexAll() {
     for (const auto& p : patches_)
         p->keyIndexes_.removeAll(this);
-    keyCounts_.clear();
-    bankSelectKeyCounts_.clear();
+    dropIndexes();
+}
+
+void ODPatchList::dropIndexes() {
+    // Assigning empty maps gives their buckets back, which clear() keeps.
+    if (keyCountsBuilt_) keyCounts_ = {};
+    if (bankSelectKeyCountsBuilt_) bankSelectKeyCounts_ = {};
+    keyCountsBuilt_ = bankSelectKeyCountsBuilt_ = false;
+}
+
+void ODPatchList::ensureKeyCounts() const {
+    if (keyCountsBuilt_) return;
+    keyCounts_.reserve(patches_.size());
+    for (const auto& p : patches_)
+        ++keyCounts_[p->keyAsInt()];
+    keyCountsBuilt_ = true;
+}
+
+void ODPatchList::ensureBankSelectKeyCounts() const {
+    if (bankSelectKeyCountsBuilt_) return;
+    // Neighbours mostly share their bank select: a run of equal keys is counted in one step.
+    std::size_t i = 0;
+    while (i < patches_.size()) {
+        const std::int32_t key = patches_[i]->bankSelect().bankSelectKey();
+        std::size_t j = i + 1;
+        while (j < patches_.size() && patches_[j]->bankSelect().bankSelectKey() == key)
+            ++j;
+        bankSelectKeyCounts_[key] += static_cast<std::uint32_t>(j - i);
+        i = j;
+    }
+    bankSelectKeyCountsBuilt_ = true;
 }
 
 void ODPatchList::patchKeyChanged(std::int32_t oldKey, std::int32_t newKey, std::int32_t oldBankSelectKey,
                                   std::int32_t newBankSelectKey) {
-    decrement(keyCounts_, oldKey);
-    ++keyCounts_[newKey];
-    decrement(bankSelectKeyCounts_, oldBankSelectKey);
-    ++bankSelectKeyCounts_[newBankSelectKey];
+    if (keyCountsBuilt_) {
+        decrement(keyCounts_, oldKey);
+        ++keyCounts_[newKey];
+    }
+    if (bankSelectKeyCountsBuilt_) {
+        decrement(bankSelectKeyCounts_, oldBankSelectKey);
+        ++bankSelectKeyCounts_[newBankSelectKey];
+    }
 }
 
 bool ODPatchList::containsKey(std::int32_t key) const {
+    ensureKeyCounts();
     return keyCounts_.count(key) != 0;
 }
 
@@ -245,6 +279,7 @@ void ODPatchList::deleteIndexedPatches(const std::vector<std::size_t>& indexes) 
 
 void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
     for (const auto& p : patches_)
         p->setBankSelect(bs);
     recordUndo(*this);
@@ -253,6 +288,7 @@ void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
 
 void ODPatchList::setAllEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
     bool changed = false;
     for (const auto& p : patches_)
         if (!p->bankSelect().assigned()) {
@@ -264,6 +300,7 @@ void ODPatchList::setAllEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
 
 void ODPatchList::setNonEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
     bool changed = false;
     for (const auto& p : patches_)
         if (p->bankSelect().assigned()) {
@@ -280,6 +317,7 @@ bool ODPatchList::updateBankSelectState() {
     if (!patches_.empty()) {
         // One bank select key among all patches, or several: the index answers without a scan.
         key = patches_.front()->bankSelect().bankSelectKey();
+        ensureBankSelectKeyCounts();
         state = bankSelectKeyCounts_.size() == 1 ? kOneBankSelect : kCollection;
     }
     if (state == kOneBankSelect && key == ODBankSelect::kNoKey) state = kNoBankSelects;

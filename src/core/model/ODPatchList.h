@@ -163,9 +163,17 @@ private:
     std::int32_t bankSelectState_ = kNotComputed;
     bool assigned_ = false;
     // Key -> number of patches of the list with that key (addPatch's duplicate check), and bank
-    // select key -> number of patches with it (the bank select state without a scan).
-    std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
-    std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
+    // select key -> number of patches with it (the bank select state without a scan). Each is
+    // built by one scan when first asked for and then kept in step patch by patch; a change of
+    // the whole sequence or of many patches' bank selects drops it instead, so reading a large
+    // device never builds the key index and never updates an index per patch.
+    void ensureKeyCounts() const;
+    void ensureBankSelectKeyCounts() const;
+    void dropIndexes();
+    mutable std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
+    mutable std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
+    mutable bool keyCountsBuilt_ = false;
+    mutable bool bankSelectKeyCountsBuilt_ = false;
 };
 
 } // namespace ondrelle
