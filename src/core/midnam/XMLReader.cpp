@@ -17,9 +17,8 @@ namespace {
 // Character data is cleaned as `clean` does (leading blanks dropped, runs of blanks made one,
 // control characters inside words dropped), except that characters outside ASCII are kept:
 // `clean` drops them inside words, which would cut letters out of a Manufacturer or Model text.
-std::string cleanText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void cleanText(std::string_view s, std::string& out) {
+    out.clear();
     bool inWord = false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -32,7 +31,6 @@ std::string cleanText(std::string_view s) {
             if (c == ' ') inWord = false;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -176,8 +174,12 @@ XMLReader::~XMLReader() {
 }
 
 void XMLReader::setHandlerForElement(XMLHandler& handler, int element) {
-    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
-    handlers_[static_cast<std::size_t>(element)] = &handler;
+    if (element < 0 || element >= table_->size()) return;
+    // Readers hand the same elements to the same handler for every patch: that costs no more.
+    Handler& slot = handlers_[static_cast<std::size_t>(element)];
+    if (auto* held = std::get_if<XMLHandler*>(&slot); held && *held == &handler) return;
+    if (table_->keyAt(element).empty()) return;
+    slot = &handler;
 }
 
 void XMLReader::setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element) {
@@ -216,8 +218,8 @@ void XMLReader::finishedReading() {
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
     if (!stack_.empty()) {
-        std::string cleaned = cleanText(pendingText_);
-        if (!cleaned.empty()) stack_.back().addText(cleaned);
+        cleanText(pendingText_, cleaned_);
+        if (!cleaned_.empty()) stack_.back().addText(cleaned_);
     }
     pendingText_.clear();
 }
@@ -230,7 +232,15 @@ void XMLReader::startElement(const char* name, const char** atts) {
         XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
         return;
     }
-    const int index = table_->indexOf(name);
+    // Documents repeat one element name many times over (Patch after Patch): the last name found
+    // is tried before the table.
+    int index = kXMLNotFound;
+    if (lastIndex_ != kXMLNotFound && table_->keyAt(lastIndex_) == name) {
+        index = lastIndex_;
+    } else {
+        index = table_->indexOf(name);
+        if (index != kXMLNotFound) lastIndex_ = index;
+    }
     // The handler is looked up before the element is pushed, so a handler that registers for its
     // own element during this call only gets later ones.
     Handler handler;

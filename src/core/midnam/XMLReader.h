@@ -171,6 +171,8 @@ private:
     std::vector<XMLElement> stack_;
     std::vector<XMLElement> spare_; ///< closed elements kept for their storage
     std::string pendingText_;       ///< one run of character data, joined across expat's events
+    std::string cleaned_;           ///< that run cleaned (kept for its buffer)
+    int lastIndex_ = kXMLNotFound;  ///< the number of the last element name found in the table
     std::string fileName_ = "The document";
     std::string lastError_;
     bool showsAlerts_ = true;
