@@ -13,7 +13,7 @@ namespace ondrelle {
 
 ODPatch::~ODPatch() {
     // A list that still counts this patch among its subscribers forgets it.
-    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+    if (auto list = links_.noteList().lock()) list->removeSubscriber(this);
 }
 
 void ODPatch::setName(const std::string& name) {
@@ -23,13 +23,8 @@ void ODPatch::setName(const std::string& name) {
     model_env::markEdited();
 }
 
-const std::string& ODPatch::displayID() const {
-    static const std::string none;
-    return hasDisplayID_ ? displayID_ : none;
-}
-
 void ODPatch::setDisplayID(const std::string& id) {
-    if (id == " " || id == displayID()) return;
+    if (id == " " || id == (hasDisplayID_ ? displayID_.view() : std::string_view())) return;
     recordUndo(*this);
     displayID_ = id;
     hasDisplayID_ = true;
@@ -38,7 +33,7 @@ void ODPatch::setDisplayID(const std::string& id) {
 
 void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
     if (oldKey == keyAsInt() && oldBankSelectKey == bankSelect_.bankSelectKey()) return;
-    keyIndexes_.forEach([&](ODPatchList* list) {
+    links_.forEach([&](ODPatchList* list) {
         list->patchKeyChanged(oldKey, keyAsInt(), oldBankSelectKey, bankSelect_.bankSelectKey());
     });
 }
@@ -62,24 +57,24 @@ void ODPatch::setBankSelect(const ODBankSelect& bs) {
 
 void ODPatch::setNoteList(const ODNoteListPtr& list) {
     recordUndo(*this);
-    if (auto old = noteList_.lock()) old->removeSubscriber(this);
-    noteList_ = list;
+    if (auto old = links_.noteList().lock()) old->removeSubscriber(this);
+    links_.setNoteList(list);
     if (list) list->addSubscriber(std::weak_ptr<ODNoteListSubscriber>(weak_from_this()));
 }
 
 void ODPatch::unsubscribeFromNoteList() {
-    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+    if (auto list = links_.noteList().lock()) list->removeSubscriber(this);
 }
 
 void ODPatch::removeNoteList(ODNoteList* list) {
-    auto mine = noteList_.lock();
+    auto mine = links_.noteList().lock();
     if (list != nullptr && list != mine.get()) return;
     recordUndo(*this);
-    noteList_.reset();
+    links_.setNoteList({});
 }
 
 std::uint32_t ODPatch::noteListIndex() const {
-    auto mine = noteList_.lock();
+    auto mine = links_.noteList().lock();
     ODSynth* synth = model_env::activeSynth();
     if (!mine || !synth) return kODNotFound;
     return synth->indexOfNoteList(mine.get());
@@ -98,7 +93,7 @@ ODPatchPtr ODPatch::copy() const {
     p->hasDisplayID_ = hasDisplayID_;
     p->patchNum_ = patchNum_;
     p->bankSelect_ = bankSelect_;
-    if (auto list = noteList_.lock()) {
+    if (auto list = links_.noteList().lock()) {
         // The copy's note list belongs to the receiving device: reuse its list of that name, or
         // give it a copy of ours. Without a receiving device the copy keeps our list.
         ODSynth* dest = ODDragDictionary::currentDestSynth();
@@ -116,7 +111,7 @@ ODPatchPtr ODPatch::copy() const {
 }
 
 std::string ODPatch::description() const {
-    auto list = noteList_.lock();
+    auto list = links_.noteList().lock();
     return name_ + " noteList: " + (list ? list->name() : std::string("(null)"));
 }
 

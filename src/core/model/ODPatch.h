@@ -3,6 +3,7 @@
 #include "model/ODBankSelect.h"
 #include "model/ODNoteList.h"
 #include "model/ODUndo.h"
+#include "util/CompactString.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,8 +37,9 @@ public:
     [[nodiscard]] const std::string& name() const { return name_; }
     /// Ignores " " and an equal name; marks the device edited.
     void setName(const std::string& name);
-    /// The display number, or "" when none.
-    [[nodiscard]] const std::string& displayID() const;
+    /// The display number, or "" when none (a copy: the number is kept in less room than a
+    /// std::string takes).
+    [[nodiscard]] std::string displayID() const { return hasDisplayID_ ? displayID_.str() : std::string(); }
     [[nodiscard]] bool hasDisplayID() const { return hasDisplayID_; }
     /// Same rules as setName.
     void setDisplayID(const std::string& id);
@@ -57,7 +59,7 @@ public:
     [[nodiscard]] std::string key() const { return std::to_string(keyAsInt()); }
 
     /// The note name list the patch uses (null when none or when it is gone).
-    [[nodiscard]] ODNoteListPtr noteList() const { return noteList_.lock(); }
+    [[nodiscard]] ODNoteListPtr noteList() const { return links_.noteList().lock(); }
     /// Unsubscribes from the old list, subscribes to the new one. Does not mark edits.
     void setNoteList(const ODNoteListPtr& list);
     /// Sent by a note list that is being deleted: with null or the patch's own list, the patch
@@ -96,77 +98,104 @@ private:
     void unsubscribeFromNoteList();
 
     // A large device holds a hundred thousand patches or more, so the members are laid out to
-    // leave no padding, and what few patches have (more than one list) lives outside the object.
+    // leave no padding, and what few patches have (a note list, more than one list) lives outside
+    // the object.
     std::string name_;
-    std::string displayID_; ///< meaningful only when hasDisplayID_
+    CompactString displayID_; ///< meaningful only when hasDisplayID_
     ODBankSelect bankSelect_;
     bool hasDisplayID_ = false;
     std::int32_t patchNum_ = 0;
-    std::weak_ptr<ODNoteList> noteList_;
-    /// The lists that hold this patch (once per occurrence), so their key index follows key
-    /// changes. A patch is almost always in one list: that one is held in the pointer itself, and
-    /// only a patch in several lists has a block for them (the pointer then tagged in its low bit).
-    class KeyIndexes {
+    /// The patch's note list, and the lists that hold this patch (once per occurrence) so their
+    /// key index follows key changes. A patch is almost always in one list and uses no note list:
+    /// that list is held in the pointer itself; any other patch has a block for both (the pointer
+    /// then tagged in its low bit).
+    class Links {
     public:
-        KeyIndexes() = default;
-        KeyIndexes(const KeyIndexes&) = delete;
-        KeyIndexes& operator=(const KeyIndexes&) = delete;
-        ~KeyIndexes() { delete more(); }
+        Links() = default;
+        Links(const Links&) = delete;
+        Links& operator=(const Links&) = delete;
+        ~Links() { delete rare(); }
 
         void add(ODPatchList* list) {
-            if (bits_ == 0) {
+            if (auto* r = rare()) {
+                r->lists.push_back(list);
+            } else if (bits_ == 0) {
                 bits_ = reinterpret_cast<std::uintptr_t>(list);
-            } else if (auto* m = more()) {
-                m->push_back(list);
             } else {
-                auto* lists = new std::vector<ODPatchList*>{single(), list};
-                bits_ = reinterpret_cast<std::uintptr_t>(lists) | 1u;
+                makeRare()->lists.push_back(list);
             }
         }
         /// Removes one occurrence of `list`.
         void removeOne(ODPatchList* list) {
-            if (auto* m = more()) {
-                if (auto it = std::find(m->begin(), m->end(), list); it != m->end()) m->erase(it);
-                shrink();
+            if (auto* r = rare()) {
+                if (auto it = std::find(r->lists.begin(), r->lists.end(), list); it != r->lists.end())
+                    r->lists.erase(it);
+                collapse();
             } else if (single() == list) {
                 bits_ = 0;
             }
         }
         /// Removes every occurrence of `list`.
         void removeAll(ODPatchList* list) {
-            if (auto* m = more()) {
-                std::erase(*m, list);
-                shrink();
+            if (auto* r = rare()) {
+                std::erase(r->lists, list);
+                collapse();
             } else if (single() == list) {
                 bits_ = 0;
             }
         }
         template <class F> void forEach(F&& f) const {
-            if (auto* m = more()) {
-                for (ODPatchList* l : *m)
+            if (auto* r = rare()) {
+                for (ODPatchList* l : r->lists)
                     f(l);
             } else if (bits_ != 0) {
                 f(single());
             }
         }
 
+        [[nodiscard]] const std::weak_ptr<ODNoteList>& noteList() const {
+            static const std::weak_ptr<ODNoteList> none;
+            auto* r = rare();
+            return r ? r->noteList : none;
+        }
+        void setNoteList(std::weak_ptr<ODNoteList> list) {
+            const bool none = !list.owner_before(std::weak_ptr<ODNoteList>()) &&
+                              !std::weak_ptr<ODNoteList>().owner_before(list);
+            if (none && !rare()) return;
+            makeRare()->noteList = std::move(list);
+            collapse();
+        }
+
     private:
-        [[nodiscard]] std::vector<ODPatchList*>* more() const {
-            return (bits_ & 1u) ? reinterpret_cast<std::vector<ODPatchList*>*>(bits_ & ~std::uintptr_t(1))
-                                : nullptr;
+        struct Rare {
+            std::weak_ptr<ODNoteList> noteList;
+            std::vector<ODPatchList*> lists;
+        };
+        [[nodiscard]] Rare* rare() const {
+            return (bits_ & 1u) ? reinterpret_cast<Rare*>(bits_ & ~std::uintptr_t(1)) : nullptr;
         }
         [[nodiscard]] ODPatchList* single() const { return reinterpret_cast<ODPatchList*>(bits_); }
-        // Back to the pointer alone once at most one list is left.
-        void shrink() {
-            auto* m = more();
-            if (!m || m->size() > 1) return;
-            ODPatchList* left = m->empty() ? nullptr : m->front();
-            delete m;
+        Rare* makeRare() {
+            if (auto* r = rare()) return r;
+            auto* r = new Rare;
+            if (bits_ != 0) r->lists.push_back(single());
+            bits_ = reinterpret_cast<std::uintptr_t>(r) | 1u;
+            return r;
+        }
+        // Back to the pointer alone once there is no note list and at most one list.
+        void collapse() {
+            auto* r = rare();
+            if (!r || r->lists.size() > 1) return;
+            if (r->noteList.owner_before(std::weak_ptr<ODNoteList>()) ||
+                std::weak_ptr<ODNoteList>().owner_before(r->noteList))
+                return;
+            ODPatchList* left = r->lists.empty() ? nullptr : r->lists.front();
+            delete r;
             bits_ = reinterpret_cast<std::uintptr_t>(left);
         }
-        std::uintptr_t bits_ = 0; ///< null, an ODPatchList*, or a vector of them | 1
+        std::uintptr_t bits_ = 0; ///< null, an ODPatchList*, or a Rare* | 1
     };
-    KeyIndexes keyIndexes_;
+    Links links_;
 };
 
 } // namespace ondrelle

@@ -30,18 +30,18 @@ void decrement(std::unordered_map<std::int32_t, std::uint32_t>& counts, std::int
 void ODPatchList::indexPatch(ODPatch& p) {
     if (keyCountsBuilt_) ++keyCounts_[p.keyAsInt()];
     if (bankSelectKeyCountsBuilt_) ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
-    p.keyIndexes_.add(this);
+    p.links_.add(this);
 }
 
 void ODPatchList::unindexPatch(ODPatch& p) {
     if (keyCountsBuilt_) decrement(keyCounts_, p.keyAsInt());
     if (bankSelectKeyCountsBuilt_) decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
-    p.keyIndexes_.removeOne(this);
+    p.links_.removeOne(this);
 }
 
 void ODPatchList::unindexAll() {
     for (const auto& p : patches_)
-        p->keyIndexes_.removeAll(this);
+        p->links_.removeAll(this);
     dropIndexes();
 }
 
