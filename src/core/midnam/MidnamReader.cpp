@@ -589,23 +589,20 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 }
 
 ODPatchPtr patchFromElement(const XMLElement& e) {
-    auto patch = ODPatch::create();
     // The values straight from the element unless they hold entities to contract (sField's copy
     // would be one more block per patch).
+    std::string contractedName, contractedID;
+    std::string_view name, id;
     if (const std::string* n = e.raw("Name")) {
-        if (containsChar(*n, '&'))
-            patch->setName(contractAmps(*n));
-        else
-            patch->setName(*n);
+        name = *n;
+        if (containsChar(*n, '&')) name = contractedName = contractAmps(*n);
     }
-    if (const std::string* d = e.raw("Number")) {
-        if (containsChar(*d, '&'))
-            patch->setDisplayID(contractAmps(*d));
-        else
-            patch->setDisplayID(*d);
+    const std::string* d = e.raw("Number");
+    if (d) {
+        id = *d;
+        if (containsChar(*d, '&')) id = contractedID = contractAmps(*d);
     }
-    patch->setPatchNum(e.iField("ProgramChange"));
-    return patch;
+    return ODPatch::createWith(name, d ? &id : nullptr, e.iField("ProgramChange"));
 }
 
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth) {

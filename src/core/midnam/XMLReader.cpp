@@ -80,13 +80,16 @@ std::string XMLElement::description() const {
 }
 
 void XMLElement::addText(std::string_view piece) {
-    text_.push_back(contractAmps(piece));
+    if (containsChar(piece, '&'))
+        text_.push_back(contractAmps(piece));
+    else
+        text_.emplace_back(piece);
 }
 
 // ---- handlers ----
 
 void XMLElement::reset(const char* name, int index, const char** atts) {
-    name_.assign(name);
+    if (name_ != name) name_.assign(name);
     index_ = index;
     text_.clear();
     std::size_t n = 0;
@@ -97,8 +100,10 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
     if (attributes_.size() > n) attributes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i < attributes_.size()) {
-            attributes_[i].first.assign(atts[2 * i]);
-            attributes_[i].second.assign(atts[2 * i + 1]);
+            // A recycled element mostly had the same attribute names: those need no copy.
+            auto& [key, value] = attributes_[i];
+            if (key != atts[2 * i]) key.assign(atts[2 * i]);
+            value.assign(atts[2 * i + 1]);
         } else {
             attributes_.emplace_back(atts[2 * i], atts[2 * i + 1]);
         }

@@ -16,6 +16,29 @@ ODPatch::~ODPatch() {
     if (auto list = links_.noteList().lock()) list->removeSubscriber(this);
 }
 
+ODPatchPtr ODPatch::createWith(std::string_view name, const std::string_view* displayID,
+                               std::int32_t patchNum) {
+    ODPatchPtr p = create();
+    // A patch just made has nothing to record for undo and belongs to no list whose key index
+    // would follow its program number.
+    bool changed = false;
+    if (name != " " && !name.empty()) {
+        p->name_.assign(name);
+        changed = true;
+    }
+    if (displayID && *displayID != " " && !displayID->empty()) {
+        p->displayID_ = *displayID;
+        p->hasDisplayID_ = true;
+        changed = true;
+    }
+    if (patchNum != 0) {
+        p->patchNum_ = patchNum;
+        changed = true;
+    }
+    if (changed) model_env::markEdited();
+    return p;
+}
+
 void ODPatch::setName(const std::string& name) {
     if (name == " " || name == name_) return;
     recordUndo(*this);

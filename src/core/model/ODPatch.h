@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
@@ -30,6 +31,11 @@ public:
         ODUndo::created(made.get());
         return made;
     }
+    /// A new patch holding what a file gives for it: the same as create() followed by setName,
+    /// setDisplayID and setPatchNum (each ignoring " " and the value the patch already has), with
+    /// the device marked edited once instead of per value. For readers of large files.
+    [[nodiscard]] static ODPatchPtr createWith(std::string_view name, const std::string_view* displayID,
+                                               std::int32_t patchNum);
     ~ODPatch() override;
     ODPatch(const ODPatch&) = delete;
     ODPatch& operator=(const ODPatch&) = delete;

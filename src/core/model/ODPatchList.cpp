@@ -176,6 +176,8 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
     patches_ = std::move(incoming);
     for (const auto& p : patches_)
         indexPatch(*p);
+    // The bank select state is asked for next: counted now, while the patches are at hand.
+    ensureBankSelectKeyCounts();
     update();
 }
 
@@ -279,22 +281,37 @@ void ODPatchList::deleteIndexedPatches(const std::vector<std::size_t>& indexes) 
 
 void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
-    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
+    dropIndexes(); // not updated per patch: every patch has the one bank select afterwards
     for (const auto& p : patches_)
         p->setBankSelect(bs);
+    bankSelectKeyCounts_[bs.bankSelectKey()] = static_cast<std::uint32_t>(patches_.size());
+    bankSelectKeyCountsBuilt_ = true;
     recordUndo(*this);
     bankSelectState_ = kOneBankSelect;
 }
 
 void ODPatchList::setAllEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
-    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
+    // The indexes are not updated per patch: every patch without a bank select takes `bs`, so
+    // their count moves over in one step; the key index is rebuilt when next asked for.
+    const bool counted = bankSelectKeyCountsBuilt_;
+    auto counts = std::move(bankSelectKeyCounts_);
+    dropIndexes();
     bool changed = false;
     for (const auto& p : patches_)
         if (!p->bankSelect().assigned()) {
             p->setBankSelect(bs);
             changed = true;
         }
+    if (counted) {
+        if (auto it = counts.find(ODBankSelect::kNoKey); it != counts.end()) {
+            const std::uint32_t moved = it->second;
+            counts.erase(it);
+            counts[bs.bankSelectKey()] += moved;
+        }
+        bankSelectKeyCounts_ = std::move(counts);
+        bankSelectKeyCountsBuilt_ = true;
+    }
     if (changed) updateBankSelectState();
 }
 
