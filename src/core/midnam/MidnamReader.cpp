@@ -591,18 +591,27 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 ODPatchPtr patchFromElement(const XMLElement& e) {
     // The values straight from the element unless they hold entities to contract (sField's copy
     // would be one more block per patch).
+    // One pass over the attributes finds the three (the first of each name, as raw() would).
+    const std::string *n = nullptr, *d = nullptr, *program = nullptr;
+    for (const auto& [key, value] : e.attributes()) {
+        if (!n && key == "Name")
+            n = &value;
+        else if (!d && key == "Number")
+            d = &value;
+        else if (!program && key == "ProgramChange")
+            program = &value;
+    }
     std::string contractedName, contractedID;
     std::string_view name, id;
-    if (const std::string* n = e.raw("Name")) {
+    if (n) {
         name = *n;
         if (containsChar(*n, '&')) name = contractedName = contractAmps(*n);
     }
-    const std::string* d = e.raw("Number");
     if (d) {
         id = *d;
         if (containsChar(*d, '&')) id = contractedID = contractAmps(*d);
     }
-    return ODPatch::createWith(name, d ? &id : nullptr, e.iField("ProgramChange"));
+    return ODPatch::createWith(name, d ? &id : nullptr, program ? intValue(*program) : 0);
 }
 
 bool readPatchChild(const XMLElement& e, ODPatch& patch, ODSynth& synth) {

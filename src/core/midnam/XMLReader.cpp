@@ -213,8 +213,7 @@ bool XMLReader::hasHandlerForElement(int element) const {
 void XMLReader::finishedReading() {
     stack_.clear();
     stack_.shrink_to_fit();
-    spare_.clear();
-    spare_.shrink_to_fit();
+    depth_ = 0;
     pendingText_.clear();
     for (auto& h : handlers_)
         h = std::monostate{};
@@ -222,16 +221,16 @@ void XMLReader::finishedReading() {
 
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
-    if (!stack_.empty()) {
+    if (depth_ > 0) {
         cleanText(pendingText_, cleaned_);
-        if (!cleaned_.empty()) stack_.back().addText(cleaned_);
+        if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);
     }
     pendingText_.clear();
 }
 
 void XMLReader::startElement(const char* name, const char** atts) {
     flushText();
-    if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+    if (static_cast<int>(depth_) >= kMaxDepth) {
         // A hostile document must not drive the handlers' recursion without bound.
         depthExceeded_ = true;
         XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
@@ -248,51 +247,61 @@ void XMLReader::startElement(const char* name, const char** atts) {
     }
     // The handler is looked up before the element is pushed, so a handler that registers for its
     // own element during this call only gets later ones.
+    // A plain handler is taken as a pointer; only a shared one is copied, to keep it alive.
+    XMLHandler* plain = nullptr;
     Handler handler;
-    if (index != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(index)];
+    if (index != kXMLNotFound) {
+        const Handler& registered = handlers_[static_cast<std::size_t>(index)];
+        if (auto* raw = std::get_if<XMLHandler*>(&registered))
+            plain = *raw;
+        else if (!std::holds_alternative<std::monostate>(registered))
+            handler = registered;
+    }
 
-    XMLElement element = takeSpare();
+    // The element is built in the slot past the open ones, which keeps the storage of the last
+    // element closed at this depth; it counts as open once its handler has seen it.
+    if (depth_ == stack_.size()) stack_.emplace_back(std::string(), kXMLNotFound);
+    XMLElement& element = stack_[depth_];
     element.reset(name, index, atts);
-    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+    if (plain) {
+        plain->startingElem(element, *this);
+    } else if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
         if ((*cb)->open() && (*cb)->method()) (*cb)->method()(element, this);
-    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
-        (*raw)->startingElem(element, *this);
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->startingElem(element, *this);
     }
-    stack_.push_back(std::move(element));
+    ++depth_;
 }
 
 void XMLReader::endElement() {
     flushText();
-    if (stack_.empty()) return;
-    XMLElement& element = stack_.back();
+    if (depth_ == 0) return;
+    XMLElement& element = stack_[depth_ - 1];
     // Looked up afresh: the registration may have changed since the element started.
+    XMLHandler* plain = nullptr;
     Handler handler;
-    if (element.index() != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(element.index())];
-    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+    if (element.index() != kXMLNotFound) {
+        const Handler& registered = handlers_[static_cast<std::size_t>(element.index())];
+        if (auto* raw = std::get_if<XMLHandler*>(&registered))
+            plain = *raw;
+        else if (!std::holds_alternative<std::monostate>(registered))
+            handler = registered;
+    }
+    if (plain) {
+        plain->endingElem(element, *this);
+    } else if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
         if ((*cb)->close() && (*cb)->method()) (*cb)->method()(element, nullptr);
-    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
-        (*raw)->endingElem(element, *this);
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->endingElem(element, *this);
     }
-    spare_.push_back(std::move(stack_.back()));
-    stack_.pop_back();
-}
-
-XMLElement XMLReader::takeSpare() {
-    if (spare_.empty()) return XMLElement(std::string(), kXMLNotFound);
-    XMLElement e = std::move(spare_.back());
-    spare_.pop_back();
-    return e;
+    --depth_; // the element's storage stays for the next one at this depth
 }
 
 void XMLReader::reportSyntaxError(std::string_view detail) {
     lastError_ = std::string(detail);
     ODLogf("XML error in %s: %s", fileName_.c_str(), lastError_.c_str());
     if (!showsAlerts_ || !Context::hasCurrent()) return;
-    const std::string last = stack_.empty() ? std::string() : stack_.back().description();
+    const std::string last = depth_ == 0 ? std::string() : stack_[depth_ - 1].description();
     Context::current().ui().alert1(xmlalerts::syntaxErrorMessage(fileName_),
                                    xmlalerts::syntaxErrorInfo(last));
 }
@@ -311,7 +320,7 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     parsing_ = true;
     lastError_.clear();
     depthExceeded_ = false;
-    stack_.clear();
+    depth_ = 0;
     pendingText_.clear();
 
     // No encoding is imposed: the document's declaration (or its byte order mark) decides, UTF-8
@@ -399,7 +408,7 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     if (file) std::fclose(file);
     XML_ParserFree(parser);
     parser_ = nullptr;
-    stack_.clear();
+    depth_ = 0;
     pendingText_.clear();
     parsing_ = false;
     if (retryAsUtf8) {

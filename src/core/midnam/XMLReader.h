@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,7 +145,7 @@ public:
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
     [[nodiscard]] const XMLElementTable& table() const { return *table_; }
     /// The open elements, innermost last (valid during a read).
-    [[nodiscard]] const std::vector<XMLElement>& elementStack() const { return stack_; }
+    [[nodiscard]] std::span<const XMLElement> elementStack() const { return {stack_.data(), depth_}; }
     /// When set (the default), parse errors show the alert; the fuzz target turns it off.
     void setShowsAlerts(bool on) { showsAlerts_ = on; }
     /// The text of the last parse error ("line 3, column 7: mismatched tag"), empty after a good read.
@@ -162,17 +163,18 @@ private:
     bool parse(std::string_view data, const std::filesystem::path* path);
     void startElement(const char* name, const char** atts);
     void endElement();
-    XMLElement takeSpare();
     void flushText();
     void reportSyntaxError(std::string_view detail);
 
     const XMLElementTable* table_;
     std::vector<Handler> handlers_; ///< by element number (element name = table key)
+    /// The open elements are the first depth_; those after them are closed ones kept for their
+    /// storage (the next element at that depth reuses it).
     std::vector<XMLElement> stack_;
-    std::vector<XMLElement> spare_; ///< closed elements kept for their storage
-    std::string pendingText_;       ///< one run of character data, joined across expat's events
-    std::string cleaned_;           ///< that run cleaned (kept for its buffer)
-    int lastIndex_ = kXMLNotFound;  ///< the number of the last element name found in the table
+    std::size_t depth_ = 0;
+    std::string pendingText_;      ///< one run of character data, joined across expat's events
+    std::string cleaned_;          ///< that run cleaned (kept for its buffer)
+    int lastIndex_ = kXMLNotFound; ///< the number of the last element name found in the table
     std::string fileName_ = "The document";
     std::string lastError_;
     bool showsAlerts_ = true;
