@@ -8,8 +8,97 @@
 #include "model/ODUndo.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 
 namespace ondrelle {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OD_PATCH_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OD_PATCH_BLOCKS 0
+#endif
+#endif
+#ifndef OD_PATCH_BLOCKS
+#define OD_PATCH_BLOCKS 1
+#endif
+
+// Patches are made by the hundred thousand when a large device is read. Their blocks (the patch
+// with its shared_ptr count) come from slabs of one block size: that spares malloc's header on
+// every block and its search for room. A block given back is reused by the next patch; slabs are
+// never given back, and the pool itself is never destroyed, so a patch freed during the program's
+// exit still has its pool. (The address sanitizer sees each block made and freed on its own.)
+class BlockPool {
+public:
+    BlockPool(std::size_t size, std::size_t align)
+        : size_((size + align - 1) / align * align) {}
+
+    void* take() {
+        std::lock_guard lock(mutex_);
+        if (free_) {
+            Free* f = free_;
+            free_ = f->next;
+            return f;
+        }
+        if (static_cast<std::size_t>(end_ - next_) < size_) {
+            next_ = static_cast<char*>(::operator new(kSlab));
+            end_ = next_ + kSlab;
+        }
+        void* p = next_;
+        next_ += size_;
+        return p;
+    }
+    void give(void* p) {
+        std::lock_guard lock(mutex_);
+        free_ = new (p) Free{free_};
+    }
+
+private:
+    static constexpr std::size_t kSlab = 64 * 1024;
+    struct Free {
+        Free* next;
+    };
+    const std::size_t size_;
+    std::mutex mutex_;
+    Free* free_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+template <std::size_t Size, std::size_t Align> BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool(Size, Align); // never destroyed: see above
+    return *pool;
+}
+
+template <class T> struct PatchBlocks {
+    using value_type = T;
+    PatchBlocks() = default;
+    template <class U> PatchBlocks(const PatchBlocks<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(blockPool<sizeof(T), alignof(T)>().take());
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) return std::allocator<T>().deallocate(p, n);
+        blockPool<sizeof(T), alignof(T)>().give(p);
+    }
+    template <class U> bool operator==(const PatchBlocks<U>&) const noexcept { return true; }
+};
+
+} // namespace
+
+ODPatchPtr ODPatch::create() {
+#if OD_PATCH_BLOCKS
+    auto made = std::allocate_shared<ODPatch>(PatchBlocks<ODPatch>());
+#else
+    auto made = std::make_shared<ODPatch>();
+#endif
+    ODUndo::created(made.get());
+    return made;
+}
 
 ODPatch::~ODPatch() {
     // A list that still counts this patch among its subscribers forgets it.

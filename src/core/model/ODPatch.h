@@ -26,11 +26,7 @@ struct FreeMIDIPatchState;
 class ODPatch : public ODNoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
 public:
     ODPatch() = default;
-    [[nodiscard]] static ODPatchPtr create() {
-        auto made = std::make_shared<ODPatch>();
-        ODUndo::created(made.get());
-        return made;
-    }
+    [[nodiscard]] static ODPatchPtr create();
     /// A new patch holding what a file gives for it: the same as create() followed by setName,
     /// setDisplayID and setPatchNum (each ignoring " " and the value the patch already has), with
     /// the device marked edited once instead of per value. For readers of large files.
