@@ -100,10 +100,14 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
     if (attributes_.size() > n) attributes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i < attributes_.size()) {
-            // A recycled element mostly had the same attribute names: those need no copy.
+            // A recycled element mostly had the same attribute names: those need no copy. The
+            // value goes into the buffer the string has (clear and append, without assign's
+            // checks for overlapping text).
             auto& [key, value] = attributes_[i];
-            if (key != atts[2 * i]) key.assign(atts[2 * i]);
-            value.assign(atts[2 * i + 1]);
+            const std::string_view k(atts[2 * i]), v(atts[2 * i + 1]);
+            if (key != k) key.assign(k);
+            value.clear();
+            value.append(v);
         } else {
             attributes_.emplace_back(atts[2 * i], atts[2 * i + 1]);
         }
@@ -178,13 +182,9 @@ XMLReader::~XMLReader() {
     finishedReading();
 }
 
-void XMLReader::setHandlerForElement(XMLHandler& handler, int element) {
-    if (element < 0 || element >= table_->size()) return;
-    // Readers hand the same elements to the same handler for every patch: that costs no more.
-    Handler& slot = handlers_[static_cast<std::size_t>(element)];
-    if (auto* held = std::get_if<XMLHandler*>(&slot); held && *held == &handler) return;
-    if (table_->keyAt(element).empty()) return;
-    slot = &handler;
+void XMLReader::registerHandler(XMLHandler& handler, int element) {
+    if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
+    handlers_[static_cast<std::size_t>(element)] = &handler;
 }
 
 void XMLReader::setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element) {

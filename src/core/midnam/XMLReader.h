@@ -125,7 +125,14 @@ public:
 
     /// Registers a handler the caller keeps alive for the whole read. A new registration for an
     /// element replaces the old one. Numbers outside the table are ignored.
-    void setHandlerForElement(XMLHandler& handler, int element);
+    void setHandlerForElement(XMLHandler& handler, int element) {
+        // Readers hand the same elements to the same handler for every patch: that costs no more.
+        if (element >= 0 && static_cast<std::size_t>(element) < handlers_.size())
+            if (auto* held = std::get_if<XMLHandler*>(&handlers_[static_cast<std::size_t>(element)]);
+                held && *held == &handler)
+                return;
+        registerHandler(handler, element);
+    }
     /// Registers a shared handler; the reader keeps it alive while it is registered.
     void setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element);
     void removeHandlerForElement(int element);
@@ -161,6 +168,7 @@ private:
                                  std::shared_ptr<ODXMLCallback>>;
 
     bool parse(std::string_view data, const std::filesystem::path* path);
+    void registerHandler(XMLHandler& handler, int element);
     void startElement(const char* name, const char** atts);
     void endElement();
     void flushText();
