@@ -50,7 +50,7 @@ public:
     void assign(std::string_view s) {
         // Built aside first: `s` may be this text.
         unsigned char fresh[sizeof bytes_] = {};
-        if (s.size() < kTag) {
+        if (s.size() <= kTag) {
             if (!s.empty()) std::memcpy(fresh, s.data(), s.size());
             fresh[kTag] = static_cast<unsigned char>(s.size());
         } else {
