@@ -138,6 +138,21 @@ void printSummary() {
     }
     std::printf("  wall, ondrelle-cli info / xmlwf: %.2fx (goal <= 1.5)\n",
                 median(cli->second.seconds) / median(base->second.seconds));
+    // On a shared machine the load changes between the two benchmarks; runs taken in turns see the
+    // same load, so the ratio of each pair is the steadier figure.
+    std::vector<double> pairs;
+    for (int i = 0; i < 15; ++i) {
+        double xml = 0, info = 0;
+        long kb = 0;
+        if (!runOnce({"xmlwf", document().file.string()}, xml, kb) ||
+            !runOnce({OD_CLI_PATH, "info", document().file.string()}, info, kb) || xml <= 0)
+            break;
+        pairs.push_back(info / xml);
+    }
+    if (!pairs.empty())
+        std::printf("  wall, the same taken in turns (%zu pairs): %.2fx (%.2f-%.2f)\n", pairs.size(),
+                    median(pairs), *std::min_element(pairs.begin(), pairs.end()),
+                    *std::max_element(pairs.begin(), pairs.end()));
     std::printf("  peak, ondrelle-cli info / file size: %.2fx (goal <= 3)\n",
                 double(median(cli->second.peakKB)) * 1024.0 / size);
 }
