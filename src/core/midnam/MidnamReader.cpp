@@ -200,7 +200,7 @@ struct MidnamReader::State {
         void finish() {
             if (!collecting) return;
             collecting = false;
-            if (list && !pending.empty()) list->setPatches(pending);
+            if (list && !pending.empty()) list->setPatches(std::move(pending));
             pending.clear();
         }
         void startingElem(XMLElement& e, XMLReader&) override {

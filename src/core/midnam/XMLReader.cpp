@@ -105,7 +105,7 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
             // checks for overlapping text).
             auto& [key, value] = attributes_[i];
             const std::string_view k(atts[2 * i]), v(atts[2 * i + 1]);
-            if (key != k) key.assign(k);
+            if (key.size() != k.size() || key.compare(0, k.size(), k) != 0) key.assign(k);
             value.clear();
             value.append(v);
         } else {
@@ -222,8 +222,13 @@ void XMLReader::finishedReading() {
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
     if (depth_ > 0) {
-        cleanText(pendingText_, cleaned_);
-        if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);
+        // A line break alone, between two tags, is the usual run: cleaning leaves it as it is.
+        if (pendingText_.size() == 1 && pendingText_[0] == '\n') {
+            stack_[depth_ - 1].addText(pendingText_);
+        } else {
+            cleanText(pendingText_, cleaned_);
+            if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);
+        }
     }
     pendingText_.clear();
 }

@@ -171,6 +171,12 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
     incoming.reserve(patches.size());
     for (const auto& p : patches)
         if (p) incoming.push_back(p);
+    setPatches(std::move(incoming));
+}
+
+void ODPatchList::setPatches(ODPatchArray&& patches) {
+    ODPatchArray incoming = std::move(patches);
+    std::erase(incoming, nullptr);
     recordUndo(*this);
     unindexAll();
     patches_ = std::move(incoming);

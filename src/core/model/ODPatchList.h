@@ -83,6 +83,8 @@ public:
     // The patch sequence.
     /// The list holds exactly these patch objects, then `update`.
     void setPatches(const ODPatchArray& patches);
+    /// The same, taking the array over (a reader's patches are not copied one by one).
+    void setPatches(ODPatchArray&& patches);
     /// Appends unless a patch with the same key is there, then `update`.
     void addPatch(const ODPatchPtr& patch);
     /// Adds a new empty patch; returns the last patch of the list (an existing patch of key
