@@ -179,6 +179,19 @@ int main(int argc, char** argv) {
     args.push_back(onlyAgg.data());
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
+
+    // Peak memory while reading the largest document, against its size: measured before the
+    // benchmarks, as the first read of the program, since patch blocks freed by earlier reads are
+    // kept for reuse and a later read would not count them.
+    const std::string& largest = document(1024);
+    const std::size_t before = gLive;
+    gPeak = before;
+    {
+        auto synth = readDevice(largest);
+        benchmark::DoNotOptimize(synth.get());
+    }
+    const double peak = double(gPeak - before);
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -195,15 +208,6 @@ int main(int argc, char** argv) {
                 banks, banks * 128, read / bare, write / read);
     }
 
-    // Peak memory while reading the largest document, against its size.
-    const std::string& largest = document(1024);
-    const std::size_t before = gLive;
-    gPeak = before;
-    {
-        auto synth = readDevice(largest);
-        benchmark::DoNotOptimize(synth.get());
-    }
-    const double peak = double(gPeak - before);
     std::printf("  peak memory reading %zu bytes (%d patches): %.1f MB, peak / size = %.2f\n", largest.size(),
                 1024 * 128, peak / 1e6, peak / double(largest.size()));
     benchmark::Shutdown();

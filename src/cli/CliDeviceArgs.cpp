@@ -42,4 +42,19 @@ std::unique_ptr<OpenedDevice> openForCli(CliContext& cli, const DeviceArgs& a) {
     return opened;
 }
 
+namespace {
+bool processEndsAfterCommand = false;
+OpenedDevice* keptUntilExit = nullptr;
+} // namespace
+
+void setProcessEndsAfterCommand(bool ends) {
+    processEndsAfterCommand = ends;
+}
+
+void keepUntilExit(std::unique_ptr<OpenedDevice>& opened) {
+    if (!processEndsAfterCommand || !opened) return;
+    delete keptUntilExit; // a second device in one process (not done today) would be freed
+    keptUntilExit = opened.release();
+}
+
 } // namespace ondrelle::cli

@@ -34,4 +34,12 @@ std::optional<std::string> parseDeviceArgs(const std::vector<std::string>& args,
 /// Opens the file; on failure to read it at all, reports it and returns null.
 std::unique_ptr<OpenedDevice> openForCli(CliContext& cli, const DeviceArgs& a);
 
+/// Set by main: the process ends once the command returns.
+void setProcessEndsAfterCommand(bool ends);
+/// For a command that only reads the device: when the process ends after the command, the device
+/// is not taken apart (freeing a large device object by object takes longer than reading it
+/// did, and the operating system takes the memory back at once); it stays reachable from a
+/// static pointer, so leak checkers do not count it lost. In-process runs (tests) free it as usual.
+void keepUntilExit(std::unique_ptr<OpenedDevice>& opened);
+
 } // namespace ondrelle::cli

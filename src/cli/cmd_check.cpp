@@ -13,10 +13,13 @@ int runCheck(CliContext& cli, const std::vector<std::string>& args) {
     if (auto error = parseDeviceArgs(args, {}, {}, a)) return cli.usageError(*error);
     auto opened = openForCli(cli, a);
     if (!opened) return kExitFailure;
-    ODErrorChecker checker(*opened->synth);
+    const bool ok = opened->ok;
+    ODSynth& synth = *opened->synth;
+    keepUntilExit(opened); // read only: nothing to take apart before the process ends
+    ODErrorChecker checker(synth);
     if (!checker.hasProblems()) {
         cli.out << "No problems found\n";
-        return opened->ok ? kExitOk : kExitFailure;
+        return ok ? kExitOk : kExitFailure;
     }
     // The report's lines end in carriage returns; a terminal wants line feeds.
     std::string report = checker.msgOut();

@@ -17,7 +17,9 @@ int runInfo(CliContext& cli, const std::vector<std::string>& args) {
         cli.out << toJson(info) << "\n";
     else
         cli.out << deviceInfoText(info);
-    return opened->ok ? kExitOk : kExitFailure;
+    const bool ok = opened->ok;
+    keepUntilExit(opened); // read only: nothing to take apart before the process ends
+    return ok ? kExitOk : kExitFailure;
 }
 
 const CliRegistrar registerInfo{{"info", "Shows what a device file holds (after reading and repair)",

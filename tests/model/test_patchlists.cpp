@@ -51,6 +51,37 @@ TEST_F(ModelTest, AddPatchRefusesADuplicateKeyAndFollowsKeyChanges) {
     EXPECT_EQ(empty->count(), 1u);
 }
 
+// The key and bank select counts are built when first asked for, and the bank select changes of
+// whole lists replace them instead of updating them patch by patch: the answers stay the same.
+TEST_F(ModelTest, KeyIndexesStayRightThroughChangesOfTheWholeList) {
+    auto list = ODPatchList::create();
+    auto unset = patch("unset", 255, 255, 1);
+    auto set = patch("set", 0, 3, 2);
+    list->setPatches({unset, set});
+    EXPECT_TRUE(list->containsKey(unset->keyAsInt()));
+    EXPECT_TRUE(list->updateBankSelectState()); // two bank selects (none and 0/3)
+    EXPECT_EQ(list->bankSelectState(), ODPatchList::kCollection);
+
+    const std::int32_t unsetKey = unset->keyAsInt();
+    list->setAllEmptyPatchBankSelectsTo(ODBankSelect(0, 3)); // both now 0/3
+    EXPECT_EQ(list->bankSelectState(), ODPatchList::kOneBankSelect);
+    EXPECT_TRUE(list->containsKey(unset->keyAsInt()));
+    EXPECT_FALSE(list->containsKey(unsetKey));
+    unset->setPatchNum(7); // followed again once rebuilt
+    EXPECT_TRUE(list->containsKey(unset->keyAsInt()));
+
+    list->setNonEmptyPatchBankSelectsTo(ODBankSelect(1, 1));
+    EXPECT_EQ(list->bankSelectState(), ODPatchList::kOneBankSelect);
+    set->setBankSelect(ODBankSelect(2, 2)); // counted patch by patch after the rebuild
+    list->updateBankSelectState();
+    EXPECT_EQ(list->bankSelectState(), ODPatchList::kCollection);
+    list->setAllPatchBankSelectsTo(ODBankSelect(4, 4));
+    set->setBankSelect(ODBankSelect(5, 5));
+    list->updateBankSelectState();
+    EXPECT_EQ(list->bankSelectState(), ODPatchList::kCollection);
+    EXPECT_TRUE(list->containsKey(set->keyAsInt()));
+}
+
 TEST_F(ModelTest, UpdateKeepsTheOwnerInStepWithItsPatches) {
     const struct {
         const char* what;

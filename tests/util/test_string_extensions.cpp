@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "util/CompactString.h"
 #include "util/Log.h"
 #include "util/StringExtensions.h"
 #include "util/Unicode.h"
@@ -12,11 +13,18 @@ TEST(StringExtensionsTest, EntitiesRoundTripAndContractInOrder) {
     EXPECT_EQ(expandAmps(plain), "Bass &amp; &quot;Lead&apos;s&quot; &lt;1&gt;");
     EXPECT_EQ(contractAmps(expandAmps(plain)), plain);
     const std::pair<std::string, std::string> cases[] = {
-        {"R&#38;B", "R&B"},         {"R&AMP;B", "R&B"},
-        {"&amp;lt;", "<"},          {"&Gt;&lT;&APOS;&QuOt;", "><'\""},
-        {"&amp;amp;", "&amp;"},     {"&#38;amp;", "&amp;"},
-        {"no entity", "no entity"}, {"a & b", "a & b"},
-        {"&#38", "&#38"},           {"&#x26;", "&#x26;"},
+        {"R&#38;B", "R&B"},
+        {"R&AMP;B", "R&B"},
+        {"&amp;lt;", "<"},
+        {"&Gt;&lT;&APOS;&QuOt;", "><'\""},
+        {"&amp;amp;", "&amp;"},
+        {"&#38;amp;", "&amp;"},
+        {"no entity", "no entity"},
+        {"a & b", "a & b"},
+        {"&#38", "&#38"},
+        {"&#x26;", "&#x26;"},
+        {"trailing &", "trailing &"},
+        {"&x &amp;", "&x &"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(contractAmps(in), out) << in;
@@ -221,4 +229,23 @@ TEST(UnicodeTest, CaseFoldingAndLetters) {
     EXPECT_TRUE(startsWithLetter("\xC3\xA9t\xC3\xA9"));
     EXPECT_FALSE(startsWithLetter("1st"));
     EXPECT_EQ(utf8Length("\xC3\xA9t\xC3\xA9"), 3u);
+}
+
+TEST(CompactStringTest, HoldsTextOfAnyLengthThroughCopiesAndMoves) {
+    // 15 bytes are the most held in the object itself; 16 take a block.
+    const std::string texts[] = {"", "1", "123456789012345", "1234567890123456", std::string(300, 'x')};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        CompactString s(text);
+        EXPECT_EQ(s.view(), text);
+        CompactString copied = s;
+        CompactString moved = std::move(s);
+        EXPECT_EQ(copied.view(), text);
+        EXPECT_EQ(moved.view(), text);
+        EXPECT_TRUE(s.empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
+        copied = copied.view(); // from its own text
+        EXPECT_EQ(copied.view(), text);
+        moved = "short";
+        EXPECT_EQ(moved.str(), "short");
+    }
 }

@@ -198,7 +198,7 @@ struct MidnamReader::State {
         void finish() {
             if (!collecting) return;
             collecting = false;
-            if (list && !pending.empty()) list->setPatches(pending);
+            if (list && !pending.empty()) list->setPatches(std::move(pending));
             pending.clear();
         }
         void startingElem(XMLElement& e, XMLReader&) override {
@@ -533,23 +533,29 @@ bool parseMidnamData(ODSynth& synth, std::string_view data, const MidnamReader::
 }
 
 ODPatchPtr patchFromElement(const XMLElement& e) {
-    auto patch = ODPatch::create();
     // The values straight from the element unless they hold entities to contract (sField's copy
     // would be one more block per patch).
-    if (const std::string* n = e.raw("Name")) {
-        if (containsChar(*n, '&'))
-            patch->setName(contractAmps(*n));
-        else
-            patch->setName(*n);
+    // One pass over the attributes finds the three (the first of each name, as raw() would).
+    const std::string *n = nullptr, *d = nullptr, *program = nullptr;
+    for (const auto& [key, value] : e.attributes()) {
+        if (!n && key == "Name")
+            n = &value;
+        else if (!d && key == "Number")
+            d = &value;
+        else if (!program && key == "ProgramChange")
+            program = &value;
     }
-    if (const std::string* d = e.raw("Number")) {
-        if (containsChar(*d, '&'))
-            patch->setDisplayID(contractAmps(*d));
-        else
-            patch->setDisplayID(*d);
+    std::string contractedName, contractedID;
+    std::string_view name, id;
+    if (n) {
+        name = *n;
+        if (containsChar(*n, '&')) name = contractedName = contractAmps(*n);
     }
-    patch->setPatchNum(e.iField("ProgramChange"));
-    return patch;
+    if (d) {
+        id = *d;
+        if (containsChar(*d, '&')) id = contractedID = contractAmps(*d);
+    }
+    return ODPatch::createWith(name, d ? &id : nullptr, program ? intValue(*program) : 0);
 }
 
 std::shared_ptr<Note> noteFromElement(const XMLElement& e) {

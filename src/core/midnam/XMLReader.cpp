@@ -17,9 +17,8 @@ namespace {
 // Character data is cleaned as `clean` does (leading blanks dropped, runs of blanks made one,
 // control characters inside words dropped), except that characters outside ASCII are kept:
 // `clean` drops them inside words, which would cut letters out of a Manufacturer or Model text.
-std::string cleanText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void cleanText(std::string_view s, std::string& out) {
+    out.clear();
     bool inWord = false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -32,7 +31,6 @@ std::string cleanText(std::string_view s) {
             if (c == ' ') inWord = false;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -82,13 +80,16 @@ std::string XMLElement::description() const {
 }
 
 void XMLElement::addText(std::string_view piece) {
-    text_.push_back(contractAmps(piece));
+    if (containsChar(piece, '&'))
+        text_.push_back(contractAmps(piece));
+    else
+        text_.emplace_back(piece);
 }
 
 // ---- handlers ----
 
 void XMLElement::reset(const char* name, int index, const char** atts) {
-    name_.assign(name);
+    if (name_ != name) name_.assign(name);
     index_ = index;
     text_.clear();
     std::size_t n = 0;
@@ -99,8 +100,14 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
     if (attributes_.size() > n) attributes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i < attributes_.size()) {
-            attributes_[i].first.assign(atts[2 * i]);
-            attributes_[i].second.assign(atts[2 * i + 1]);
+            // A recycled element mostly had the same attribute names: those need no copy. The
+            // value goes into the buffer the string has (clear and append, without assign's
+            // checks for overlapping text).
+            auto& [key, value] = attributes_[i];
+            const std::string_view k(atts[2 * i]), v(atts[2 * i + 1]);
+            if (key.size() != k.size() || key.compare(0, k.size(), k) != 0) key.assign(k);
+            value.clear();
+            value.append(v);
         } else {
             attributes_.emplace_back(atts[2 * i], atts[2 * i + 1]);
         }
@@ -175,7 +182,7 @@ XMLReader::~XMLReader() {
     finishedReading();
 }
 
-void XMLReader::setHandlerForElement(XMLHandler& handler, int element) {
+void XMLReader::registerHandler(XMLHandler& handler, int element) {
     if (element < 0 || element >= table_->size() || table_->keyAt(element).empty()) return;
     handlers_[static_cast<std::size_t>(element)] = &handler;
 }
@@ -206,8 +213,7 @@ bool XMLReader::hasHandlerForElement(int element) const {
 void XMLReader::finishedReading() {
     stack_.clear();
     stack_.shrink_to_fit();
-    spare_.clear();
-    spare_.shrink_to_fit();
+    depth_ = 0;
     pendingText_.clear();
     for (auto& h : handlers_)
         h = std::monostate{};
@@ -215,69 +221,92 @@ void XMLReader::finishedReading() {
 
 void XMLReader::flushText() {
     if (pendingText_.empty()) return;
-    if (!stack_.empty()) {
-        std::string cleaned = cleanText(pendingText_);
-        if (!cleaned.empty()) stack_.back().addText(cleaned);
+    if (depth_ > 0) {
+        // A line break alone, between two tags, is the usual run: cleaning leaves it as it is.
+        if (pendingText_.size() == 1 && pendingText_[0] == '\n') {
+            stack_[depth_ - 1].addText(pendingText_);
+        } else {
+            cleanText(pendingText_, cleaned_);
+            if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);
+        }
     }
     pendingText_.clear();
 }
 
 void XMLReader::startElement(const char* name, const char** atts) {
     flushText();
-    if (static_cast<int>(stack_.size()) >= kMaxDepth) {
+    if (static_cast<int>(depth_) >= kMaxDepth) {
         // A hostile document must not drive the handlers' recursion without bound.
         depthExceeded_ = true;
         XML_StopParser(static_cast<XML_Parser>(parser_), XML_FALSE);
         return;
     }
-    const int index = table_->indexOf(name);
+    // Documents repeat one element name many times over (Patch after Patch): the last name found
+    // is tried before the table.
+    int index = kXMLNotFound;
+    if (lastIndex_ != kXMLNotFound && table_->keyAt(lastIndex_) == name) {
+        index = lastIndex_;
+    } else {
+        index = table_->indexOf(name);
+        if (index != kXMLNotFound) lastIndex_ = index;
+    }
     // The handler is looked up before the element is pushed, so a handler that registers for its
     // own element during this call only gets later ones.
+    // A plain handler is taken as a pointer; only a shared one is copied, to keep it alive.
+    XMLHandler* plain = nullptr;
     Handler handler;
-    if (index != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(index)];
+    if (index != kXMLNotFound) {
+        const Handler& registered = handlers_[static_cast<std::size_t>(index)];
+        if (auto* raw = std::get_if<XMLHandler*>(&registered))
+            plain = *raw;
+        else if (!std::holds_alternative<std::monostate>(registered))
+            handler = registered;
+    }
 
-    XMLElement element = takeSpare();
+    // The element is built in the slot past the open ones, which keeps the storage of the last
+    // element closed at this depth; it counts as open once its handler has seen it.
+    if (depth_ == stack_.size()) stack_.emplace_back(std::string(), kXMLNotFound);
+    XMLElement& element = stack_[depth_];
     element.reset(name, index, atts);
-    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+    if (plain) {
+        plain->startingElem(element, *this);
+    } else if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
         if ((*cb)->open() && (*cb)->method()) (*cb)->method()(element, this);
-    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
-        (*raw)->startingElem(element, *this);
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->startingElem(element, *this);
     }
-    stack_.push_back(std::move(element));
+    ++depth_;
 }
 
 void XMLReader::endElement() {
     flushText();
-    if (stack_.empty()) return;
-    XMLElement& element = stack_.back();
+    if (depth_ == 0) return;
+    XMLElement& element = stack_[depth_ - 1];
     // Looked up afresh: the registration may have changed since the element started.
+    XMLHandler* plain = nullptr;
     Handler handler;
-    if (element.index() != kXMLNotFound) handler = handlers_[static_cast<std::size_t>(element.index())];
-    if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
+    if (element.index() != kXMLNotFound) {
+        const Handler& registered = handlers_[static_cast<std::size_t>(element.index())];
+        if (auto* raw = std::get_if<XMLHandler*>(&registered))
+            plain = *raw;
+        else if (!std::holds_alternative<std::monostate>(registered))
+            handler = registered;
+    }
+    if (plain) {
+        plain->endingElem(element, *this);
+    } else if (auto* cb = std::get_if<std::shared_ptr<ODXMLCallback>>(&handler)) {
         if ((*cb)->close() && (*cb)->method()) (*cb)->method()(element, nullptr);
-    } else if (auto* raw = std::get_if<XMLHandler*>(&handler)) {
-        (*raw)->endingElem(element, *this);
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->endingElem(element, *this);
     }
-    spare_.push_back(std::move(stack_.back()));
-    stack_.pop_back();
-}
-
-XMLElement XMLReader::takeSpare() {
-    if (spare_.empty()) return XMLElement(std::string(), kXMLNotFound);
-    XMLElement e = std::move(spare_.back());
-    spare_.pop_back();
-    return e;
+    --depth_; // the element's storage stays for the next one at this depth
 }
 
 void XMLReader::reportSyntaxError(std::string_view detail) {
     lastError_ = std::string(detail);
     ODLogf("XML error in %s: %s", fileName_.c_str(), lastError_.c_str());
     if (!showsAlerts_ || !ui_) return;
-    const std::string last = stack_.empty() ? std::string() : stack_.back().description();
+    const std::string last = depth_ == 0 ? std::string() : stack_[depth_ - 1].description();
     ui_->alert1(xmlalerts::syntaxErrorMessage(fileName_), xmlalerts::syntaxErrorInfo(last));
 }
 
@@ -295,7 +324,7 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     parsing_ = true;
     lastError_.clear();
     depthExceeded_ = false;
-    stack_.clear();
+    depth_ = 0;
     pendingText_.clear();
 
     // No encoding is imposed: the document's declaration (or its byte order mark) decides, UTF-8
@@ -383,7 +412,7 @@ bool XMLReader::parse(std::string_view data, const std::filesystem::path* path) 
     if (file) std::fclose(file);
     XML_ParserFree(parser);
     parser_ = nullptr;
-    stack_.clear();
+    depth_ = 0;
     pendingText_.clear();
     parsing_ = false;
     if (retryAsUtf8) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,7 +126,14 @@ public:
 
     /// Registers a handler the caller keeps alive for the whole read. A new registration for an
     /// element replaces the old one. Numbers outside the table are ignored.
-    void setHandlerForElement(XMLHandler& handler, int element);
+    void setHandlerForElement(XMLHandler& handler, int element) {
+        // Readers hand the same elements to the same handler for every patch: that costs no more.
+        if (element >= 0 && static_cast<std::size_t>(element) < handlers_.size())
+            if (auto* held = std::get_if<XMLHandler*>(&handlers_[static_cast<std::size_t>(element)]);
+                held && *held == &handler)
+                return;
+        registerHandler(handler, element);
+    }
     /// Registers a shared handler; the reader keeps it alive while it is registered.
     void setHandlerForElement(std::shared_ptr<XMLHandler> handler, int element);
     void removeHandlerForElement(int element);
@@ -145,7 +153,7 @@ public:
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
     [[nodiscard]] const XMLElementTable& table() const { return *table_; }
     /// The open elements, innermost last (valid during a read).
-    [[nodiscard]] const std::vector<XMLElement>& elementStack() const { return stack_; }
+    [[nodiscard]] std::span<const XMLElement> elementStack() const { return {stack_.data(), depth_}; }
     /// Where parse errors show the alert; none (the default) shows none.
     void setUserInterface(UserInterface* ui) { ui_ = ui; }
     /// When set (the default), parse errors show the alert; the fuzz target turns it off.
@@ -163,17 +171,21 @@ private:
                                  std::shared_ptr<ODXMLCallback>>;
 
     bool parse(std::string_view data, const std::filesystem::path* path);
+    void registerHandler(XMLHandler& handler, int element);
     void startElement(const char* name, const char** atts);
     void endElement();
-    XMLElement takeSpare();
     void flushText();
     void reportSyntaxError(std::string_view detail);
 
     const XMLElementTable* table_;
     std::vector<Handler> handlers_; ///< by element number (element name = table key)
+    /// The open elements are the first depth_; those after them are closed ones kept for their
+    /// storage (the next element at that depth reuses it).
     std::vector<XMLElement> stack_;
-    std::vector<XMLElement> spare_; ///< closed elements kept for their storage
-    std::string pendingText_;       ///< one run of character data, joined across expat's events
+    std::size_t depth_ = 0;
+    std::string pendingText_;      ///< one run of character data, joined across expat's events
+    std::string cleaned_;          ///< that run cleaned (kept for its buffer)
+    int lastIndex_ = kXMLNotFound; ///< the number of the last element name found in the table
     std::string fileName_ = "The document";
     std::string lastError_;
     UserInterface* ui_ = nullptr;

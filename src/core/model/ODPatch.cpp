@@ -7,16 +7,119 @@
 #include "model/ODUndo.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 
 namespace ondrelle {
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OD_PATCH_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OD_PATCH_BLOCKS 0
+#endif
+#endif
+#ifndef OD_PATCH_BLOCKS
+#define OD_PATCH_BLOCKS 1
+#endif
+
+// Patches are made by the hundred thousand when a large device is read. Their blocks (the patch
+// with its shared_ptr count) come from slabs of one block size: that spares malloc's header on
+// every block and its search for room. A block given back is reused by the next patch; slabs are
+// never given back, and the pool itself is never destroyed, so a patch freed during the program's
+// exit still has its pool. (The address sanitizer sees each block made and freed on its own.)
+class BlockPool {
+public:
+    BlockPool(std::size_t size, std::size_t align)
+        : size_((size + align - 1) / align * align) {}
+
+    void* take() {
+        std::lock_guard lock(mutex_);
+        if (free_) {
+            Free* f = free_;
+            free_ = f->next;
+            return f;
+        }
+        if (static_cast<std::size_t>(end_ - next_) < size_) {
+            next_ = static_cast<char*>(::operator new(kSlab));
+            end_ = next_ + kSlab;
+        }
+        void* p = next_;
+        next_ += size_;
+        return p;
+    }
+    void give(void* p) {
+        std::lock_guard lock(mutex_);
+        free_ = new (p) Free{free_};
+    }
+
+private:
+    static constexpr std::size_t kSlab = 64 * 1024;
+    struct Free {
+        Free* next;
+    };
+    const std::size_t size_;
+    std::mutex mutex_;
+    Free* free_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+template <std::size_t Size, std::size_t Align> BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool(Size, Align); // never destroyed: see above
+    return *pool;
+}
+
+template <class T> struct PatchBlocks {
+    using value_type = T;
+    PatchBlocks() = default;
+    template <class U> PatchBlocks(const PatchBlocks<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(blockPool<sizeof(T), alignof(T)>().take());
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) return std::allocator<T>().deallocate(p, n);
+        blockPool<sizeof(T), alignof(T)>().give(p);
+    }
+    template <class U> bool operator==(const PatchBlocks<U>&) const noexcept { return true; }
+};
+
+} // namespace
+
+ODPatchPtr ODPatch::create() {
+#if OD_PATCH_BLOCKS
+    auto made = std::allocate_shared<ODPatch>(PatchBlocks<ODPatch>());
+#else
+    auto made = std::make_shared<ODPatch>();
+#endif
+    ODUndo::created(made.get());
+    return made;
+}
+
 ODPatch::~ODPatch() {
     // A list that still counts this patch among its subscribers forgets it.
-    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+    if (auto list = links_.noteList().lock()) list->removeSubscriber(this);
+}
+
+ODPatchPtr ODPatch::createWith(std::string_view name, const std::string_view* displayID,
+                               std::int32_t patchNum) {
+    ODPatchPtr p = create();
+    // A patch just made belongs to no list yet: no device to mark edited, nothing to record for
+    // undo, no key index following its program number.
+    if (name != " " && !name.empty()) p->name_.assign(name);
+    if (displayID && *displayID != " " && !displayID->empty()) {
+        p->displayID_ = *displayID;
+        p->hasDisplayID_ = true;
+    }
+    p->patchNum_ = patchNum;
+    return p;
 }
 
 ODSynth* ODPatch::synth() const {
-    const ODPatchList* list = keyIndexes_.first();
+    const ODPatchList* list = links_.first();
     return list ? list->synth() : nullptr;
 }
 
@@ -31,21 +134,17 @@ void ODPatch::setName(const std::string& name) {
     markEdited();
 }
 
-const std::string& ODPatch::displayID() const {
-    static const std::string none;
-    return displayID_ ? *displayID_ : none;
-}
-
 void ODPatch::setDisplayID(const std::string& id) {
-    if (id == " " || id == displayID()) return;
+    if (id == " " || id == (hasDisplayID_ ? displayID_.view() : std::string_view())) return;
     recordUndo(*this);
     displayID_ = id;
+    hasDisplayID_ = true;
     markEdited();
 }
 
 void ODPatch::keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey) {
     if (oldKey == keyAsInt() && oldBankSelectKey == bankSelect_.bankSelectKey()) return;
-    keyIndexes_.forEach([&](ODPatchList* list) {
+    links_.forEach([&](ODPatchList* list) {
         list->patchKeyChanged(oldKey, keyAsInt(), oldBankSelectKey, bankSelect_.bankSelectKey());
     });
 }
@@ -69,24 +168,24 @@ void ODPatch::setBankSelect(const ODBankSelect& bs) {
 
 void ODPatch::setNoteList(const ODNoteListPtr& list) {
     recordUndo(*this);
-    if (auto old = noteList_.lock()) old->removeSubscriber(this);
-    noteList_ = list;
+    if (auto old = links_.noteList().lock()) old->removeSubscriber(this);
+    links_.setNoteList(list);
     if (list) list->addSubscriber(std::weak_ptr<ODNoteListSubscriber>(weak_from_this()));
 }
 
 void ODPatch::unsubscribeFromNoteList() {
-    if (auto list = noteList_.lock()) list->removeSubscriber(this);
+    if (auto list = links_.noteList().lock()) list->removeSubscriber(this);
 }
 
 void ODPatch::removeNoteList(ODNoteList* list) {
-    auto mine = noteList_.lock();
+    auto mine = links_.noteList().lock();
     if (list != nullptr && list != mine.get()) return;
     recordUndo(*this);
-    noteList_.reset();
+    links_.setNoteList({});
 }
 
 std::uint32_t ODPatch::noteListIndex() const {
-    auto mine = noteList_.lock();
+    auto mine = links_.noteList().lock();
     if (!mine) return kODNotFound;
     ODSynth* synth = this->synth();
     if (!synth) synth = mine->synth();
@@ -108,9 +207,10 @@ ODPatchPtr ODPatch::copy(ODSynth* dest) const {
     auto p = ODPatch::create();
     p->name_ = name_;
     p->displayID_ = displayID_;
+    p->hasDisplayID_ = hasDisplayID_;
     p->patchNum_ = patchNum_;
     p->bankSelect_ = bankSelect_;
-    if (auto list = noteList_.lock()) {
+    if (auto list = links_.noteList().lock()) {
         // The copy's note list belongs to the receiving device: reuse its list of that name, or
         // give it a copy of ours. Without a receiving device the copy keeps our list.
         if (!dest) {
@@ -127,7 +227,7 @@ ODPatchPtr ODPatch::copy(ODSynth* dest) const {
 }
 
 std::string ODPatch::description() const {
-    auto list = noteList_.lock();
+    auto list = links_.noteList().lock();
     return name_ + " noteList: " + (list ? list->name() : std::string("(null)"));
 }
 

@@ -3,12 +3,14 @@
 #include "model/ODBankSelect.h"
 #include "model/ODNoteList.h"
 #include "model/ODUndo.h"
+#include "util/CompactString.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrelle {
@@ -21,11 +23,12 @@ class MidiDevice;
 class ODPatch : public ODNoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
 public:
     ODPatch() = default;
-    [[nodiscard]] static ODPatchPtr create() {
-        auto made = std::make_shared<ODPatch>();
-        ODUndo::created(made.get());
-        return made;
-    }
+    [[nodiscard]] static ODPatchPtr create();
+    /// A new patch holding what a file gives for it: the same as create() followed by setName,
+    /// setDisplayID and setPatchNum (each ignoring " " and the value the patch already has), with
+    /// the device marked edited once instead of per value. For readers of large files.
+    [[nodiscard]] static ODPatchPtr createWith(std::string_view name, const std::string_view* displayID,
+                                               std::int32_t patchNum);
     ~ODPatch() override;
     ODPatch(const ODPatch&) = delete;
     ODPatch& operator=(const ODPatch&) = delete;
@@ -33,9 +36,10 @@ public:
     [[nodiscard]] const std::string& name() const { return name_; }
     /// Ignores " " and an equal name; marks the device edited.
     void setName(const std::string& name);
-    /// The display number, or "" when none.
-    [[nodiscard]] const std::string& displayID() const;
-    [[nodiscard]] bool hasDisplayID() const { return displayID_.has_value(); }
+    /// The display number, or "" when none (a copy: the number is kept in less room than a
+    /// std::string takes).
+    [[nodiscard]] std::string displayID() const { return hasDisplayID_ ? displayID_.str() : std::string(); }
+    [[nodiscard]] bool hasDisplayID() const { return hasDisplayID_; }
     /// Same rules as setName.
     void setDisplayID(const std::string& id);
     [[nodiscard]] std::int32_t patchNum() const { return patchNum_; }
@@ -54,7 +58,7 @@ public:
     [[nodiscard]] std::string key() const { return std::to_string(keyAsInt()); }
 
     /// The note name list the patch uses (null when none or when it is gone).
-    [[nodiscard]] ODNoteListPtr noteList() const { return noteList_.lock(); }
+    [[nodiscard]] ODNoteListPtr noteList() const { return links_.noteList().lock(); }
     /// Unsubscribes from the old list, subscribes to the new one. Does not mark edits.
     void setNoteList(const ODNoteListPtr& list);
     /// Sent by a note list that is being deleted: with null or the patch's own list, the patch
@@ -90,52 +94,110 @@ private:
     void unsubscribeFromNoteList();
     void markEdited() const;
 
+    // A large device holds a hundred thousand patches or more, so the members are laid out to
+    // leave no padding, and what few patches have (a note list, more than one list) lives outside
+    // the object.
     std::string name_;
-    std::optional<std::string> displayID_;
+    CompactString displayID_; ///< meaningful only when hasDisplayID_
     ODBankSelect bankSelect_;
+    bool hasDisplayID_ = false;
     std::int32_t patchNum_ = 0;
-    std::weak_ptr<ODNoteList> noteList_;
-    /// The lists that hold this patch (once per occurrence), so their key index follows key
-    /// changes. A patch is almost always in one list: that one needs no block of its own.
-    class KeyIndexes {
+    /// The patch's note list, and the lists that hold this patch (once per occurrence) so their
+    /// key index follows key changes. A patch is almost always in one list and uses no note list:
+    /// that list is held in the pointer itself; any other patch has a block for both (the pointer
+    /// then tagged in its low bit).
+    class Links {
     public:
+        Links() = default;
+        Links(const Links&) = delete;
+        Links& operator=(const Links&) = delete;
+        ~Links() { delete rare(); }
+
         void add(ODPatchList* list) {
-            if (!first_)
-                first_ = list;
-            else
-                more_.push_back(list);
+            if (auto* r = rare()) {
+                r->lists.push_back(list);
+            } else if (bits_ == 0) {
+                bits_ = reinterpret_cast<std::uintptr_t>(list);
+            } else {
+                makeRare()->lists.push_back(list);
+            }
         }
         /// Removes one occurrence of `list`.
         void removeOne(ODPatchList* list) {
-            if (first_ == list) {
-                takeFirstFromMore();
-            } else if (auto it = std::find(more_.begin(), more_.end(), list); it != more_.end()) {
-                more_.erase(it);
+            if (auto* r = rare()) {
+                if (auto it = std::find(r->lists.begin(), r->lists.end(), list); it != r->lists.end())
+                    r->lists.erase(it);
+                collapse();
+            } else if (single() == list) {
+                bits_ = 0;
             }
         }
         /// Removes every occurrence of `list`.
         void removeAll(ODPatchList* list) {
-            std::erase(more_, list);
-            if (first_ == list) takeFirstFromMore();
+            if (auto* r = rare()) {
+                std::erase(r->lists, list);
+                collapse();
+            } else if (single() == list) {
+                bits_ = 0;
+            }
         }
-        [[nodiscard]] ODPatchList* first() const { return first_; }
+        /// The first list holding the patch, or null.
+        [[nodiscard]] ODPatchList* first() const {
+            if (auto* r = rare()) return r->lists.empty() ? nullptr : r->lists.front();
+            return single();
+        }
         template <class F> void forEach(F&& f) const {
-            if (first_) f(first_);
-            for (ODPatchList* l : more_)
-                f(l);
+            if (auto* r = rare()) {
+                for (ODPatchList* l : r->lists)
+                    f(l);
+            } else if (bits_ != 0) {
+                f(single());
+            }
+        }
+
+        [[nodiscard]] const std::weak_ptr<ODNoteList>& noteList() const {
+            static const std::weak_ptr<ODNoteList> none;
+            auto* r = rare();
+            return r ? r->noteList : none;
+        }
+        void setNoteList(std::weak_ptr<ODNoteList> list) {
+            const bool none = !list.owner_before(std::weak_ptr<ODNoteList>()) &&
+                              !std::weak_ptr<ODNoteList>().owner_before(list);
+            if (none && !rare()) return;
+            makeRare()->noteList = std::move(list);
+            collapse();
         }
 
     private:
-        void takeFirstFromMore() {
-            first_ = nullptr;
-            if (more_.empty()) return;
-            first_ = more_.front();
-            more_.erase(more_.begin());
+        struct Rare {
+            std::weak_ptr<ODNoteList> noteList;
+            std::vector<ODPatchList*> lists;
+        };
+        [[nodiscard]] Rare* rare() const {
+            return (bits_ & 1u) ? reinterpret_cast<Rare*>(bits_ & ~std::uintptr_t(1)) : nullptr;
         }
-        ODPatchList* first_ = nullptr;
-        std::vector<ODPatchList*> more_;
+        [[nodiscard]] ODPatchList* single() const { return reinterpret_cast<ODPatchList*>(bits_); }
+        Rare* makeRare() {
+            if (auto* r = rare()) return r;
+            auto* r = new Rare;
+            if (bits_ != 0) r->lists.push_back(single());
+            bits_ = reinterpret_cast<std::uintptr_t>(r) | 1u;
+            return r;
+        }
+        // Back to the pointer alone once there is no note list and at most one list.
+        void collapse() {
+            auto* r = rare();
+            if (!r || r->lists.size() > 1) return;
+            if (r->noteList.owner_before(std::weak_ptr<ODNoteList>()) ||
+                std::weak_ptr<ODNoteList>().owner_before(r->noteList))
+                return;
+            ODPatchList* left = r->lists.empty() ? nullptr : r->lists.front();
+            delete r;
+            bits_ = reinterpret_cast<std::uintptr_t>(left);
+        }
+        std::uintptr_t bits_ = 0; ///< null, an ODPatchList*, or a Rare* | 1
     };
-    KeyIndexes keyIndexes_;
+    Links links_;
 };
 
 } // namespace ondrelle

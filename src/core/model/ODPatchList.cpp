@@ -30,33 +30,67 @@ void decrement(std::unordered_map<std::int32_t, std::uint32_t>& counts, std::int
 } // namespace
 
 void ODPatchList::indexPatch(ODPatch& p) {
-    ++keyCounts_[p.keyAsInt()];
-    ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
-    p.keyIndexes_.add(this);
+    if (keyCountsBuilt_) ++keyCounts_[p.keyAsInt()];
+    if (bankSelectKeyCountsBuilt_) ++bankSelectKeyCounts_[p.bankSelect().bankSelectKey()];
+    p.links_.add(this);
 }
 
 void ODPatchList::unindexPatch(ODPatch& p) {
-    decrement(keyCounts_, p.keyAsInt());
-    decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
-    p.keyIndexes_.removeOne(this);
+    if (keyCountsBuilt_) decrement(keyCounts_, p.keyAsInt());
+    if (bankSelectKeyCountsBuilt_) decrement(bankSelectKeyCounts_, p.bankSelect().bankSelectKey());
+    p.links_.removeOne(this);
 }
 
 void ODPatchList::unindexAll() {
     for (const auto& p : patches_)
-        p->keyIndexes_.removeAll(this);
-    keyCounts_.clear();
-    bankSelectKeyCounts_.clear();
+        p->links_.removeAll(this);
+    dropIndexes();
+}
+
+void ODPatchList::dropIndexes() {
+    // Assigning empty maps gives their buckets back, which clear() keeps.
+    if (keyCountsBuilt_) keyCounts_ = {};
+    if (bankSelectKeyCountsBuilt_) bankSelectKeyCounts_ = {};
+    keyCountsBuilt_ = bankSelectKeyCountsBuilt_ = false;
+}
+
+void ODPatchList::ensureKeyCounts() const {
+    if (keyCountsBuilt_) return;
+    keyCounts_.reserve(patches_.size());
+    for (const auto& p : patches_)
+        ++keyCounts_[p->keyAsInt()];
+    keyCountsBuilt_ = true;
+}
+
+void ODPatchList::ensureBankSelectKeyCounts() const {
+    if (bankSelectKeyCountsBuilt_) return;
+    // Neighbours mostly share their bank select: a run of equal keys is counted in one step.
+    std::size_t i = 0;
+    while (i < patches_.size()) {
+        const std::int32_t key = patches_[i]->bankSelect().bankSelectKey();
+        std::size_t j = i + 1;
+        while (j < patches_.size() && patches_[j]->bankSelect().bankSelectKey() == key)
+            ++j;
+        bankSelectKeyCounts_[key] += static_cast<std::uint32_t>(j - i);
+        i = j;
+    }
+    bankSelectKeyCountsBuilt_ = true;
 }
 
 void ODPatchList::patchKeyChanged(std::int32_t oldKey, std::int32_t newKey, std::int32_t oldBankSelectKey,
                                   std::int32_t newBankSelectKey) {
-    decrement(keyCounts_, oldKey);
-    ++keyCounts_[newKey];
-    decrement(bankSelectKeyCounts_, oldBankSelectKey);
-    ++bankSelectKeyCounts_[newBankSelectKey];
+    if (keyCountsBuilt_) {
+        decrement(keyCounts_, oldKey);
+        ++keyCounts_[newKey];
+    }
+    if (bankSelectKeyCountsBuilt_) {
+        decrement(bankSelectKeyCounts_, oldBankSelectKey);
+        ++bankSelectKeyCounts_[newBankSelectKey];
+    }
 }
 
 bool ODPatchList::containsKey(std::int32_t key) const {
+    ensureKeyCounts();
     return keyCounts_.count(key) != 0;
 }
 
@@ -139,11 +173,19 @@ void ODPatchList::setPatches(const ODPatchArray& patches) {
     incoming.reserve(patches.size());
     for (const auto& p : patches)
         if (p) incoming.push_back(p);
+    setPatches(std::move(incoming));
+}
+
+void ODPatchList::setPatches(ODPatchArray&& patches) {
+    ODPatchArray incoming = std::move(patches);
+    std::erase(incoming, nullptr);
     recordUndo(*this);
     unindexAll();
     patches_ = std::move(incoming);
     for (const auto& p : patches_)
         indexPatch(*p);
+    // The bank select state is asked for next: counted now, while the patches are at hand.
+    ensureBankSelectKeyCounts();
     update();
 }
 
@@ -247,25 +289,43 @@ void ODPatchList::deleteIndexedPatches(const std::vector<std::size_t>& indexes) 
 
 void ODPatchList::setAllPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    dropIndexes(); // not updated per patch: every patch has the one bank select afterwards
     for (const auto& p : patches_)
         p->setBankSelect(bs);
+    bankSelectKeyCounts_[bs.bankSelectKey()] = static_cast<std::uint32_t>(patches_.size());
+    bankSelectKeyCountsBuilt_ = true;
     recordUndo(*this);
     bankSelectState_ = kOneBankSelect;
 }
 
 void ODPatchList::setAllEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    // The indexes are not updated per patch: every patch without a bank select takes `bs`, so
+    // their count moves over in one step; the key index is rebuilt when next asked for.
+    const bool counted = bankSelectKeyCountsBuilt_;
+    auto counts = std::move(bankSelectKeyCounts_);
+    dropIndexes();
     bool changed = false;
     for (const auto& p : patches_)
         if (!p->bankSelect().assigned()) {
             p->setBankSelect(bs);
             changed = true;
         }
+    if (counted) {
+        if (auto it = counts.find(ODBankSelect::kNoKey); it != counts.end()) {
+            const std::uint32_t moved = it->second;
+            counts.erase(it);
+            counts[bs.bankSelectKey()] += moved;
+        }
+        bankSelectKeyCounts_ = std::move(counts);
+        bankSelectKeyCountsBuilt_ = true;
+    }
     if (changed) updateBankSelectState();
 }
 
 void ODPatchList::setNonEmptyPatchBankSelectsTo(const ODBankSelect& bs) {
     if (patches_.empty()) return;
+    dropIndexes(); // rebuilt by one scan when next asked for, not updated per patch
     bool changed = false;
     for (const auto& p : patches_)
         if (p->bankSelect().assigned()) {
@@ -282,6 +342,7 @@ bool ODPatchList::updateBankSelectState() {
     if (!patches_.empty()) {
         // One bank select key among all patches, or several: the index answers without a scan.
         key = patches_.front()->bankSelect().bankSelectKey();
+        ensureBankSelectKeyCounts();
         state = bankSelectKeyCounts_.size() == 1 ? kOneBankSelect : kCollection;
     }
     if (state == kOneBankSelect && key == ODBankSelect::kNoKey) state = kNoBankSelects;

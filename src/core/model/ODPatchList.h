@@ -78,6 +78,8 @@ public:
     // The patch sequence.
     /// The list holds exactly these patch objects, then `update`.
     void setPatches(const ODPatchArray& patches);
+    /// The same, taking the array over (a reader's patches are not copied one by one).
+    void setPatches(ODPatchArray&& patches);
     /// Appends unless a patch with the same key is there, then `update`.
     void addPatch(const ODPatchPtr& patch);
     /// Adds a new empty patch; returns the last patch of the list (an existing patch of key
@@ -156,9 +158,17 @@ private:
     bool assigned_ = false;
     ODSynth* registry_ = nullptr;
     // Key -> number of patches of the list with that key (addPatch's duplicate check), and bank
-    // select key -> number of patches with it (the bank select state without a scan).
-    std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
-    std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
+    // select key -> number of patches with it (the bank select state without a scan). Each is
+    // built by one scan when first asked for and then kept in step patch by patch; a change of
+    // the whole sequence or of many patches' bank selects drops it instead, so reading a large
+    // device never builds the key index and never updates an index per patch.
+    void ensureKeyCounts() const;
+    void ensureBankSelectKeyCounts() const;
+    void dropIndexes();
+    mutable std::unordered_map<std::int32_t, std::uint32_t> keyCounts_;
+    mutable std::unordered_map<std::int32_t, std::uint32_t> bankSelectKeyCounts_;
+    mutable bool keyCountsBuilt_ = false;
+    mutable bool bankSelectKeyCountsBuilt_ = false;
 };
 
 } // namespace ondrelle

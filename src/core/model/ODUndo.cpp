@@ -203,15 +203,17 @@ struct ODUndoStates {
         std::weak_ptr<ODNoteList> noteList;
 
         static Patch capture(const ODPatch& p) {
-            return {p.name_, p.displayID_, p.bankSelect_, p.patchNum_, p.noteList_};
+            return {p.name_, p.hasDisplayID_ ? std::optional<std::string>(p.displayID_.str()) : std::nullopt,
+                    p.bankSelect_, p.patchNum_, p.links_.noteList()};
         }
         void restore(ODPatch& p) {
             const std::int32_t oldKey = p.keyAsInt(), oldBankSelectKey = p.bankSelect_.bankSelectKey();
             p.name_ = std::move(name);
-            p.displayID_ = std::move(displayID);
+            p.hasDisplayID_ = displayID.has_value();
+            p.displayID_ = displayID ? std::string_view(*displayID) : std::string_view();
             p.bankSelect_ = bankSelect;
             p.patchNum_ = patchNum;
-            p.noteList_ = std::move(noteList);
+            p.links_.setNoteList(std::move(noteList));
             // The lists holding the patch keep counting its key.
             p.keyChanged(oldKey, oldBankSelectKey);
         }

@@ -150,7 +150,17 @@ std::string expandAmps(std::string_view text) {
 
 std::string contractAmps(std::string_view text) {
     std::string out(text);
-    if (!containsChar(text, '&')) return out;
+    // Every entity below starts "&a", "&#", "&g", "&l" or "&q" (in either case); and nothing is
+    // replaced unless one of them is in the text as given, so an ampersand followed by anything
+    // else (a name like "Bass & Lead") leaves the text as it is without six scans.
+    bool entityStart = false;
+    for (std::size_t i = text.find('&'); i != std::string_view::npos && !entityStart;
+         i = text.find('&', i + 1)) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        entityStart = next == '#' || next == 'a' || next == 'A' || next == 'g' || next == 'G' ||
+                      next == 'l' || next == 'L' || next == 'q' || next == 'Q';
+    }
+    if (!entityStart) return out;
     replaceAll(out, "&amp;", "&", true);
     replaceAll(out, "&#38;", "&", false);
     replaceAll(out, "&gt;", ">", true);
