@@ -2,7 +2,7 @@
 // reading every cell of the built rows, each reported as a ratio to copying every bank's patch
 // array once, measured in the same run (medians of the repetitions).
 #include "BenchRatios.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -70,14 +70,14 @@ struct World {
         }
         synth->updateAllBanks();
         synth->setStartingUp(false);
-        tab = std::make_unique<PatchBankVC>(context, *synth);
-        tab->awakeFromNib();
+        tab = std::make_unique<BankTabPresenter>(context, *synth);
+        tab->layoutLoaded();
     }
     LogCapture quiet;
     Context context;
     Context::Scope scope;
     std::unique_ptr<ODSynth> synth;
-    std::unique_ptr<PatchBankVC> tab;
+    std::unique_ptr<BankTabPresenter> tab;
 };
 
 World& world() {
@@ -114,7 +114,7 @@ void BM_BankTabReadAllCells(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t n = 0;
         for (int r = 0; r < w.tab->numberOfRows(); ++r)
-            for (auto column : PatchBankVC::kColumns)
+            for (auto column : BankTabPresenter::kColumns)
                 n += w.tab->cellText(r, column).size();
         benchmark::DoNotOptimize(n);
     }

@@ -1,9 +1,9 @@
 // The patch list editor's commands on a list of 16,384 patches (128 banks' worth), each reported
 // as a ratio to copying the list's patch array once, measured in the same run (medians).
 #include "BenchRatios.h"
-#include "editors/ODAddPatchSheet.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODRenumberSheet.h"
+#include "editors/AddPatchSheetPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
+#include "editors/RenumberSheetPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -39,8 +39,8 @@ public:
     std::optional<PanelResult> savePanel(const PanelOptions&) override { return std::nullopt; }
     std::optional<PanelResult> folderPanel(const PanelOptions&) override { return std::nullopt; }
     bool runSheet(SheetPresenter& sheet) override {
-        if (auto* a = dynamic_cast<ODAddPatchSheet*>(&sheet)) a->ok();
-        if (auto* r = dynamic_cast<ODRenumberSheet*>(&sheet)) {
+        if (auto* a = dynamic_cast<AddPatchSheetPresenter*>(&sheet)) a->ok();
+        if (auto* r = dynamic_cast<RenumberSheetPresenter*>(&sheet)) {
             r->setChoiceRow(0);
             r->setPatchStartText(flip_ ? "1" : "0");
             r->setAscii(flip_ ? "A0002" : "A0001");
@@ -94,11 +94,11 @@ struct World {
         list->setPatches(original);
         synth->updateAllBanks();
         synth->setStartingUp(false);
-        editor = std::make_shared<ODPatchListController>(context, list, 0);
+        editor = std::make_shared<PatchListEditorPresenter>(context, list, 0);
         editor->windowDidLoad();
         for (int i = 0; i < kPasted; ++i)
             pasteText += "Pasted name " + std::to_string(i) + "\n";
-        ODPatchListController::View view;
+        PatchListEditorPresenter::View view;
         view.pasteboardText = [this] { return std::optional<std::string>(pasteText); };
         editor->setView(std::move(view));
     }
@@ -112,7 +112,7 @@ struct World {
     ODBankPtr bank;
     ODPatchListPtr list;
     ODPatchArray original;
-    std::shared_ptr<ODPatchListController> editor;
+    std::shared_ptr<PatchListEditorPresenter> editor;
     std::string pasteText;
 };
 

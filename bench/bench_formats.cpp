@@ -5,7 +5,7 @@
 #include "formats/cubase/ODCubaseModule.h"
 #include "formats/freemidi/FileReader.h"
 #include "formats/freemidi/FreeMIDI.h"
-#include "formats/sibelius/ODSibeliusExporter.h"
+#include "formats/sibelius/SibeliusExporterPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
@@ -103,7 +103,7 @@ void BM_WriteFreeMIDI(benchmark::State& state) {
 }
 void BM_WriteSibelius(benchmark::State& state) {
     writeLoop(state, [](ODSynth& s) {
-        return ODSibeliusExporter(s, s.allBanks(), Context::current().ui()).exportText({});
+        return SibeliusExporterPresenter(s, s.allBanks(), Context::current().ui()).exportText({});
     });
 }
 

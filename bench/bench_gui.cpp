@@ -14,8 +14,8 @@
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
 #include "editors/BankTabView.h"
-#include "editors/ODMainWindow.h"
-#include "editors/ODPatchListController.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
 #include "editors/PatchListWindows.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
@@ -86,7 +86,7 @@ double openPainted(ODDeviceDocument*& doc) {
     doc = app().docs().openFile(app().file.string());
     if (!doc) return -1;
     MainWindowView* w = app().docs().windowOf(*doc);
-    w->tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    w->tabView()->setCurrentIndex(MainWindowPresenter::kBankTab);
     QApplication::processEvents();
     w->repaint();
     return double(t.nsecsElapsed()) / 1e9;
@@ -172,7 +172,7 @@ void BM_PatchListLongestFrame(benchmark::State& state) {
     list->setPatches(patches);
     Context::current().instance<GlobalPrefs>().setActiveSynth(&synth);
     list->showWindowForBankChannel(list->anyOwner(), 0);
-    PatchListWindow* window = nullptr;
+    PatchListEditorView* window = nullptr;
     for (auto* w : app().shell->context().instance<PatchListWindows>().editors())
         if (w->editor().patchList() == list) window = w;
     if (!window) {

@@ -3,7 +3,7 @@
 // files from disk):
 //   scan / bare parse   the scan with its progress reports (goal: a few times at most)
 // The folder is $OD_CORPUS_DIR/midnam, by default the shared corpus beside the checkout.
-#include "formats/import/ODImportBrowser.h"
+#include "formats/import/ImportBrowserPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -87,9 +87,9 @@ void BM_Scan(benchmark::State& state) {
     params.addRow();
     params.setObjectForField(Value("midnam"), "manufacturer");
     params.setObjectForField(Value("Proteus 2000"), "model");
-    ODImportBrowser browser(Context::current(), synth, params, {});
+    ImportBrowserPresenter browser(Context::current(), synth, params, {});
     int reports = 0;
-    ODImportBrowser::View view;
+    ImportBrowserPresenter::View view;
     view.progress = [&](double, const std::string&) { ++reports; };
     browser.setView(view);
     for (auto _ : state) {

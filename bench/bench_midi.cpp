@@ -21,8 +21,8 @@
 //                      whose running status is written out)
 #include "../tests/fakes/JackTestServer.h"
 #include "midi/RMIDI.h"
-#include "midi/jack/JackMIDIBackend.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/jack/JackMidiBackend.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "ui/Context.h"
 #include "util/Defaults.h"
 
@@ -99,7 +99,7 @@ double seconds(std::chrono::steady_clock::duration d) {
 void BM_VirtualSchedule(benchmark::State& state) {
     auto ctx = makeContext("virtual");
     Context::Scope scope(*ctx);
-    auto& studio = ctx->instance<VirtualMIDIStudio>();
+    auto& studio = ctx->instance<VirtualMidiStudio>();
     const std::string key = studio.addDestination("Bench");
     RMIDI& midi = ctx->instance<RMIDI>();
     auto dest = midi.destinations().at(0);
@@ -139,13 +139,13 @@ void runJack(benchmark::State& state, std::vector<RMIDIPacketList> (*build)(std:
     const std::size_t events = count * messages;
     // Room for every piece, should a message arrive cut into 256-byte events.
     fakes::JackTestReceiver receiver(gServer->name(), "BenchSynth", "in", events + 16 * count + 16);
-    JackMIDIConfig cfg;
+    JackMidiConfig cfg;
     cfg.ringBytes = std::size_t{8} << 20;
     cfg.pendingSlots = events + 1024;
     cfg.pendingBytes = std::size_t{2} << 20;
 
     std::string why;
-    auto backend = openJackMIDIBackend(*ctx, "RMIDIBench", cfg, &why);
+    auto backend = openJackMidiBackend(*ctx, "RMIDIBench", cfg, &why);
     if (!backend || !receiver.ok()) {
         state.SkipWithError(("JACK client: " + why).c_str());
         return;
@@ -176,7 +176,7 @@ void runJack(benchmark::State& state, std::vector<RMIDIPacketList> (*build)(std:
             seen = receiver.totalBytes();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const JackMIDIStats s = backend->stats();
+        const JackMidiStats s = backend->stats();
         latePeriods =
             std::max(latePeriods, static_cast<double>(s.maxLatenessFrames) / std::max(1u, s.periodFrames));
         delivered +=

@@ -3,8 +3,8 @@
 // all back and doing them again takes, as a ratio to making the edits.
 #include "BenchRatios.h"
 #include "LargeDevice.h"
-#include "editors/ODPatchListController.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -76,8 +76,8 @@ struct World {
         synth->setStartingUp(false);
         documentBytes = gLive - before;
         Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
-        bankTab = std::make_unique<PatchBankVC>(context, *synth);
-        bankTab->awakeFromNib();
+        bankTab = std::make_unique<BankTabPresenter>(context, *synth);
+        bankTab->layoutLoaded();
     }
     ~World() {
         bankTab.reset();
@@ -98,18 +98,18 @@ struct World {
             case 1:
             case 2:
             case 3: {
-                ODPatchListController e(context, bank->patchList(), 0);
+                PatchListEditorPresenter e(context, bank->patchList(), 0);
                 e.setCellText(i % kPatches, "name", "Renamed patch " + tag);
                 break;
             }
             case 4:
             case 5: {
-                ODPatchListController e(context, bank->patchList(), 0);
+                PatchListEditorPresenter e(context, bank->patchList(), 0);
                 e.setCellText(i % kPatches, "patchNum", std::to_string((i * 7) % 128));
                 break;
             }
             case 6: {
-                ODPatchListController e(context, bank->patchList(), 0);
+                PatchListEditorPresenter e(context, bank->patchList(), 0);
                 e.selectionDidChange({i % 100, i % 100 + 1});
                 e.deletePatch();
                 break;
@@ -120,7 +120,7 @@ struct World {
                 break;
             }
             case 8: {
-                ODPatchListController e(context, bank->patchList(), 0);
+                PatchListEditorPresenter e(context, bank->patchList(), 0);
                 e.headerClicked("name", false);
                 break;
             }
@@ -137,7 +137,7 @@ struct World {
     Context context;
     Context::Scope scope;
     std::unique_ptr<ODSynth> synth;
-    std::unique_ptr<PatchBankVC> bankTab;
+    std::unique_ptr<BankTabPresenter> bankTab;
     long long documentBytes = 0;
     int run = 0;
 };

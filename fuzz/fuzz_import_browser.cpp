@@ -2,7 +2,7 @@
 // and the import of every listed list into the device's banks, on arbitrary input. One context
 // and one folder serve every input; each input gets a fresh device.
 #include "SilentUserInterface.h"
-#include "formats/import/ODImportBrowser.h"
+#include "formats/import/ImportBrowserPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODChannelSet.h"
 #include "model/ODSynth.h"
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.addRow();
     params.setObjectForField(Value("Acme"), "manufacturer");
     params.setObjectForField(Value("X1"), "model");
-    ODImportBrowser browser(context, *synth, params, {});
+    ImportBrowserPresenter browser(context, *synth, params, {});
     browser.windowDidLoad();
     browser.selectFiles({0});
     const int rows = browser.data().rowCount();

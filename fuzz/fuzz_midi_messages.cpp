@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         i += n + 1;
     }
     MidiMessageList messages;
-    const bool ok = ondrelle::splitMIDIMessages(list, messages);
+    const bool ok = ondrelle::splitMidiMessages(list, messages);
     if (ok != messages.problem().empty()) std::abort();
     messages.forEach(checkMessage);
     // Running status written out adds at most one byte per input byte (program changes).

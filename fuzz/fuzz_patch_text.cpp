@@ -1,9 +1,9 @@
 // Pasted and dropped patch text: the Gigastudio, Cakewalk and plain forms through the patch list
 // editor's import, plus the dropped-address and legacy-encoding helpers.
 #include "SilentUserInterface.h"
-#include "editors/ODAddPatchSheet.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODPatchText.h"
+#include "editors/AddPatchSheetPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
+#include "editors/PatchText.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
@@ -24,7 +24,7 @@ namespace {
 class ConfirmingUI final : public fuzzing::SilentUserInterface {
 public:
     bool runSheet(SheetPresenter& sheet) override {
-        if (auto* a = dynamic_cast<ODAddPatchSheet*>(&sheet)) a->ok();
+        if (auto* a = dynamic_cast<AddPatchSheetPresenter*>(&sheet)) a->ok();
         return true;
     }
 };
@@ -46,7 +46,7 @@ struct World {
         synth->setStartingUp(false);
         list = ODPatchList::create();
         list->setName("Fuzz");
-        editor = std::make_shared<ODPatchListController>(context, list, 0);
+        editor = std::make_shared<PatchListEditorPresenter>(context, list, 0);
         editor->windowDidLoad();
     }
     LogCapture quiet;
@@ -54,7 +54,7 @@ struct World {
     Context::Scope scope;
     std::unique_ptr<ODSynth> synth;
     ODPatchListPtr list;
-    std::shared_ptr<ODPatchListController> editor;
+    std::shared_ptr<PatchListEditorPresenter> editor;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "formats/SequencerFormats.h"
 #include "formats/SequencerMapping.h"
 #include "formats/rgd/RgdGzip.h"
-#include "formats/sibelius/ODSibeliusExporter.h"
+#include "formats/sibelius/SibeliusExporterPresenter.h"
 #include "model/ODSynth.h"
 #include "util/FileUtil.h"
 #include "util/SettingsKeys.h"
@@ -120,7 +120,7 @@ std::optional<Converted> convertDevice(CliContext& cli, ODSynth& synth, const Ta
     if (target.format == kSibelius) {
         ODSibeliusHeader header;
         header.programsCountFrom0 = !o.sibeliusFrom1;
-        c.bytes = ODSibeliusExporter(synth, synth.allBanks(), cli.context.ui()).exportText(header);
+        c.bytes = SibeliusExporterPresenter(synth, synth.allBanks(), cli.context.ui()).exportText(header);
     } else if (target.format == kSequencer) {
         auto output = target.sequencer->write(synth);
         c.warning = formats::exportWarning(*target.sequencer, output);

@@ -4,11 +4,11 @@
 #include "QtUserInterface.h"
 #include "QtWindowPorts.h"
 #include "app/DocumentController.h"
-#include "app/HelpWindow.h"
+#include "app/HelpView.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
 #include "app/WindowPlacement.h"
-#include "categories/CategoryWindow.h"
+#include "categories/CategoryView.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "editors/PatchListWindows.h"
 #include "editors/SheetDialogs.h"
@@ -38,7 +38,7 @@ GuiShell::GuiShell(Options options) {
     delegate_->setLaunchFiles(std::move(options.files));
     // Windows open wholly on screen and cascade instead of covering each other.
     placer_ = std::make_unique<WindowPlacer>(context_->settings());
-    window_ = std::make_unique<ApplicationWindow>(*context_);
+    window_ = std::make_unique<ApplicationView>(*context_);
     documents_ = std::make_unique<DocumentController>(*context_, *window_);
     documents_->setShowPreferences([this] { showPrefs(); });
     // Quit asks about every edited document first.
@@ -122,10 +122,10 @@ void GuiShell::terminate() {
     delegate_->applicationWillTerminate();
 }
 
-PreferencesPanel& GuiShell::showPrefs() {
+PreferencesDialog& GuiShell::showPrefs() {
     if (!prefsPanel_) {
         prefsPresenter_ = std::make_unique<PreferencesPresenter>(*context_, *delegate_);
-        prefsPanel_ = std::make_unique<PreferencesPanel>(*prefsPresenter_, window_.get());
+        prefsPanel_ = std::make_unique<PreferencesDialog>(*prefsPresenter_, window_.get());
     }
     prefsPanel_->showPrefs();
     return *prefsPanel_;

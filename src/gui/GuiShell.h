@@ -1,6 +1,6 @@
 #pragma once
-#include "ApplicationWindow.h"
-#include "PreferencesPanel.h"
+#include "ApplicationView.h"
+#include "PreferencesDialog.h"
 #include "app/AppDelegate.h"
 #include "app/PreferencesPresenter.h"
 #include "ui/Context.h"
@@ -17,7 +17,7 @@ namespace ondrelle::gui {
 class QtUserInterface;
 class QtWindowPorts;
 class DocumentController;
-class HelpWindow;
+class HelpView;
 class WindowPlacer;
 class MainWindowView;
 
@@ -49,21 +49,21 @@ public:
 
     Context& context() { return *context_; }
     AppDelegate& delegate() { return *delegate_; }
-    ApplicationWindow& window() { return *window_; }
+    ApplicationView& window() { return *window_; }
     /// The Qt user interface, or nullptr when a test gave its own.
     QtUserInterface* qtUserInterface() const { return qtUi_; }
     /// The window ports installed in the context (every window core opens is made there).
     QtWindowPorts& windowPorts();
     /// Shows the preferences panel (made on first use).
-    PreferencesPanel& showPrefs();
-    PreferencesPanel* preferencesPanel() const { return prefsPanel_.get(); }
+    PreferencesDialog& showPrefs();
+    PreferencesDialog* preferencesPanel() const { return prefsPanel_.get(); }
     /// The documents and their windows.
     DocumentController& documents() { return *documents_; }
     void showAbout();
     /// A second launch handed its files over: they open here, and the program comes to the front.
     void openFromAnotherLaunch(const std::vector<std::string>& files);
     /// Help > Ondrelle Help: the user guide (null, after an alert, when it is not installed).
-    HelpWindow* showHelp();
+    HelpView* showHelp();
     /// Window > Update Device Database: the device files are read again.
     void updateDeviceDatabase();
 
@@ -75,11 +75,11 @@ private:
     std::unique_ptr<Context::Scope> scope_;
     QtUserInterface* qtUi_ = nullptr;
     std::unique_ptr<AppDelegate> delegate_;
-    std::unique_ptr<ApplicationWindow> window_;
+    std::unique_ptr<ApplicationView> window_;
     std::unique_ptr<PreferencesPresenter> prefsPresenter_;
-    std::unique_ptr<PreferencesPanel> prefsPanel_;
+    std::unique_ptr<PreferencesDialog> prefsPanel_;
     std::unique_ptr<DocumentController> documents_;
-    std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<HelpView> help_;
     std::unique_ptr<WindowPlacer> placer_;
     Settings::Observation verboseObservation_;
     bool terminated_ = false;

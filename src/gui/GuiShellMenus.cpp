@@ -3,13 +3,13 @@
 #include "GuiShell.h"
 
 #include "app/DocumentController.h"
-#include "app/HelpWindow.h"
+#include "app/HelpView.h"
 #include "app/MainWindowView.h"
 
 #include "app/ODDeviceDocument.h"
 #include "devicedb/ODDeviceDB.h"
-#include "editors/ODMainWindow.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/MainWindowPresenter.h"
 #include "midi/MIDIFilePlayer.h"
 #include "ui/UserInterface.h"
 
@@ -24,7 +24,7 @@ MainWindowView* GuiShell::frontMainWindow() const {
 }
 
 void GuiShell::installMenus() {
-    ApplicationWindow& w = *window_;
+    ApplicationView& w = *window_;
     QMenu* file = w.fileMenu();
     // Import and export go after Open Recent, before Close.
     QAction* importAction = new QAction(tr("Import Patches..."), file);
@@ -44,7 +44,7 @@ void GuiShell::installMenus() {
     file->insertSeparator(w.closeAction());
     connect(importAction, &QAction::triggered, this, [this] {
         if (MainWindowView* m = frontMainWindow()) {
-            m->showTab(ODMainWindow::kBankTab);
+            m->showTab(MainWindowPresenter::kBankTab);
             m->presenter()->banksVC().import();
         }
     });
@@ -59,10 +59,10 @@ void GuiShell::installMenus() {
 
     // View: the tabs and the control names pane of the front main window.
     QMenu* view = w.viewMenu();
-    const std::pair<QString, int> tabs[] = {{tr("Banks"), ODMainWindow::kBankTab},
-                                            {tr("Device"), ODMainWindow::kDeviceTab},
-                                            {tr("MIDI"), ODMainWindow::kMidiTab},
-                                            {tr("Note Lists"), ODMainWindow::kNoteListTab}};
+    const std::pair<QString, int> tabs[] = {{tr("Banks"), MainWindowPresenter::kBankTab},
+                                            {tr("Device"), MainWindowPresenter::kDeviceTab},
+                                            {tr("MIDI"), MainWindowPresenter::kMidiTab},
+                                            {tr("Note Lists"), MainWindowPresenter::kNoteListTab}};
     QList<QAction*> tabActions;
     for (const auto& [title, tab] : tabs) {
         QAction* a = view->addAction(title);
@@ -120,15 +120,15 @@ void GuiShell::updateDeviceDatabase() {
         d->deviceDatabaseChanged();
 }
 
-HelpWindow* GuiShell::showHelp() {
-    const QString guide = HelpWindow::guidePath();
+HelpView* GuiShell::showHelp() {
+    const QString guide = HelpView::guidePath();
     if (guide.isEmpty()) {
         context_->ui().alert1("The user guide is not installed.",
                               "It was looked for at:\n" +
-                                  HelpWindow::guideCandidates().join('\n').toStdString());
+                                  HelpView::guideCandidates().join('\n').toStdString());
         return nullptr;
     }
-    if (!help_) help_ = std::make_unique<HelpWindow>(guide);
+    if (!help_) help_ = std::make_unique<HelpView>(guide);
     help_->show();
     help_->raise();
     help_->activateWindow();

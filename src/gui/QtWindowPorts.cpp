@@ -3,7 +3,7 @@
 #include "devicedb/QtDeviceDBWindows.h"
 #include "editors/PatchListWindows.h"
 #include "notes/ListWindows.h"
-#include "player/PlayerWindow.h"
+#include "player/MidiFilePlayerView.h"
 
 #include "app/DocumentsPresenter.h"
 #include "model/ODSynth.h"
@@ -13,7 +13,7 @@ namespace ondrelle::gui {
 
 QtWindowPorts::QtWindowPorts(Context& context, Options options)
     : context_(context)
-    , notes_(context, [&context](const std::shared_ptr<NoteWindowController>& controller) {
+    , notes_(context, [&context](const std::shared_ptr<NoteWindowPresenter>& controller) {
         return keepNoteWindowView(context, controller);
     }) {
     // The areas' keepers are made in this order, so the context destroys them in the reverse one.
@@ -33,13 +33,13 @@ QtWindowPorts& QtWindowPorts::install(Context& context) {
     return install(context, Options());
 }
 
-std::shared_ptr<ODPatchListWindow>
+std::shared_ptr<PatchListWindowPort>
 QtWindowPorts::makePatchListWindow(const std::shared_ptr<ODPatchList>& list, const std::shared_ptr<ODBank>&,
                                    int channel) {
     return newPatchListWindow(context_, list, channel);
 }
 
-std::shared_ptr<ODFinderWindow> QtWindowPorts::makeFinderWindow(ODSynth& synth) {
+std::shared_ptr<PatchFinderWindowPort> QtWindowPorts::makeFinderWindow(ODSynth& synth) {
     return newFinderWindow(context_, synth);
 }
 
@@ -48,25 +48,25 @@ std::shared_ptr<NoteWindow> QtWindowPorts::makeNoteWindow(const std::shared_ptr<
     return notes_.makeNoteWindow(list, channel);
 }
 
-std::shared_ptr<ODTabWindow> QtWindowPorts::makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                              std::function<void()> closeImporter) {
+std::shared_ptr<TabWindowPort> QtWindowPorts::makeImportBrowser(ODSynth& synth, const TableData& params,
+                                                                std::function<void()> closeImporter) {
     return newImportBrowser(context_, synth, params, std::move(closeImporter));
 }
 
-std::shared_ptr<ODTabWindow>
+std::shared_ptr<TabWindowPort>
 QtWindowPorts::makeSibeliusExporter(ODSynth& synth, const std::vector<std::shared_ptr<ODBank>>& banks) {
     return newSibeliusExporter(context_, synth, banks);
 }
 
-std::shared_ptr<ODTabWindow> QtWindowPorts::makeMiddevEditor(ODSynth& synth) {
+std::shared_ptr<TabWindowPort> QtWindowPorts::makeMiddevEditor(ODSynth& synth) {
     return newMiddevEditor(context_, synth.manufacturer(), synth.model());
 }
 
-std::shared_ptr<ODTabWindow> QtWindowPorts::makeDuplicatesWindow(ODSynth&) {
+std::shared_ptr<TabWindowPort> QtWindowPorts::makeDuplicatesWindow(ODSynth&) {
     return newDuplicatesWindow(context_);
 }
 
-void QtWindowPorts::playerWindowCreated(MIDIFilePlayerUI& presenter) {
+void QtWindowPorts::playerWindowCreated(MidiFilePlayerPresenter& presenter) {
     bindPlayerWindow(context_, presenter);
 }
 

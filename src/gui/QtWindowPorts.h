@@ -1,5 +1,5 @@
 #pragma once
-#include "editors/NoteWindowController.h"
+#include "editors/NoteWindowPresenter.h"
 #include "ui/WindowPorts.h"
 
 #include <functional>
@@ -41,18 +41,18 @@ public:
     /// The presenter the documents' requests go to (null: none, they are dropped).
     void setDocuments(DocumentsPresenter* documents) { documents_ = documents; }
 
-    std::shared_ptr<ODPatchListWindow> makePatchListWindow(const std::shared_ptr<ODPatchList>& list,
-                                                           const std::shared_ptr<ODBank>& bank,
-                                                           int channel) override;
-    std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth& synth) override;
+    std::shared_ptr<PatchListWindowPort> makePatchListWindow(const std::shared_ptr<ODPatchList>& list,
+                                                             const std::shared_ptr<ODBank>& bank,
+                                                             int channel) override;
+    std::shared_ptr<PatchFinderWindowPort> makeFinderWindow(ODSynth& synth) override;
     std::shared_ptr<NoteWindow> makeNoteWindow(const std::shared_ptr<ODNoteList>& list, int channel) override;
-    std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                   std::function<void()> closeImporter) override;
-    std::shared_ptr<ODTabWindow>
+    std::shared_ptr<TabWindowPort> makeImportBrowser(ODSynth& synth, const TableData& params,
+                                                     std::function<void()> closeImporter) override;
+    std::shared_ptr<TabWindowPort>
     makeSibeliusExporter(ODSynth& synth, const std::vector<std::shared_ptr<ODBank>>& banks) override;
-    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) override;
-    std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth& synth) override;
-    void playerWindowCreated(MIDIFilePlayerUI& presenter) override;
+    std::shared_ptr<TabWindowPort> makeMiddevEditor(ODSynth& synth) override;
+    std::shared_ptr<TabWindowPort> makeDuplicatesWindow(ODSynth& synth) override;
+    void playerWindowCreated(MidiFilePlayerPresenter& presenter) override;
     void showSetupAssistant(ODDeviceDocument& document, const std::string& title) override;
     void showMainWindow(ODDeviceDocument& document) override;
     void closeMainWindow() override {}
@@ -61,7 +61,7 @@ public:
 
 private:
     Context& context_;
-    NoteWindowControllerFactory notes_;
+    NoteWindowPresenterFactory notes_;
     DocumentsPresenter* documents_ = nullptr;
 };
 

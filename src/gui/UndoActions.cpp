@@ -1,8 +1,8 @@
 #include "UndoActions.h"
 
-#include "categories/CategoryWindow.h"
-#include "categories/ODCategoryController.h"
-#include "devicedb/MiddevEditorWindow.h"
+#include "categories/CategoryPresenter.h"
+#include "categories/CategoryView.h"
+#include "devicedb/MiddevEditorView.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -25,7 +25,7 @@ QString q(const std::string& s) {
 // After an undo in the middev editor its widgets show the presenter's fields again; a document's
 // windows follow their presenters, which the device tells.
 void refreshMiddevEditor() {
-    if (auto* m = qobject_cast<MiddevEditorWindow*>(QApplication::activeWindow())) m->refresh();
+    if (auto* m = qobject_cast<MiddevEditorView*>(QApplication::activeWindow())) m->refresh();
 }
 
 void apply(Context& context, bool redo) {
@@ -39,7 +39,7 @@ void apply(Context& context, bool redo) {
 } // namespace
 
 undo::UndoHistory* activeUndoHistory(Context& context) {
-    if (auto* m = qobject_cast<MiddevEditorWindow*>(QApplication::activeWindow()))
+    if (auto* m = qobject_cast<MiddevEditorView*>(QApplication::activeWindow()))
         return &m->presenter().undoHistory();
     auto* synth = dynamic_cast<ODSynth*>(context.instance<GlobalPrefs>().activeSynth());
     return synth ? &synth->undoHistory() : nullptr;

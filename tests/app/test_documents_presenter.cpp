@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 /// Records what the presenter asks of the windows, one line per call.
-class RecordingView final : public DocumentsView {
+class RecordingView final : public DocumentsViewPort {
 public:
     void showDocumentWindow(ODDeviceDocument& d) override {
         log.push_back("show " + DocumentsPresenter::titleOf(d) + (d.databaseNoticeShown() ? " +notice" : ""));

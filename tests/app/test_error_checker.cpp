@@ -127,9 +127,9 @@ TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
     installErrorChecker(ctx.context());
     // Cancelled (the CLI's answer): stop and fix.
     EXPECT_TRUE(synth.containsProblems());
-    ASSERT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
+    ASSERT_EQ(ctx.ui().sheets, std::vector<std::string>{"CheckSheetPresenter"});
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODCheckSheet&>(s);
+        auto& sheet = dynamic_cast<CheckSheetPresenter&>(s);
         EXPECT_EQ(sheet.errMsg(), "You need a Channel Set\r");
         sheet.ignore();
         return true;
@@ -141,9 +141,9 @@ TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
     fakes::TestContext ctx;
     EXPECT_EQ(ctx.context().instance<ModelPorts>().consistencyChecker(), nullptr);
     AppDelegate(ctx.context(), {}).init();
-    EXPECT_NE(dynamic_cast<ODErrorCheckerPort*>(ctx.context().instance<ModelPorts>().consistencyChecker()),
+    EXPECT_NE(dynamic_cast<ConsistencyChecker*>(ctx.context().instance<ModelPorts>().consistencyChecker()),
               nullptr);
     ODSynth synth(&ctx.context());         // the sheet runs through the device's context
     EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled
-    EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"ODCheckSheet"});
+    EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"CheckSheetPresenter"});
 }

@@ -2,7 +2,7 @@
 #include "app/AppDelegate.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDI.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using namespace ondrelle;
 TEST(MidiStartupTest, StartUpOpensSynthAndKbdAndTerminationSavesTheMidiSettings) {
     fakes::TestContext t;
     t.settings().setOverride("OD_midiBackend", Value("virtual"));
-    t.context().instance<VirtualMIDIStudio>().addSource("Keys");
+    t.context().instance<VirtualMidiStudio>().addSource("Keys");
     Value od;
     od.setSInt32ForKey(RMIDIUniqueIDFor("Virtual", "Keys"), "kbd");
     od.setIntForKey(2, "transpose");

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "app/OpenDevice.h"
-#include "devicedb/ODMultiModelSheet.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "util/FileUtil.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(OpenDevice, SeveralModelsAreChosenInTheSheet) {
                                     "<Model>First</Model><Model>Second</Model></MasterDeviceNames>"
                                     "</MIDINameDocument>"));
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODMultiModelSheet&>(s);
+        auto& sheet = dynamic_cast<MultiModelSheetPresenter&>(s);
         EXPECT_EQ(sheet.modelPopup(), (std::vector<std::string>{"First", "Second"}));
         sheet.selectItemAtIndex(1);
         sheet.ok();

@@ -5,7 +5,7 @@
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
 #include "app/SequencerExport.h"
-#include "devicedb/ODMultiModelSheet.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "formats/SequencerFormats.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -51,7 +51,7 @@ TEST_F(SequencerDocumentTest, ReaderIsChosenByExtensionOrContentAndAsksForTheIns
     // Content in a .txt file is sniffed; the instrument choice goes through the model sheet.
     const auto txt = write("defs.txt", kTwoInstruments);
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        dynamic_cast<ODMultiModelSheet&>(s).selectItemAtIndex(1);
+        dynamic_cast<MultiModelSheetPresenter&>(s).selectItemAtIndex(1);
         return true;
     });
     OpenedDevice chosen = openDeviceFile(Context::current(), txt);

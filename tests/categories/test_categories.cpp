@@ -1,7 +1,7 @@
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
+#include "categories/CategoryPresenter.h"
 #include "categories/ODCategories.h"
-#include "categories/ODCategoryController.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -65,26 +65,26 @@ protected:
 
     LogCapture log;
     /// The context's category state, which a store made here keeps its edited mark in.
-    ODCategoryState& state() { return ctx.context().instance<ODCategoryState>(); }
+    CategoryState& state() { return ctx.context().instance<CategoryState>(); }
 
     fakes::TestContext ctx;
     fs::path folder;
 };
 
 TEST_F(Categories, FirstStartCopiesTheDefaultListIntoTheUsersFolder) {
-    Context::current().instance<ODCategoryState>().setDefaultList(std::string(kDefaults));
-    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
+    Context::current().instance<CategoryState>().setDefaultList(std::string(kDefaults));
+    ODCategories* store = Context::current().instance<CategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     // Case-insensitive order of names and of bank names.
     EXPECT_EQ(names(*store), (std::vector<std::string>{"Drums", "strings"}));
     EXPECT_EQ(store->objectInCategoriesAtIndex(1)->banks(), (std::vector<std::string>{"Cellos", "violins"}));
     EXPECT_EQ(stored(), categoriesDict({{"Drums", {"Kits"}}, {"strings", {"Cellos", "violins"}}}));
-    EXPECT_FALSE(Context::current().instance<ODCategoryState>().edited());
-    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), store);
+    EXPECT_FALSE(Context::current().instance<CategoryState>().edited());
+    EXPECT_EQ(Context::current().instance<CategoryState>().catStore(), store);
 }
 
 TEST_F(Categories, TheApplicationsOwnDefaultListIsAValidSeed) {
-    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
+    ODCategories* store = Context::current().instance<CategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     EXPECT_GE(store->countOfCategories(), 2u);
     EXPECT_TRUE(fs::exists(file()));
@@ -116,7 +116,7 @@ TEST_F(Categories, OnlyCategoriesWithANameAndABankNameAreSavedAndTheyKeepTheirEm
     store.objectInCategoriesAtIndex(0)->addBank("");
     ASSERT_TRUE(store.saveToFile());
     EXPECT_EQ(stored(), categoriesDict({{"Keep", {"Piano", ""}}}));
-    EXPECT_FALSE(Context::current().instance<ODCategoryState>().edited());
+    EXPECT_FALSE(Context::current().instance<CategoryState>().edited());
 
     // After a restart the unsaved categories are gone.
     ODCategories again(folder, std::nullopt, &state());
@@ -164,9 +164,9 @@ TEST_F(Categories, AMissingOrEmptyUserFileFallsBackToTheDefaultsAndADamagedOneIs
 }
 
 TEST_F(Categories, WithoutAUsableFolderOrAnyListThereIsNoStoreAndTheNextCallTriesAgain) {
-    auto& state = Context::current().instance<ODCategoryState>();
+    auto& state = Context::current().instance<CategoryState>();
     state.setDefaultList(std::nullopt);
-    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), nullptr);
+    EXPECT_EQ(Context::current().instance<CategoryState>().catStore(), nullptr);
     EXPECT_TRUE(ctx.ui().alerts.empty());
 
     // A regular file where the folder should be: the folder cannot be made.
@@ -175,19 +175,19 @@ TEST_F(Categories, WithoutAUsableFolderOrAnyListThereIsNoStoreAndTheNextCallTrie
     const auto blocked = ctx.home() / "blocker" / "support";
     ctx.settings().setOverride("OD_localAppSupportPath", Value(blocked.string()));
     state.setDefaultList(std::string(kDefaults));
-    EXPECT_EQ(Context::current().instance<ODCategoryState>().catStore(), nullptr);
+    EXPECT_EQ(Context::current().instance<CategoryState>().catStore(), nullptr);
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "Can't create directory at: " + blocked.string());
 
     ctx.settings().setOverride("OD_localAppSupportPath", Value(folder.string()));
-    EXPECT_NE(Context::current().instance<ODCategoryState>().catStore(), nullptr);
+    EXPECT_NE(Context::current().instance<CategoryState>().catStore(), nullptr);
 }
 
 TEST_F(Categories, TerminationWritesTheStoreOnlyWhenItWasEdited) {
     writeUserFile(plist::toXml(categoriesDict({{"Keep", {"Piano"}}})));
-    auto& state = Context::current().instance<ODCategoryState>();
+    auto& state = Context::current().instance<CategoryState>();
     state.applicationWillTerminate(); // no store yet: nothing happens
-    ODCategories* store = Context::current().instance<ODCategoryState>().catStore();
+    ODCategories* store = Context::current().instance<CategoryState>().catStore();
     ASSERT_NE(store, nullptr);
     fs::remove(file());
     state.applicationWillTerminate();
@@ -204,21 +204,21 @@ protected:
     CategoryControllerTest() {
         writeUserFile(plist::toXml(
             categoriesDict({{"Beta", {"Strings", "Piano"}}, {"alpha", {"Organ"}}, {"Gamma", {"Bass"}}})));
-        controller = std::make_unique<ODCategoryController>(ctx.context());
-        ODCategoryController::View v;
-        v.editCell = [this](ODCategoryController::Table t, int row) { edits.emplace_back(t, row); };
+        controller = std::make_unique<CategoryPresenter>(ctx.context());
+        CategoryPresenter::View v;
+        v.editCell = [this](CategoryPresenter::Table t, int row) { edits.emplace_back(t, row); };
         v.selectTabPage = [this](int page) { pages.push_back(page); };
         controller->setView(v);
     }
-    void endEditing(ODCategoryController::Table t) {
+    void endEditing(CategoryPresenter::Table t) {
         ctx.notifications().post("ODTableEditEnded", controller->tableObject(t));
     }
-    std::unique_ptr<ODCategoryController> controller;
-    std::vector<std::pair<ODCategoryController::Table, int>> edits;
+    std::unique_ptr<CategoryPresenter> controller;
+    std::vector<std::pair<CategoryPresenter::Table, int>> edits;
     std::vector<int> pages;
 };
 
-using Table = ODCategoryController::Table;
+using Table = CategoryPresenter::Table;
 
 TEST_F(CategoryControllerTest, SelectingACategoryShowsItsBanksAndEnablesItsButtons) {
     EXPECT_EQ(controller->categoryRows(), (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
@@ -316,7 +316,7 @@ TEST_F(CategoryControllerTest, EditsOfCategoriesAndTheirBankNamesUndoAndRedo) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"alpha", "Gamma", "Zeta"}));
     EXPECT_EQ(controller->categories()->objectInCategoriesAtIndex(2), beta) << "the very category is back";
     EXPECT_EQ(beta->banks(), (std::vector<std::string>{"Piano", "Strings"}));
-    EXPECT_TRUE(Context::current().instance<ODCategoryState>().edited()) << "the store is written again";
+    EXPECT_TRUE(Context::current().instance<CategoryState>().edited()) << "the store is written again";
 }
 
 class AddToSynth : public CategoryControllerTest {
@@ -346,7 +346,7 @@ TEST_F(AddToSynth, MakesUserBanksForTheNamesTheDeviceLacksAndShowsTheBankPage) {
     controller->currentCategory()->addBank("");
     EXPECT_EQ(controller->addToSynth(), 1);
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Piano", "Strings"}));
-    EXPECT_EQ(pages, std::vector<int>{ODCategoryController::kBankPage});
+    EXPECT_EQ(pages, std::vector<int>{CategoryPresenter::kBankPage});
 
     // Everything is there now: nothing is made and the page stays.
     EXPECT_EQ(controller->addToSynth(), 0);

@@ -4,7 +4,7 @@
 #include "JackTestServer.h"
 #include "TestEnvironment.h"
 #include "midi/RMIDIBackend.h"
-#include "midi/alsa/AlsaMIDIBackend.h"
+#include "midi/alsa/AlsaMidiBackend.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>

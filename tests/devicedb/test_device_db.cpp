@@ -105,7 +105,7 @@ TEST_F(DeviceDBTest, TheFileReadLastWinsAndOnlyRepeatsInOneFileAreDuplicates) {
     EXPECT_FALSE(d.modelsForMfg("Nobody"));
     EXPECT_TRUE(d.deviceExists("acmeb"));
     ASSERT_EQ(d.dups().size(), 1u);
-    EXPECT_EQ(d.dups()[0], (ODDuplicate{(f0 / "b" / "Acme.middev").string(), "Acme", "Z"}));
+    EXPECT_EQ(d.dups()[0], (DuplicateEntry{(f0 / "b" / "Acme.middev").string(), "Acme", "Z"}));
     EXPECT_EQ(d.entryForKey("AcmeZ")->model(), "Z");
     EXPECT_EQ(d.currentUserFile()->path(), f0 / "b" / "Acme.middev");
 

@@ -1,10 +1,10 @@
+#include "devicedb/DuplicatesPresenter.h"
+#include "devicedb/MiddevEditorPresenter.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "devicedb/ODComboCell.h"
 #include "devicedb/ODDeviceDB.h"
-#include "devicedb/ODDuplicates.h"
-#include "devicedb/ODMiddevEditor.h"
-#include "devicedb/ODMultiModelSheet.h"
 #include "devicedb/ODSetupFormatter.h"
-#include "devicedb/ODSetupWizard.h"
+#include "devicedb/SetupWizardPresenter.h"
 
 #include "DeviceDbTestSupport.h"
 #include "TestEnvironment.h"
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorder : ODSetupWizardCaller {
+struct Recorder : SetupWizardCaller {
     std::vector<Value> results;
     void setNewSynthData(const Value& r) override { results.push_back(r); }
 };
@@ -64,14 +64,14 @@ TEST_F(PresenterTest, EditorShowsTheDevicesEntryAndClearsFieldsBetweenEntries) {
             "\n\n" + withReceives("Acme", "B", "IsMixer=\"true\">") + "\n</MIDIDeviceTypes>");
     writeFile(f0 / "Bolt.middev", middevFile("\n", {{"Bolt", "One"}, {"Bolt", "Two"}}));
     ODDeviceDB& db = scan();
-    ODMiddevEditor ed(ctx.context(), "Acme", "A");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "A");
     ed.windowDidLoad();
     EXPECT_EQ(ed.mfgPopup(), (std::vector<std::string>{"Acme", "Bolt"}));
     EXPECT_EQ(ed.modelPopup(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(ed.selectedModel(), "A");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kFamInq), "26 01");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kImage), ""); // the image has no control
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kFamInq), "26 01");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kImage), ""); // the image has no control
     EXPECT_TRUE(ed.deviceFlag(3));
     EXPECT_TRUE(ed.receiveFlag(1));
     EXPECT_FALSE(ed.saveEnabled());
@@ -79,15 +79,15 @@ TEST_F(PresenterTest, EditorShowsTheDevicesEntryAndClearsFieldsBetweenEntries) {
     EXPECT_FALSE(ed.undoVisible());
 
     ed.setModel("B"); // no Receives element: the field is empty, not "16"
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kFamInq), "");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kFamInq), "");
     EXPECT_FALSE(ed.deviceFlag(3));
     EXPECT_TRUE(ed.deviceFlag(5));
     EXPECT_EQ(ed.currentKey(), "AcmeB");
 
     // Saving an entry read with an Image writes it without one.
     ed.setModel("A");
-    ed.setField(ODMiddevEditor::kIdMax, "16");
+    ed.setField(MiddevEditorPresenter::kIdMax, "16");
     EXPECT_TRUE(ed.saveEnabled());
     ed.save();
     EXPECT_FALSE(ed.saveEnabled());
@@ -114,10 +114,10 @@ TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNot
     writeFile(f0 / "Latin.middev", text);
     ODDeviceDB& db = scan();
     EXPECT_EQ(db.manufacturers(), (std::vector<std::string>{"Lat\xC3\xA9n"}));
-    ODMiddevEditor ed(ctx.context(), "Lat\xC3\xA9n", "X");
+    MiddevEditorPresenter ed(ctx.context(), "Lat\xC3\xA9n", "X");
     ed.windowDidLoad();
     EXPECT_TRUE(ctx.ui().alerts.empty());
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
     EXPECT_TRUE(ed.deviceFlag(5));
     EXPECT_FALSE(ed.entryUnreadable());
 
@@ -126,9 +126,9 @@ TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNot
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_NE(ctx.ui().alerts[0].message.find("XML errors"), std::string::npos) << ctx.ui().alerts[0].message;
     EXPECT_TRUE(ed.entryUnreadable());
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "");
     EXPECT_FALSE(ed.deviceFlag(5));
-    ed.setField(ODMiddevEditor::kRcvCh, "4");
+    ed.setField(MiddevEditorPresenter::kRcvCh, "4");
     EXPECT_FALSE(ed.saveEnabled());
     ed.save();
     ASSERT_EQ(ctx.ui().alerts.size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(PresenterTest, EditorReadsEntriesThatAreNotUtf8AndNeverSavesOneThatDidNot
     // Saving the entry that read writes its values back, the rest of the file as it was.
     ed.setModel("X");
     EXPECT_FALSE(ed.entryUnreadable());
-    ed.setField(ODMiddevEditor::kIdMax, "7");
+    ed.setField(MiddevEditorPresenter::kIdMax, "7");
     ASSERT_TRUE(ed.saveEnabled());
     ed.save();
     const auto saved = db.entryForKey("Lat\xC3\xA9nX");
@@ -165,10 +165,10 @@ TEST_F(PresenterTest, EditorFieldEditsUndoUntilSaved) {
             withReceives("Acme", "A", "IsSampler=\"true\">\n<Receives MaxChannels=\"16\" Clock=\"true\"/>") +
             "\n\n" + withReceives("Acme", "B", "IsMixer=\"true\">") + "\n</MIDIDeviceTypes>");
     scan();
-    ODMiddevEditor ed(ctx.context(), "Acme", "A");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "A");
     ed.windowDidLoad();
     auto& history = ed.undoHistory();
-    ed.setField(ODMiddevEditor::kRcvCh, "8");
+    ed.setField(MiddevEditorPresenter::kRcvCh, "8");
     ed.setDeviceFlag(3, false);
     ed.setReceiveFlag(1, false);
     EXPECT_EQ(history.undoTitle(), "Undo Change Receives");
@@ -176,21 +176,21 @@ TEST_F(PresenterTest, EditorFieldEditsUndoUntilSaved) {
     ASSERT_TRUE(history.undo());
     EXPECT_TRUE(ed.deviceFlag(3));
     EXPECT_TRUE(ed.receiveFlag(1));
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "8");
     EXPECT_EQ(history.undoTitle(), "Undo Typing");
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
     ASSERT_TRUE(history.redo());
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "8");
 
     // Pasting another model's settings is one step too.
     ed.copySettings();
     ed.setModel("B");
     EXPECT_FALSE(history.canUndo()) << "another entry starts afresh";
     ed.pasteSettings();
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "8");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "8");
     ASSERT_TRUE(history.undo());
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "");
     EXPECT_TRUE(ed.deviceFlag(5));
     ASSERT_TRUE(history.redo());
     ed.save();
@@ -201,40 +201,40 @@ TEST_F(PresenterTest, EditorKeepsTheFieldsForAModelWithoutEntry) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}}));
     writeFile(f0 / "Gone.middev", middevFile("\n", {{"Acme", "Z"}}));
     scan();
-    ODMiddevEditor ed(ctx.context(), "Acme", "A");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "A");
     ed.windowDidLoad();
-    ed.setField(ODMiddevEditor::kTransmitCh, "3");
+    ed.setField(MiddevEditorPresenter::kTransmitCh, "3");
     fs::remove(f0 / "Gone.middev"); // the entry of Z cannot be read any more
     ed.setModel("Z");
     EXPECT_EQ(ed.selectedModel(), "Z");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kTransmitCh), "3");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kTransmitCh), "3");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
 }
 
 TEST_F(PresenterTest, EditorCopyChoosePasteSaveAndUndo) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}}));
     ODDeviceDB& db = scan();
     ASSERT_TRUE(db.setEntryForManufacturerModel(makeEntry("Acme", "B", "2"), "Acme", "B"));
-    ODMiddevEditor ed(ctx.context(), "Acme", "A");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "A");
     ed.windowDidLoad();
     ed.setDeviceFlag(6, true);
-    ed.setField(ODMiddevEditor::kIdBase, "1");
+    ed.setField(MiddevEditorPresenter::kIdBase, "1");
     ed.copySettings();
     EXPECT_TRUE(ed.pasteEnabled());
     EXPECT_EQ(ed.pasteSource(), "(A)");
 
     ed.setModel("B");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "2");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "2");
     ed.pasteSettings();
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kIdBase), "1");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kIdBase), "1");
     EXPECT_TRUE(ed.deviceFlag(6));
     EXPECT_TRUE(ed.undoVisible());
     EXPECT_TRUE(ed.saveEnabled());
     EXPECT_EQ(db.entryForKey("AcmeB")->receives().maxChannels, "2"); // nothing written yet
 
     ed.undoSettings();
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "2");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "2");
     EXPECT_FALSE(ed.deviceFlag(6));
     EXPECT_FALSE(ed.undoVisible());
 
@@ -253,7 +253,7 @@ TEST_F(PresenterTest, EditorSavesOnlyForAModelAndSaysWhenTheFileChangedOnDisk) {
     ODDeviceDB& db = scan();
     {
         // Without a manufacturer there is nothing to save for, and Save says so.
-        ODMiddevEditor none(ctx.context(), "", "");
+        MiddevEditorPresenter none(ctx.context(), "", "");
         none.windowDidLoad();
         none.setMfg("");
         none.setDirty();
@@ -264,16 +264,16 @@ TEST_F(PresenterTest, EditorSavesOnlyForAModelAndSaysWhenTheFileChangedOnDisk) {
         EXPECT_FALSE(fs::exists(f0 / "_.middev"));
     }
     ctx.ui().alerts.clear();
-    ODMiddevEditor ed(ctx.context(), "Acme", "B");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "B");
     ed.windowDidLoad();
-    ed.setField(ODMiddevEditor::kRcvCh, "4");
+    ed.setField(MiddevEditorPresenter::kRcvCh, "4");
     // Another program rewrote the file since it was read: the save is refused, said, and the
     // folder read again, so the next save reaches the file.
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
     ed.save();
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "The settings of \"B\" could not be saved.");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "4");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "4");
     EXPECT_TRUE(ed.saveEnabled());
     ed.save();
     EXPECT_EQ(ctx.ui().alerts.size(), 1u);
@@ -284,16 +284,16 @@ TEST_F(PresenterTest, EditorSavesOnlyForAModelAndSaysWhenTheFileChangedOnDisk) {
 TEST_F(PresenterTest, EditorDeleteShowsTheModelThatTakesItsPlaceAndAddRunsTheAssistant) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "B"}, {"Acme", "C"}}));
     scan();
-    ODMiddevEditor ed(ctx.context(), "Acme", "B");
+    MiddevEditorPresenter ed(ctx.context(), "Acme", "B");
     ed.windowDidLoad();
-    ed.setField(ODMiddevEditor::kRcvCh, "edited");
+    ed.setField(MiddevEditorPresenter::kRcvCh, "edited");
     ed.deleteEntry();
     EXPECT_EQ(ed.modelPopup(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(ed.selectedModel(), "C");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kRcvCh), "16");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kRcvCh), "16");
 
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& sheet) {
-        auto& w = dynamic_cast<ODSetupWizard&>(sheet);
+        auto& w = dynamic_cast<SetupWizardPresenter&>(sheet);
         EXPECT_EQ(w.title(), "Add to Device Database");
         EXPECT_EQ(w.mfgText(), "Acme");
         EXPECT_EQ(w.modelText(), "C");
@@ -306,7 +306,7 @@ TEST_F(PresenterTest, EditorDeleteShowsTheModelThatTakesItsPlaceAndAddRunsTheAss
     EXPECT_EQ(ctx.ui().sheets, std::vector<std::string>{"SetupWizard"});
     EXPECT_EQ(ed.modelPopup(), (std::vector<std::string>{"A", "C", "D"}));
     EXPECT_EQ(ed.selectedModel(), "D");
-    EXPECT_EQ(ed.field(ODMiddevEditor::kTransmitCh), "1");
+    EXPECT_EQ(ed.field(MiddevEditorPresenter::kTransmitCh), "1");
 }
 
 // ---- setup assistant ----
@@ -315,7 +315,7 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "C"}}));
     ODDeviceDB& db = scan();
     Recorder caller;
-    ODSetupWizard w(ctx.context());
+    SetupWizardPresenter w(ctx.context());
     w.setCaller(&caller);
     EXPECT_EQ(w.title(), "New Device Setup Assistant");
     EXPECT_EQ(
@@ -368,9 +368,9 @@ TEST_F(PresenterTest, NewDeviceWithANewModelOfAKnownManufacturer) {
     w.next();
     EXPECT_EQ(w.page(), 3);
     EXPECT_EQ(w.chSets(),
-              (std::vector<ODSetupWizard::ChannelSetRow>{{"ChannelSet 1", "Enter Channels Here"},
-                                                         {"ChannelSet 2", "Enter Channels Here"},
-                                                         {"ChannelSet 3", "Enter Channels Here"}}));
+              (std::vector<SetupWizardPresenter::ChannelSetRow>{{"ChannelSet 1", "Enter Channels Here"},
+                                                                {"ChannelSet 2", "Enter Channels Here"},
+                                                                {"ChannelSet 3", "Enter Channels Here"}}));
     w.setChSetValue(0, "channels", "1-8");
     w.next();
     EXPECT_EQ(w.nextTitle(), "Go");
@@ -406,14 +406,14 @@ TEST_F(PresenterTest, NewDeviceThatExistsGoesToTheChannelSetsAndMayTakeAnExistin
     const std::string before = fileText(f0 / "Acme.middev");
     {
         Recorder caller;
-        ODSetupWizard w(ctx.context());
+        SetupWizardPresenter w(ctx.context());
         w.setCaller(&caller);
         w.setMfg("Acme");
         w.next();
         EXPECT_EQ(w.currentStep(), 2);
         EXPECT_EQ(fileText(f0 / "Acme.middev"), before);
         w.next(); // one set
-        EXPECT_EQ(w.chSets(), (std::vector<ODSetupWizard::ChannelSetRow>{{"Presets", "1-16"}}));
+        EXPECT_EQ(w.chSets(), (std::vector<SetupWizardPresenter::ChannelSetRow>{{"Presets", "1-16"}}));
         EXPECT_EQ(w.currentStep(), 4);
         EXPECT_EQ(w.nextTitle(), "Go");
     }
@@ -421,7 +421,7 @@ TEST_F(PresenterTest, NewDeviceThatExistsGoesToTheChannelSetsAndMayTakeAnExistin
     writeFile(ctx.home() / "Patches" / "Acme" / "A.midnam", "<MIDINameDocument/>");
     for (int answer : {1, 0}) {
         Recorder caller;
-        ODSetupWizard w(ctx.context());
+        SetupWizardPresenter w(ctx.context());
         w.setCaller(&caller);
         w.setMfg("Acme");
         ctx.ui().chooseAnswers.push_back(answer);
@@ -447,7 +447,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "X1"}}));
     scan();
     Recorder caller;
-    ODSetupWizard w(ctx.context(), ODSetupWizard::kCheckNames, "ACME", "x1");
+    SetupWizardPresenter w(ctx.context(), SetupWizardPresenter::kCheckNames, "ACME", "x1");
     w.setCaller(&caller);
     EXPECT_EQ(w.title(), "Locate Device in Database");
     EXPECT_TRUE(w.tab0msg().starts_with("The device database has no entry for the model \"x1\" of "
@@ -466,7 +466,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
 
     // A model the database lacks: the entry is added, then OK reopens the file.
     Recorder other;
-    ODSetupWizard v(ctx.context(), ODSetupWizard::kCheckNames, "Nova", "N1");
+    SetupWizardPresenter v(ctx.context(), SetupWizardPresenter::kCheckNames, "Nova", "N1");
     v.setCaller(&other);
     EXPECT_FALSE(v.closeMatchVisible());
     EXPECT_EQ(v.mfgText(), "Nova");
@@ -482,7 +482,7 @@ TEST_F(PresenterTest, CheckModeTakesTheEntrysCaseAndReopensTheFile) {
 TEST_F(PresenterTest, CancelHandsNothingAndWritesNothing) {
     scan();
     Recorder caller;
-    ODSetupWizard w(ctx.context());
+    SetupWizardPresenter w(ctx.context());
     w.setCaller(&caller);
     EXPECT_FALSE(w.controlIsValidObject(""));
     EXPECT_EQ(ctx.ui().messages(), std::vector<std::string>{"Enter values for Manufacturer and Model"});
@@ -524,23 +524,23 @@ TEST(ComboCell, CompletesFromItsOwnItemsWithoutRegardToCase) {
 TEST(MultiModelSheet, ChosenModelIsTheSelectedItem) {
     fakes::TestContext ctx;
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODMultiModelSheet&>(s);
+        auto& sheet = dynamic_cast<MultiModelSheetPresenter&>(s);
         EXPECT_EQ(sheet.modelPopup(), (std::vector<std::string>{"X1", "X2"}));
         sheet.selectItemAtIndex(1);
         sheet.ok();
         return true;
     });
-    EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X2");
+    EXPECT_EQ(MultiModelSheetPresenter::chooseModel(ctx.ui(), {"X1", "X2"}), "X2");
     // Cancel drops a selection made before it.
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODMultiModelSheet&>(s);
+        auto& sheet = dynamic_cast<MultiModelSheetPresenter&>(s);
         sheet.selectItemAtIndex(1);
         sheet.cancel();
         return false;
     });
-    EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
+    EXPECT_EQ(MultiModelSheetPresenter::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
     // A front end that cannot show it leaves the first model.
-    EXPECT_EQ(ODMultiModelSheet::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
+    EXPECT_EQ(MultiModelSheetPresenter::chooseModel(ctx.ui(), {"X1", "X2"}), "X1");
     EXPECT_EQ(ctx.ui().sheets, (std::vector<std::string>{"ODMultiModel", "ODMultiModel", "ODMultiModel"}));
 }
 
@@ -548,8 +548,8 @@ TEST_F(PresenterTest, DuplicatesListsTheRecordsAndOpensTheFile) {
     writeFile(f0 / "Acme.middev", middevFile("\n", {{"Acme", "A"}, {"Acme", "A"}}));
     ODDeviceDB& db = scan();
     std::vector<std::string> copied, opened;
-    ODDuplicates d(db, {[&](const std::string& s) { copied.push_back(s); },
-                        [&](const std::string& s) { opened.push_back(s); }});
+    DuplicatesPresenter d(db, {[&](const std::string& s) { copied.push_back(s); },
+                               [&](const std::string& s) { opened.push_back(s); }});
     ASSERT_EQ(d.numberOfRows(), 1u);
     EXPECT_EQ(d.objectValue("model", 0), "A");
     EXPECT_EQ(d.objectValue("path", 0), (f0 / "Acme.middev").string());
@@ -557,5 +557,5 @@ TEST_F(PresenterTest, DuplicatesListsTheRecordsAndOpensTheFile) {
     d.selectRow(0);
     EXPECT_EQ(copied, std::vector<std::string>{(f0 / "Acme.middev").string()});
     EXPECT_EQ(opened, copied);
-    EXPECT_STREQ(ODDuplicates::title(), "Duplicate Middev Entries");
+    EXPECT_STREQ(DuplicatesPresenter::title(), "Duplicate Middev Entries");
 }

@@ -1,16 +1,16 @@
 // The bank tab: its rows, its commands and its drag and drop rules.
 #include "EditorTestSupport.h"
-#include "editors/ODBankSelectSheet.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/ODReassignCSSheet.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankSelectSheetPresenter.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
+#include "editors/ReassignCSSheetPresenter.h"
 
 namespace ondrelle::test {
 namespace {
 
-using NameColor = PatchBankVC::NameColor;
-using DropOp = PatchBankVC::DropOperation;
-using DropPos = PatchBankVC::DropPosition;
+using NameColor = BankTabPresenter::NameColor;
+using DropOp = BankTabPresenter::DropOperation;
+using DropPos = BankTabPresenter::DropPosition;
 
 /// Mode "M" with "Set A" (1-8, MIDI channel 3) holding Piano, Strings and Brass, and "Set B"
 /// (9-16) holding Drums; every bank has its own list.
@@ -29,8 +29,8 @@ protected:
         ready(dev);
         windows = &fakes::FakeWindowPorts::install(ctx.context()).model;
         tabWindows = &fakes::FakeWindowPorts::install(ctx.context()).tabs;
-        vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
-        PatchBankVC::View view;
+        vc = std::make_unique<BankTabPresenter>(ctx.context(), *dev);
+        BankTabPresenter::View view;
         view.reloadRows = [this] {
             ++reloads;
             events.push_back("reload " + std::to_string(vc->numberOfRows()));
@@ -42,7 +42,7 @@ protected:
         };
         view.bringToFront = [this] { ++fronts; };
         vc->setView(view);
-        vc->awakeFromNib();
+        vc->layoutLoaded();
     }
     ~BankTabTest() override { vc.reset(); }
 
@@ -55,7 +55,7 @@ protected:
             s.setBs0Text(bs0);
             s.setBs32Text(bs32);
             s.selectChSetAtIndex(set);
-            if constexpr (std::is_same_v<Sheet, ODMergeSheet>) s.setReplace(replace);
+            if constexpr (std::is_same_v<Sheet, MergeSheetPresenter>) s.setReplace(replace);
             return s.ok();
         });
     }
@@ -65,7 +65,7 @@ protected:
     ODBankPtr piano, strings, brass, drums;
     fakes::FakeWindowPorts::ModelWindows* windows = nullptr;
     fakes::FakeWindowPorts::TabWindows* tabWindows = nullptr;
-    std::unique_ptr<PatchBankVC> vc;
+    std::unique_ptr<BankTabPresenter> vc;
     int reloads = 0;
     int fronts = 0;
     std::vector<std::pair<int, int>> edits;
@@ -115,8 +115,8 @@ TEST_F(BankTabTest, RowsShowEveryColumnAndTheNameColours) {
     EXPECT_TRUE(vc->buttons().zapBtn);
     EXPECT_TRUE(vc->buttons().revBtn);
     EXPECT_TRUE(vc->buttons().importBtn);
-    EXPECT_EQ(vc->kColumns[PatchBankVC::kNameColumn], "name");
-    EXPECT_EQ(vc->kColumns[PatchBankVC::kChannelsColumn], "channels");
+    EXPECT_EQ(vc->kColumns[BankTabPresenter::kNameColumn], "name");
+    EXPECT_EQ(vc->kColumns[BankTabPresenter::kChannelsColumn], "channels");
     EXPECT_EQ(vc->channelSetNames(), (std::vector<std::string>{"Set A", "Set B"}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(BankTabTest, ANotificationOnlyMarksTheRowsAndTheCommandReloadsOnce) {
     EXPECT_GE(reloads, 1);
     reloads = 0;
     vc->selectRows({0, 1});
-    answerSheet<ODBankSelectSheet>([](ODBankSelectSheet& s) {
+    answerSheet<BankSelectSheetPresenter>([](BankSelectSheetPresenter& s) {
         s.setBs0Text("9");
         s.setBs32Text("9");
         return s.ok();
@@ -168,7 +168,7 @@ TEST_F(BankTabTest, RenameKeepsNamesUniqueWithCaseCounting) {
     EXPECT_EQ(ctx.ui().alerts[0].message, "Banks MUST have unique names");
     EXPECT_EQ(ctx.ui().alerts[0].info, "\"Strings\" is already in use");
     EXPECT_EQ(piano->name(), "Piano");
-    EXPECT_EQ(edits, (std::vector<std::pair<int, int>>{{0, PatchBankVC::kNameColumn}}));
+    EXPECT_EQ(edits, (std::vector<std::pair<int, int>>{{0, BankTabPresenter::kNameColumn}}));
     EXPECT_FALSE(vc->buttons().addBtn);
     EXPECT_FALSE(vc->buttons().importBtn);
     EXPECT_FALSE(vc->buttons().linkBtn);
@@ -189,7 +189,7 @@ TEST_F(BankTabTest, RenameKeepsNamesUniqueWithCaseCounting) {
 TEST_F(BankTabTest, AddWithoutChannelSetsAlerts) {
     Device bare("Bare");
     ready(bare);
-    PatchBankVC tab(ctx.context(), *bare);
+    BankTabPresenter tab(ctx.context(), *bare);
     tab.addBank();
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "Banks must belong to a Channel Set");
@@ -199,13 +199,13 @@ TEST_F(BankTabTest, AddWithoutChannelSetsAlerts) {
 
 TEST_F(BankTabTest, AddCancelledChangesNothing) {
     vc->addBank();
-    EXPECT_EQ(ctx.ui().sheets, (std::vector<std::string>{"ODNewBankSheet"}));
+    EXPECT_EQ(ctx.ui().sheets, (std::vector<std::string>{"NewBankSheetPresenter"}));
     EXPECT_EQ(dev->countOfAllBanks(), 4u);
     EXPECT_EQ(dev.takeEdits(), 0u);
 }
 
 TEST_F(BankTabTest, AddMakesAUserBankInTheChosenSetSelectsItAndOpensItsEditor) {
-    answerBankSheet<ODNewBankSheet>("Organ", 1, "4", "2");
+    answerBankSheet<NewBankSheetPresenter>("Organ", 1, "4", "2");
     vc->addBank();
     EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Piano", "Strings", "Brass", "Drums", "Organ"}));
     auto organ = dev->allBanks()[4];
@@ -251,15 +251,15 @@ TEST_F(BankTabTest, DeleteRemovesTheSelectedBanksAndUnsharedLists) {
     EXPECT_TRUE(vc->selectedRows().empty());
     EXPECT_EQ(vc->currentIndex(), -1);
     EXPECT_EQ(vc->currentBank(), nullptr);
-    EXPECT_EQ(a->range(), (ODRange{0, 1}));
-    EXPECT_EQ(b->range(), (ODRange{1, 1}));
+    EXPECT_EQ(a->range(), (IndexRange{0, 1}));
+    EXPECT_EQ(b->range(), (IndexRange{1, 1}));
     EXPECT_EQ(vc->rows().size(), 2u);
     EXPECT_GE(dev.takeEdits(), 1u);
 }
 
 TEST_F(BankTabTest, MergeCollectsThePatchesInRowOrder) {
     vc->selectRows({2, 0});
-    answerBankSheet<ODMergeSheet>("Merged", 1, "3", "0");
+    answerBankSheet<MergeSheetPresenter>("Merged", 1, "3", "0");
     vc->mergeBanks();
     auto merged = dev->allBanks().back();
     EXPECT_EQ(merged->name(), "Merged");
@@ -275,7 +275,7 @@ TEST_F(BankTabTest, MergeCollectsThePatchesInRowOrder) {
 TEST_F(BankTabTest, MergeWithReplaceDeletesTheMergedBanks) {
     vc->selectRows({0, 1});
     auto grand = piano->patches()[0];
-    answerBankSheet<ODMergeSheet>("Keys", 0, "-", "-", true);
+    answerBankSheet<MergeSheetPresenter>("Keys", 0, "-", "-", true);
     vc->mergeBanks();
     EXPECT_EQ(bankNames(*dev), (std::vector<std::string>{"Brass", "Keys", "Drums"}));
     EXPECT_EQ(dev->allBanks()[1]->patches()[0], grand); // the records moved
@@ -300,7 +300,7 @@ TEST_F(BankTabTest, HeaderClicksWithOneRowDoNothing) {
 
 TEST_F(BankTabTest, ChannelsHeaderReassignsTheSelectedBanks) {
     vc->selectRows({0, 2});
-    answerSheet<ODReassignCSSheet>([](ODReassignCSSheet& s) {
+    answerSheet<ReassignCSSheetPresenter>([](ReassignCSSheetPresenter& s) {
         EXPECT_EQ(s.warning(), "Reassign all selected banks to a different Channel Set");
         EXPECT_EQ(s.chSetNames(), (std::vector<std::string>{"Set A", "Set B"}));
         s.selectIndex(1);
@@ -316,7 +316,7 @@ TEST_F(BankTabTest, ChannelsHeaderReassignsTheSelectedBanks) {
 
 TEST_F(BankTabTest, BankSelectHeaderSetsEverySelectedBank) {
     vc->selectRows({0, 1});
-    answerSheet<ODBankSelectSheet>([](ODBankSelectSheet& s) {
+    answerSheet<BankSelectSheetPresenter>([](BankSelectSheetPresenter& s) {
         EXPECT_EQ(s.bs0Text(), "-");
         EXPECT_EQ(s.bs32Text(), "-");
         s.setBs0Text("7");
@@ -336,10 +336,10 @@ TEST_F(BankTabTest, BankSelectHeaderSetsEverySelectedBank) {
 TEST_F(BankTabTest, BankSelectCellRunsTheSheetOnTheCurrentBankWithItsOption) {
     piano->patches()[1]->setBankSelect(ODBankSelect());
     vc->selectRows({0});
-    answerSheet<ODBankSelectSheet>([](ODBankSelectSheet& s) {
+    answerSheet<BankSelectSheetPresenter>([](BankSelectSheetPresenter& s) {
         EXPECT_EQ(s.bs0Text(), "0");
         s.setBs0Text("2");
-        s.setOption(ODBankSelectSheet::kAlsoEmptyPatches);
+        s.setOption(BankSelectSheetPresenter::kAlsoEmptyPatches);
         return s.ok();
     });
     vc->editBankSelect();
@@ -461,14 +461,14 @@ TEST_F(BankTabTest, ImportAndSibeliusExportOpenTheirWindows) {
     EXPECT_EQ(tabWindows->requests[1].kind, "import");
     EXPECT_EQ(tabWindows->requests[1].params.objectForField("manufacturer").toString(), "Acme");
     EXPECT_EQ(tabWindows->requests[1].params.objectForField("model").toString(), "X1");
-    EXPECT_EQ(tabWindows->windows[1]->calls, std::vector<std::string>{"makeKeyAndOrderFront"});
+    EXPECT_EQ(tabWindows->windows[1]->calls, std::vector<std::string>{"bringToFront"});
     reloads = 0;
     tabWindows->closeImporter();
     EXPECT_EQ(reloads, 1);
     vc.reset();
     tabWindows->closeImporter(); // the tab is gone: nothing happens
 
-    vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
+    vc = std::make_unique<BankTabPresenter>(ctx.context(), *dev);
     vc->sibeliusExport(); // no selection
     EXPECT_EQ(tabWindows->requests.size(), 2u);
 }
@@ -476,7 +476,7 @@ TEST_F(BankTabTest, ImportAndSibeliusExportOpenTheirWindows) {
 TEST_F(BankTabTest, ImportWithoutBanksDoesNothing) {
     Device bare("Bare");
     ready(bare);
-    PatchBankVC tab(ctx.context(), *bare);
+    BankTabPresenter tab(ctx.context(), *bare);
     tab.import();
     EXPECT_TRUE(tabWindows->requests.empty());
 }
@@ -565,13 +565,13 @@ protected:
         otherPiano = other.addBank(otherSet, "Piano", {patch("E-Piano", 0, 0, 0)});
         other.addBank(otherSet, "Pads", {patch("Warm", 0, 0, 0)});
         ready(other);
-        otherTab = std::make_unique<PatchBankVC>(ctx.context(), *other);
+        otherTab = std::make_unique<BankTabPresenter>(ctx.context(), *other);
     }
     ~TwoDevicesTest() override { otherTab.reset(); }
     Device other;
     ODChannelSetPtr otherSet;
     ODBankPtr otherPiano;
-    std::unique_ptr<PatchBankVC> otherTab;
+    std::unique_ptr<BankTabPresenter> otherTab;
 };
 
 TEST_F(TwoDevicesTest, BanksOfAnotherDeviceAreCopiedIntoTheCurrentSet) {
@@ -617,7 +617,7 @@ TEST_F(TwoDevicesTest, ACopiedBankWhoseNameIsTakenGetsAFreeNameAndNoListIsLost) 
 TEST_F(TwoDevicesTest, BanksCannotBeCopiedIntoADeviceWithoutChannelSets) {
     Device bare("Bare");
     ready(bare);
-    PatchBankVC tab(ctx.context(), *bare);
+    BankTabPresenter tab(ctx.context(), *bare);
     otherTab->selectRows({0});
     ASSERT_TRUE(otherTab->writeRows({0}));
     EXPECT_EQ(tab.validateDrop(0, DropPos::On, {}).operation, DropOp::None);
@@ -626,7 +626,7 @@ TEST_F(TwoDevicesTest, BanksCannotBeCopiedIntoADeviceWithoutChannelSets) {
 }
 
 /// A patch list editor as a drag source.
-class RecordingSource final : public ODPatchDragSource {
+class RecordingSource final : public PatchDragSource {
 public:
     std::vector<std::vector<int>> removed;
     void removeIndexedPatches(const std::vector<int>& rows) override { removed.push_back(rows); }
@@ -647,7 +647,7 @@ protected:
     }
     RecordingSource source;
     int lastWindowFronts = 0;
-    ODWindowHandle lastWindow{[this] { ++lastWindowFronts; }};
+    WindowHandle lastWindow{[this] { ++lastWindowFronts; }};
 };
 
 TEST_F(PatchDropTest, PatchesDroppedOnABankMoveThereExceptThoseAlreadyPresent) {
@@ -726,7 +726,7 @@ TEST_F(BankTabTest, TheBankTabOfA1024BankDeviceBuildsItsRows) {
     }
     big->updateAllBanks();
     ready(big);
-    PatchBankVC tab(ctx.context(), *big);
+    BankTabPresenter tab(ctx.context(), *big);
     ASSERT_EQ(tab.rows().size(), 1024u);
     EXPECT_EQ(tab.rows()[1023].name, "Bank 1023");
     EXPECT_EQ(tab.rows()[1023].bs0, "7");

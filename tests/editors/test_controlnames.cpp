@@ -1,6 +1,6 @@
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
-#include "editors/ODControllerVC.h"
+#include "editors/ControlNamesPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODControllerList.h"
@@ -12,7 +12,7 @@
 namespace ondrelle {
 namespace {
 
-using Table = ODControllerVC::Table;
+using Table = ControlNamesPresenter::Table;
 
 class ControlNameTab : public testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
         synth->setStartingUp(false);
         auto existing = std::make_shared<ODControllerList>("Mine");
         synth->addObjectToControllerLists(existing);
-        tab.awakeFromNib();
+        tab.layoutLoaded();
     }
     bool dirty() const { return synth->prefs().synthDirty(); }
 
@@ -31,7 +31,7 @@ protected:
     fakes::TestContext ctx;
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
-    ODControllerVC tab{ctx.context(), *synth};
+    ControlNamesPresenter tab{ctx.context(), *synth};
 };
 
 TEST_F(ControlNameTab, ANewListHas128NumberedRowsWithTheDefaultNames) {

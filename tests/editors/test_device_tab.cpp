@@ -1,9 +1,9 @@
 // The device tab: modes, channel name sets and their fields.
 #include "EditorTestSupport.h"
 #include "devicedb/ODDeviceDB.h"
-#include "editors/ODCNSSheet.h"
-#include "editors/ODReassignCSSheet.h"
-#include "editors/SynthVC.h"
+#include "editors/CNSSheetPresenter.h"
+#include "editors/DeviceTabPresenter.h"
+#include "editors/ReassignCSSheetPresenter.h"
 #include "model/MIDIBlock.h"
 #include "model/ODNoteList.h"
 
@@ -29,9 +29,9 @@ protected:
         ready(dev);
         tabWindows = &fakes::FakeWindowPorts::install(ctx.context()).tabs;
         windows = &fakes::FakeWindowPorts::install(ctx.context()).model;
-        vc = std::make_unique<SynthVC>(ctx.context(), *dev);
+        vc = std::make_unique<DeviceTabPresenter>(ctx.context(), *dev);
         vc->setView({[this] { ++changes; }});
-        vc->awakeFromNib();
+        vc->layoutLoaded();
         subs.push_back(ctx.notifications().addObserver(
             "ModesUpdated", [this](const Notification& n) { modesUpdated.push_back(n.object); }));
         subs.push_back(ctx.notifications().addObserver(
@@ -43,7 +43,7 @@ protected:
     ODChannelSetPtr lower, upper, whole;
     fakes::FakeWindowPorts::TabWindows* tabWindows = nullptr;
     fakes::FakeWindowPorts::ModelWindows* windows = nullptr;
-    std::unique_ptr<SynthVC> vc;
+    std::unique_ptr<DeviceTabPresenter> vc;
     int changes = 0;
     std::vector<const void*> modesUpdated;
     std::vector<const void*> setUpdates;
@@ -101,8 +101,8 @@ TEST_F(DeviceTabTest, ADeviceWithOneModeCannotDeleteIt) {
     auto m = one.addMode("Only");
     one.addSet(m, "All", "1-16");
     ready(one);
-    SynthVC tab(ctx.context(), *one);
-    tab.awakeFromNib();
+    DeviceTabPresenter tab(ctx.context(), *one);
+    tab.layoutLoaded();
     EXPECT_FALSE(tab.buttons().deleteMode);
     tab.deleteMode();
     EXPECT_EQ(one->countOfModes(), 1u);
@@ -159,8 +159,8 @@ TEST_F(DeviceTabTest, DeletingAModeWithOneBankUsesTheSingularAndWithoutBanksAsks
     d.addSet(m3, "C1", "1-16");
     d.addBank(b1, "Solo");
     ready(d);
-    SynthVC tab(ctx.context(), *d);
-    tab.awakeFromNib();
+    DeviceTabPresenter tab(ctx.context(), *d);
+    tab.layoutLoaded();
     tab.selectModeRow(2);
     tab.deleteMode();
     EXPECT_TRUE(ctx.ui().alerts.empty());
@@ -197,7 +197,7 @@ TEST_F(DeviceTabTest, AddModeMakesNewModeWithNewChannelSetOnAllChannelsAndSelect
 }
 
 TEST_F(DeviceTabTest, AddChannelSetTakesFreeChannelsOnly) {
-    answerSheet<ODCNSSheet>([](ODCNSSheet& s) {
+    answerSheet<CNSSheetPresenter>([](CNSSheetPresenter& s) {
         EXPECT_EQ(s.freeMsg(), "13-16");
         s.setName("Drums");
         s.setChanString("14-16");
@@ -214,7 +214,7 @@ TEST_F(DeviceTabTest, AddChannelSetTakesFreeChannelsOnly) {
     vc->addChSet(); // cancelled
     EXPECT_EQ(dev->countOfChannelSets(), 4u);
 
-    answerSheet<ODCNSSheet>([](ODCNSSheet& s) {
+    answerSheet<CNSSheetPresenter>([](CNSSheetPresenter& s) {
         s.setName("Last");
         s.setChanString("13");
         return s.ok();
@@ -225,7 +225,7 @@ TEST_F(DeviceTabTest, AddChannelSetTakesFreeChannelsOnly) {
 }
 
 TEST_F(DeviceTabTest, DeletingASetWithoutBanksJustRemovesIt) {
-    answerSheet<ODCNSSheet>([](ODCNSSheet& s) {
+    answerSheet<CNSSheetPresenter>([](CNSSheetPresenter& s) {
         s.setName("Spare");
         s.setChanString("13-16");
         return s.ok();
@@ -241,7 +241,7 @@ TEST_F(DeviceTabTest, DeletingASetWithoutBanksJustRemovesIt) {
 
 TEST_F(DeviceTabTest, DeletingASetWithBanksReassignsThemToAnotherSetOfTheMode) {
     vc->selectChSetRow(0); // Lower owns L1 and L2
-    answerSheet<ODReassignCSSheet>([](ODReassignCSSheet& s) {
+    answerSheet<ReassignCSSheetPresenter>([](ReassignCSSheetPresenter& s) {
         EXPECT_EQ(s.warning(), "This ChannelSet owns 2 banks");
         EXPECT_EQ(s.chSetNames(), std::vector<std::string>{"Upper"});
         return s.ok();
@@ -262,7 +262,7 @@ TEST_F(DeviceTabTest, ReassignCancelledOrOneBankMessage) {
     ASSERT_EQ(ctx.ui().sheets.size(), 1u);
     EXPECT_EQ(dev->countOfChannelSets(), 3u);
     EXPECT_EQ(upper->banks().size(), 1u);
-    answerSheet<ODReassignCSSheet>([](ODReassignCSSheet& s) {
+    answerSheet<ReassignCSSheetPresenter>([](ReassignCSSheetPresenter& s) {
         EXPECT_EQ(s.warning(), "This ChannelSet owns 1 bank");
         return s.ok();
     });
@@ -348,11 +348,11 @@ TEST_F(DeviceTabTest, MiddevButtonOpensTheEditorOrTheDuplicates) {
     ASSERT_EQ(tabWindows->requests.size(), 1u);
     EXPECT_EQ(tabWindows->requests[0].kind, "middev");
     EXPECT_EQ(tabWindows->windows[0]->calls,
-              (std::vector<std::string>{"makeKeyAndOrderFront", "setTitle Acme.middev"}));
+              (std::vector<std::string>{"bringToFront", "setTitle Acme.middev"}));
 
     ctx.context().instance<ODDeviceDB>().addDuplicate({"/x.middev", "Acme", "X1"});
-    SynthVC tab(ctx.context(), *dev);
-    tab.awakeFromNib();
+    DeviceTabPresenter tab(ctx.context(), *dev);
+    tab.layoutLoaded();
     EXPECT_TRUE(tab.dupMsgVisible());
     EXPECT_EQ(tab.middevButtonTitle(), "Show Duplicates...");
     tab.editMiddev();

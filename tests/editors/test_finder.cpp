@@ -1,7 +1,7 @@
 #include "test_patchlist_fixture.h"
 
-#include "editors/FoundWindowController.h"
-#include "editors/ODNewBankSheet.h"
+#include "editors/NewBankSheetPresenter.h"
+#include "editors/PatchFinderPresenter.h"
 
 namespace ondrelle::test {
 namespace {
@@ -14,14 +14,14 @@ protected:
         list->patchAtIndex(4)->setName("Organ");
         second = dev.addBank(
             "Bank B", {patch("PIANO 2", 0, 9, 3), patch("Bass", 0, 10, 1), patch("Piano Pad", 255, 255, 2)});
-        finder = std::make_unique<FoundWindowController>(ctx.context(), *dev.synth);
+        finder = std::make_unique<PatchFinderPresenter>(ctx.context(), *dev.synth);
         finder->setView({[this] { ++reloads; }, [this] { ++states; }, {}});
         finder->windowDidLoad();
     }
     std::vector<std::string> found() const { return namesOf(finder->ourPatches()); }
 
     ODBankPtr second;
-    std::unique_ptr<FoundWindowController> finder;
+    std::unique_ptr<PatchFinderPresenter> finder;
     int reloads = 0;
     int states = 0;
 };
@@ -85,13 +85,13 @@ TEST_F(FinderTest, DeletingRowsPrunesTheListOnly) {
     finder->setFindTarget("piano");
     finder->selectionDidChange({0, 2});
     EXPECT_TRUE(finder->deleteEnabled());
-    EXPECT_TRUE(finder->keyDown(ODKey::Delete));
+    EXPECT_TRUE(finder->keyDown(EditorKey::Delete));
     EXPECT_EQ(found(), std::vector<std::string>{"PIANO 2"});
     EXPECT_EQ(finder->currentIndex(), -1);
     EXPECT_FALSE(finder->deleteEnabled());
     EXPECT_EQ(list->count(), 7u);
     EXPECT_EQ(second->patchList()->count(), 3u);
-    EXPECT_FALSE(finder->keyDown(ODKey::Other));
+    EXPECT_FALSE(finder->keyDown(EditorKey::Other));
 }
 
 TEST_F(FinderTest, OneSelectedMatchIsAuditionedTwoAreNot) {
@@ -120,7 +120,7 @@ TEST_F(FinderTest, OneSelectedMatchIsAuditionedTwoAreNot) {
 TEST_F(FinderTest, MergeMakesABankOfTheListedPatchObjects) {
     finder->setFindTarget("piano");
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODNewBankSheet&>(s);
+        auto& sheet = dynamic_cast<NewBankSheetPresenter&>(s);
         EXPECT_TRUE(sheet.setNameText("Pianos").accepted);
         return sheet.ok();
     });
@@ -140,7 +140,7 @@ TEST_F(FinderTest, MergeMakesABankOfTheListedPatchObjects) {
     EXPECT_EQ(dev.synth->countOfAllBanks(), count);
 
     TestDevice bare("Z");
-    FoundWindowController lonely(ctx.context(), *bare.synth);
+    PatchFinderPresenter lonely(ctx.context(), *bare.synth);
     bare.synth->removeChannelNameSet(bare.set);
     lonely.merge();
     EXPECT_EQ(ctx.ui().messages().back(), "Banks must belong to a Channel Set");

@@ -1,6 +1,6 @@
 #include "test_patchlist_fixture.h"
 
-#include "editors/ODPatchText.h"
+#include "editors/PatchText.h"
 
 namespace ondrelle::test {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(PatchListTest, CakewalkTextImportsWithoutASheetUsingTheDrawersOffset) {
 TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
     auto& e = openEditor(list);
     ctx.settings().setInteger("OD_pasteDelim", 0);
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
         EXPECT_TRUE(s.delimsShown());
         EXPECT_EQ(s.quantityText(), "N/A");
         EXPECT_FALSE(s.quantityEditable());
@@ -111,7 +111,7 @@ TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
     EXPECT_EQ(e.selectedRows(), std::vector<int>{2});
 
     // The quoted form, chosen in the sheet; the sheet kept its values from the last run.
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
         EXPECT_EQ(s.patchStartText(), "3");
         s.setDelimiter(2);
         s.setAscii("10");
@@ -123,7 +123,7 @@ TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
     EXPECT_EQ(list->patchAtIndex(1)->displayID(), "011");
 
     // An empty display start gives no display texts.
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) { s.setAscii(""); });
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) { s.setAscii(""); });
     e.importPatchesFromStringToIndex("\"x\"", 0);
     EXPECT_FALSE(list->patchAtIndex(0)->hasDisplayID());
 
@@ -131,7 +131,7 @@ TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
     const auto count = list->count();
     cancelSheet();
     e.importPatchesFromStringToIndex("\"y\"", 0);
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) { s.setDelimiter(0); });
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) { s.setDelimiter(0); });
     e.importPatchesFromStringToIndex("\r\n\x01\r\n", 0);
     e.importPatchesFromStringToIndex("", 0);
     EXPECT_EQ(list->count(), count);
@@ -141,7 +141,7 @@ TEST_F(PatchListTest, PlainTextRunsTheSheetWithTheDelimiterAndNumbersTheNames) {
 TEST_F(PatchListTest, AGigastudioListShowsItsNameCountInTheSheet) {
     auto& e = openEditor(list);
     list->setPatches({});
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
         EXPECT_EQ(s.quantityText(), "5");
         EXPECT_FALSE(s.quantityEditable());
         EXPECT_FALSE(s.delimsShown());
@@ -158,7 +158,7 @@ TEST_F(PatchListTest, PasteAppendsTheClipboardTextAndSelectsTheFirstNewRow) {
     auto& e = openEditor(list);
     ctx.settings().setInteger("OD_pasteDelim", 1);
     viewOf(0).pasteboard = "Oboe,Flute";
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet&) {});
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter&) {});
     e.paste();
     EXPECT_EQ(list->count(), 9u);
     EXPECT_EQ(list->patchAtIndex(7)->name(), "Oboe");
@@ -179,7 +179,7 @@ TEST_F(PatchListTest, TheCopySheetEditsTheExportBytesInPlace) {
     bytes[12] = 1;
     bytes[13] = 4;
     bytes[14] = 9; // names no field
-    ODCopySheet sheet(ctx.context());
+    CopySheetPresenter sheet(ctx.context());
     auto codes = [&] {
         std::vector<int> out;
         for (const auto& c : sheet.columns())
@@ -212,7 +212,7 @@ TEST_F(PatchListTest, TheCopySheetEditsTheExportBytesInPlace) {
     ASSERT_TRUE(stored.isDict());
 
     // Cancel: control changes stay in effect, the column order does not.
-    ODCopySheet second(ctx.context());
+    CopySheetPresenter second(ctx.context());
     second.setBankName(true);
     second.moveColumn(0, 1);
     second.cancel();

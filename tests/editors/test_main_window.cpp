@@ -1,8 +1,8 @@
 // The main window: tabs, presets, filter button, preview and the shared preview window.
 #include "EditorTestSupport.h"
 #include "app/OpenDevice.h"
-#include "editors/ODMainWindow.h"
-#include "editors/ODPreview.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/PreviewPresenter.h"
 #include "midi/MIDIFilePlayer.h"
 #include "util/SettingsKeys.h"
 
@@ -17,14 +17,14 @@ protected:
         dev.addBank(s, "Piano", {patch("Grand", 0, 0, 0)});
         ready(dev);
         checker = &fakes::ScriptedChecker::install();
-        ctx.context().instance<ODPreview>().setWriters({
+        ctx.context().instance<PreviewPresenter>().setWriters({
             [](ODSynth& s) { return "<MIDINameDocument> " + s.model(); },
             [](ODSynth& s) { return "[cubase parse file] " + s.model(); },
             [](ODSynth& s) { return "FreeMIDI " + s.model(); },
         });
     }
-    std::unique_ptr<ODMainWindow> open() {
-        auto w = std::make_unique<ODMainWindow>(ctx.context(), *dev);
+    std::unique_ptr<MainWindowPresenter> open() {
+        auto w = std::make_unique<MainWindowPresenter>(ctx.context(), *dev);
         w->setView({[this] { ++changes; }, [this] { ++fronts; }});
         w->windowDidLoad();
         return w;
@@ -55,16 +55,16 @@ TEST_F(MainWindowTest, OpensOnTheStoredTabMarksTheDocumentCleanAndMakesTheDevice
 
 TEST_F(MainWindowTest, WithoutStoredSettingsTheBanksTabOpens) {
     auto w = open();
-    EXPECT_EQ(w->selectedTab(), ODMainWindow::kBankTab);
+    EXPECT_EQ(w->selectedTab(), MainWindowPresenter::kBankTab);
 }
 
 TEST_F(MainWindowTest, ADocumentOfListsOnlyOpensOnTheDeviceTabWhereItsListsAre) {
     Device lists("Cards");
     lists->setMidnamFlavor(1);
     lists->setStartingUp(false);
-    ODMainWindow w(ctx.context(), *lists);
+    MainWindowPresenter w(ctx.context(), *lists);
     w.windowDidLoad();
-    EXPECT_EQ(w.selectedTab(), ODMainWindow::kDeviceTab);
+    EXPECT_EQ(w.selectedTab(), MainWindowPresenter::kDeviceTab);
 }
 
 TEST_F(MainWindowTest, SelectingATabStoresItAndTheNoteListTabIsTold) {
@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, PreviewShowsTheTextOfTheSaveFormat) {
         {2, "X1 Cubase Preview", "[cubase parse file] X1"},
         {3, "X1 FreeMIDI Preview", "FreeMIDI X1"},
     };
-    auto& preview = ctx.context().instance<ODPreview>();
+    auto& preview = ctx.context().instance<PreviewPresenter>();
     for (const auto& c : cases) {
         ctx.settings().setInteger(keys::saveFormat, c.format);
         w->preview();
@@ -148,14 +148,14 @@ TEST_F(MainWindowTest, PreviewStopsWhenTheUserChoosesToFixProblems) {
     checker->answer = true;
     w->preview();
     EXPECT_EQ(checker->runs, std::vector<ODSynth*>{dev.synth.get()});
-    EXPECT_FALSE(ctx.context().instance<ODPreview>().visible());
-    EXPECT_EQ(ctx.context().instance<ODPreview>().shownCount(), 0);
+    EXPECT_FALSE(ctx.context().instance<PreviewPresenter>().visible());
+    EXPECT_EQ(ctx.context().instance<PreviewPresenter>().shownCount(), 0);
 }
 
 TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
-    ctx.context().instance<ODPreview>().setWriters(ODPreview::defaultWriters());
+    ctx.context().instance<PreviewPresenter>().setWriters(PreviewPresenter::defaultWriters());
     auto w = open();
-    auto& preview = ctx.context().instance<ODPreview>();
+    auto& preview = ctx.context().instance<PreviewPresenter>();
     ctx.settings().setInteger(keys::saveFormat, 1);
     w->preview();
     const std::string proTools = preview.text();
@@ -176,13 +176,13 @@ TEST_F(MainWindowTest, ThePreviewUsesTheProgramsWriters) {
 }
 
 TEST_F(MainWindowTest, PreviewWithoutAWriterSaysSo) {
-    ctx.context().instance<ODPreview>().setWriters({});
+    ctx.context().instance<PreviewPresenter>().setWriters({});
     auto w = open();
     ctx.settings().setInteger(keys::saveFormat, 2);
     w->preview();
     ASSERT_EQ(ctx.ui().alerts.size(), 1u);
     EXPECT_EQ(ctx.ui().alerts[0].message, "The preview is not available");
-    EXPECT_FALSE(ctx.context().instance<ODPreview>().visible());
+    EXPECT_FALSE(ctx.context().instance<PreviewPresenter>().visible());
 }
 
 TEST_F(MainWindowTest, AuditionShowsThePlayerWindow) {

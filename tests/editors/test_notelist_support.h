@@ -5,7 +5,7 @@
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDI.h"
 #include "midi/SynthPrefs.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODChannelSet.h"
@@ -81,7 +81,7 @@ protected:
         ctx.context().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
         windows = &fakes::FakeWindowPorts::install(ctx.context()).notes;
     }
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     /// Every message delivered so far.
     std::vector<std::vector<std::uint8_t>> sent() {
         studio().deliverDue();

@@ -1,12 +1,12 @@
-#include "editors/NoteListVC.h"
-#include "editors/NoteWindowController.h"
+#include "editors/NoteListTabPresenter.h"
+#include "editors/NoteWindowPresenter.h"
 #include "model/ODPatch.h"
 #include "test_notelist_support.h"
 
 namespace ondrelle::test {
 namespace {
 
-using Table = NoteListVC::Table;
+using Table = NoteListTabPresenter::Table;
 
 std::vector<std::string> listNames(const ODSynth& synth) {
     std::vector<std::string> out;
@@ -15,21 +15,21 @@ std::vector<std::string> listNames(const ODSynth& synth) {
     return out;
 }
 
-class NoteListTab : public NoteEditorTest {
+class NoteListTabView : public NoteEditorTest {
 protected:
-    NoteListTab() {
+    NoteListTabView() {
         dev.addSet("Main", "1");
         drums = dev.addSet("Drums", "10");
         dev->prefs().setDrumChSet(1);
-        tab = std::make_unique<NoteListVC>(ctx.context(), *dev);
-        tab->awakeFromNib();
+        tab = std::make_unique<NoteListTabPresenter>(ctx.context(), *dev);
+        tab->layoutLoaded();
         dev.ready();
     }
     ODChannelSetPtr drums;
-    std::unique_ptr<NoteListVC> tab;
+    std::unique_ptr<NoteListTabPresenter> tab;
 };
 
-TEST_F(NoteListTab, SelectionDrivesTheGroupTablesAndTheButtons) {
+TEST_F(NoteListTabView, SelectionDrivesTheGroupTablesAndTheButtons) {
     auto kit = dev.addList("Kit", {36, 38, 42});
     auto group = kit->newNoteGroup();
     group->setName("Snares");
@@ -59,7 +59,7 @@ TEST_F(NoteListTab, SelectionDrivesTheGroupTablesAndTheButtons) {
     EXPECT_TRUE(dev.dirty());
 }
 
-TEST_F(NoteListTab, NewListIsNamedSelectedAndOpensItsNoteWindowOnTheCurrentSetsChannel) {
+TEST_F(NoteListTabView, NewListIsNamedSelectedAndOpensItsNoteWindowOnTheCurrentSetsChannel) {
     dev->setCurrentChannelSet(drums);
     tab->newNameSet();
     EXPECT_EQ(listNames(*dev), std::vector<std::string>{"New Note List"});
@@ -84,7 +84,7 @@ TEST_F(NoteListTab, NewListIsNamedSelectedAndOpensItsNoteWindowOnTheCurrentSetsC
     EXPECT_FALSE(tab->buttons().deleteList);
 }
 
-TEST_F(NoteListTab, OpenBeforeTheSelectionChangeOpensWithIt) {
+TEST_F(NoteListTabView, OpenBeforeTheSelectionChangeOpensWithIt) {
     dev.addList("A", {1});
     dev.addList("B", {2});
     tab->openNoteWindow(1);
@@ -95,12 +95,12 @@ TEST_F(NoteListTab, OpenBeforeTheSelectionChangeOpensWithIt) {
     EXPECT_EQ(windows->windows.size(), 1u);
 }
 
-TEST_F(NoteListTab, TheDrumChannelPopUpRetunesThisDevicesNoteWindowsAndIsStored) {
+TEST_F(NoteListTabView, TheDrumChannelPopUpRetunesThisDevicesNoteWindowsAndIsStored) {
     auto kit = dev.addList("Kit", {36});
-    NoteWindowController mine(ctx.context(), kit, 0);
+    NoteWindowPresenter mine(ctx.context(), kit, 0);
     NoteDevice other("Y2");
     Context::current().instance<GlobalPrefs>().setActiveSynth(other.synth.get());
-    NoteWindowController theirs(ctx.context(), other.addList("K", {1}), 3);
+    NoteWindowPresenter theirs(ctx.context(), other.addList("K", {1}), 3);
     Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
 
     tab->setChannelSet(0);
@@ -116,7 +116,7 @@ TEST_F(NoteListTab, TheDrumChannelPopUpRetunesThisDevicesNoteWindowsAndIsStored)
     EXPECT_EQ(tab->channelSetNames().size(), 3u);
 }
 
-TEST_F(NoteListTab, DraggingAListWithinTheTabMovesIt) {
+TEST_F(NoteListTabView, DraggingAListWithinTheTabMovesIt) {
     for (const char* n : {"A", "B", "C", "D"})
         dev.addList(n, {1});
     tab->selectList(0);
@@ -139,7 +139,7 @@ TEST_F(NoteListTab, DraggingAListWithinTheTabMovesIt) {
     EXPECT_EQ(listNames(*dev), (std::vector<std::string>{"B", "C", "D", "A"}));
 }
 
-TEST_F(NoteListTab, AListFromAnotherDeviceIsCopiedAndTheSourceKeepsItsEditedState) {
+TEST_F(NoteListTabView, AListFromAnotherDeviceIsCopiedAndTheSourceKeepsItsEditedState) {
     for (bool sourceDirty : {false, true}) {
         SCOPED_TRACE(sourceDirty);
         NoteDevice other("Y2");
@@ -147,8 +147,8 @@ TEST_F(NoteListTab, AListFromAnotherDeviceIsCopiedAndTheSourceKeepsItsEditedStat
         kit->newNoteGroup()->addNote(kit->notes()[0]);
         other.ready();
         other->prefs().setSynthDirty(sourceDirty);
-        NoteListVC otherTab(ctx.context(), *other);
-        otherTab.awakeFromNib();
+        NoteListTabPresenter otherTab(ctx.context(), *other);
+        otherTab.layoutLoaded();
         otherTab.selectList(0);
         ASSERT_TRUE(otherTab.writeListRows({0}).has_value());
 
@@ -174,12 +174,12 @@ TEST_F(NoteListTab, AListFromAnotherDeviceIsCopiedAndTheSourceKeepsItsEditedStat
     }
 }
 
-TEST_F(NoteListTab, NotesDraggedFromTheListsWindowJoinTheCurrentGroup) {
+TEST_F(NoteListTabView, NotesDraggedFromTheListsWindowJoinTheCurrentGroup) {
     auto kit = dev.addList("Kit", {36, 38, 42});
     auto group = kit->newNoteGroup();
     auto elsewhere = dev.addList("Other", {50});
-    NoteWindowController kitWindow(ctx.context(), kit, 9);
-    NoteWindowController otherWindow(ctx.context(), elsewhere, 9);
+    NoteWindowPresenter kitWindow(ctx.context(), kit, 9);
+    NoteWindowPresenter otherWindow(ctx.context(), elsewhere, 9);
     tab->selectList(0);
 
     ASSERT_TRUE(kitWindow.writeRows({0, 2}, false));
@@ -200,7 +200,7 @@ TEST_F(NoteListTab, NotesDraggedFromTheListsWindowJoinTheCurrentGroup) {
     EXPECT_EQ(group->notes().size(), 2u);
 }
 
-TEST_F(NoteListTab, SelectingAListWithMIDIOnPlaysAPatchThatUsesIt) {
+TEST_F(NoteListTabView, SelectingAListWithMIDIOnPlaysAPatchThatUsesIt) {
     ctx.settings().setOverride("OD_midiOn", Value(true));
     auto kit = dev.addList("Kit", {36});
     auto patch = ODPatch::create();
@@ -218,13 +218,12 @@ TEST_F(NoteListTab, SelectingAListWithMIDIOnPlaysAPatchThatUsesIt) {
 namespace ondrelle::test {
 namespace {
 
-TEST_F(NoteListTab, TheControllerFactoryOpensOneWindowPerListAndEnteringTheTabForgetsAGoneList) {
-    std::vector<std::shared_ptr<NoteWindowController>> shown;
-    NoteWindowControllerFactory controllers(ctx.context(),
-                                            [&](const std::shared_ptr<NoteWindowController>& c) {
-                                                shown.push_back(c);
-                                                return true;
-                                            });
+TEST_F(NoteListTabView, TheControllerFactoryOpensOneWindowPerListAndEnteringTheTabForgetsAGoneList) {
+    std::vector<std::shared_ptr<NoteWindowPresenter>> shown;
+    NoteWindowPresenterFactory controllers(ctx.context(), [&](const std::shared_ptr<NoteWindowPresenter>& c) {
+        shown.push_back(c);
+        return true;
+    });
     windows->make = [&controllers](const ODNoteListPtr& list, int channel) {
         return controllers.makeNoteWindow(list, channel);
     };

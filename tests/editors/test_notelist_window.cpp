@@ -1,4 +1,4 @@
-#include "editors/NoteWindowController.h"
+#include "editors/NoteWindowPresenter.h"
 #include "midi/RMIDIMsg.h"
 #include "test_notelist_support.h"
 
@@ -10,8 +10,8 @@ using Bytes = std::vector<std::uint8_t>;
 class NoteWindowTest : public NoteEditorTest {
 protected:
     NoteWindowTest() { dev.ready(); }
-    std::unique_ptr<NoteWindowController> window(const ODNoteListPtr& list, int channel = 9) {
-        return std::make_unique<NoteWindowController>(ctx.context(), list, channel);
+    std::unique_ptr<NoteWindowPresenter> window(const ODNoteListPtr& list, int channel = 9) {
+        return std::make_unique<NoteWindowPresenter>(ctx.context(), list, channel);
     }
 };
 
@@ -73,8 +73,8 @@ class BetweenWindows : public NoteWindowTest {
 protected:
     ODNoteListPtr source = dev.addList("A", {36, 38, 42});
     ODNoteListPtr target = dev.addList("B", {50});
-    std::unique_ptr<NoteWindowController> from = window(source);
-    std::unique_ptr<NoteWindowController> to = window(target);
+    std::unique_ptr<NoteWindowPresenter> from = window(source);
+    std::unique_ptr<NoteWindowPresenter> to = window(target);
 };
 
 TEST_F(BetweenWindows, AMoveHandsTheNoteRecordsOverAndAnOptionDragCopiesThem) {
@@ -227,7 +227,7 @@ TEST_F(NoteWindowTest, EditingCellsAndTheListsWindowPort) {
     EXPECT_EQ(w->cellText(0, "other"), "");
     w->setTitle("Drums");
     EXPECT_EQ(w->title(), "Drums");
-    w->windowWillClose();
+    w->windowClosing();
     EXPECT_FALSE(list->openWindow());
 }
 

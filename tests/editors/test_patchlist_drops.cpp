@@ -1,6 +1,6 @@
 #include "test_patchlist_fixture.h"
 
-#include "editors/FoundWindowController.h"
+#include "editors/PatchFinderPresenter.h"
 #include "model/ODNoteList.h"
 #include "util/FileUtil.h"
 
@@ -9,7 +9,7 @@
 namespace ondrelle::test {
 namespace {
 
-using Editor = ODPatchListController;
+using Editor = PatchListEditorPresenter;
 using Op = Editor::DropOperation;
 using Pos = Editor::DropPosition;
 
@@ -102,7 +102,7 @@ TEST_F(PatchListTest, FinderMatchesArriveAsCopiesAndLeaveTheFinderUnlessAltIsHel
     list->patchAtIndex(2)->setName("Grand Piano");
     list->patchAtIndex(5)->setName("Piano 2");
     auto other = dev.addBank("Bank B", numberedPatches(2, "Q"))->patchList();
-    FoundWindowController finder(ctx.context(), *dev.synth);
+    PatchFinderPresenter finder(ctx.context(), *dev.synth);
     finder.setFindTarget("piano");
     ASSERT_EQ(finder.ourPatches().size(), 2u);
     auto& target = openEditor(other);
@@ -161,7 +161,7 @@ TEST_F(PatchListTest, DroppedTextFilesAndAddressesImportAtTheRow) {
 
     Editor::DropData text;
     text.text = "Celesta\nVibes\n";
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) { s.setPatchStartText("40"); });
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) { s.setPatchStartText("40"); });
     EXPECT_TRUE(e.acceptDrop(3, Pos::Above, text));
     EXPECT_EQ(list->patchAtIndex(3)->name(), "Celesta");
     EXPECT_EQ(list->patchAtIndex(4)->name(), "Vibes");
@@ -186,7 +186,7 @@ TEST_F(PatchListTest, TheDragRecordDescribesTheSourceAndForgetsAClosedEditor) {
     EXPECT_EQ(drag->sourceSynth, dev.synth.get());
     EXPECT_TRUE(drag->optionDrag);
     EXPECT_EQ(drag->sender, &e);
-    e.windowWillClose();
+    e.windowClosing();
     EXPECT_FALSE(list->openWindow());
     editors.clear();
     EXPECT_EQ(dd.get<PatchDrag>(), nullptr);

@@ -1,13 +1,13 @@
 #include "test_patchlist_fixture.h"
 
-#include "editors/ODWindow.h"
+#include "editors/EditorWindowPresenter.h"
 #include "midi/MIDIFilePlayer.h"
 #include "model/ODNoteList.h"
 
 namespace ondrelle::test {
 namespace {
 
-using Editor = ODPatchListController;
+using Editor = PatchListEditorPresenter;
 
 TEST_F(PatchListTest, RowsShowTheFiveColumnsAndEditsReachThePatch) {
     list->patchAtIndex(1)->setBankSelect(ODBankSelect(3, 255));
@@ -127,9 +127,9 @@ TEST_F(PatchListTest, NewAddsNumberedPatchesThroughTheResetAddSheet) {
     bank->setBankSelect(ODBankSelect(5, 1));
     list->setBankOwner(bank);
     auto& e = openEditor(list);
-    auto& sheet = ctx.context().instance<ODAddPatchSheet>();
+    auto& sheet = ctx.context().instance<AddPatchSheetPresenter>();
     sheet.setAscii("stale");
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
         EXPECT_EQ(s.quantityText(), "128");
         EXPECT_EQ(s.ascii(), "001");
         EXPECT_TRUE(s.useBS());
@@ -154,7 +154,7 @@ TEST_F(PatchListTest, NewAddsNumberedPatchesThroughTheResetAddSheet) {
     EXPECT_GT(dev.takeEdits(), 0u);
 
     // An empty display start: no display texts. Without bank select: none.
-    answerSheet<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+    answerSheet<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
         s.setQuantityText("2");
         s.setAscii("");
         s.setUseBS(false);
@@ -172,7 +172,7 @@ TEST_F(PatchListTest, NewAddsNumberedPatchesThroughTheResetAddSheet) {
 TEST_F(PatchListTest, RenumberCountsOverAllOrTheSelectedRows) {
     auto& e = openEditor(list);
     e.selectionDidChange({5, 2});
-    answerSheet<ODRenumberSheet>([](ODRenumberSheet& s) {
+    answerSheet<RenumberSheetPresenter>([](RenumberSheetPresenter& s) {
         EXPECT_EQ(s.ascii(), "001");
         s.setChoiceRow(1);
         s.setPatchStartText("10");
@@ -189,12 +189,12 @@ TEST_F(PatchListTest, RenumberCountsOverAllOrTheSelectedRows) {
     // The choice is kept by the shared sheet; with no selection nothing changes.
     e.selectionDidChange({});
     dev.takeEdits();
-    answerSheet<ODRenumberSheet>([](ODRenumberSheet& s) { EXPECT_EQ(s.choiceRow(), 1); });
+    answerSheet<RenumberSheetPresenter>([](RenumberSheetPresenter& s) { EXPECT_EQ(s.choiceRow(), 1); });
     e.renum();
     EXPECT_EQ(list->patchAtIndex(2)->patchNum(), 10);
     EXPECT_EQ(dev.takeEdits(), 0u);
 
-    answerSheet<ODRenumberSheet>([](ODRenumberSheet& s) {
+    answerSheet<RenumberSheetPresenter>([](RenumberSheetPresenter& s) {
         s.setChoiceRow(0);
         s.setPatchStartText("0");
         s.setAscii("099");
@@ -209,13 +209,13 @@ TEST_F(PatchListTest, RenumberCountsOverAllOrTheSelectedRows) {
 TEST_F(PatchListTest, DeleteRemovesTheSelectedPatchesAndForgetsTheCurrentOne) {
     auto& e = openEditor(list);
     e.selectionDidChange({1, 4}, 4);
-    EXPECT_FALSE(e.keyDown(ODKey::Other));
+    EXPECT_FALSE(e.keyDown(EditorKey::Other));
     const int cell = 0;
     e.window().editingBegan(&cell);
-    EXPECT_FALSE(e.keyDown(ODKey::Delete)) << "the key belongs to the cell being edited";
+    EXPECT_FALSE(e.keyDown(EditorKey::Delete)) << "the key belongs to the cell being edited";
     EXPECT_EQ(list->count(), 7u);
-    EXPECT_TRUE(e.keyDown(ODKey::Tab));
-    EXPECT_TRUE(e.keyDown(ODKey::Delete));
+    EXPECT_TRUE(e.keyDown(EditorKey::Tab));
+    EXPECT_TRUE(e.keyDown(EditorKey::Delete));
     EXPECT_EQ(names(), (std::vector<std::string>{"P0", "P2", "P3", "P5", "P6"}));
     EXPECT_EQ(e.currentIndex(), -1);
     EXPECT_EQ(e.currentPatch(), nullptr);
@@ -259,12 +259,12 @@ TEST_F(PatchListTest, CopyWritesTheExportFormatToThePasteboard) {
     auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes.fill(0);
 
-    answerSheet<ODCopySheet>([](ODCopySheet&) {});
+    answerSheet<CopySheetPresenter>([](CopySheetPresenter&) {});
     e.copy();
     EXPECT_EQ(viewOf(0).pasteboard, "\r\r") << "no fields: one empty line per patch";
 
     bytes = {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5};
-    answerSheet<ODCopySheet>([](ODCopySheet&) {});
+    answerSheet<CopySheetPresenter>([](CopySheetPresenter&) {});
     e.copy();
     EXPECT_EQ(viewOf(0).pasteboard, "Bank A\r\r\"Piano\",0,1,,\r\"Organ\",16,,,B1\r");
 
@@ -272,13 +272,13 @@ TEST_F(PatchListTest, CopyWritesTheExportFormatToThePasteboard) {
     bytes[5] = 0;
     bytes[4] = 0;
     bytes[12] = 0;
-    answerSheet<ODCopySheet>([](ODCopySheet&) {});
+    answerSheet<CopySheetPresenter>([](CopySheetPresenter&) {});
     e.copy();
     EXPECT_EQ(viewOf(0).pasteboard, "Piano\rOrgan\r") << "fields end at the first 0";
     EXPECT_TRUE(viewOf(0).textEditor.empty());
 
     ctx.settings().setBool("OD_useTextEditForExport", true);
-    answerSheet<ODCopySheet>([](ODCopySheet&) {});
+    answerSheet<CopySheetPresenter>([](CopySheetPresenter&) {});
     e.copy();
     EXPECT_EQ(viewOf(0).textEditor, std::vector<std::string>{"Piano\rOrgan\r"});
 
@@ -416,17 +416,17 @@ TEST_F(PatchListTest, ShowingAnotherListResetsTheCurrentPatch) {
 }
 
 TEST_F(PatchListTest, EndingACellEditPostsTableEditEnded) {
-    ODWindow w(ctx.context());
+    EditorWindowPresenter w(ctx.context());
     int ended = 0, focus = 0;
     w.setView({[&] { ++ended; }, [&] { ++focus; }});
     std::vector<const void*> objects;
     auto sub = ctx.notifications().addObserver("ODTableEditEnded",
                                                [&](const Notification& n) { objects.push_back(n.object); });
     const int table = 0;
-    EXPECT_FALSE(w.keyDown(ODKey::Return)) << "no edit in progress";
-    for (ODKey k : {ODKey::Return, ODKey::Enter, ODKey::Tab}) {
+    EXPECT_FALSE(w.keyDown(EditorKey::Return)) << "no edit in progress";
+    for (EditorKey k : {EditorKey::Return, EditorKey::Enter, EditorKey::Tab}) {
         w.editingBegan(&table);
-        EXPECT_FALSE(w.keyDown(ODKey::Other));
+        EXPECT_FALSE(w.keyDown(EditorKey::Other));
         EXPECT_TRUE(w.keyDown(k));
         EXPECT_FALSE(w.isEditing());
     }

@@ -3,15 +3,15 @@
 #include "FakeWindowPorts.h"
 #include "ModelBuilders.h"
 #include "TestEnvironment.h"
-#include "editors/ODAddPatchSheet.h"
-#include "editors/ODCopySheet.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODRenumberSheet.h"
+#include "editors/AddPatchSheetPresenter.h"
+#include "editors/CopySheetPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
+#include "editors/RenumberSheetPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODDragDictionary.h"
@@ -79,8 +79,8 @@ struct RecordingView {
     int pasteboardClears = 0;
     std::vector<std::string> textEditor;
 
-    ODPatchListController::View view() {
-        ODPatchListController::View v;
+    PatchListEditorPresenter::View view() {
+        PatchListEditorPresenter::View v;
         v.reloadRows = [this] { ++reloads; };
         v.stateChanged = [this] { ++states; };
         v.scrollToRow = [this](int r) { scrolls.push_back(r); };
@@ -117,7 +117,7 @@ protected:
         Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
 
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     std::vector<Bytes> sent() {
         studio().deliverDue();
         std::vector<Bytes> out;
@@ -129,8 +129,8 @@ protected:
 
     /// Makes editors as the front end's window ports do: each bound to a recording view and
     /// loaded; the fixture keeps them as a document keeps its windows.
-    std::shared_ptr<ODPatchListWindow> makeEditor(const ODPatchListPtr& l, int channel) {
-        auto e = std::make_shared<ODPatchListController>(ctx.context(), l, channel);
+    std::shared_ptr<PatchListWindowPort> makeEditor(const ODPatchListPtr& l, int channel) {
+        auto e = std::make_shared<PatchListEditorPresenter>(ctx.context(), l, channel);
         views.push_back(std::make_unique<RecordingView>());
         e->setView(views.back()->view());
         e->windowDidLoad();
@@ -139,8 +139,8 @@ protected:
     }
 
     /// The editor of the list, opened the way the bank tab opens it while `device` is active.
-    ODPatchListController& openEditor(const ODPatchListPtr& l, TestDevice* device = nullptr,
-                                      int channel = 0) {
+    PatchListEditorPresenter& openEditor(const ODPatchListPtr& l, TestDevice* device = nullptr,
+                                         int channel = 0) {
         if (!factoryInstalled_) {
             fakes::FakeWindowPorts::install(ctx.context()).model.make =
                 [this](const ODPatchListPtr& l, const ODBankPtr&, int channel) {
@@ -151,7 +151,7 @@ protected:
         Context::current().instance<GlobalPrefs>().setActiveSynth((device ? device : &dev)->synth.get());
         l->showWindowForBankChannel(l->anyOwner(), channel);
         Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
-        auto w = std::dynamic_pointer_cast<ODPatchListController>(l->pw());
+        auto w = std::dynamic_pointer_cast<PatchListEditorPresenter>(l->pw());
         EXPECT_NE(w, nullptr);
         return *w;
     }
@@ -169,7 +169,7 @@ protected:
     }
     void cancelSheet() {
         ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-            if (auto* a = dynamic_cast<ODAddPatchSheet*>(&s)) a->cancel();
+            if (auto* a = dynamic_cast<AddPatchSheetPresenter*>(&s)) a->cancel();
             return false;
         });
     }
@@ -183,7 +183,7 @@ protected:
     ODBankPtr bank;
     ODPatchListPtr list;
     std::vector<std::unique_ptr<RecordingView>> views;
-    std::vector<std::shared_ptr<ODPatchListController>> editors;
+    std::vector<std::shared_ptr<PatchListEditorPresenter>> editors;
     bool factoryInstalled_ = false;
 };
 

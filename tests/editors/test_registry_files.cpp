@@ -2,8 +2,8 @@
 // bank named like that list, seen in the MIDNAM file written afterwards and read back.
 #include "EditorTestSupport.h"
 #include "app/OpenDevice.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
 #include "midnam/MidnamReader.h"
 
 #include <functional>
@@ -123,11 +123,11 @@ protected:
     RegistryNameChecks() {
         dev.synth = readDevice(kPianosOnFactory);
         dev.synth->setDocument(&dev.document);
-        vc = std::make_unique<PatchBankVC>(ctx.context(), *dev);
-        vc->awakeFromNib();
+        vc = std::make_unique<BankTabPresenter>(ctx.context(), *dev);
+        vc->layoutLoaded();
     }
     ~RegistryNameChecks() override { vc.reset(); }
-    std::unique_ptr<PatchBankVC> vc;
+    std::unique_ptr<BankTabPresenter> vc;
 };
 
 TEST_F(RegistryNameChecks, ABankCannotTakeTheNameOfAnotherBanksList) {
@@ -138,7 +138,7 @@ TEST_F(RegistryNameChecks, ABankCannotTakeTheNameOfAnotherBanksList) {
     EXPECT_EQ(ctx.ui().alerts[0].info, "\"Factory\" is already in use");
     EXPECT_EQ(bankNamed(*dev, "Strings")->patchList()->name(), "Strings");
 
-    answerSheet<ODNewBankSheet>([](ODNewBankSheet& s) {
+    answerSheet<NewBankSheetPresenter>([](NewBankSheetPresenter& s) {
         s.setNameText("Factory");
         s.selectChSetAtIndex(0);
         return s.ok();

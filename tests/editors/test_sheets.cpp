@@ -1,11 +1,11 @@
 // The editing sheets and the two field formatters.
 #include "EditorTestSupport.h"
+#include "editors/BankSelectSheetPresenter.h"
+#include "editors/CNSSheetPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
 #include "editors/ODBankNameFormatter.h"
 #include "editors/ODBankSelectFormatter.h"
-#include "editors/ODBankSelectSheet.h"
-#include "editors/ODCNSSheet.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/ODReassignCSSheet.h"
+#include "editors/ReassignCSSheetPresenter.h"
 
 namespace ondrelle::test {
 namespace {
@@ -34,7 +34,7 @@ TEST(BankSelectFormatter, AcceptsDashEmptyAndNumbersUpTo127) {
         {"99999999999", true, false, "invalid number", true},
     };
     for (const auto& c : cases) {
-        ODSheetButton ok{c.okBefore, false};
+        SheetButton ok{c.okBefore, false};
         ODBankSelectFormatter f(ok);
         auto r = f.isPartialStringValid(c.text);
         EXPECT_EQ(r.accepted, c.accepted) << c.text;
@@ -68,7 +68,7 @@ TEST_F(BankNameFormatterTest, RefusesBadStartsAndQuotesAndKeepsOkOffForTakenName
         {"Piano 2", false, true, "", true},
     };
     for (const auto& c : cases) {
-        ODSheetButton ok{c.okBefore, false};
+        SheetButton ok{c.okBefore, false};
         ODBankNameFormatter f(dev.synth.get(), ok);
         auto r = f.isPartialStringValid(c.text);
         EXPECT_EQ(r.accepted, c.accepted) << c.text;
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(NewBankSheetTest, ListsTheSetsSelectsTheCurrentOneAndReadsItsFields) {
-    ODNewBankSheet sheet(*dev);
+    NewBankSheetPresenter sheet(*dev);
     EXPECT_EQ(sheet.channelSetNames(), (std::vector<std::string>{"Set A", "Set B"}));
     EXPECT_EQ(sheet.chSetIndex(), 1);
     EXPECT_FALSE(sheet.okButton().enabled);
@@ -116,7 +116,7 @@ TEST_F(NewBankSheetTest, ListsTheSetsSelectsTheCurrentOneAndReadsItsFields) {
 }
 
 TEST_F(NewBankSheetTest, AnExistingNameOrAnEmptyBankSelectFieldKeepsOkDisabled) {
-    ODNewBankSheet sheet(*dev);
+    NewBankSheetPresenter sheet(*dev);
     sheet.setNameText("Piano");
     EXPECT_FALSE(sheet.okButton().enabled);
     EXPECT_FALSE(sheet.ok());
@@ -129,13 +129,13 @@ TEST_F(NewBankSheetTest, AnExistingNameOrAnEmptyBankSelectFieldKeepsOkDisabled) 
 }
 
 TEST_F(NewBankSheetTest, MergeSheetOkWithOptionKeepsTheMergedBanks) {
-    ODMergeSheet sheet(*dev);
+    MergeSheetPresenter sheet(*dev);
     EXPECT_FALSE(sheet.replace());
     sheet.setNameText("All");
     sheet.setReplace(true);
     EXPECT_TRUE(sheet.okWithOption(true));
     EXPECT_FALSE(sheet.replace());
-    ODMergeSheet other(*dev);
+    MergeSheetPresenter other(*dev);
     other.setNameText("All");
     other.setReplace(true);
     EXPECT_TRUE(other.okWithOption(false));
@@ -143,11 +143,11 @@ TEST_F(NewBankSheetTest, MergeSheetOkWithOptionKeepsTheMergedBanks) {
 }
 
 TEST(BankSelectSheet, ShowsTheValuesIgnoresOkWithAnEmptyFieldAndReadsTheOption) {
-    ODBankSelectSheet unset{ODBankSelect()};
+    BankSelectSheetPresenter unset{ODBankSelect()};
     EXPECT_EQ(unset.bs0Text(), "-");
     EXPECT_EQ(unset.bs32Text(), "-");
 
-    ODBankSelectSheet sheet(ODBankSelect(5, 255));
+    BankSelectSheetPresenter sheet(ODBankSelect(5, 255));
     EXPECT_EQ(sheet.bs0Text(), "5");
     EXPECT_EQ(sheet.bs32Text(), "-");
     sheet.setBs32Text("");
@@ -174,7 +174,7 @@ TEST(CNSSheet, AcceptsOnlyFreeChannelsAndResetsTheFieldOtherwise) {
         {"12-10", false}, {" -5", false},  {"9-20", false},
     };
     for (const auto& c : cases) {
-        ODCNSSheet sheet(free);
+        CNSSheetPresenter sheet(free);
         EXPECT_EQ(sheet.freeMsg(), "9-16");
         EXPECT_EQ(sheet.chanFieldText(), "9-16");
         sheet.setName("Drums");
@@ -188,7 +188,7 @@ TEST(CNSSheet, AcceptsOnlyFreeChannelsAndResetsTheFieldOtherwise) {
 TEST(CNSSheet, OkNeedsBothANameAndAcceptedChannels) {
     ODChannels all;
     all.setAllOn();
-    ODCNSSheet sheet(all);
+    CNSSheetPresenter sheet(all);
     sheet.setChanString("1-4");
     EXPECT_FALSE(sheet.okButton().enabled);
     EXPECT_FALSE(sheet.ok());
@@ -209,7 +209,7 @@ TEST(CNSSheet, OkNeedsBothANameAndAcceptedChannels) {
 }
 
 TEST_F(NewBankSheetTest, ReassignSheetOffersTheSetsFirstSelected) {
-    ODReassignCSSheet sheet("This ChannelSet owns 2 banks", {a, b});
+    ReassignCSSheetPresenter sheet("This ChannelSet owns 2 banks", {a, b});
     EXPECT_EQ(sheet.warning(), "This ChannelSet owns 2 banks");
     EXPECT_EQ(sheet.chSetNames(), (std::vector<std::string>{"Set A", "Set B"}));
     EXPECT_EQ(sheet.selectedChSet(), a);
@@ -217,7 +217,7 @@ TEST_F(NewBankSheetTest, ReassignSheetOffersTheSetsFirstSelected) {
     EXPECT_TRUE(sheet.ok());
     EXPECT_EQ(sheet.selectedChSet(), b);
 
-    ODReassignCSSheet none("m", {});
+    ReassignCSSheetPresenter none("m", {});
     EXPECT_FALSE(none.ok());
     EXPECT_EQ(none.selectedChSet(), nullptr);
 }

@@ -1,11 +1,11 @@
 // What the bank and device tabs send to the routed synth port.
 #include "EditorTestSupport.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/PatchBankVC.h"
-#include "editors/SynthVC.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/DeviceTabPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIMsg.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 
 namespace ondrelle::test {
 namespace {
@@ -30,7 +30,7 @@ protected:
         ready(dev);
         (void)fakes::FakeWindowPorts::install(ctx.context());
     }
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     std::vector<Bytes> sent() {
         studio().deliverDue();
         std::vector<Bytes> out;
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(TabTransmitTest, SelectingABankSendsItsInitializationAndBankSelectOnlyWithMidiOn) {
-    PatchBankVC tab(ctx.context(), *dev);
+    BankTabPresenter tab(ctx.context(), *dev);
     tab.selectRows({0});
     EXPECT_TRUE(sent().empty());
     tab.selectRows({});
@@ -57,8 +57,8 @@ TEST_F(TabTransmitTest, SelectingABankSendsItsInitializationAndBankSelectOnlyWit
 
 TEST_F(TabTransmitTest, AddingABankSendsItWithMidiOn) {
     ctx.settings().setOverride("OD_midiOn", Value(true));
-    PatchBankVC tab(ctx.context(), *dev);
-    answerSheet<ODNewBankSheet>([](ODNewBankSheet& s) {
+    BankTabPresenter tab(ctx.context(), *dev);
+    answerSheet<NewBankSheetPresenter>([](NewBankSheetPresenter& s) {
         s.setNameText("Organ");
         s.setBs0Text("3");
         s.setBs32Text("4");
@@ -70,8 +70,8 @@ TEST_F(TabTransmitTest, AddingABankSendsItWithMidiOn) {
 
 TEST_F(TabTransmitTest, DeviceTabTransmitSendsTheModesInitialization) {
     ctx.settings().setOverride("OD_midiOn", Value(true));
-    SynthVC tab(ctx.context(), *dev);
-    tab.awakeFromNib();
+    DeviceTabPresenter tab(ctx.context(), *dev);
+    tab.layoutLoaded();
     tab.transmit();
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0xB0, 7, 100}}));
 }

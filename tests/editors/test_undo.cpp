@@ -4,24 +4,24 @@
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
-#include "editors/FoundWindowController.h"
-#include "editors/NoteListVC.h"
-#include "editors/NoteWindowController.h"
-#include "editors/ODAddPatchSheet.h"
-#include "editors/ODBankSelectSheet.h"
-#include "editors/ODCNSSheet.h"
-#include "editors/ODControllerVC.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODReassignCSSheet.h"
-#include "editors/ODRenumberSheet.h"
-#include "editors/PatchBankVC.h"
-#include "editors/SynthVC.h"
+#include "editors/AddPatchSheetPresenter.h"
+#include "editors/BankSelectSheetPresenter.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/CNSSheetPresenter.h"
+#include "editors/ControlNamesPresenter.h"
+#include "editors/DeviceTabPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
+#include "editors/NoteListTabPresenter.h"
+#include "editors/NoteWindowPresenter.h"
+#include "editors/PatchFinderPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
+#include "editors/ReassignCSSheetPresenter.h"
+#include "editors/RenumberSheetPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/SynthPrefs.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODMode.h"
@@ -85,36 +85,36 @@ public:
         return -1;
     }
 
-    ODPatchListController& patchEditor(const std::string& bankName) {
-        editor = std::make_unique<ODPatchListController>(ctx.context(), bank(bankName)->patchList(), 0);
+    PatchListEditorPresenter& patchEditor(const std::string& bankName) {
+        editor = std::make_unique<PatchListEditorPresenter>(ctx.context(), bank(bankName)->patchList(), 0);
         editor->windowDidLoad();
         return *editor;
     }
-    PatchBankVC& banks() {
-        bankTab = std::make_unique<PatchBankVC>(ctx.context(), *synth);
-        bankTab->awakeFromNib();
+    BankTabPresenter& banks() {
+        bankTab = std::make_unique<BankTabPresenter>(ctx.context(), *synth);
+        bankTab->layoutLoaded();
         return *bankTab;
     }
-    NoteListVC& noteLists() {
-        noteTab = std::make_unique<NoteListVC>(ctx.context(), *synth);
-        noteTab->awakeFromNib();
+    NoteListTabPresenter& noteLists() {
+        noteTab = std::make_unique<NoteListTabPresenter>(ctx.context(), *synth);
+        noteTab->layoutLoaded();
         noteTab->selectList(0);
         return *noteTab;
     }
-    NoteWindowController& noteWindow() {
-        notes = std::make_unique<NoteWindowController>(ctx.context(), synth->noteLists().front(), 9);
+    NoteWindowPresenter& noteWindow() {
+        notes = std::make_unique<NoteWindowPresenter>(ctx.context(), synth->noteLists().front(), 9);
         notes->windowDidLoad();
         return *notes;
     }
-    ODControllerVC& controls() {
-        controlTab = std::make_unique<ODControllerVC>(ctx.context(), *synth);
-        controlTab->awakeFromNib();
+    ControlNamesPresenter& controls() {
+        controlTab = std::make_unique<ControlNamesPresenter>(ctx.context(), *synth);
+        controlTab->layoutLoaded();
         controlTab->selectList(0);
         return *controlTab;
     }
-    SynthVC& device() {
-        deviceTab = std::make_unique<SynthVC>(ctx.context(), *synth);
-        deviceTab->awakeFromNib();
+    DeviceTabPresenter& device() {
+        deviceTab = std::make_unique<DeviceTabPresenter>(ctx.context(), *synth);
+        deviceTab->layoutLoaded();
         return *deviceTab;
     }
     template <class S, class Fill> void answer(Fill fill) {
@@ -124,7 +124,7 @@ public:
         });
     }
     void answerBankSheet(const std::string& name, int set) {
-        answer<ODNewBankSheet>([=](ODNewBankSheet& s) {
+        answer<NewBankSheetPresenter>([=](NewBankSheetPresenter& s) {
             s.setNameText(name);
             s.setBs0Text("7");
             s.setBs32Text("-");
@@ -137,13 +137,13 @@ public:
     fakes::TestContext ctx;
     std::unique_ptr<ODDeviceDocument> doc;
     ODSynth* synth = nullptr;
-    std::unique_ptr<ODPatchListController> editor;
-    std::unique_ptr<PatchBankVC> bankTab;
-    std::unique_ptr<SynthVC> deviceTab;
-    std::unique_ptr<NoteListVC> noteTab;
-    std::unique_ptr<NoteWindowController> notes;
-    std::unique_ptr<ODControllerVC> controlTab;
-    std::unique_ptr<FoundWindowController> finder;
+    std::unique_ptr<PatchListEditorPresenter> editor;
+    std::unique_ptr<BankTabPresenter> bankTab;
+    std::unique_ptr<DeviceTabPresenter> deviceTab;
+    std::unique_ptr<NoteListTabPresenter> noteTab;
+    std::unique_ptr<NoteWindowPresenter> notes;
+    std::unique_ptr<ControlNamesPresenter> controlTab;
+    std::unique_ptr<PatchFinderPresenter> finder;
 };
 
 /// The first lines where two texts differ, for a readable failure.
@@ -214,7 +214,7 @@ const std::vector<Case>& cases() {
         {"Undo Change Bank Select", [](UndoTest& t) { t.patchEditor("Mixed").setCellText(0, "bs32", "9"); }},
         {"Undo New 3 Patches",
          [](UndoTest& t) {
-             t.answer<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+             t.answer<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
                  s.setQuantityText("3");
                  s.setPatchStartText("20");
                  s.setAscii("C1");
@@ -227,7 +227,7 @@ const std::vector<Case>& cases() {
          [](UndoTest& t) {
              auto& e = t.patchEditor("Mixed");
              e.selectionDidChange({0, 1});
-             t.answer<ODRenumberSheet>([](ODRenumberSheet& s) {
+             t.answer<RenumberSheetPresenter>([](RenumberSheetPresenter& s) {
                  s.setChoiceRow(1);
                  s.setPatchStartText("40");
                  s.setAscii("Z1");
@@ -262,7 +262,7 @@ const std::vector<Case>& cases() {
          }},
         {"Undo Import 3 Names",
          [](UndoTest& t) {
-             t.answer<ODAddPatchSheet>([](ODAddPatchSheet& s) {
+             t.answer<AddPatchSheetPresenter>([](AddPatchSheetPresenter& s) {
                  s.setPatchStartText("10");
                  s.ok();
                  return true;
@@ -271,21 +271,21 @@ const std::vector<Case>& cases() {
          }},
         {"Undo Drop Patch",
          [](UndoTest& t) {
-             ODPatchListController source(t.ctx.context(), t.bank("Mixed")->patchList(), 0);
+             PatchListEditorPresenter source(t.ctx.context(), t.bank("Mixed")->patchList(), 0);
              source.windowDidLoad();
              ASSERT_TRUE(source.writeRows({0}, false));
-             ODPatchListController::DropData data;
+             PatchListEditorPresenter::DropData data;
              data.patchType = true;
-             EXPECT_TRUE(
-                 t.patchEditor("Piano <A>").acceptDrop(1, ODPatchListController::DropPosition::Above, data));
+             EXPECT_TRUE(t.patchEditor("Piano <A>")
+                             .acceptDrop(1, PatchListEditorPresenter::DropPosition::Above, data));
          }},
         {"Undo Move Patches",
          [](UndoTest& t) {
              auto& e = t.patchEditor("Piano <A>");
              ASSERT_TRUE(e.writeRows({1}, false));
-             ODPatchListController::DropData data;
+             PatchListEditorPresenter::DropData data;
              data.patchType = true;
-             EXPECT_TRUE(e.acceptDrop(0, ODPatchListController::DropPosition::Above, data));
+             EXPECT_TRUE(e.acceptDrop(0, PatchListEditorPresenter::DropPosition::Above, data));
          }},
         // The bank tab.
         {"Undo Move Bank",
@@ -293,7 +293,7 @@ const std::vector<Case>& cases() {
              auto& b = t.banks();
              b.selectRows({t.row("Empty")});
              ASSERT_TRUE(b.writeRows({t.row("Empty")}));
-             EXPECT_TRUE(b.acceptDrop(t.row("Piano <A>"), PatchBankVC::DropPosition::Above));
+             EXPECT_TRUE(b.acceptDrop(t.row("Piano <A>"), BankTabPresenter::DropPosition::Above));
          }},
         {"Undo New Bank",
          [](UndoTest& t) {
@@ -322,7 +322,7 @@ const std::vector<Case>& cases() {
          [](UndoTest& t) {
              auto& b = t.banks();
              b.selectRows({t.row("Kits")});
-             t.answer<ODBankSelectSheet>([](ODBankSelectSheet& s) {
+             t.answer<BankSelectSheetPresenter>([](BankSelectSheetPresenter& s) {
                  s.setBs0Text("12");
                  s.setBs32Text("3");
                  s.setOption(0);
@@ -336,7 +336,7 @@ const std::vector<Case>& cases() {
          [](UndoTest& t) {
              auto& b = t.banks();
              b.selectRows({t.row("Mixed"), t.row("Piano <A>")});
-             t.answer<ODMergeSheet>([](ODMergeSheet& s) {
+             t.answer<MergeSheetPresenter>([](MergeSheetPresenter& s) {
                  s.setNameText("Merged");
                  s.setBs0Text("-");
                  s.setBs32Text("-");
@@ -363,7 +363,7 @@ const std::vector<Case>& cases() {
         {"Undo New Channel Set",
          [](UndoTest& t) {
              auto& d = t.device();
-             t.answer<ODCNSSheet>([](ODCNSSheet& s) {
+             t.answer<CNSSheetPresenter>([](CNSSheetPresenter& s) {
                  s.setName("Extra");
                  s.setChanString("4-6");
                  return s.ok();
@@ -374,7 +374,7 @@ const std::vector<Case>& cases() {
          [](UndoTest& t) {
              auto& d = t.device();
              d.selectChSetRow(1);
-             t.answer<ODReassignCSSheet>([](ODReassignCSSheet& s) {
+             t.answer<ReassignCSSheetPresenter>([](ReassignCSSheetPresenter& s) {
                  s.selectIndex(0);
                  return s.ok();
              });
@@ -409,9 +409,11 @@ const std::vector<Case>& cases() {
              t.ctx.loop().drain(); // the patches let go of the list on the next turn
          }},
         {"Undo Rename Note List",
-         [](UndoTest& t) { t.noteLists().setCellText(NoteListVC::Table::Lists, 0, "Drum Kit"); }},
+         [](UndoTest& t) { t.noteLists().setCellText(NoteListTabPresenter::Table::Lists, 0, "Drum Kit"); }},
         {"Undo Rename Group",
-         [](UndoTest& t) { t.noteLists().setCellText(NoteListVC::Table::Groups, 0, "Snare Drums"); }},
+         [](UndoTest& t) {
+             t.noteLists().setCellText(NoteListTabPresenter::Table::Groups, 0, "Snare Drums");
+         }},
         {"Undo New Group", [](UndoTest& t) { t.noteLists().addGroup(); }},
         {"Undo Delete Group",
          [](UndoTest& t) {
@@ -451,16 +453,18 @@ const std::vector<Case>& cases() {
         // Control names.
         {"Undo Rename Control",
          [](UndoTest& t) {
-             t.controls().setCellText(ODControllerVC::Table::Controllers, 7, "name", "Level");
+             t.controls().setCellText(ControlNamesPresenter::Table::Controllers, 7, "name", "Level");
          }},
         {"Undo Rename Control Name List",
-         [](UndoTest& t) { t.controls().setCellText(ODControllerVC::Table::Lists, 0, "name", "CCs"); }},
+         [](UndoTest& t) {
+             t.controls().setCellText(ControlNamesPresenter::Table::Lists, 0, "name", "CCs");
+         }},
         {"Undo New Control Name List", [](UndoTest& t) { t.controls().newList(); }},
         {"Undo Delete Control Name List", [](UndoTest& t) { t.controls().removeList(); }},
         // The finder.
         {"Undo New Bank from Found Patches",
          [](UndoTest& t) {
-             t.finder = std::make_unique<FoundWindowController>(t.ctx.context(), *t.synth);
+             t.finder = std::make_unique<PatchFinderPresenter>(t.ctx.context(), *t.synth);
              t.finder->windowDidLoad();
              t.finder->setFindTarget("r");
              t.answerBankSheet("Found", 0);
@@ -552,7 +556,7 @@ TEST(UndoCommands, SavingMovesTheCleanPointAndAnEditOutsideTheHistoryLosesIt) {
 TEST(UndoCommands, UndoSendsNoMidi) {
     UndoTest t;
     t.ctx.settings().setOverride("OD_midiOn", Value(true));
-    auto& studio = t.ctx.context().instance<VirtualMIDIStudio>();
+    auto& studio = t.ctx.context().instance<VirtualMidiStudio>();
     studio.addDestination("Synth");
     auto dest = t.ctx.context().instance<RMIDI>().destinations().at(0);
     dest->useOutPort("synth");
@@ -594,25 +598,25 @@ TEST(UndoCommands, FiveHundredMixedEditsUndoToTheOriginalAndRedoToTheEdited) {
         case 0:
         case 1:
             if (hasList && !bank->patches().empty()) {
-                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                PatchListEditorPresenter e(t.ctx.context(), bank->patchList(), 0);
                 e.setCellText(int(pick(bank->patches().size())), "name", "Patch " + tag);
             }
             break;
         case 2:
             if (hasList && !bank->patches().empty()) {
-                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                PatchListEditorPresenter e(t.ctx.context(), bank->patchList(), 0);
                 e.setCellText(int(pick(bank->patches().size())), "patchNum", std::to_string(pick(128)));
             }
             break;
         case 3:
             if (hasList) {
-                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                PatchListEditorPresenter e(t.ctx.context(), bank->patchList(), 0);
                 e.importPatchesFromStringToIndex(std::to_string(pick(128)) + "=Imported " + tag + "\r\n", 0);
             }
             break;
         case 4:
             if (hasList && bank->patches().size() > 1) {
-                ODPatchListController e(t.ctx.context(), bank->patchList(), 0);
+                PatchListEditorPresenter e(t.ctx.context(), bank->patchList(), 0);
                 e.selectionDidChange({int(pick(bank->patches().size()))});
                 e.deletePatch();
             }
@@ -640,7 +644,7 @@ TEST(UndoCommands, FiveHundredMixedEditsUndoToTheOriginalAndRedoToTheEdited) {
                 notes.setCellText(int(pick(std::size_t(notes.numberOfRows()))), "name", "Note " + tag);
             break;
         case 9:
-            controls.setCellText(ODControllerVC::Table::Controllers, int(pick(128)), "name",
+            controls.setCellText(ControlNamesPresenter::Table::Controllers, int(pick(128)), "name",
                                  "Control " + tag);
             break;
         case 10:

@@ -16,20 +16,20 @@
 namespace ondrelle::fakes {
 
 /// A patch list editor window that records what the list asks of it.
-class RecordingPatchListWindow final : public ODPatchListWindow {
+class RecordingPatchListWindow final : public PatchListWindowPort {
 public:
     std::vector<std::string> calls;
     bool visible = true;
     void reload() override { calls.push_back("reload"); }
-    void makeKeyAndOrderFront() override { calls.push_back("makeKeyAndOrderFront"); }
+    void bringToFront() override { calls.push_back("bringToFront"); }
     [[nodiscard]] bool isVisible() const override { return visible; }
 };
 
-class RecordingFinderWindow final : public ODFinderWindow {
+class RecordingFinderWindow final : public PatchFinderWindowPort {
 public:
     std::vector<std::string> calls;
     void setTitle(const std::string& t) override { calls.push_back("setTitle " + t); }
-    void makeKeyAndOrderFront() override { calls.push_back("makeKeyAndOrderFront"); }
+    void bringToFront() override { calls.push_back("bringToFront"); }
 };
 
 /// A note window that records what the list asks of it.
@@ -50,17 +50,17 @@ public:
         notesGiven = notes.size();
         calls.push_back("setNotes");
     }
-    void makeKeyAndOrderFront() override { calls.push_back("makeKeyAndOrderFront"); }
-    void orderFront() override { calls.push_back("orderFront"); }
+    void bringToFront() override { calls.push_back("bringToFront"); }
+    void raiseWindow() override { calls.push_back("raiseWindow"); }
     [[nodiscard]] bool isVisible() const override { return visible; }
 };
 
 /// A tab window that records what it was asked.
-class RecordingTabWindow final : public ODTabWindow {
+class RecordingTabWindow final : public TabWindowPort {
 public:
     std::vector<std::string> calls;
     void setTitle(const std::string& t) override { calls.push_back("setTitle " + t); }
-    void makeKeyAndOrderFront() override { calls.push_back("makeKeyAndOrderFront"); }
+    void bringToFront() override { calls.push_back("bringToFront"); }
 };
 
 /// The test double of the front end's windows: records every request and makes recording windows,
@@ -80,7 +80,8 @@ public:
         std::vector<ODSynth*> finderRequests;
         std::vector<std::shared_ptr<RecordingFinderWindow>> finderWindows;
         /// When set, makes the editor windows (the request is still recorded).
-        std::function<std::shared_ptr<ODPatchListWindow>(const ODPatchListPtr&, const ODBankPtr&, int)> make;
+        std::function<std::shared_ptr<PatchListWindowPort>(const ODPatchListPtr&, const ODBankPtr&, int)>
+            make;
     };
     struct NoteWindows {
         std::vector<std::shared_ptr<RecordingNoteWindow>> windows;
@@ -114,7 +115,7 @@ public:
     TabWindows tabs;
     DocumentWindows documents;
     /// Player windows made (the presenters the player made).
-    std::vector<MIDIFilePlayerUI*> players;
+    std::vector<MidiFilePlayerPresenter*> players;
 
     /// The context's fake window ports, installed on first use.
     static FakeWindowPorts& install(Context& context = Context::current()) {
@@ -125,15 +126,15 @@ public:
         return ref;
     }
 
-    std::shared_ptr<ODPatchListWindow> makePatchListWindow(const ODPatchListPtr& list, const ODBankPtr& bank,
-                                                           int channel) override {
+    std::shared_ptr<PatchListWindowPort> makePatchListWindow(const ODPatchListPtr& list,
+                                                             const ODBankPtr& bank, int channel) override {
         model.patchListRequests.push_back({list.get(), bank.get(), channel});
         if (model.make) return model.make(list, bank, channel);
         auto w = std::make_shared<RecordingPatchListWindow>();
         model.patchListWindows.push_back(w);
         return w;
     }
-    std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth& synth) override {
+    std::shared_ptr<PatchFinderWindowPort> makeFinderWindow(ODSynth& synth) override {
         model.finderRequests.push_back(&synth);
         auto w = std::make_shared<RecordingFinderWindow>();
         model.finderWindows.push_back(w);
@@ -147,25 +148,25 @@ public:
         return w;
     }
 
-    std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                   std::function<void()> onClose) override {
+    std::shared_ptr<TabWindowPort> makeImportBrowser(ODSynth& synth, const TableData& params,
+                                                     std::function<void()> onClose) override {
         tabs.closeImporter = std::move(onClose);
         return tab({"import", &synth, {}, params});
     }
-    std::shared_ptr<ODTabWindow> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
+    std::shared_ptr<TabWindowPort> makeSibeliusExporter(ODSynth& synth, const ODBankArray& banks) override {
         std::vector<std::string> names;
         for (const auto& b : banks)
             names.push_back(b->name());
         return tab({"sibelius", &synth, names, {}});
     }
-    std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) override {
+    std::shared_ptr<TabWindowPort> makeMiddevEditor(ODSynth& synth) override {
         return tab({"middev", &synth, {}, {}});
     }
-    std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth& synth) override {
+    std::shared_ptr<TabWindowPort> makeDuplicatesWindow(ODSynth& synth) override {
         return tab({"duplicates", &synth, {}, {}});
     }
 
-    void playerWindowCreated(MIDIFilePlayerUI& presenter) override { players.push_back(&presenter); }
+    void playerWindowCreated(MidiFilePlayerPresenter& presenter) override { players.push_back(&presenter); }
 
     void showSetupAssistant(ODDeviceDocument& d, const std::string& title) override {
         documents.log.push_back("assistant: " + title);
@@ -186,7 +187,7 @@ public:
     }
 
 private:
-    std::shared_ptr<ODTabWindow> tab(TabWindows::Request r) {
+    std::shared_ptr<TabWindowPort> tab(TabWindows::Request r) {
         tabs.requests.push_back(std::move(r));
         auto w = std::make_shared<RecordingTabWindow>();
         tabs.windows.push_back(w);
@@ -195,7 +196,7 @@ private:
 };
 
 /// A checker that answers from a queue and records the devices it was run on.
-class ScriptedChecker final : public ODConsistencyChecker {
+class ScriptedChecker final : public ConsistencyCheckerPort {
 public:
     std::vector<ODSynth*> runs;
     bool answer = false;

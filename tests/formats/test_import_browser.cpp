@@ -1,6 +1,6 @@
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
-#include "formats/import/ODImportBrowser.h"
+#include "formats/import/ImportBrowserPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "midnam/MidnamWriter.h"
@@ -116,21 +116,22 @@ protected:
         ctx.settings().setOverride("OD_saveFormat", Value(0));
         ctx.settings().setObject("OD_defaultPatchFolders", Value(Value::Array{Value(folder.string())}));
     }
-    std::unique_ptr<ODImportBrowser> open(const std::string& manufacturer = "Acme",
-                                          const std::string& model = "X1") {
+    std::unique_ptr<ImportBrowserPresenter> open(const std::string& manufacturer = "Acme",
+                                                 const std::string& model = "X1") {
         TableData params = TableData::cols({"manufacturer", "model", "caller"});
         params.addRow();
         params.setObjectForField(Value(manufacturer), "manufacturer");
         params.setObjectForField(Value(model), "model");
-        auto b = std::make_unique<ODImportBrowser>(ctx.context(), *synth, params, [this] { ++closed; });
-        ODImportBrowser::View v;
+        auto b =
+            std::make_unique<ImportBrowserPresenter>(ctx.context(), *synth, params, [this] { ++closed; });
+        ImportBrowserPresenter::View v;
         v.progress = [this](double p, const std::string& label) { progress.emplace_back(p, label); };
         v.progressVisible = [this](bool on) { barShown.push_back(on); };
         b->setView(v);
         b->windowDidLoad();
         return b;
     }
-    int rowOf(const ODImportBrowser& b, const std::string& name) {
+    int rowOf(const ImportBrowserPresenter& b, const std::string& name) {
         const auto rows = b.listRows();
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i].name == name) return int(i);
@@ -183,7 +184,7 @@ TEST_F(ImportBrowser, ListingShowsNamedAndBankListsWithProposedDestinations) {
     EXPECT_EQ(rows[1].destination, 2); // named like a bank of the device
     EXPECT_TRUE(b->importEnabled());
     EXPECT_EQ(rows[2].name, "Leads");
-    EXPECT_EQ(b->data().fieldIndex("destination"), ODImportBrowser::kDestination);
+    EXPECT_EQ(b->data().fieldIndex("destination"), ImportBrowserPresenter::kDestination);
 
     // Only the lists after the Model naming X1, and nothing after the block.
     b->selectFiles({0, 1});
@@ -418,7 +419,7 @@ TEST_F(ImportBrowser, NewBanksRebuildTheMenuAndChoosingAFolderRescans) {
               "None of the 1 MIDNAM files in " + flat.string() + "/ describes the model \"X1\".");
 
     b->cancel();
-    b->windowWillClose();
+    b->windowClosing();
     EXPECT_EQ(closed, 1);
 }
 

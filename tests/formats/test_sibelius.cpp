@@ -1,5 +1,5 @@
 #include "FormatsTestSupport.h"
-#include "formats/sibelius/ODSibeliusExporter.h"
+#include "formats/sibelius/SibeliusExporterPresenter.h"
 
 #include <gmock/gmock.h>
 
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(SibeliusTest, ExportsTheSoundSetText) {
-    ODSibeliusExporter exporter(*synth, buildDevice(), ctx.ui());
+    SibeliusExporterPresenter exporter(*synth, buildDevice(), ctx.ui());
     ODSibeliusHeader header;
     header.velocityCurve = 2;
     const auto expected = readFileBytes(std::filesystem::path(OD_FIXTURES_DIR) / "sibelius" / "Acme X1.set");
@@ -46,10 +46,10 @@ TEST_F(SibeliusTest, ExportsTheSoundSetText) {
 }
 
 TEST_F(SibeliusTest, ProgramsGroupsMasksAndNumbering) {
-    ODSibeliusExporter exporter(*synth, buildDevice(), ctx.ui());
+    SibeliusExporterPresenter exporter(*synth, buildDevice(), ctx.ui());
     ASSERT_EQ(exporter.sibGroups().size(), 2u);
-    EXPECT_EQ(exporter.sibGroups()[0].indexes, (ODRange{0, 3}));
-    EXPECT_EQ(exporter.sibGroups()[1].indexes, (ODRange{3, 2}));
+    EXPECT_EQ(exporter.sibGroups()[0].indexes, (IndexRange{0, 3}));
+    EXPECT_EQ(exporter.sibGroups()[1].indexes, (IndexRange{3, 2}));
     const auto& p = exporter.sibPrograms();
     ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(p[0].selectString, "0/1/0");
@@ -69,13 +69,13 @@ TEST_F(SibeliusTest, ProgramsGroupsMasksAndNumbering) {
     auto loose = ODBank::create();
     loose->setName("Loose");
     loose->setPatches({makePatch("P", 0, 255, 255)});
-    ODSibeliusExporter other(*synth, {loose}, ctx.ui());
+    SibeliusExporterPresenter other(*synth, {loose}, ctx.ui());
     EXPECT_EQ(other.sibPrograms()[0].chMask, 0);
     EXPECT_TRUE(ctx.ui().alerts.empty());
 }
 
 TEST_F(SibeliusTest, SavesThroughThePanel) {
-    ODSibeliusExporter exporter(*synth, buildDevice(), ctx.ui());
+    SibeliusExporterPresenter exporter(*synth, buildDevice(), ctx.ui());
     const auto target = ctx.home() / "out.set";
     ctx.ui().panelAnswers.push_back(PanelResult{{target.string()}, 0});
     ASSERT_TRUE(exporter.exportSet({}));

@@ -3,7 +3,7 @@
 #include "../editors/test_patchlist_fixture.h"
 #include "QtWindowPorts.h"
 #include "SMFWriter.h"
-#include "editors/FoundWindowController.h"
+#include "editors/PatchFinderPresenter.h"
 #include "editors/PatchListWindows.h"
 #include "midi/MIDIFilePlayer.h"
 
@@ -43,7 +43,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Context::current().instance<GlobalPrefs>().setActiveSynth(nullptr);
     }
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     PatchListWindows& windows() { return ctx.context().instance<PatchListWindows>(); }
 
     /// The notes the player has scheduled since the last call (note-ons only).
@@ -67,10 +67,10 @@ protected:
 TEST_F(AuditionTransposeTest, TheSliderMovesByOctavesAndEveryPositionKeepsAMiddleCTuneAudible) {
     list->showWindowForBankChannel(list->anyOwner(), 0);
     ASSERT_EQ(windows().editors().size(), 1u);
-    PatchListWindow& editor = *windows().editors().front();
+    PatchListEditorView& editor = *windows().editors().front();
     dev.synth->showFinder();
     ASSERT_EQ(windows().finders().size(), 1u);
-    PatchFinderWindow& finder = *windows().finders().front();
+    PatchFinderView& finder = *windows().finders().front();
 
     for (QWidget* w : {static_cast<QWidget*>(&editor), static_cast<QWidget*>(&finder)}) {
         auto* slider = w->findChild<QSlider*>("auditionTranspose");

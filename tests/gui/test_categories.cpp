@@ -1,9 +1,9 @@
 // The bank category editor through its widgets: cell edits ended with Return sort the tables.
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
-#include "categories/CategoryWindow.h"
+#include "categories/CategoryPresenter.h"
+#include "categories/CategoryView.h"
 #include "categories/ODCategories.h"
-#include "categories/ODCategoryController.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -31,7 +31,7 @@ protected:
         Value defaults;
         defaults["Strings"] = Value(Value::Array{Value("Violins")});
         defaults["Pianos"] = Value(Value::Array{Value("Upright"), Value("Grand")});
-        Context::current().instance<ODCategoryState>().setDefaultList(plist::toXml(defaults));
+        Context::current().instance<CategoryState>().setDefaultList(plist::toXml(defaults));
         synth->setDocument(&document);
         Context::current().instance<GlobalPrefs>().setActiveSynth(synth.get());
         auto set = std::make_shared<ODChannelSet>();
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(CategoryViews, EditsEndedWithReturnSortAndKeepTheEditedRowSelected) {
     int bankPages = 0;
-    CategoryWindow w(ctx.context(), [&] { ++bankPages; });
+    CategoryView w(ctx.context(), [&] { ++bankPages; });
     w.show();
     testers.add(w.categoryTable());
     testers.add(w.bankTable());
@@ -113,7 +113,7 @@ TEST_F(CategoryViews, EditsEndedWithReturnSortAndKeepTheEditedRowSelected) {
     EXPECT_EQ(bankPages, 1);
 
     // Termination writes what was edited; the empty Brass is not kept.
-    Context::current().instance<ODCategoryState>().applicationWillTerminate();
+    Context::current().instance<CategoryState>().applicationWillTerminate();
     const auto stored = plist::parse(*readFileBytes(ctx.home() / "support" / "Categories.plist"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->asDict().count("Brass"), 0u);
@@ -121,8 +121,8 @@ TEST_F(CategoryViews, EditsEndedWithReturnSortAndKeepTheEditedRowSelected) {
 }
 
 TEST_F(CategoryViews, AStoreThatCannotLoadLeavesTheTablesEmptyAndSaysSo) {
-    Context::current().instance<ODCategoryState>().setDefaultList(std::nullopt);
-    CategoryWindow& w = showCategoryWindow(ctx.context());
+    Context::current().instance<CategoryState>().setDefaultList(std::nullopt);
+    CategoryView& w = showCategoryWindow(ctx.context());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.categoryTable()->model()->rowCount(), 0);
     EXPECT_FALSE(child<QPushButton>(w, "addCatBtn")->isEnabled());

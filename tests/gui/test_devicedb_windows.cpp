@@ -2,8 +2,8 @@
 #include "QtUserInterface.h"
 #include "devicedb/ChannelSetTableModel.h"
 #include "devicedb/DuplicatesTableModel.h"
-#include "devicedb/DuplicatesWindow.h"
-#include "devicedb/MiddevEditorWindow.h"
+#include "devicedb/DuplicatesView.h"
+#include "devicedb/MiddevEditorView.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "devicedb/SetupWizardDialog.h"
 #include "editors/SheetDialogs.h"
@@ -13,9 +13,9 @@
 #include "TestEnvironment.h"
 #include "app/MidiSetupTool.h"
 #include "app/ODErrorChecker.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODMiddevEntry.h"
-#include "devicedb/ODMultiModelSheet.h"
 #include "editors/EditorPorts.h"
 #include "util/FileUtil.h"
 
@@ -77,7 +77,7 @@ template <class T> T* child(QWidget& w, const char* name) {
     return c;
 }
 
-struct Recorder : ODSetupWizardCaller {
+struct Recorder : SetupWizardCaller {
     std::vector<Value> results;
     void setNewSynthData(const Value& r) override { results.push_back(r); }
 };
@@ -111,7 +111,7 @@ TEST_F(DeviceDBWindowsTest, MiddevEditorChangesOnlyTheEditedEntryOfTheFile) {
     writeFile(file, middevFile({{"Acme", "A1"}, {"Acme", "B2"}, {"Acme", "C3"}}));
     const std::string before = readFileBytes(file).value();
     scan();
-    MiddevEditorWindow w(ctx.context(), "Acme", "B2");
+    MiddevEditorView w(ctx.context(), "Acme", "B2");
     w.show();
     auto* model = child<QComboBox>(w, "modelPopup");
     auto* save = child<QPushButton>(w, "saveBtn");
@@ -155,7 +155,7 @@ TEST_F(DeviceDBWindowsTest, MiddevEditorCopyPasteUndoAndDeleteThroughTheButtons)
     const fs::path file = f0 / "Acme.middev";
     writeFile(file, middevFile({{"Acme", "A1"}, {"Acme", "B2"}}));
     scan();
-    MiddevEditorWindow w(ctx.context(), "Acme", "A1");
+    MiddevEditorView w(ctx.context(), "Acme", "A1");
     w.show();
     auto* model = child<QComboBox>(w, "modelPopup");
     auto* rcv = child<QLineEdit>(w, "rcvChF");
@@ -185,7 +185,7 @@ TEST_F(DeviceDBWindowsTest, MiddevEditorCopyPasteUndoAndDeleteThroughTheButtons)
 TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     writeFile(f0 / "Acme.middev", middevFile({{"Acme", "A1"}}));
     ODDeviceDB& db = scan();
-    ODSetupWizard wizard(ctx.context());
+    SetupWizardPresenter wizard(ctx.context());
     Recorder caller;
     wizard.setCaller(&caller);
     SetupWizardDialog d(wizard);
@@ -250,18 +250,18 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
     ChannelSetTableModel* rows = d.channelSetModel();
     QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(rows->rowCount(), 3);
-    EXPECT_EQ(rows->index(2, ODSetupWizard::kChSetNameColumn).data().toString(), "ChannelSet 3");
+    EXPECT_EQ(rows->index(2, SetupWizardPresenter::kChSetNameColumn).data().toString(), "ChannelSet 3");
     auto* table = child<QTableView>(d, "chSetTable");
-    table->setCurrentIndex(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
-    table->edit(rows->index(0, ODSetupWizard::kChSetChannelsColumn));
-    auto* editor =
-        qobject_cast<QLineEdit*>(table->indexWidget(rows->index(0, ODSetupWizard::kChSetChannelsColumn)));
+    table->setCurrentIndex(rows->index(0, SetupWizardPresenter::kChSetChannelsColumn));
+    table->edit(rows->index(0, SetupWizardPresenter::kChSetChannelsColumn));
+    auto* editor = qobject_cast<QLineEdit*>(
+        table->indexWidget(rows->index(0, SetupWizardPresenter::kChSetChannelsColumn)));
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "1-8");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits on the next turn
-    EXPECT_EQ(rows->index(0, ODSetupWizard::kChSetChannelsColumn).data().toString(), "1-8");
+    EXPECT_EQ(rows->index(0, SetupWizardPresenter::kChSetChannelsColumn).data().toString(), "1-8");
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(step->currentIndex(), 4);
@@ -284,7 +284,7 @@ TEST_F(DeviceDBWindowsTest, SetupAssistantWalksItsStepsAndCreatesTheEntry) {
 TEST_F(DeviceDBWindowsTest, MiddevLocaterShowsTheNamesOfAnEntryDifferingInCaseAndReopens) {
     writeFile(f0 / "Acme.middev", middevFile({{"Acme", "Tone X1"}}));
     scan();
-    ODSetupWizard wizard(ctx.context(), ODSetupWizard::kCheckNames, "ACME", "tone x1");
+    SetupWizardPresenter wizard(ctx.context(), SetupWizardPresenter::kCheckNames, "ACME", "tone x1");
     Recorder caller;
     wizard.setCaller(&caller);
     SetupWizardDialog d(wizard);
@@ -303,12 +303,12 @@ TEST_F(DeviceDBWindowsTest, MiddevLocaterShowsTheNamesOfAnEntryDifferingInCaseAn
 TEST_F(DeviceDBWindowsTest, MiddevEditorAddsAnEntryThroughTheAssistantInItsAddMode) {
     writeFile(f0 / "Acme.middev", middevFile({{"Acme", "A1"}}));
     ODDeviceDB& db = scan();
-    MiddevEditorWindow w(ctx.context(), "Acme", "A1");
+    MiddevEditorView w(ctx.context(), "Acme", "A1");
     w.show();
     // The editor's Add button runs the assistant through the port; here its window is driven.
     bool ran = false;
     ctx.ui().sheetAnswers.push_back([&](SheetPresenter& sheet) {
-        auto& wizard = dynamic_cast<ODSetupWizard&>(sheet);
+        auto& wizard = dynamic_cast<SetupWizardPresenter&>(sheet);
         SetupWizardDialog d(wizard);
         d.show();
         ran = true;
@@ -333,7 +333,7 @@ TEST_F(DeviceDBWindowsTest, MiddevEditorAddsAnEntryThroughTheAssistantInItsAddMo
 
 TEST_F(DeviceDBWindowsTest, SetupAssistantCancelHandsNothingAndEmptyNamesAreRefused) {
     scan();
-    ODSetupWizard wizard(ctx.context());
+    SetupWizardPresenter wizard(ctx.context());
     Recorder caller;
     wizard.setCaller(&caller);
     SetupWizardDialog d(wizard);
@@ -376,15 +376,16 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     writeFile(file, middevFile({{"Acme", "A1"}, {"Acme", "Z"}, {"Acme", "Z"}}));
     ASSERT_TRUE(scan().hasDuplicates());
     std::vector<std::string> copied, opened;
-    DuplicatesWindow w(ctx.context(), {[&](const std::string& p) { copied.push_back(p); },
-                                       [&](const std::string& p) { opened.push_back(p); }});
+    DuplicatesView w(ctx.context(), {[&](const std::string& p) { copied.push_back(p); },
+                                     [&](const std::string& p) { opened.push_back(p); }});
     w.show();
     EXPECT_EQ(w.windowTitle(), "Duplicate Middev Entries");
     QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(w.model()->rowCount(), 1);
-    EXPECT_EQ(w.model()->index(0, ODDuplicates::kPathColumn).data().toString().toStdString(), file.string());
-    EXPECT_EQ(w.model()->index(0, ODDuplicates::kMfgColumn).data().toString(), "Acme");
-    EXPECT_EQ(w.model()->index(0, ODDuplicates::kModelColumn).data().toString(), "Z");
+    EXPECT_EQ(w.model()->index(0, DuplicatesPresenter::kPathColumn).data().toString().toStdString(),
+              file.string());
+    EXPECT_EQ(w.model()->index(0, DuplicatesPresenter::kMfgColumn).data().toString(), "Acme");
+    EXPECT_EQ(w.model()->index(0, DuplicatesPresenter::kModelColumn).data().toString(), "Z");
     auto* table = child<QTableView>(w, "dupTable");
     // Taking the focus (which sets a current row) opens nothing; choosing the row does.
     w.activateWindow();
@@ -394,7 +395,7 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
     EXPECT_TRUE(table->currentIndex().isValid());
     EXPECT_TRUE(opened.empty());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(w.model()->index(0, ODDuplicates::kMfgColumn)).center());
+                      table->visualRect(w.model()->index(0, DuplicatesPresenter::kMfgColumn)).center());
     EXPECT_EQ(copied, std::vector<std::string>{file.string()});
     EXPECT_EQ(opened, std::vector<std::string>{file.string()});
 }
@@ -402,8 +403,8 @@ TEST_F(DeviceDBWindowsTest, DuplicatesWindowListsADuplicateAndSelectingHandsItsP
 TEST_F(DeviceDBWindowsTest, CheckSheetShowsTheReportAndAnswersTheChoice) {
     const std::string report = "You need a Channel Set\rMode: \"M\" has no channel set assignments\r\r";
     for (const bool ignore : {false, true}) {
-        ODCheckSheet sheet(report);
-        ODCheckSheetDialog d(sheet);
+        CheckSheetPresenter sheet(report);
+        CheckSheetDialog d(sheet);
         d.show();
         EXPECT_EQ(child<QPlainTextEdit>(d, "errText")->toPlainText(),
                   "You need a Channel Set\nMode: \"M\" has no channel set assignments");
@@ -430,7 +431,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
         popup->setCurrentIndex(1);
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
-    EXPECT_EQ(ODMultiModelSheet::chooseModel(ui, {"X1", "X2", "X3"}), "X2");
+    EXPECT_EQ(MultiModelSheetPresenter::chooseModel(ui, {"X1", "X2", "X3"}), "X2");
     // Cancel and Escape drop the choice made in the pop-up: the first model is read.
     for (const bool escape : {false, true}) {
         QTimer::singleShot(0, [escape] {
@@ -443,7 +444,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
                 QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")),
                                   Qt::LeftButton);
         });
-        ODMultiModelSheet sheet({"X1", "X2", "X3"});
+        MultiModelSheetPresenter sheet({"X1", "X2", "X3"});
         EXPECT_FALSE(ui.runSheet(sheet)) << escape;
         EXPECT_TRUE(sheet.cancelled());
         EXPECT_EQ(sheet.chosenModel(), "X1");
@@ -454,7 +455,7 @@ TEST_F(DeviceDBWindowsTest, InstalledViewsRunTheSheetsAndMakeTheTabWindows) {
         ASSERT_NE(modal, nullptr);
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("ignoreButton")), Qt::LeftButton);
     });
-    ODCheckSheet check("Orphaned patch lists (they will NOT be saved) \r\t L\r\r");
+    CheckSheetPresenter check("Orphaned patch lists (they will NOT be saved) \r\t L\r\r");
     EXPECT_TRUE(ui.runSheet(check));
     EXPECT_FALSE(check.stopAndFix());
 

@@ -1,22 +1,22 @@
 // The document controller and the main window through their real widgets, offscreen.
-#include "ApplicationWindow.h"
+#include "ApplicationView.h"
 #include "GuiShell.h"
 #include "TestEnvironment.h"
 #include "app/DocumentController.h"
-#include "app/HelpWindow.h"
+#include "app/HelpView.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
 #include "app/OpenDevice.h"
-#include "app/PreviewWindow.h"
+#include "app/PreviewView.h"
 #include "app/WindowPlacement.h"
+#include "editors/BankSelectSheetPresenter.h"
+#include "editors/BankTabPresenter.h"
 #include "editors/BankTabView.h"
 #include "editors/BankTableModel.h"
 #include "editors/DeviceTabView.h"
+#include "editors/MainWindowPresenter.h"
 #include "editors/NameListModel.h"
-#include "editors/ODBankSelectSheet.h"
-#include "editors/ODMainWindow.h"
-#include "editors/ODReassignCSSheet.h"
-#include "editors/PatchBankVC.h"
+#include "editors/ReassignCSSheetPresenter.h"
 #include "midi/MidiTabView.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODBank.h"
@@ -182,10 +182,10 @@ TEST(DocumentWindowTest, TabsFollowTheUserAndTheStoredTab) {
     ODDeviceDocument& d = app.open(kMidnam);
     MainWindowView& w = app.window(d);
     // A device without stored settings opens on the Banks tab.
-    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kBankTab);
-    w.tabView()->setCurrentIndex(ODMainWindow::kDeviceTab);
-    EXPECT_EQ(w.presenter()->selectedTab(), ODMainWindow::kDeviceTab);
-    EXPECT_EQ(d.synth()->prefs().lastTab(), ODMainWindow::kDeviceTab);
+    EXPECT_EQ(w.tabView()->currentIndex(), MainWindowPresenter::kBankTab);
+    w.tabView()->setCurrentIndex(MainWindowPresenter::kDeviceTab);
+    EXPECT_EQ(w.presenter()->selectedTab(), MainWindowPresenter::kDeviceTab);
+    EXPECT_EQ(d.synth()->prefs().lastTab(), MainWindowPresenter::kDeviceTab);
     EXPECT_TRUE(w.deviceTab()->isVisible());
 
     // The format presets decide the filter button.
@@ -205,7 +205,7 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     BankTabView* tab = w.bankTab();
     BankTableModel* model = tab->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    w.tabView()->setCurrentIndex(MainWindowPresenter::kBankTab);
 
     QPushButton* del = button(tab, "deleteBank");
     EXPECT_FALSE(del->isEnabled());
@@ -216,13 +216,13 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     ASSERT_EQ(d.synth()->allBanks().size(), 4u);
     EXPECT_EQ(d.synth()->allBanks()[1]->name(), "Favourites");
     EXPECT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(cell(model, 1, PatchBankVC::kNameColumn), "Favourites");
+    EXPECT_EQ(cell(model, 1, BankTabPresenter::kNameColumn), "Favourites");
     EXPECT_TRUE(d.isDocumentEdited());
     EXPECT_TRUE(w.isWindowModified());
 
     // Rename in the table's editor; a name in use is refused with the alert and stays.
     const auto rename = [&](int row, const QString& text) {
-        const QModelIndex index = model->index(row, PatchBankVC::kNameColumn);
+        const QModelIndex index = model->index(row, BankTabPresenter::kNameColumn);
         selectRow(tab->table(), row);
         tab->table()->setCurrentIndex(index);
         tab->table()->edit(index);
@@ -235,7 +235,7 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     };
     rename(0, "Organ Presets");
     EXPECT_EQ(d.synth()->allBanks()[0]->name(), "Organ Presets");
-    EXPECT_EQ(cell(model, 0, PatchBankVC::kNameColumn), "Organ Presets");
+    EXPECT_EQ(cell(model, 0, BankTabPresenter::kNameColumn), "Organ Presets");
     rename(1, "Organ Presets");
     ASSERT_EQ(app.ui->alerts.size(), 1u);
     EXPECT_EQ(app.ui->alerts[0].message, "Banks MUST have unique names");
@@ -243,8 +243,8 @@ TEST(DocumentWindowTest, BankCommandsThroughTheWidgetsChangeTheDeviceAndTheTable
     EXPECT_EQ(d.synth()->allBanks()[1]->name(), "Favourites");
 
     // The channel set pop-up of a row moves the bank.
-    const QModelIndex channels = model->index(3, PatchBankVC::kChannelsColumn);
-    EXPECT_EQ(cell(model, 3, PatchBankVC::kChannelsColumn), "Rhythm");
+    const QModelIndex channels = model->index(3, BankTabPresenter::kChannelsColumn);
+    EXPECT_EQ(cell(model, 3, BankTabPresenter::kChannelsColumn), "Rhythm");
     EXPECT_TRUE(model->setData(channels, 0, Qt::EditRole));
     settle();
     EXPECT_EQ(d.synth()->channelSets()[0]->banks().size(), 4u);
@@ -419,9 +419,9 @@ TEST(DocumentWindowTest, AddBankRunsItsSheetOverTheMainWindow) {
     const BankTableModel* model = w.bankTab()->model();
     int row = -1;
     for (int r = 0; r < model->rowCount(); ++r)
-        if (cell(model, r, PatchBankVC::kNameColumn) == "User 2") row = r;
+        if (cell(model, r, BankTabPresenter::kNameColumn) == "User 2") row = r;
     ASSERT_GE(row, 0);
-    EXPECT_EQ(cell(model, row, PatchBankVC::kBs0Column), "5");
+    EXPECT_EQ(cell(model, row, BankTabPresenter::kBs0Column), "5");
     EXPECT_EQ(w.bankTab()->presenter().currentIndex(), row);
 }
 
@@ -501,7 +501,7 @@ TEST(DocumentWindowTest, PreviewShowsTheFileOfTheSaveFormatInTheSharedWindow) {
     ODDeviceDocument& d = app.open(kMidnam);
     MainWindowView& w = app.window(d);
     button(&w, "previewBtn")->click();
-    PreviewWindow& preview = app.docs().previewWindow();
+    PreviewView& preview = app.docs().previewWindow();
     EXPECT_TRUE(preview.isVisible());
     EXPECT_EQ(preview.windowTitle().toStdString(), "Tonewheel X1.midnam Preview");
     EXPECT_TRUE(preview.text().contains("<Model>Tonewheel X1</Model>"));
@@ -518,7 +518,7 @@ TEST(DocumentWindowTest, PreviewAsksTheCheckerSheetFirst) {
     // The fixture registers a patch name list no bank uses.
     ODDeviceDocument& d = app.open(OD_FIXTURES_DIR "/midnam/device_full.midnam");
     MainWindowView& w = app.window(d);
-    PreviewWindow& preview = app.docs().previewWindow();
+    PreviewView& preview = app.docs().previewWindow();
     QString report;
     const auto answer = [&](const char* buttonName) {
         whenModal<QDialog>([&report, buttonName](QDialog* sheet) {
@@ -588,7 +588,7 @@ TEST(DocumentWindowTest, AThousandBankDeviceOpensWithoutAWidgetPerRow) {
         t.restart();
         ODDeviceDocument* doc = app.docs().openFile(path.string());
         ASSERT_NE(doc, nullptr);
-        app.window(*doc).tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+        app.window(*doc).tabView()->setCurrentIndex(MainWindowPresenter::kBankTab);
         QApplication::processEvents();
         windowNs.push_back(t.nsecsElapsed());
         if (run < 4) {
@@ -663,7 +663,7 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     App app;
     ODDeviceDocument& d = app.open(kMidnam);
     MainWindowView& w = app.window(d);
-    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    w.tabView()->setCurrentIndex(MainWindowPresenter::kBankTab);
     BankTabView* tab = w.bankTab();
     BankTableModel* model = tab->model();
     QTableView* table = tab->table();
@@ -673,7 +673,7 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
     std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0, 0)}));
     ASSERT_TRUE(mime);
     EXPECT_TRUE(model->dropMimeData(mime.get(), Qt::MoveAction, 3, 0, {}));
-    EXPECT_EQ(cell(model, 2, PatchBankVC::kNameColumn), "Factory Organs");
+    EXPECT_EQ(cell(model, 2, BankTabPresenter::kNameColumn), "Factory Organs");
     EXPECT_EQ(d.synth()->allBanks()[2]->name(), "Factory Organs");
     EXPECT_EQ(tab->presenter().selectedRows(), std::vector<int>{2});
     // Not into the other channel name set.
@@ -683,36 +683,36 @@ TEST(DocumentWindowTest, BankTableDragsHeaderClicksAndBankSelectCellsReachTheirC
 
     // A click into a bank select cell runs the bank select sheet for that bank.
     app.ui->sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODBankSelectSheet&>(s);
+        auto& sheet = dynamic_cast<BankSelectSheetPresenter&>(s);
         (void)sheet.setBs0Text("9");
         return sheet.ok();
     });
     selectRow(table, 4);
-    const QRect bs0 = table->visualRect(model->index(4, PatchBankVC::kBs0Column));
+    const QRect bs0 = table->visualRect(model->index(4, BankTabPresenter::kBs0Column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, bs0.center());
     settle();
     // (Opening asked nothing: the device database question waits in the window.)
-    EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"ODBankSelectSheet"}));
-    EXPECT_EQ(cell(model, 4, PatchBankVC::kBs0Column), "9");
+    EXPECT_EQ(app.ui->sheets, (std::vector<std::string>{"BankSelectSheetPresenter"}));
+    EXPECT_EQ(cell(model, 4, BankTabPresenter::kBs0Column), "9");
 
     // A click in the channel set header with two banks selected reassigns both.
     table->selectionModel()->select(
-        QItemSelection(model->index(0, 0), model->index(1, PatchBankVC::kChannelsColumn)),
+        QItemSelection(model->index(0, 0), model->index(1, BankTabPresenter::kChannelsColumn)),
         QItemSelectionModel::ClearAndSelect);
     ASSERT_EQ(tab->presenter().selectedRows(), (std::vector<int>{0, 1}));
     app.ui->sheetAnswers.push_back([](SheetPresenter& s) {
-        auto& sheet = dynamic_cast<ODReassignCSSheet&>(s);
+        auto& sheet = dynamic_cast<ReassignCSSheetPresenter&>(s);
         sheet.selectIndex(1);
         return sheet.ok();
     });
-    emit table->horizontalHeader()->sectionClicked(PatchBankVC::kChannelsColumn);
+    emit table->horizontalHeader()->sectionClicked(BankTabPresenter::kChannelsColumn);
     settle();
     ASSERT_EQ(app.ui->sheets.size(), 2u);
-    EXPECT_EQ(app.ui->sheets[1], "ODReassignCSSheet");
+    EXPECT_EQ(app.ui->sheets[1], "ReassignCSSheetPresenter");
     EXPECT_EQ(d.synth()->channelSets()[1]->banks().size(), 3u);
     int rhythm = 0;
     for (int r = 0; r < model->rowCount(); ++r)
-        rhythm += cell(model, r, PatchBankVC::kChannelsColumn) == "Rhythm";
+        rhythm += cell(model, r, BankTabPresenter::kChannelsColumn) == "Rhythm";
     EXPECT_EQ(rhythm, 3);
 }
 
@@ -750,7 +750,7 @@ TEST(DocumentWindowTest, ChannelSetAndBankSelectSheetsCheckWhatIsTyped) {
     EXPECT_EQ(cell(w.deviceTab()->chSetModel(), 2, 0), "Bass Pedals");
 
     // The bank select sheet refuses what is not "-" or 0-127.
-    w.tabView()->setCurrentIndex(ODMainWindow::kBankTab);
+    w.tabView()->setCurrentIndex(MainWindowPresenter::kBankTab);
     BankTabView* tab = w.bankTab();
     selectRow(tab->table(), 0);
     QString refused;
@@ -772,8 +772,9 @@ TEST(DocumentWindowTest, ChannelSetAndBankSelectSheetsCheckWhatIsTyped) {
         QTest::keyClicks(bs0, "127");
         ok->click();
     });
-    QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {},
-                      tab->table()->visualRect(tab->model()->index(0, PatchBankVC::kBs0Column)).center());
+    QTest::mouseClick(
+        tab->table()->viewport(), Qt::LeftButton, {},
+        tab->table()->visualRect(tab->model()->index(0, BankTabPresenter::kBs0Column)).center());
     settle();
     EXPECT_EQ(refused, "12 invalid number");
     EXPECT_TRUE(okWhileEmpty); // OK with an empty field leaves the sheet open
@@ -828,7 +829,7 @@ TEST(DocumentWindowTest, WindowMenuListsTheOpenDocuments) {
     app.docs().closeDocument(b);
     EXPECT_EQ(titles(), QStringList{"Acme Tonewheel X1.midnam"});
     // Other windows follow the documents.
-    HelpWindow* help = app.shell->showHelp();
+    HelpView* help = app.shell->showHelp();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(titles(), (QStringList{"Acme Tonewheel X1.midnam", "Ondrelle Help"}));
 }
@@ -840,7 +841,7 @@ TEST(DocumentWindowTest, ViewMenuSwitchesTabsAndTheControlNamesPaneOfTheFrontWin
     emit view->aboutToShow();
     const QList<QAction*> actions = view->actions();
     actions[1]->trigger(); // Device
-    EXPECT_EQ(w.tabView()->currentIndex(), ODMainWindow::kDeviceTab);
+    EXPECT_EQ(w.tabView()->currentIndex(), MainWindowPresenter::kDeviceTab);
     EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+2")));
     QAction* controlNames = view->findChild<QAction*>("controlNamesAction");
     ASSERT_NE(controlNames, nullptr);
@@ -896,14 +897,14 @@ TEST(DocumentWindowTest, TheControlNamesPaneIsAResizableDockThatKeepsItsHeightAn
 
 TEST(DocumentWindowTest, HelpShowsTheUserGuide) {
     App app;
-    HelpWindow* help = app.shell->showHelp();
+    HelpView* help = app.shell->showHelp();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->browser()->toPlainText().contains("Ondrelle user guide"));
 }
 
 TEST(DocumentWindowTest, TheStartWindowOffersTheRecentFilesAndStandsInWhileNoDocumentIsOpen) {
     App app;
-    ApplicationWindow& start = app.shell->window();
+    ApplicationView& start = app.shell->window();
     EXPECT_TRUE(start.isVisible());
     EXPECT_EQ(start.recentList()->count(), 0);
     ODDeviceDocument& d = app.open(kCubase);
@@ -958,7 +959,7 @@ TEST(WindowPlacementTest, DocumentWindowsOpenOnScreenOnTheBanksTabAndDoNotCoverE
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (MainWindowView* w : {&a, &b}) {
         EXPECT_TRUE(screen.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
-        EXPECT_EQ(w->tabView()->currentIndex(), ODMainWindow::kBankTab);
+        EXPECT_EQ(w->tabView()->currentIndex(), MainWindowPresenter::kBankTab);
     }
     EXPECT_NE(a.geometry().topLeft(), b.geometry().topLeft());
 }

@@ -3,8 +3,8 @@
 #include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
-#include "formats/import/ODImportBrowser.h"
-#include "importer/ImportBrowserWindow.h"
+#include "formats/import/ImportBrowserPresenter.h"
+#include "importer/ImportBrowserView.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODBank.h"
@@ -89,16 +89,16 @@ protected:
         synth->prefs().setSynthDirty(false);
         factory = &QtWindowPorts::install(ctx.context());
     }
-    ImportBrowserWindow* open() {
+    ImportBrowserView* open() {
         TableData params = TableData::cols({"manufacturer", "model"});
         params.addRow();
         params.setObjectForField(Value("Acme"), "manufacturer");
         params.setObjectForField(Value("X1"), "model");
         port = factory->makeImportBrowser(*synth, params, [this] { ++closed; });
         if (!port) return nullptr;
-        port->makeKeyAndOrderFront();
+        port->bringToFront();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<ImportBrowserWindow*>(w); b && b->isVisible()) return b;
+            if (auto* b = qobject_cast<ImportBrowserView*>(w); b && b->isVisible()) return b;
         return nullptr;
     }
 
@@ -107,41 +107,43 @@ protected:
     fakes::FakeMidiDocument document;
     std::unique_ptr<ODSynth> synth = std::make_unique<ODSynth>();
     QtWindowPorts* factory = nullptr;
-    std::shared_ptr<ODTabWindow> port;
+    std::shared_ptr<TabWindowPort> port;
     int closed = 0;
     ModelTesters testers;
 };
 
 TEST_F(ImportView, ScansListsAndImportsIntoTheChosenBanks) {
-    ImportBrowserWindow* w = open();
+    ImportBrowserView* w = open();
     ASSERT_NE(w, nullptr);
     testers.add(w->fileTable());
     testers.add(w->listTable());
     // Only the file of the device's model is listed; the scan's bar went to the end and is gone.
-    EXPECT_EQ(column(w->fileTable(), ODImportBrowser::kFile), (std::vector<std::string>{"x1.midnam"}));
+    EXPECT_EQ(column(w->fileTable(), ImportBrowserPresenter::kFile), (std::vector<std::string>{"x1.midnam"}));
     EXPECT_EQ(w->progressBar()->value(), 100);
     EXPECT_FALSE(w->progressBar()->isVisible());
     EXPECT_FALSE(child<QPushButton>(*w, "importButton")->isEnabled());
 
     selectRow(w->fileTable(), 0);
     EXPECT_TRUE(log.contains("Adding midnam: " + (ctx.home() / "patches").string() + "/Acme/x1.midnam"));
-    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kType), (std::vector<std::string>{"P", "B"}));
-    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kName), (std::vector<std::string>{"Piano", "Strings"}));
-    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kCount), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(column(w->listTable(), ImportBrowserPresenter::kType), (std::vector<std::string>{"P", "B"}));
+    EXPECT_EQ(column(w->listTable(), ImportBrowserPresenter::kName),
+              (std::vector<std::string>{"Piano", "Strings"}));
+    EXPECT_EQ(column(w->listTable(), ImportBrowserPresenter::kCount), (std::vector<std::string>{"2", "3"}));
     // Lists named like a bank are proposed for it, which enables Import at once.
-    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kDestination),
+    EXPECT_EQ(column(w->listTable(), ImportBrowserPresenter::kDestination),
               (std::vector<std::string>{"Piano", "Strings"}));
     EXPECT_TRUE(child<QPushButton>(*w, "importButton")->isEnabled());
 
     // The destination pop-up of the second row takes it out of the import.
     auto* popup = qobject_cast<QComboBox*>(
-        w->listTable()->indexWidget(w->listTable()->model()->index(1, ODImportBrowser::kDestination)));
+        w->listTable()->indexWidget(w->listTable()->model()->index(1, ImportBrowserPresenter::kDestination)));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->itemText(0).toStdString(), "(No destination bank selected)");
     EXPECT_EQ(popup->count(), 3);
     popup->setCurrentIndex(0);
     emit popup->activated(0);
-    EXPECT_EQ(column(w->listTable(), ODImportBrowser::kDestination)[1], "(No destination bank selected)");
+    EXPECT_EQ(column(w->listTable(), ImportBrowserPresenter::kDestination)[1],
+              "(No destination bank selected)");
 
     click(*w, "importButton");
     EXPECT_EQ(patchNames(*synth->allBanks()[0]), (std::vector<std::string>{"Concert Grand", "Honky"}));
@@ -158,7 +160,7 @@ TEST_F(ImportView, ScansListsAndImportsIntoTheChosenBanks) {
 }
 
 TEST_F(ImportView, ChoosingAnotherFolderScansItAgain) {
-    ImportBrowserWindow* w = open();
+    ImportBrowserView* w = open();
     ASSERT_NE(w, nullptr);
     const fs::path elsewhere = ctx.home() / "elsewhere";
     fs::create_directories(elsewhere / "Acme");

@@ -1,12 +1,12 @@
 // The note list tab, the note window and the control name list editor through their widgets.
-#include "ApplicationWindow.h"
+#include "ApplicationView.h"
 #include "FakeMidiDevice.h"
 #include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
-#include "editors/NoteListVC.h"
-#include "editors/NoteWindowController.h"
-#include "editors/ODMainWindow.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/NoteListTabPresenter.h"
+#include "editors/NoteWindowPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/Note.h"
@@ -18,7 +18,7 @@
 #include "model/ODSynth.h"
 #include "notes/ControlNamesView.h"
 #include "notes/ListWindows.h"
-#include "notes/NoteListTab.h"
+#include "notes/NoteListTabView.h"
 #include "notes/NoteWindowView.h"
 #include "test_notes_support.h"
 #include "util/Log.h"
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(NoteViews, TabListsGroupsAndNotesFollowTheButtonsAndTheDrumPopUp) {
-    NoteListTab tab(ctx.context(), *synth);
+    NoteListTabView tab(ctx.context(), *synth);
     testers.add(tab.listTable());
     testers.add(tab.groupTable());
     testers.add(tab.groupNotesTable());
@@ -144,7 +144,7 @@ TEST_F(NoteViews, TabListsGroupsAndNotesFollowTheButtonsAndTheDrumPopUp) {
 TEST_F(NoteViews, TabReordersListsByDraggingAndTakesNotesIntoAGroup) {
     auto second = std::make_shared<ODNoteList>("Second");
     synth->addNoteList(second);
-    NoteListTab tab(ctx.context(), *synth);
+    NoteListTabView tab(ctx.context(), *synth);
     selectRow(tab.listTable(), 0);
     ASSERT_TRUE(tab.listTable()->writeRows({0}, false));
     EXPECT_TRUE(dropAbove(tab.listTable(), 2));
@@ -155,7 +155,7 @@ TEST_F(NoteViews, TabReordersListsByDraggingAndTakesNotesIntoAGroup) {
     click(tab, "addGroup");
     click(tab, "openList");
     ASSERT_EQ(noteWindows().size(), 1u);
-    NoteWindowController& window = noteWindows()[0]->presenter();
+    NoteWindowPresenter& window = noteWindows()[0]->presenter();
     ASSERT_TRUE(window.writeRows({0, 3}, false));
     EXPECT_TRUE(dropAbove(tab.groupNotesTable(), 0));
     EXPECT_EQ(column(tab.groupNotesTable(), 0).size(), 2u);
@@ -230,7 +230,7 @@ TEST_F(NoteViews, NoteWindowAddsFindsSortsDeletesAndReordersByDragging) {
     selectRows(w.table(), {0});
     QTest::keyClick(w.table(), Qt::Key_Delete);
     EXPECT_EQ(names(*empty), (std::vector<std::string>{"R5", "R1", "R2", "R3", "R6"}));
-    ApplicationWindow menus(ctx.context());
+    ApplicationView menus(ctx.context());
     auto* editDelete = menus.editMenu()->findChild<QAction*>("deleteAction");
     ASSERT_NE(editDelete, nullptr);
     selectRows(w.table(), {1});
@@ -314,7 +314,7 @@ TEST_F(NoteViews, WindowsOfADeviceWithAnOwnerHideWithItAndGoWithIt) {
 }
 
 TEST_F(NoteViews, TheListViewsFillTheMainWindowsAreasAndEnteringTheTabShowsNewLists) {
-    ODMainWindow mainWindow(ctx.context(), *synth);
+    MainWindowPresenter mainWindow(ctx.context(), *synth);
     QWidget notePage, controlArea;
     auto* notePlaceholder = new QLabel("placeholder", &notePage);
     auto* controlPlaceholder = new QLabel("placeholder", &controlArea);
@@ -327,7 +327,7 @@ TEST_F(NoteViews, TheListViewsFillTheMainWindowsAreasAndEnteringTheTabShowsNewLi
 
     // A list that arrived meanwhile (an import) shows when the user enters the tab.
     synth->addNoteList(std::make_shared<ODNoteList>("Imported"));
-    mainWindow.tabViewDidSelectTab(ODMainWindow::kNoteListTab);
+    mainWindow.tabViewDidSelectTab(MainWindowPresenter::kNoteListTab);
     EXPECT_EQ(column(tabs.noteLists->listTable(), 1), (std::vector<std::string>{"Kit", "Imported"}));
 }
 

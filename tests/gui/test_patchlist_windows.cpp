@@ -1,7 +1,7 @@
 #include "../editors/test_patchlist_fixture.h"
 #include "QtUserInterface.h"
 #include "QtWindowPorts.h"
-#include "editors/FoundWindowController.h"
+#include "editors/PatchFinderPresenter.h"
 #include "editors/PatchListWindows.h"
 
 #include <QAbstractItemModelTester>
@@ -56,7 +56,7 @@ protected:
     }
 
     /// Opens the list's window the way the bank tab does, while `device` is active.
-    PatchListWindow& open(const ODPatchListPtr& l, TestDevice& device) {
+    PatchListEditorView& open(const ODPatchListPtr& l, TestDevice& device) {
         Context::current().instance<GlobalPrefs>().setActiveSynth(device.synth.get());
         l->showWindowForBankChannel(l->anyOwner(), 0);
         Context::current().instance<GlobalPrefs>().setActiveSynth(dev.synth.get());
@@ -74,8 +74,8 @@ protected:
     static std::unique_ptr<QMimeData> dragOf(QAbstractItemModel& model, std::vector<int> rows) {
         QModelIndexList indexes;
         for (int r : rows)
-            indexes << model.index(r, ODPatchListController::kPatchNumColumn)
-                    << model.index(r, ODPatchListController::kNameColumn);
+            indexes << model.index(r, PatchListEditorPresenter::kPatchNumColumn)
+                    << model.index(r, PatchListEditorPresenter::kNameColumn);
         return std::unique_ptr<QMimeData>(model.mimeData(indexes));
     }
 
@@ -96,10 +96,10 @@ TEST_F(PatchListWindowTest, OneWindowPerListComesForwardAndShowsTheRows) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Bank A \u2014 X1"));
     EXPECT_EQ(w.counterLabel()->text().toStdString(), w.editor().counter());
     ASSERT_EQ(w.model()->rowCount(), 7);
-    EXPECT_EQ(w.model()->index(3, ODPatchListController::kNameColumn).data().toString(), "P3");
-    EXPECT_EQ(w.model()->index(3, ODPatchListController::kPatchNumColumn).data().toString(), "3");
+    EXPECT_EQ(w.model()->index(3, PatchListEditorPresenter::kNameColumn).data().toString(), "P3");
+    EXPECT_EQ(w.model()->index(3, PatchListEditorPresenter::kPatchNumColumn).data().toString(), "3");
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString(),
-              ODPatchListController::kHeaderToolTip);
+              PatchListEditorPresenter::kHeaderToolTip);
 
     w.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -115,7 +115,7 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
         ctx.context().notifications().addObserver("ODTableEditEnded", [&](const Notification&) { ++ended; });
     int row = 0;
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
-        const QModelIndex cell = w.model()->index(row, ODPatchListController::kNameColumn);
+        const QModelIndex cell = w.model()->index(row, PatchListEditorPresenter::kNameColumn);
         w.table()->setCurrentIndex(cell);
         w.table()->edit(cell);
         auto* editor = w.table()->viewport()->findChild<QLineEdit*>();
@@ -124,7 +124,8 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
         QTest::keyClicks(editor, "Grand Piano");
         QTest::keyClick(editor, key);
         EXPECT_EQ(list->patchAtIndex(std::size_t(row))->name(), "Grand Piano") << key;
-        EXPECT_EQ(w.model()->index(row, ODPatchListController::kNameColumn).data().toString(), "Grand Piano");
+        EXPECT_EQ(w.model()->index(row, PatchListEditorPresenter::kNameColumn).data().toString(),
+                  "Grand Piano");
         EXPECT_EQ(ended, row + 1);
         EXPECT_FALSE(w.editor().window().isEditing()) << "the edit ended";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -134,10 +135,10 @@ TEST_F(PatchListWindowTest, TypingANameIntoACellChangesThePatchAndReturnEnterOrT
 
     // A bank select text outside "-" and 0-127 is not taken.
     EXPECT_FALSE(
-        w.model()->setData(w.model()->index(2, ODPatchListController::kBs0Column), "200", Qt::EditRole));
+        w.model()->setData(w.model()->index(2, PatchListEditorPresenter::kBs0Column), "200", Qt::EditRole));
     EXPECT_TRUE(
-        w.model()->setData(w.model()->index(2, ODPatchListController::kBs0Column), "5", Qt::EditRole));
-    EXPECT_EQ(w.model()->index(2, ODPatchListController::kBs0Column).data().toString(), "5");
+        w.model()->setData(w.model()->index(2, PatchListEditorPresenter::kBs0Column), "5", Qt::EditRole));
+    EXPECT_EQ(w.model()->index(2, PatchListEditorPresenter::kBs0Column).data().toString(), "5");
 }
 
 TEST_F(PatchListWindowTest, HeaderClicksSortAndTheDeleteKeyRemovesTheSelection) {
@@ -146,23 +147,23 @@ TEST_F(PatchListWindowTest, HeaderClicksSortAndTheDeleteKeyRemovesTheSelection) 
     w.show();
     auto* header = w.table()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(ODPatchListController::kNameColumn) + 5, 5));
-    EXPECT_EQ(w.model()->index(0, ODPatchListController::kNameColumn).data().toString(), "P1");
-    EXPECT_EQ(w.model()->index(6, ODPatchListController::kNameColumn).data().toString(), "zebra");
+                      QPoint(header->sectionViewportPosition(PatchListEditorPresenter::kNameColumn) + 5, 5));
+    EXPECT_EQ(w.model()->index(0, PatchListEditorPresenter::kNameColumn).data().toString(), "P1");
+    EXPECT_EQ(w.model()->index(6, PatchListEditorPresenter::kNameColumn).data().toString(), "zebra");
 
     w.table()->selectRow(0);
     w.table()->setFocus();
     QTest::keyClick(w.table(), Qt::Key_Delete);
     EXPECT_EQ(list->count(), 6u);
     EXPECT_EQ(w.model()->rowCount(), 6);
-    EXPECT_EQ(w.model()->index(0, ODPatchListController::kNameColumn).data().toString(), "P2");
+    EXPECT_EQ(w.model()->index(0, PatchListEditorPresenter::kNameColumn).data().toString(), "P2");
     EXPECT_TRUE(w.editor().selectedRows().empty());
 }
 
 TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack) {
     auto& w = open(list, dev);
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto* add = dynamic_cast<ODAddPatchSheet*>(&s);
+        auto* add = dynamic_cast<AddPatchSheetPresenter*>(&s);
         if (!add) return false;
         add->setDelimiter(0);
         add->ok();
@@ -188,7 +189,7 @@ TEST_F(PatchListWindowTest, PasteAppendsTheClipboardsNamesAndCopyPutsTheListBack
 
     // Copy puts the list back on the clipboard in the export form.
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto* copy = dynamic_cast<ODCopySheet*>(&s);
+        auto* copy = dynamic_cast<CopySheetPresenter*>(&s);
         if (!copy) return false;
         for (int tag : {1, 2, 3})
             copy->setField(tag, false);
@@ -220,7 +221,7 @@ TEST_F(PatchListWindowTest, CopyOpensTheTextInTheDesktopsTextEditorWhenAsked) {
     auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto* copy = dynamic_cast<ODCopySheet*>(&s);
+        auto* copy = dynamic_cast<CopySheetPresenter*>(&s);
         if (copy) copy->ok();
         return copy != nullptr;
     });
@@ -270,7 +271,7 @@ TEST_F(PatchListWindowTest, DesktopDropsReadLocalFilesAndRefuseRemoteAddresses) 
     const auto file = ctx.home() / "names.txt";
     std::ofstream(file) << "Choir\n";
     ctx.ui().sheetAnswers.push_back([](SheetPresenter& s) {
-        auto* add = dynamic_cast<ODAddPatchSheet*>(&s);
+        auto* add = dynamic_cast<AddPatchSheetPresenter*>(&s);
         if (!add) return false;
         add->ok();
         return true;
@@ -302,7 +303,7 @@ TEST_F(PatchListWindowTest, TheFindersMatchesDragIntoAnEditorAsCopies) {
     finder.searchField()->setText("piano");
     QTest::keyClick(finder.searchField(), Qt::Key_Return);
     ASSERT_EQ(finder.model()->rowCount(), 2);
-    EXPECT_EQ(finder.model()->index(1, FoundWindowController::kNameColumn).data().toString(), "Piano 2");
+    EXPECT_EQ(finder.model()->index(1, PatchFinderPresenter::kNameColumn).data().toString(), "Piano 2");
     EXPECT_EQ(finder.windowTitle().toStdString(), finder.finder().title());
 
     auto& target = open(other, dev);
@@ -330,7 +331,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     w.show();
     w.activateWindow();
 
-    auto& add = ctx.context().instance<ODAddPatchSheet>();
+    auto& add = ctx.context().instance<AddPatchSheetPresenter>();
     add.setDefaults();
     EXPECT_TRUE(runDialog(ui, add, &w, [](QDialog& d) {
         EXPECT_EQ(d.windowModality(), Qt::WindowModal);
@@ -350,7 +351,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
     EXPECT_FALSE(add.useBS());
     EXPECT_TRUE(add.isValid());
 
-    auto& renumber = ctx.context().instance<ODRenumberSheet>();
+    auto& renumber = ctx.context().instance<RenumberSheetPresenter>();
     renumber.setChoiceRow(0);
     EXPECT_FALSE(runDialog(ui, renumber, &w, [](QDialog& d) {
         d.findChild<QRadioButton*>("renumberSelected")->click();
@@ -361,7 +362,7 @@ TEST_F(PatchListWindowTest, TheSheetsRunWindowModalAndEditTheirPresenters) {
 
     auto& bytes = Context::current().instance<GlobalPrefs>().exportArr();
     bytes = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0};
-    ODCopySheet copy(ctx.context());
+    CopySheetPresenter copy(ctx.context());
     ASSERT_EQ(copy.columns().size(), 2u);
     EXPECT_TRUE(runDialog(ui, copy, &w, [](QDialog& d) {
         auto* order = d.findChild<QTableWidget*>("columnOrder");
@@ -393,7 +394,7 @@ TEST_F(PatchListWindowTest, ALongListOpensScrollsAndSelectsAsAWhole) {
     QCoreApplication::processEvents();
     RecordProperty("elapsed_ms", int(timer.elapsed()));
     EXPECT_EQ(w.model()->rowCount(), 16384);
-    EXPECT_EQ(w.model()->index(16383, ODPatchListController::kNameColumn).data().toString(), "P16383");
+    EXPECT_EQ(w.model()->index(16383, PatchListEditorPresenter::kNameColumn).data().toString(), "P16383");
     EXPECT_EQ(w.editor().selectedRows().size(), 16384u);
     EXPECT_EQ(w.findChild<QPushButton*>("deleteButton")->isEnabled(), true);
 }

@@ -4,12 +4,12 @@
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "editors/BankTabPresenter.h"
 #include "editors/BankTabView.h"
 #include "editors/DeviceTabView.h"
-#include "editors/FoundWindowController.h"
-#include "editors/ODMainWindow.h"
-#include "editors/ODPatchListController.h"
-#include "editors/PatchBankVC.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/PatchFinderPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
 #include "editors/PatchListWindows.h"
 #include "model/ODChannelSet.h"
 #include "model/ODPatch.h"
@@ -77,7 +77,7 @@ TEST(PatchListWiringTest, TheBankTabsOpenAndTheDeviceTabsFindOpenTheseWindows) {
     ASSERT_NE(open, nullptr);
     open->click();
     ASSERT_EQ(app.windows().editors().size(), 1u);
-    PatchListWindow* editor = app.windows().editors().front();
+    PatchListEditorView* editor = app.windows().editors().front();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->editor().synth(), app.document->synth());
     ASSERT_NE(editor->editor().patchList(), nullptr);
@@ -89,9 +89,9 @@ TEST(PatchListWiringTest, TheBankTabsOpenAndTheDeviceTabsFindOpenTheseWindows) {
     ASSERT_NE(find, nullptr);
     find->click();
     ASSERT_EQ(app.windows().finders().size(), 1u);
-    PatchFinderWindow* finder = app.windows().finders().front();
+    PatchFinderView* finder = app.windows().finders().front();
     EXPECT_EQ(&finder->finder().synth(), app.document->synth());
-    EXPECT_EQ(finder->windowTitle(), FoundWindowController::kInitialTitle);
+    EXPECT_EQ(finder->windowTitle(), PatchFinderPresenter::kInitialTitle);
 
     // A closing document takes its editor and finder windows with it.
     closePatchListWindowsOf(app.shell->context(), *app.document->synth());
@@ -108,10 +108,10 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tab->findChild<QPushButton*>("openBtn")->click();
     ASSERT_EQ(app.windows().editors().size(), 1u);
-    PatchListWindow* window = app.windows().editors().front();
+    PatchListEditorView* window = app.windows().editors().front();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    const auto& columns = ODPatchListController::kColumns;
+    const auto& columns = PatchListEditorPresenter::kColumns;
     const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
     const ODPatchPtr patch = window->editor().patchList()->patchAtIndex(0);
     const std::string oldName = patch->name();
@@ -162,7 +162,7 @@ TEST(PatchListWiringTest, TheEditMenusCommandsActOnTheActivePatchListWindowAndLe
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tab->findChild<QPushButton*>("openBtn")->click();
     ASSERT_EQ(app.windows().editors().size(), 1u);
-    PatchListWindow* window = app.windows().editors().front();
+    PatchListEditorView* window = app.windows().editors().front();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->table()->setFocus();
@@ -190,7 +190,7 @@ TEST(PatchListWiringTest, TheEditMenusCommandsActOnTheActivePatchListWindowAndLe
     EXPECT_EQ(int(window->table()->selectionModel()->selectedRows().size()), window->model()->rowCount());
 
     // Typing a name, Ctrl+C and Ctrl+V are the text field's: its text, not the list.
-    const auto& columns = ODPatchListController::kColumns;
+    const auto& columns = PatchListEditorPresenter::kColumns;
     const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
     const QModelIndex index = window->model()->index(0, nameColumn);
     window->table()->setCurrentIndex(index);
@@ -230,7 +230,7 @@ TEST(PatchListWiringTest, TheDeviceTabsListsOpenTheEditorAndItsNoteNamesSetTheSe
     ASSERT_NE(noteNames, nullptr);
     ASSERT_GE(noteNames->count(), 2);
     emit noteNames->activated(1);
-    const SynthVC& device = app.main().presenter()->synthVC();
+    const DeviceTabPresenter& device = app.main().presenter()->synthVC();
     ASSERT_TRUE(device.selectedChannelSet());
     EXPECT_EQ(device.selectedChannelSet()->noteList(), app.document->synth()->noteLists().front());
     EXPECT_EQ(noteNames->currentIndex(), 1);
@@ -242,7 +242,7 @@ TEST(PatchListWiringTest, DoubleClickAndEnterOpenABankAndF2RenamesIt) {
     App app;
     ASSERT_NE(app.document, nullptr);
     QTableView* table = app.main().bankTab()->table();
-    const QModelIndex name = table->model()->index(0, PatchBankVC::kNameColumn);
+    const QModelIndex name = table->model()->index(0, BankTabPresenter::kNameColumn);
     table->selectionModel()->select(name, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table->setCurrentIndex(name);
     // A double-click on the name opens the list, it does not rename.
@@ -275,7 +275,7 @@ TEST(PatchListWiringTest, TheDeviceTabsListsAndTheFindersRowsOpenOnDoubleClickAn
     };
 
     // The device tab's patch name lists: double-click and Enter open, F2 renames.
-    app.main().showTab(ODMainWindow::kDeviceTab);
+    app.main().showTab(MainWindowPresenter::kDeviceTab);
     QTableView* lists = app.main().deviceTab()->listsTable();
     const QModelIndex list = lists->model()->index(1, 0);
     lists->setCurrentIndex(list);
@@ -296,15 +296,15 @@ TEST(PatchListWiringTest, TheDeviceTabsListsAndTheFindersRowsOpenOnDoubleClickAn
 
     // The finder's matches open the editor of the bank that holds the patch (closing the
     // document's editors closes its finder too).
-    auto openFinder = [&app]() -> PatchFinderWindow* {
+    auto openFinder = [&app]() -> PatchFinderView* {
         app.main().deviceTab()->findChild<QPushButton*>("finderBtn")->click();
         EXPECT_EQ(app.windows().finders().size(), 1u);
-        PatchFinderWindow* finder = app.windows().finders().front();
+        PatchFinderView* finder = app.windows().finders().front();
         finder->finder().setFindTarget("8");
         QApplication::processEvents();
         return finder;
     };
-    PatchFinderWindow* finder = openFinder();
+    PatchFinderView* finder = openFinder();
     QTableView* found = finder->findChild<QTableView*>("finderTable");
     ASSERT_NE(found, nullptr);
     ASSERT_GT(found->model()->rowCount(), 1);
@@ -336,7 +336,7 @@ TEST(PatchListWiringTest, APatchListWindowOpensWithTheSizeAndPlaceTheLastOneHad)
     auto* open = app.main().bankTab()->findChild<QPushButton*>("openBtn");
     open->click();
     ASSERT_EQ(app.windows().editors().size(), 1u);
-    PatchListWindow* first = app.windows().editors().front();
+    PatchListEditorView* first = app.windows().editors().front();
     first->setGeometry(QRect(60, 120, 400, 380));
     const QRect frame = first->geometry(); // as the window took it (it has a least width)
     first->close();

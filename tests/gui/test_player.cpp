@@ -2,12 +2,12 @@
 #include "QtWindowPorts.h"
 #include "SMFWriter.h"
 #include "TestEnvironment.h"
+#include "editors/AuditionControlsPresenter.h"
 #include "editors/EditorPorts.h"
-#include "editors/ODAuditionControls.h"
 #include "midi/MIDIFilePlayer.h"
-#include "midi/MIDIFilePlayerUI.h"
+#include "midi/MidiFilePlayerPresenter.h"
 #include "notes/ListWindows.h"
-#include "player/PlayerWindow.h"
+#include "player/MidiFilePlayerView.h"
 #include "test_notes_support.h"
 #include "util/Log.h"
 
@@ -38,13 +38,13 @@ protected:
         std::ofstream(ctx.home() / "Broken.mid") << "not a MIDI file";
         factory = &QtWindowPorts::install(ctx.context());
     }
-    PlayerWindow& show() {
+    MidiFilePlayerView& show() {
         ctx.context().instance<MIDIFilePlayer>().activateWindow();
-        PlayerWindow* w = playerWindow(ctx.context());
+        MidiFilePlayerView* w = playerWindow(ctx.context());
         EXPECT_NE(w, nullptr);
         return *w;
     }
-    void add(PlayerWindow& w, const fs::path& path) {
+    void add(MidiFilePlayerView& w, const fs::path& path) {
         ctx.ui().panelAnswers.push_back(PanelResult{{path.string()}, 0});
         w.addButton()->click();
     }
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(PlayerView, AddsRenamesSwitchesTracksAndDeletesAuditionFiles) {
-    PlayerWindow& w = show();
+    MidiFilePlayerView& w = show();
     EXPECT_TRUE(w.isVisible());
     testers.add(w.fileTable());
     testers.add(w.trackTable());
@@ -114,11 +114,11 @@ TEST_F(PlayerView, AddsRenamesSwitchesTracksAndDeletesAuditionFiles) {
 }
 
 TEST_F(PlayerView, AnEditorsFilePopUpAndTheWindowFollowEachOther) {
-    PlayerWindow& w = show();
+    MidiFilePlayerView& w = show();
     add(w, ctx.home() / "Tune.mid");
     int changes = 0;
     const int owner = 0;
-    ODAuditionControls controls(ctx.context(), &owner, [&] { ++changes; });
+    AuditionControlsPresenter controls(ctx.context(), &owner, [&] { ++changes; });
     controls.load();
     EXPECT_EQ(controls.midiFileNames(), (std::vector<std::string>{"Tune"}));
 

@@ -63,7 +63,7 @@ TEST(GuiShellTest, StartsThroughTheSequenceWithMenusAndNoDocumentWindow) {
     EXPECT_TRUE(s.shell->context().settings().boolForKey(keys::emptyBanks));
     EXPECT_EQ(s.shell->delegate().launchFiles(), (std::vector<std::string>{"/some/where/Device.midnam"}));
 
-    ApplicationWindow& w = s.shell->window();
+    ApplicationView& w = s.shell->window();
     EXPECT_TRUE(w.isVisible());
     std::vector<std::string> menus;
     for (const QAction* a : w.menuBar()->actions())
@@ -123,7 +123,7 @@ TEST(GuiShellTest, PreferencesPanelEditsSettingsAndFollowsPresets) {
     Shell s;
     s.shell->start();
     s.shell->window().preferencesAction()->trigger();
-    PreferencesPanel* panel = s.shell->preferencesPanel();
+    PreferencesDialog* panel = s.shell->preferencesPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->findChildren<QCheckBox*>().size(), 16);

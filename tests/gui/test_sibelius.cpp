@@ -3,14 +3,14 @@
 #include "QtWindowPorts.h"
 #include "TestEnvironment.h"
 #include "editors/EditorPorts.h"
-#include "formats/sibelius/ODSibeliusExporter.h"
+#include "formats/sibelius/SibeliusExporterPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
 #include "notes/ListWindows.h"
-#include "sibelius/SibeliusExporterWindow.h"
+#include "sibelius/SibeliusExporterView.h"
 #include "test_notes_support.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -49,12 +49,12 @@ protected:
         synth->setStartingUp(false);
         factory = &QtWindowPorts::install(ctx.context());
     }
-    SibeliusExporterWindow* open() {
+    SibeliusExporterView* open() {
         auto port = factory->makeSibeliusExporter(*synth, synth->allBanks());
         if (!port) return nullptr;
-        port->makeKeyAndOrderFront();
+        port->bringToFront();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<SibeliusExporterWindow*>(w); s && s->isVisible()) return s;
+            if (auto* s = qobject_cast<SibeliusExporterView*>(w); s && s->isVisible()) return s;
         return nullptr;
     }
 
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(SibeliusView, ExportWritesTheHeaderOfTheControlsWhereThePanelSays) {
-    SibeliusExporterWindow* w = open();
+    SibeliusExporterView* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_NE(child<QLabel>(*w, "summary")->text().indexOf("2 programs in 1 banks"), -1);
     child<QRadioButton>(*w, "countFrom1")->setChecked(true);
@@ -97,7 +97,7 @@ TEST_F(SibeliusView, ExportWritesTheHeaderOfTheControlsWhereThePanelSays) {
 }
 
 TEST_F(SibeliusView, ACancelledPanelWritesNothingAndCancelJustCloses) {
-    SibeliusExporterWindow* w = open();
+    SibeliusExporterView* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->exportSet());
     EXPECT_EQ(ctx.ui().panels.size(), 1u);

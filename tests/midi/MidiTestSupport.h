@@ -1,7 +1,7 @@
 #pragma once
 #include "TestEnvironment.h"
 #include "midi/RMIDI.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ inline Bytes bytesOf(std::span<const std::uint8_t> s) {
 class VirtualMidiTest : public ::testing::Test {
 protected:
     VirtualMidiTest() { ctx.settings().setOverride("OD_midiBackend", Value("virtual")); }
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     RMIDI& midi() { return ctx.context().instance<RMIDI>(); }
     void settle() { ctx.loop().drain(); }
     fakes::TestContext ctx;

@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "midi/HostTime.h"
 #include "midi/RMIDI.h"
-#include "midi/alsa/AlsaMIDIBackend.h"
+#include "midi/alsa/AlsaMidiBackend.h"
 #include "util/Defaults.h"
 
 #include <alsa/asoundlib.h>

@@ -1,6 +1,6 @@
 #include "MidiTestSupport.h"
-#include "midi/alsa/AlsaMIDIBackend.h"
-#include "midi/jack/JackMIDIBackend.h"
+#include "midi/alsa/AlsaMidiBackend.h"
+#include "midi/jack/JackMidiBackend.h"
 #include "util/Log.h"
 
 #include <chrono>
@@ -47,12 +47,12 @@ TEST(BackendOpen, ReportWhyTheyCannotOpen) {
     fakes::TestContext ctx;
     std::string why;
     if (!alsaSequencerPresent()) {
-        EXPECT_FALSE(openAlsaMIDIBackend(ctx.context(), "t", &why));
+        EXPECT_FALSE(openAlsaMidiBackend(ctx.context(), "t", &why));
         EXPECT_EQ(why, "no ALSA sequencer device");
     }
-    JackMIDIConfig cfg;
+    JackMidiConfig cfg;
     cfg.serverName = "ondrelle-no-such-server";
-    EXPECT_FALSE(openJackMIDIBackend(ctx.context(), "t", cfg, &why));
+    EXPECT_FALSE(openJackMidiBackend(ctx.context(), "t", cfg, &why));
     EXPECT_EQ(why, "no JACK server answers");
 }
 

@@ -4,7 +4,7 @@
 #include "midi/ClockOffset.h"
 #include "midi/HostTime.h"
 #include "midi/RMIDI.h"
-#include "midi/jack/JackMIDIBackend.h"
+#include "midi/jack/JackMidiBackend.h"
 #include "util/Defaults.h"
 #include "util/Log.h"
 
@@ -205,7 +205,7 @@ TEST_F(JackLive, SendsMessagesWithTheirTimingAndReportsSetupChanges) {
     EXPECT_EQ(dest->model(), "X1");
     EXPECT_EQ(dest->uid(), RMIDIUniqueIDFor("X1", "midi_in"));
     dest->useOutPort("synth");
-    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    auto* jack = dynamic_cast<JackMidiBackend*>(&midi.backend());
     ASSERT_TRUE(jack);
     EXPECT_TRUE(receiver->connectedTo(jack->clientName() + ":synth"));
 
@@ -314,7 +314,7 @@ TEST_F(JackLive, FlushDropsPendingOutputAndAVanishedPortGetsNothing) {
     EXPECT_TRUE(live->turnUntil([&] { return destinationNamed(midi, "X1:midi_in") == nullptr; }, 3.0));
     EXPECT_FALSE(dest->sendMIDI(RMIDIMsg::programChange(0, 1)));
     std::this_thread::sleep_for(300ms);
-    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    auto* jack = dynamic_cast<JackMidiBackend*>(&midi.backend());
     ASSERT_TRUE(jack);
     EXPECT_EQ(jack->pendingEvents(), 0u);
 }
@@ -323,7 +323,7 @@ TEST_F(JackLive, IncomingMidiReachesTheInputPortsReadProcedureOnTheJackThread) {
     fakes::JackTestSender keys(server->name(), "Keys", {0x93, 64, 99});
     ASSERT_TRUE(keys.ok());
     std::string why;
-    auto backend = openJackMIDIBackend(*live->context, "RMIDIIn", {}, &why);
+    auto backend = openJackMidiBackend(*live->context, "RMIDIIn", {}, &why);
     ASSERT_TRUE(backend) << why;
     // Written on the JACK thread, read here only after `count` says so.
     std::array<std::uint8_t, 3> last{};
@@ -370,7 +370,7 @@ TEST_F(JackLive, EveryEventHoldsOneCompleteMessageAndSysexArrivesWhole) {
         EXPECT_EQ(receiver->dataOf(i), want[i]) << "event " << i;
     // The messages of one packet share their frame.
     EXPECT_EQ(receiver->event(0).frame, receiver->event(2).frame);
-    auto* jack = dynamic_cast<JackMIDIBackend*>(&midi.backend());
+    auto* jack = dynamic_cast<JackMidiBackend*>(&midi.backend());
     ASSERT_TRUE(jack);
     EXPECT_EQ(jack->stats().dropped, 0u);
     EXPECT_EQ(jack->pendingEvents(), 0u);

@@ -19,7 +19,7 @@ RMIDIPacketList listOf(const Packets& packets) {
 
 std::vector<std::pair<std::uint64_t, Bytes>> split(const Packets& packets, std::string* problem = nullptr) {
     MidiMessageList out;
-    const bool ok = splitMIDIMessages(listOf(packets), out);
+    const bool ok = splitMidiMessages(listOf(packets), out);
     if (problem) *problem = out.problem();
     EXPECT_EQ(ok, out.problem().empty());
     std::vector<std::pair<std::uint64_t, Bytes>> messages;
@@ -129,8 +129,8 @@ TEST(MidiMessages, BytesThatMakeNoCompleteMessageFailTheListAndSayWhere) {
     }
     // A list reused after a failure starts clean.
     MidiMessageList out;
-    EXPECT_FALSE(splitMIDIMessages(listOf({{0, {0xF0, 0x01}}}), out));
-    EXPECT_TRUE(splitMIDIMessages(listOf({{0, {0xF8}}}), out));
+    EXPECT_FALSE(splitMidiMessages(listOf({{0, {0xF0, 0x01}}}), out));
+    EXPECT_TRUE(splitMidiMessages(listOf({{0, {0xF8}}}), out));
     EXPECT_EQ(out.problem(), "");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out.longest(), 1u);

@@ -43,7 +43,7 @@ protected:
     ~PlayerTest() override { ctx.context().instance<RMIDIThreadState>().setChannel(0); }
 
     MIDIFilePlayer& player() { return ctx.context().instance<MIDIFilePlayer>(); }
-    const std::vector<VirtualMIDIStudio::Delivery>& sent() { return studio().delivered("Synth"); }
+    const std::vector<VirtualMidiStudio::Delivery>& sent() { return studio().delivered("Synth"); }
     /// Delivers everything scheduled (moving the clock past the last packet).
     void deliverAll() {
         ctx.clock().advanceSeconds(60);

@@ -1,11 +1,11 @@
 #include "MidiTestSupport.h"
 #include "SMFWriter.h"
 #include "midi/MIDIFilePlayer.h"
-#include "midi/MIDIFilePlayerUI.h"
+#include "midi/MidiFilePlayerPresenter.h"
 
 using namespace ondrelle;
 using ondrelle::fakes::SMFWriter;
-using Reload = MIDIFilePlayerUI::Reload;
+using Reload = MidiFilePlayerPresenter::Reload;
 
 namespace {
 
@@ -22,8 +22,8 @@ protected:
         }
     }
     MIDIFilePlayer& player() { return ctx.context().instance<MIDIFilePlayer>(); }
-    MIDIFilePlayerUI& window() {
-        MIDIFilePlayerUI& ui = player().activateWindow();
+    MidiFilePlayerPresenter& window() {
+        MidiFilePlayerPresenter& ui = player().activateWindow();
         ui.setReloadHandler([this](Reload r) { reloads.push_back(r); });
         return ui;
     }
@@ -34,7 +34,7 @@ TEST_F(PlayerUITest, ShowingSelectsTheFirstFileAndItsTracks) {
     EXPECT_EQ(player().activeFilename(), "b"); // the last one added
     EXPECT_EQ(player().ui(), nullptr);
     int shown = 0;
-    MIDIFilePlayerUI& ui = window();
+    MidiFilePlayerPresenter& ui = window();
     ui.setShowHandler([&] { ++shown; });
     ui.show();
     EXPECT_EQ(shown, 1);
@@ -53,7 +53,7 @@ TEST_F(PlayerUITest, ShowingSelectsTheFirstFileAndItsTracks) {
 }
 
 TEST_F(PlayerUITest, SelectingRowsActivatesFilesAndDeleteFollowsTheSelection) {
-    MIDIFilePlayerUI& ui = window();
+    MidiFilePlayerPresenter& ui = window();
     ui.selectFileRow(1);
     EXPECT_EQ(player().activeFilename(), "b");
     EXPECT_EQ(ui.numberOfTrackRows(), 2u);
@@ -81,7 +81,7 @@ TEST_F(PlayerUITest, SelectingRowsActivatesFilesAndDeleteFollowsTheSelection) {
 }
 
 TEST_F(PlayerUITest, AddAsksForAMidiFileAndRenameEditsTheName) {
-    MIDIFilePlayerUI& ui = window();
+    MidiFilePlayerPresenter& ui = window();
     ui.addFile(); // cancelled
     ASSERT_EQ(ctx.ui().panels.size(), 1u);
     EXPECT_EQ(ctx.ui().panels[0].fileTypes, (std::vector<std::string>{"mid", "MID", "rmi", "RMI", ""}));

@@ -109,7 +109,7 @@ TEST(ODNoteList, NotesAndGroupsStayConsistent) {
     EXPECT_EQ(list.groupNameForNote(*snare), "");
 }
 
-class RecordingPatch : public ODNoteListSubscriber {
+class RecordingPatch : public NoteListSubscriber {
 public:
     std::vector<std::string> calls;
     void sendPatchChange(ODNoteList* l) override { calls.push_back("sendPatchChange " + l->name()); }
@@ -128,7 +128,7 @@ TEST(ODNoteList, SubscribersAreToldOnTheNextTurn) {
     list->addSubscriber(std::shared_ptr<RecordingPatch>());
     EXPECT_EQ(list->subscriberCount(), 2u);
 
-    list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
+    list->notifySubscribers(&NoteListSubscriber::removeNoteList);
     EXPECT_TRUE(p1->calls.empty()); // not at once
     // The list may be dropped before the turn: the task keeps it for the comparison.
     std::weak_ptr<ODNoteList> weak = list;
@@ -140,7 +140,7 @@ TEST(ODNoteList, SubscribersAreToldOnTheNextTurn) {
     EXPECT_TRUE(weak.expired());
 }
 
-class OtherSubscriber : public ODNoteListSubscriber {
+class OtherSubscriber : public NoteListSubscriber {
 public:
     int calls = 0;
     void sendPatchChange(ODNoteList*) override { ++calls; }
@@ -204,8 +204,8 @@ TEST(ODNoteList, NoteWindowOpensOnceAndFollowsTheName) {
     EXPECT_TRUE(list->openWindow());
     list->setName("Kit 2");
     list->moveWindowToFront();
-    EXPECT_EQ(w->calls, (std::vector<std::string>{"setNotes", "makeKeyAndOrderFront", "makeKeyAndOrderFront",
-                                                  "setTitle Kit 2", "redraw", "orderFront"}));
+    EXPECT_EQ(w->calls, (std::vector<std::string>{"setNotes", "bringToFront", "bringToFront",
+                                                  "setTitle Kit 2", "redraw", "raiseWindow"}));
     list->closingWindow();
     EXPECT_FALSE(list->openWindow());
     list->showWindowWithChannel(0);

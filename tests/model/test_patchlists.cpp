@@ -267,7 +267,7 @@ TEST_F(ModelTest, EditorWindowGoesThroughTheFactory) {
     EXPECT_EQ(factory.patchListRequests[0].channel, 3);
     EXPECT_TRUE(list->openWindow());
     auto& window = *factory.patchListWindows[0];
-    EXPECT_EQ(window.calls, (Names{"makeKeyAndOrderFront", "makeKeyAndOrderFront"}));
+    EXPECT_EQ(window.calls, (Names{"bringToFront", "bringToFront"}));
     window.calls.clear();
     list->addPatch(patch("p", 0, 0, 0)); // a sequence change reloads the editor
     EXPECT_EQ(window.calls, Names{"reload"});

@@ -1,7 +1,7 @@
 #include "FakeWindowPorts.h"
 #include "ModelTestSupport.h"
 #include "midi/RMIDI.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
 
@@ -13,7 +13,7 @@ using test::NotificationLog;
 using test::patch;
 using Names = std::vector<std::string>;
 
-struct RecordingSynthView final : ODSynthView {
+struct RecordingSynthView final : DeviceTabPort {
     int refreshes = 0;
     void refresh() override { ++refreshes; }
 };
@@ -77,7 +77,7 @@ TEST_F(ModelTest, ReadSysexIDTakesTheRoutedPortsDeviceID) {
     EXPECT_EQ(view.refreshes, 1);
 
     ctx.settings().setOverride("OD_midiBackend", Value("virtual"));
-    auto& studio = ctx.context().instance<VirtualMIDIStudio>();
+    auto& studio = ctx.context().instance<VirtualMidiStudio>();
     studio.addDestination("Zero", "", "", "Virtual", 0);
     studio.addDestination("Seventeen", "", "", "Virtual", 0x111);
     auto& midi = ctx.context().instance<RMIDI>();
@@ -103,9 +103,9 @@ TEST_F(ModelTest, UpdateAllBanksGivesEachSetItsRange) {
     takeEdits();
     NotificationLog posts(ctx.notifications());
     synth->updateAllBanks();
-    EXPECT_EQ(a->range(), (ODRange{0, 3}));
-    EXPECT_EQ(b->range(), (ODRange{3, 0}));
-    EXPECT_EQ(c->range(), (ODRange{3, 2})); // location = the banks of the sets before it
+    EXPECT_EQ(a->range(), (IndexRange{0, 3}));
+    EXPECT_EQ(b->range(), (IndexRange{3, 0}));
+    EXPECT_EQ(c->range(), (IndexRange{3, 2})); // location = the banks of the sets before it
     ASSERT_EQ(synth->countOfAllBanks(), 5u);
     EXPECT_EQ(synth->allBanks()[3], c->banks()[0]);
     EXPECT_EQ(posts.count("BanksUpdate", synth.get()), 1u);
@@ -140,7 +140,7 @@ TEST_F(ModelTest, BankOperationsWithoutAChannelSetAlert) {
 
     addSet("S", "1");
     ctx.ui().alerts.clear();
-    EXPECT_EQ(synth->channelSetIndexFoBank(bank.get()), -1);
+    EXPECT_EQ(synth->channelSetIndexForBank(bank.get()), -1);
     EXPECT_FALSE(synth->setCurrentChannelSetFromBank(bank));
     synth->moveBankToChannelSet(bank, 0);
     ASSERT_EQ(ctx.ui().alerts.size(), 3u);
@@ -206,7 +206,7 @@ TEST_F(ModelTest, MovingBanks) {
     synth->moveBankToChannelSet(x, 1);
     EXPECT_EQ(a->banks(), ODBankArray{y});
     EXPECT_EQ(b->banks(), ODBankArray{x});
-    EXPECT_EQ(b->range(), (ODRange{1, 1}));
+    EXPECT_EQ(b->range(), (IndexRange{1, 1}));
     synth->moveBankToChannelSet(x, 1); // into its own set: kept, not lost
     EXPECT_EQ(b->banks(), ODBankArray{x});
     synth->moveBankToChannelSet(x, 7); // no such set
@@ -446,11 +446,11 @@ TEST_F(ModelTest, FinderAndCheckerGoThroughPorts) {
     ASSERT_EQ(factory.finderWindows.size(), 1u);
     EXPECT_EQ(factory.finderRequests[0], synth.get());
     EXPECT_EQ(synth->fwc(), factory.finderWindows[0]);
-    EXPECT_EQ(factory.finderWindows[0]->calls, (Names{"setTitle Find Patches", "makeKeyAndOrderFront"}));
+    EXPECT_EQ(factory.finderWindows[0]->calls, (Names{"setTitle Find Patches", "bringToFront"}));
 }
 
 TEST_F(ModelTest, TransmitsToTheRoutedSynthPort) {
-    auto& studio = ctx.context().instance<VirtualMIDIStudio>();
+    auto& studio = ctx.context().instance<VirtualMidiStudio>();
     studio.addDestination("Synth In");
     auto dest = ctx.context().instance<RMIDI>().destinations().at(0);
     dest->useOutPort("synth");

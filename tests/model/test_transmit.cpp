@@ -4,7 +4,7 @@
 #include "midi/RMIDI.h"
 #include "midi/RMIDIMsg.h"
 #include "midi/SynthPrefs.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "model/Cmsg.h"
 #include "model/MIDIBlock.h"
 #include "model/Note.h"
@@ -32,7 +32,7 @@ protected:
         Context::current().instance<GlobalPrefs>().setActiveSynth(&device);
         ctx.context().instance<RMIDIThreadState>().setChannel(0);
     }
-    VirtualMIDIStudio& studio() { return ctx.context().instance<VirtualMIDIStudio>(); }
+    VirtualMidiStudio& studio() { return ctx.context().instance<VirtualMidiStudio>(); }
     std::vector<Bytes> sent() {
         studio().deliverDue();
         std::vector<Bytes> out;

@@ -2,7 +2,7 @@
 
 #include "app/ODDeviceDocument.h"
 #include "app/ODDocumentPorts.h"
-#include "devicedb/ODSetupWizard.h"
+#include "devicedb/SetupWizardPresenter.h"
 #include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"
 #include "midnam/XMLReader.h"
@@ -46,7 +46,7 @@ std::string plain(std::string text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-class WizardCaller final : public ODSetupWizardCaller {
+class WizardCaller final : public SetupWizardCaller {
 public:
     explicit WizardCaller(ODDeviceDocument& d)
         : document_(d) {}
@@ -111,7 +111,7 @@ private:
     DocumentsPresenter& p_;
 };
 
-DocumentsPresenter::DocumentsPresenter(Context& context, DocumentsView& view)
+DocumentsPresenter::DocumentsPresenter(Context& context, DocumentsViewPort& view)
     : context_(context)
     , view_(view) {}
 
@@ -243,7 +243,7 @@ ODDeviceDocument* DocumentsPresenter::openFile(const std::string& path) {
 
 void DocumentsPresenter::showSetupAssistant(ODDeviceDocument& document, const std::string& title) {
     ODLog("Showing " + title);
-    ODSetupWizard wizard(context_);
+    SetupWizardPresenter wizard(context_);
     WizardCaller caller(document);
     wizard.setCaller(&caller);
     (void)context_.ui().runSheet(wizard);

@@ -12,13 +12,13 @@ namespace ondrelle {
 
 class Context;
 class ODDeviceDocument;
-class ODSetupWizard;
+class SetupWizardPresenter;
 
 /// What the documents ask of the windows that show them. The GUI makes a main window per
 /// document; tests record the calls.
-class DocumentsView {
+class DocumentsViewPort {
 public:
-    virtual ~DocumentsView() = default;
+    virtual ~DocumentsViewPort() = default;
     /// Makes the document's main window when it has none, and brings it to the front.
     virtual void showDocumentWindow(ODDeviceDocument& document) = 0;
     /// The document closed: its windows go (before its device does).
@@ -39,7 +39,7 @@ public:
     static constexpr std::string_view kRecentDocumentsKey = keys::recentDocuments;
     static constexpr int kMaxRecentDocuments = 10;
 
-    DocumentsPresenter(Context& context, DocumentsView& view);
+    DocumentsPresenter(Context& context, DocumentsViewPort& view);
     ~DocumentsPresenter();
     DocumentsPresenter(const DocumentsPresenter&) = delete;
     DocumentsPresenter& operator=(const DocumentsPresenter&) = delete;
@@ -94,7 +94,7 @@ private:
     void reap();
 
     Context& context_;
-    DocumentsView& view_;
+    DocumentsViewPort& view_;
     std::vector<Entry> entries_;
     std::function<void(const std::string&)> openMiddev_;
     int depth_ = 0;

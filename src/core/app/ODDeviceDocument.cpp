@@ -3,7 +3,7 @@
 #include "app/ODDocumentPorts.h"
 #include "app/OpenDevice.h"
 #include "devicedb/ODDeviceDB.h"
-#include "devicedb/ODSetupWizard.h"
+#include "devicedb/SetupWizardPresenter.h"
 #include "formats/ReaderEntries.h"
 #include "formats/SequencerFormats.h"
 #include "formats/cubase/ODCubaseModule.h"
@@ -304,7 +304,7 @@ void ODDeviceDocument::showDatabaseNotice(bool shown) {
 
 namespace {
 /// Takes the names the assistant settled on; the document stays open with its edits.
-class LocateCaller final : public ODSetupWizardCaller {
+class LocateCaller final : public SetupWizardCaller {
 public:
     explicit LocateCaller(ODSynth& synth)
         : synth_(synth) {}
@@ -324,7 +324,8 @@ private:
 void ODDeviceDocument::locateInDeviceDatabase() {
     if (!synth_) return;
     Context& context = context_;
-    ODSetupWizard wizard(context, ODSetupWizard::kCheckNames, synth_->manufacturer(), synth_->model());
+    SetupWizardPresenter wizard(context, SetupWizardPresenter::kCheckNames, synth_->manufacturer(),
+                                synth_->model());
     LocateCaller caller(*synth_);
     wizard.setCaller(&caller);
     (void)context.ui().runSheet(wizard);

@@ -80,16 +80,16 @@ void ODErrorChecker::orphanModes() {
     msgOut_ += "\r";
 }
 
-bool ODErrorCheckerPort::containsProblems(ODSynth& synth) {
+bool ConsistencyChecker::containsProblems(ODSynth& synth) {
     ODErrorChecker checker(synth);
     if (!checker.hasProblems()) return false;
-    ODCheckSheet sheet(checker.msgOut());
+    CheckSheetPresenter sheet(checker.msgOut());
     if (Context* context = synth.context()) (void)context->ui().runSheet(sheet);
     return sheet.stopAndFix();
 }
 
 void installErrorChecker(Context& context) {
-    context.instance<ModelPorts>().setConsistencyChecker(std::make_unique<ODErrorCheckerPort>());
+    context.instance<ModelPorts>().setConsistencyChecker(std::make_unique<ConsistencyChecker>());
 }
 
 } // namespace ondrelle

@@ -35,13 +35,15 @@ private:
 
 /// The sheet showing the checker's report: the user stops to fix the device (cancel, the
 /// default) or goes on (ignore).
-class ODCheckSheet final : public SheetPresenter {
+class CheckSheetPresenter final : public SheetPresenter {
 public:
-    explicit ODCheckSheet(std::string msg)
+    explicit CheckSheetPresenter(std::string msg)
         : errMsg_(std::move(msg)) {}
-    [[nodiscard]] static ODCheckSheet initWithMsg(std::string msg) { return ODCheckSheet(std::move(msg)); }
+    [[nodiscard]] static CheckSheetPresenter initWithMsg(std::string msg) {
+        return CheckSheetPresenter(std::move(msg));
+    }
 
-    [[nodiscard]] std::string sheetKind() const override { return "ODCheckSheet"; }
+    [[nodiscard]] std::string sheetKind() const override { return "CheckSheetPresenter"; }
     [[nodiscard]] const std::string& errMsg() const { return errMsg_; }
     [[nodiscard]] bool stopAndFix() const { return stopAndFix_; }
     /// Ends the sheet; the user stops to fix.
@@ -56,7 +58,7 @@ private:
 
 /// The model's checker port: runs the checker and, when it found problems, the sheet through
 /// the UserInterface port; answers whether the user chose to stop and fix.
-class ODErrorCheckerPort final : public ODConsistencyChecker {
+class ConsistencyChecker final : public ConsistencyCheckerPort {
 public:
     bool containsProblems(ODSynth& synth) override;
 };

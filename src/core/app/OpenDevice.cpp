@@ -1,7 +1,7 @@
 #include "app/OpenDevice.h"
 
 #include "app/ODDeviceDocument.h"
-#include "devicedb/ODMultiModelSheet.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
@@ -28,7 +28,7 @@ MidnamReader::Options midnamReadOptions(Context& context, const std::optional<st
     o.context = &context;
     o.preferredModel = model;
     o.chooseModel = [&ui = context.ui(), cancelled](const std::vector<std::string>& models) {
-        return ODMultiModelSheet::chooseModel(ui, models, cancelled);
+        return MultiModelSheetPresenter::chooseModel(ui, models, cancelled);
     };
     return o;
 }

@@ -41,7 +41,7 @@ struct OpenedDevice {
                                           const OpenDeviceOptions& options = {});
 
 /// The MIDNAM reader's options of a document: the model given, else the model-choice sheet
-/// (ODMultiModelSheet) through the UserInterface port. `cancelled`, when given, is set when the
+/// (MultiModelSheetPresenter) through the UserInterface port. `cancelled`, when given, is set when the
 /// user cancelled the choice.
 [[nodiscard]] MidnamReader::Options
 midnamReadOptions(Context& context, const std::optional<std::string>& model, bool* cancelled = nullptr);

@@ -22,7 +22,7 @@ bool lessWithoutCase(const std::string& a, const std::string& b) {
 } // namespace
 
 ODCategories::ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList,
-                           ODCategoryState* state)
+                           CategoryState* state)
     : folder_(std::move(folder))
     , defaultList_(std::move(defaultList))
     , state_(state) {}
@@ -134,7 +134,7 @@ bool ODCategories::saveToFile() {
     return written;
 }
 
-ODCategories* ODCategoryState::catStore() {
+ODCategories* CategoryState::catStore() {
     if (store_) return store_.get();
     std::optional<std::string> defaults;
     if (defaultList_) {
@@ -149,7 +149,7 @@ ODCategories* ODCategoryState::catStore() {
     return store_.get();
 }
 
-void ODCategoryState::applicationWillTerminate() {
+void CategoryState::applicationWillTerminate() {
     if (store_) store_->saveToFile();
 }
 

@@ -10,7 +10,7 @@
 namespace ondrelle {
 
 class Context;
-class ODCategoryState;
+class CategoryState;
 class UserInterface;
 
 using ODCategoryPtr = std::shared_ptr<ODCategory>;
@@ -26,7 +26,7 @@ public:
     /// list), keeping its edited mark in `state` (none: a store of its own, never written).
     /// Nothing is read until `loadFromFile`.
     ODCategories(std::filesystem::path folder, std::optional<std::string> defaultList,
-                 ODCategoryState* state = nullptr);
+                 CategoryState* state = nullptr);
 
     /// Marks the store edited (it is written at termination).
     void markEdited();
@@ -68,13 +68,13 @@ private:
     std::filesystem::path folder_;
     std::optional<std::string> defaultList_;
     std::vector<ODCategoryPtr> categories_;
-    ODCategoryState* state_ = nullptr;
+    CategoryState* state_ = nullptr;
 };
 
 /// The context's category state: the edited flag and the store once it loaded.
-class ODCategoryState {
+class CategoryState {
 public:
-    explicit ODCategoryState(Context& context)
+    explicit CategoryState(Context& context)
         : context_(context) {}
 
     [[nodiscard]] bool edited() const { return edited_; }

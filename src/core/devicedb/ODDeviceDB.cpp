@@ -123,7 +123,7 @@ void ODDeviceDB::Models::remove(const std::string& model) {
     set.erase(model);
 }
 
-Value ODDuplicate::toValue() const {
+Value DuplicateEntry::toValue() const {
     Value::Dict d;
     d["path"] = Value(path);
     d["mfg"] = Value(mfg);

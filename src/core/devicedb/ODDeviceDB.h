@@ -19,9 +19,9 @@ namespace ondrelle {
 class Context;
 
 /// A key that occurs more than once in one middev file.
-struct ODDuplicate {
+struct DuplicateEntry {
     std::string path, mfg, model;
-    bool operator==(const ODDuplicate&) const = default;
+    bool operator==(const DuplicateEntry&) const = default;
     /// {"path", "mfg", "model"}
     [[nodiscard]] Value toValue() const;
 };
@@ -50,9 +50,9 @@ public:
 
     void registerModelForMfgInFile(const std::string& model, const std::string& mfg,
                                    const std::shared_ptr<ODDeviceFile>& file);
-    void addDuplicate(ODDuplicate d) { duplicates_.push_back(std::move(d)); }
+    void addDuplicate(DuplicateEntry d) { duplicates_.push_back(std::move(d)); }
     [[nodiscard]] bool hasDuplicates() const { return !duplicates_.empty(); }
-    [[nodiscard]] const std::vector<ODDuplicate>& dups() const { return duplicates_; }
+    [[nodiscard]] const std::vector<DuplicateEntry>& dups() const { return duplicates_; }
     [[nodiscard]] bool hasMiddevs() const { return !noMiddevs_; }
 
     /// Every manufacturer, sorted without regard to case.
@@ -122,7 +122,7 @@ private:
     Models* lastModels_ = nullptr; ///< the entry of lastMfg_ in models_ (nodes do not move)
     std::string lastMfg_;
     StringMap<std::shared_ptr<ODDeviceFile>> files_;
-    std::vector<ODDuplicate> duplicates_;
+    std::vector<DuplicateEntry> duplicates_;
     bool makingDB_ = false;
     bool noMiddevs_ = false;
     bool screenOutMOTU_ = false;

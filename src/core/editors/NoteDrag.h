@@ -5,9 +5,9 @@ namespace ondrelle {
 
 /// A note drag's sender (a note window): the drop target of a move calls it to take the moved
 /// notes out of the source list.
-class ODNoteDragSource {
+class NoteDragSource {
 public:
-    virtual ~ODNoteDragSource() = default;
+    virtual ~NoteDragSource() = default;
     /// Removes the notes at these rows (of the drag's noteData) and marks the device edited.
     virtual void removeIndexedNotes(const std::vector<int>& rows) = 0;
 };

@@ -17,7 +17,7 @@ bool isLetterOrDigit(char32_t c) {
 
 } // namespace
 
-ODFormatterResult ODBankNameFormatter::isPartialStringValid(std::string_view text) const {
+FormatterResult ODBankNameFormatter::isPartialStringValid(std::string_view text) const {
     const bool wasEnabled = okButton_.enabled;
     okButton_.enabled = false;
     if (utf8Length(text) == 1) {

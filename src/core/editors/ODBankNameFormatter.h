@@ -12,17 +12,17 @@ class ODSynth;
 class ODBankNameFormatter {
 public:
     /// `synth` is the device whose bank names must stay unique (may be null: every name is new).
-    ODBankNameFormatter(const ODSynth* synth, ODSheetButton& okButton)
+    ODBankNameFormatter(const ODSynth* synth, SheetButton& okButton)
         : synth_(synth)
         , okButton_(okButton) {}
 
-    [[nodiscard]] ODFormatterResult isPartialStringValid(std::string_view text) const;
+    [[nodiscard]] FormatterResult isPartialStringValid(std::string_view text) const;
     /// A string value is shown unchanged, and the text itself is the value.
     [[nodiscard]] static std::string_view stringForObjectValue(std::string_view v) { return v; }
 
 private:
     const ODSynth* synth_;
-    ODSheetButton& okButton_;
+    SheetButton& okButton_;
 };
 
 } // namespace ondrelle

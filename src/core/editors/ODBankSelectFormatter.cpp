@@ -10,7 +10,7 @@ bool isAsciiDigit(char c) {
 }
 } // namespace
 
-ODFormatterResult ODBankSelectFormatter::isPartialStringValid(std::string_view text) const {
+FormatterResult ODBankSelectFormatter::isPartialStringValid(std::string_view text) const {
     const bool wasEnabled = okButton_.enabled;
     okButton_.enabled = false;
     if (text.size() == 1) {

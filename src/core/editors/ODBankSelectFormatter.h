@@ -9,13 +9,13 @@ namespace ondrelle {
 /// a number from 0 to 127.
 class ODBankSelectFormatter {
 public:
-    explicit ODBankSelectFormatter(ODSheetButton& okButton)
+    explicit ODBankSelectFormatter(SheetButton& okButton)
         : okButton_(okButton) {}
 
-    [[nodiscard]] ODFormatterResult isPartialStringValid(std::string_view text) const;
+    [[nodiscard]] FormatterResult isPartialStringValid(std::string_view text) const;
 
 private:
-    ODSheetButton& okButton_;
+    SheetButton& okButton_;
 };
 
 } // namespace ondrelle

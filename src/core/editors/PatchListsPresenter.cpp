@@ -2,9 +2,9 @@
 
 #include "midi/SynthPrefs.h"
 #include "model/ModelNotifications.h"
+#include "model/ModelUndo.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "util/Unicode.h"
 

@@ -3,7 +3,7 @@
 #include "midi/Audition.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/HostTime.h"
-#include "midi/MIDIFilePlayerUI.h"
+#include "midi/MidiFilePlayerPresenter.h"
 #include "midi/RMIDI.h"
 #include "midi/RMIDIEndpoint.h"
 #include "midi/RMIDIMsg.h"
@@ -97,9 +97,9 @@ std::size_t MIDIFilePlayer::activeFileNameIndex() const {
     return it == fileNames_.end() ? kNotFound : static_cast<std::size_t>(it - fileNames_.begin());
 }
 
-MIDIFilePlayerUI& MIDIFilePlayer::activateWindow() {
+MidiFilePlayerPresenter& MIDIFilePlayer::activateWindow() {
     if (!ui_) {
-        ui_ = std::make_unique<MIDIFilePlayerUI>(*this, context_);
+        ui_ = std::make_unique<MidiFilePlayerPresenter>(*this, context_);
         if (WindowPorts* windows = context_.windowPorts()) windows->playerWindowCreated(*ui_);
     }
     ui_->show();

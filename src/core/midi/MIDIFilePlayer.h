@@ -26,7 +26,7 @@ inline constexpr std::string_view midiFileUpdate = "midiFileUpdate";
 
 class Clock;
 class Context;
-class MIDIFilePlayerUI;
+class MidiFilePlayerPresenter;
 class RMIDIEndpoint;
 
 /// The library of audition tunes (archived `ODMIDIFile`s in the audition folder), the active
@@ -66,8 +66,8 @@ public:
     [[nodiscard]] bool activeFileNeedsSaving() const { return activeFileNeedsSaving_; }
 
     /// Makes the window's presenter on first use and shows it.
-    MIDIFilePlayerUI& activateWindow();
-    [[nodiscard]] MIDIFilePlayerUI* ui() const { return ui_.get(); }
+    MidiFilePlayerPresenter& activateWindow();
+    [[nodiscard]] MidiFilePlayerPresenter* ui() const { return ui_.get(); }
 
     void activateFileNamed(const std::string& name);
     void userSelectedFileAtIndex(std::size_t index);
@@ -119,7 +119,7 @@ private:
     [[nodiscard]] std::filesystem::path pathFor(const std::string& name) const;
 
     Context& context_;
-    std::unique_ptr<MIDIFilePlayerUI> ui_;
+    std::unique_ptr<MidiFilePlayerPresenter> ui_;
     std::vector<std::string> fileNames_;
     std::unique_ptr<ODMIDIFile> activeFile_;
     std::string activeFilename_;

@@ -34,7 +34,7 @@ std::string where(std::uint8_t byte, std::size_t offset, std::size_t packet) {
 }
 } // namespace
 
-bool splitMIDIMessages(const RMIDIPacketList& packets, MidiMessageList& out) {
+bool splitMidiMessages(const RMIDIPacketList& packets, MidiMessageList& out) {
     out.clear();
     bool inSysex = false;
     std::uint64_t sysexTime = 0;

@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    friend bool splitMIDIMessages(const RMIDIPacketList& packets, MidiMessageList& out);
+    friend bool splitMidiMessages(const RMIDIPacketList& packets, MidiMessageList& out);
     struct Entry {
         std::uint64_t timeStamp;
         std::size_t offset;
@@ -94,6 +94,6 @@ private:
 /// status byte or by the end of its packet, a system exclusive message without F7, a stray F7,
 /// the undefined F4 and F5) fail the whole list: `out` then holds what came before the fault and
 /// `out.problem()` says what and where. An empty list or empty packets give no messages.
-[[nodiscard]] bool splitMIDIMessages(const RMIDIPacketList& packets, MidiMessageList& out);
+[[nodiscard]] bool splitMidiMessages(const RMIDIPacketList& packets, MidiMessageList& out);
 
 } // namespace ondrelle

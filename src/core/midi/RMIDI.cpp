@@ -8,7 +8,7 @@ namespace ondrelle {
 RMIDI::RMIDI(Context& context)
     : context_(context)
     , threadState_(context.instance<RMIDIThreadState>())
-    , backend_(openMIDIBackend(context, "RMIDI", &backendFallback_)) {
+    , backend_(openMidiBackend(context, "RMIDI", &backendFallback_)) {
     if (!backend_) throw RMIDIClientCreateFailException();
     backend_->setSetupChangedHandler([this] { readStudio(); });
     // Nobody can be observing a client that is still being made (and an observer that asked for

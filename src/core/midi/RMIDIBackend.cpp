@@ -1,8 +1,8 @@
 #include "midi/RMIDIBackend.h"
 
-#include "midi/alsa/AlsaMIDIBackend.h"
-#include "midi/jack/JackMIDIBackend.h"
-#include "midi/virtual/VirtualMIDIStudio.h"
+#include "midi/alsa/AlsaMidiBackend.h"
+#include "midi/jack/JackMidiBackend.h"
+#include "midi/virtual/VirtualMidiStudio.h"
 #include "ui/Context.h"
 #include "util/Log.h"
 #include "util/SettingsKeys.h"
@@ -25,7 +25,7 @@ std::int32_t RMIDIUniqueIDFor(std::string_view clientName, std::string_view port
     return static_cast<std::int32_t>(h);
 }
 
-std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName,
+std::unique_ptr<RMIDIBackend> openMidiBackend(Context& context, const std::string& clientName,
                                               std::string* fallback) {
     std::string wanted = context.settings().stringForKey(keys::midiBackend);
     if (wanted.empty()) wanted = "auto";
@@ -33,13 +33,13 @@ std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::strin
     std::string why;
     std::vector<std::string> reasons; // why "auto" found no service
     if (wanted == "alsa" || (wanted == "auto" && alsaSequencerPresent())) {
-        if (auto b = openAlsaMIDIBackend(context, clientName, &why)) return b;
+        if (auto b = openAlsaMidiBackend(context, clientName, &why)) return b;
         reasons.push_back(why);
     } else if (wanted == "auto") {
         reasons.emplace_back("no ALSA sequencer device");
     }
     if (wanted == "jack" || wanted == "auto") {
-        if (auto b = openJackMIDIBackend(context, clientName, {}, &why)) return b;
+        if (auto b = openJackMidiBackend(context, clientName, {}, &why)) return b;
         reasons.push_back(why);
     }
     std::string note;
@@ -54,7 +54,7 @@ std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::strin
         ODLog(note);
     }
     if (fallback) *fallback = note;
-    return openVirtualMIDIBackend(context);
+    return openVirtualMidiBackend(context);
 }
 
 } // namespace ondrelle

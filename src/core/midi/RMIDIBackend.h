@@ -91,7 +91,7 @@ private:
 /// virtual backend; a named backend that cannot be opened falls back to the virtual one (logged).
 /// Never returns null. When the virtual backend stands in for another one, `fallback` says why
 /// (one line); it is left empty when the backend is the one asked for.
-[[nodiscard]] std::unique_ptr<RMIDIBackend> openMIDIBackend(Context& context, const std::string& clientName,
+[[nodiscard]] std::unique_ptr<RMIDIBackend> openMidiBackend(Context& context, const std::string& clientName,
                                                             std::string* fallback = nullptr);
 
 } // namespace ondrelle

@@ -429,7 +429,7 @@ struct MidnamReader::State {
     }
 
     std::int32_t nextNoteListIndex() {
-        return context ? context->instance<ODNoteListCounter>().next() : ++noteListsRead;
+        return context ? context->instance<NoteListCounter>().next() : ++noteListsRead;
     }
 
     State(ODSynth& syn, XMLReader& r, Context* c)

@@ -21,10 +21,10 @@ class ODPatch;
 class ODSynth;
 
 /// The number given to each note name list read, counted across every file read while the
-/// program runs (one per context: `context.instance<ODNoteListCounter>()`).
-class ODNoteListCounter {
+/// program runs (one per context: `context.instance<NoteListCounter>()`).
+class NoteListCounter {
 public:
-    explicit ODNoteListCounter(Context&) {}
+    explicit NoteListCounter(Context&) {}
     /// The next number: 1, 2, 3, ...
     std::int32_t next() { return ++count_; }
 

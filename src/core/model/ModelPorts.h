@@ -10,34 +10,34 @@ class Context;
 
 /// The editor window of one patch name list, as the model sees it. The window (and its
 /// presenter) belongs to the document it was added to; the list only keeps a weak reference.
-class ODPatchListWindow {
+class PatchListWindowPort {
 public:
-    virtual ~ODPatchListWindow() = default;
+    virtual ~PatchListWindowPort() = default;
     /// The table reloads its rows, the editor is told the list changed, the window is redrawn.
     virtual void reload() = 0;
-    virtual void makeKeyAndOrderFront() = 0;
+    virtual void bringToFront() = 0;
     [[nodiscard]] virtual bool isVisible() const = 0;
 };
 
 /// The patch finder window of a device.
-class ODFinderWindow {
+class PatchFinderWindowPort {
 public:
-    virtual ~ODFinderWindow() = default;
+    virtual ~PatchFinderWindowPort() = default;
     virtual void setTitle(const std::string& title) = 0;
-    virtual void makeKeyAndOrderFront() = 0;
+    virtual void bringToFront() = 0;
 };
 
 /// The device tab of a main window, told to show the device's values again.
-class ODSynthView {
+class DeviceTabPort {
 public:
-    virtual ~ODSynthView() = default;
+    virtual ~DeviceTabPort() = default;
     virtual void refresh() = 0;
 };
 
 /// Runs the consistency checker and its sheet on a device.
-class ODConsistencyChecker {
+class ConsistencyCheckerPort {
 public:
-    virtual ~ODConsistencyChecker() = default;
+    virtual ~ConsistencyCheckerPort() = default;
     /// True when the user chose to stop and fix the problems found.
     virtual bool containsProblems(ODSynth& synth) = 0;
 };
@@ -49,11 +49,11 @@ class ModelPorts {
 public:
     explicit ModelPorts(Context&) {}
 
-    void setConsistencyChecker(std::unique_ptr<ODConsistencyChecker> c) { checker_ = std::move(c); }
-    [[nodiscard]] ODConsistencyChecker* consistencyChecker() const { return checker_.get(); }
+    void setConsistencyChecker(std::unique_ptr<ConsistencyCheckerPort> c) { checker_ = std::move(c); }
+    [[nodiscard]] ConsistencyCheckerPort* consistencyChecker() const { return checker_.get(); }
 
 private:
-    std::unique_ptr<ODConsistencyChecker> checker_;
+    std::unique_ptr<ConsistencyCheckerPort> checker_;
 };
 
 } // namespace ondrelle

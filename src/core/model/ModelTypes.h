@@ -36,10 +36,10 @@ using ODBankArray = std::vector<ODBankPtr>;
 using ODPatchArray = std::vector<ODPatchPtr>;
 
 /// A (location, length) slice, as a channel name set's share of the device's bank list.
-struct ODRange {
+struct IndexRange {
     std::uint32_t location = 0;
     std::uint32_t length = 0;
-    bool operator==(const ODRange&) const = default;
+    bool operator==(const IndexRange&) const = default;
 };
 
 } // namespace ondrelle

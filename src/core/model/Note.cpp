@@ -3,10 +3,10 @@
 #include "midi/HostTime.h"
 #include "midi/MidiDevice.h"
 #include "midi/RMIDIMsg.h"
+#include "model/ModelUndo.h"
 #include "model/NoteGroup.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "ui/Context.h"
 
 #include <algorithm>

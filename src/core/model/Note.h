@@ -48,7 +48,7 @@ public:
     [[nodiscard]] std::shared_ptr<Note> copy() const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     friend class ODNoteList;
     void markEdited() const;

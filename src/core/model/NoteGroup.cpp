@@ -1,9 +1,9 @@
 #include "model/NoteGroup.h"
 
+#include "model/ModelUndo.h"
 #include "model/Note.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 
 #include <algorithm>
 

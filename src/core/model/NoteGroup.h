@@ -38,7 +38,7 @@ public:
     [[nodiscard]] std::shared_ptr<NoteGroup> copy() const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     friend class ODNoteList;
     void markEdited() const;

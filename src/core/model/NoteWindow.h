@@ -16,8 +16,8 @@ public:
     virtual void redraw() = 0;
     virtual void setNotes(const std::vector<std::shared_ptr<Note>>& notes) = 0;
     /// Makes the window key and brings it to the front.
-    virtual void makeKeyAndOrderFront() = 0;
-    virtual void orderFront() = 0;
+    virtual void bringToFront() = 0;
+    virtual void raiseWindow() = 0;
     [[nodiscard]] virtual bool isVisible() const = 0;
 };
 

@@ -2,10 +2,10 @@
 
 #include "model/MIDIBlock.h"
 #include "model/ModelNotifications.h"
+#include "model/ModelUndo.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "util/Log.h"
 #include "util/Unicode.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "model/ModelUndo.h"
 #include "model/ODBankSelect.h"
-#include "model/ODUndo.h"
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ public:
     ODBank();
     [[nodiscard]] static ODBankPtr create() {
         auto made = std::make_shared<ODBank>();
-        ODUndo::created(made.get());
+        ModelUndo::created(made.get());
         return made;
     }
     ~ODBank();
@@ -40,7 +40,6 @@ public:
     void setPatchListName(const std::optional<std::string>& name);
 
     [[nodiscard]] const ODPatchListPtr& patchList() const { return patchList_; }
-    [[nodiscard]] const ODPatchListPtr& patchlist() const { return patchList_; }
     /// Keeps both sides in step: the old list drops the bank, the new one takes it; a user bank
     /// records the list's name. Marks the device edited.
     void setPatchList(const ODPatchListPtr& list);
@@ -97,7 +96,7 @@ public:
     [[nodiscard]] ODBankPtr copy(ODSynth* dest) const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     friend class formats::freemidi::Reader; // sets the name and bank select read, recording no edit
     enum : unsigned { kRom = 1, kUser = 2, kCollectionFlag = 4, kUsesNamed = 8 };

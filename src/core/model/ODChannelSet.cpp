@@ -1,8 +1,8 @@
 #include "model/ODChannelSet.h"
 
+#include "model/ModelUndo.h"
 #include "model/ODBank.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "util/ArrayHelpers.h"
 
 #include <algorithm>

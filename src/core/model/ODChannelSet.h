@@ -1,7 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "model/ModelUndo.h"
 #include "model/ODChannels.h"
-#include "model/ODUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,8 +44,8 @@ public:
         recordUndo(*this);
         mode_ = mode;
     }
-    [[nodiscard]] ODRange range() const { return range_; }
-    void setRange(ODRange r) { range_ = r; }
+    [[nodiscard]] IndexRange range() const { return range_; }
+    void setRange(IndexRange r) { range_ = r; }
 
     [[nodiscard]] const ODChannels& channels() const { return onChannels_; }
     [[nodiscard]] ODIndexSet channelsSet() const { return onChannels_.onChannels(); }
@@ -84,14 +84,14 @@ public:
     [[nodiscard]] std::string description() const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     std::string name_;
     ODChannels onChannels_;
     ODBankArray banks_;
     std::int32_t setNum_ = -1;
     ODSynth* synth_ = nullptr;
-    ODRange range_;
+    IndexRange range_;
     std::int32_t midiChannel_ = std::int32_t(kODNotFound);
     std::weak_ptr<ODMode> mode_;
     ODNoteListPtr noteList_;

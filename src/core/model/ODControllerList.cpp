@@ -1,5 +1,5 @@
 #include "model/ODControllerList.h"
-#include "model/ODUndo.h"
+#include "model/ModelUndo.h"
 
 #include "util/Log.h"
 #include "util/Resources.h"
@@ -37,7 +37,7 @@ void ODControllerList::removeObjectFromControllersAtIndex(std::size_t index) {
 
 void ODControllerList::replaceObjectInControllersAtIndex(std::size_t index, ODController controller) {
     if (index >= controllers_.size()) return;
-    ODUndo::touchController(*this, index);
+    ModelUndo::touchController(*this, index);
     controllers_[index] = std::move(controller);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "model/ModelUndo.h"
 #include "model/ODController.h"
-#include "model/ODUndo.h"
 
 #include <cstddef>
 #include <memory>
@@ -42,7 +42,7 @@ public:
     bool useDefaults();
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     std::string name_;
     std::vector<ODController> controllers_;

@@ -11,17 +11,17 @@ namespace ondrelle {
 
 class Context;
 class Note;
-class ODNoteDragSource;
-class ODPatchDragSource;
+class NoteDragSource;
+class PatchDragSource;
 class ODSynth;
 
 /// Patch rows dragged from a patch list editor or the patch finder.
 struct PatchDrag {
-    ODPatchListPtr patchData;            ///< the list dragged from (the finder's: of its matches)
-    std::vector<int> rows;               ///< the dragged rows of patchData
-    ODPatchDragSource* sender = nullptr; ///< removes moved patches from the source
-    ODSynth* sourceSynth = nullptr;      ///< null when the source has no device
-    bool optionDrag = false;             ///< copy, never move
+    ODPatchListPtr patchData;          ///< the list dragged from (the finder's: of its matches)
+    std::vector<int> rows;             ///< the dragged rows of patchData
+    PatchDragSource* sender = nullptr; ///< removes moved patches from the source
+    ODSynth* sourceSynth = nullptr;    ///< null when the source has no device
+    bool optionDrag = false;           ///< copy, never move
     /// Brings back the window that was in front when the drag first reached a bank tab (which
     /// comes to the front itself); set once per drag.
     std::optional<std::function<void()>> lastWindow;
@@ -46,7 +46,7 @@ struct NoteListDrag {
 /// Note rows dragged from a note window.
 struct NoteDrag {
     std::vector<int> rows;                       ///< the dragged rows of noteData
-    ODNoteDragSource* sender = nullptr;          ///< removes moved notes from the source
+    NoteDragSource* sender = nullptr;            ///< removes moved notes from the source
     std::vector<std::shared_ptr<Note>> noteData; ///< the source's notes when the drag began
     bool optionDrag = false;                     ///< copy, never move
 };

@@ -1,10 +1,10 @@
 #include "model/ODMode.h"
 
 #include "model/MIDIBlock.h"
+#include "model/ModelUndo.h"
 #include "model/ODChannelSet.h"
 #include "model/ODChannels.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ void ODMode::addChannelsFromSet(const ODChannelSetPtr& set) {
 void ODMode::turnOffChannelsFromSet(const ODChannelSet& set) {
     recordUndo(*this);
     for (int c = 1; c <= 16; ++c)
-        if (set.availableForChannel(c)) channelAssignments_[c] = ODEmptyPlaceholder{};
+        if (set.availableForChannel(c)) channelAssignments_[c] = EmptyPlaceholder{};
 }
 
 ODChannels ODMode::availableChannels() const {
@@ -117,7 +117,7 @@ ODBankArray ODMode::banks() const {
 void ODMode::updateChannelAssignments() {
     auto sets = channelSets();
     recordUndo(*this);
-    channelAssignments_.fill(ODEmptyPlaceholder{});
+    channelAssignments_.fill(EmptyPlaceholder{});
     for (const auto& slot : sets) {
         auto set = slotChannelSet(slot);
         if (!set) continue; // a name not yet connected has no channels of its own

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/ModelTypes.h"
-#include "model/ODUndo.h"
+#include "model/ModelUndo.h"
 
 #include <array>
 #include <memory>
@@ -15,16 +15,16 @@ class ODChannels;
 class ODSynth;
 
 /// The marker that fills an empty channel assignment slot; it compares equal only to itself.
-struct ODEmptyPlaceholder {
-    bool operator==(const ODEmptyPlaceholder&) const = default;
+struct EmptyPlaceholder {
+    bool operator==(const EmptyPlaceholder&) const = default;
 };
 
 /// One channel assignment of a mode: empty, the name of a channel name set (between reading a
 /// file and connecting modes to sets), or the channel name set itself.
-using ODChannelSlot = std::variant<ODEmptyPlaceholder, std::string, ODChannelSetPtr>;
+using ODChannelSlot = std::variant<EmptyPlaceholder, std::string, ODChannelSetPtr>;
 
 [[nodiscard]] inline bool isEmptySlot(const ODChannelSlot& s) {
-    return std::holds_alternative<ODEmptyPlaceholder>(s);
+    return std::holds_alternative<EmptyPlaceholder>(s);
 }
 /// The channel name set of a slot, or null for an empty slot or a name.
 [[nodiscard]] inline ODChannelSetPtr slotChannelSet(const ODChannelSlot& s) {
@@ -107,7 +107,7 @@ public:
     void updateChannelAssignments();
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     std::unique_ptr<MIDIBlock> midiInitialization_;
     std::string name_;

@@ -1,9 +1,9 @@
 #include "model/ODNoteList.h"
 
+#include "model/ModelUndo.h"
 #include "model/Note.h"
 #include "model/NoteGroup.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "ui/WindowPorts.h"
 #include "util/Log.h"
@@ -170,8 +170,8 @@ std::string ODNoteList::groupNameForNote(const Note& note) const {
     return note.groupName();
 }
 
-std::vector<std::shared_ptr<ODNoteListSubscriber>> ODNoteList::subscribers() const {
-    std::vector<std::shared_ptr<ODNoteListSubscriber>> out;
+std::vector<std::shared_ptr<NoteListSubscriber>> ODNoteList::subscribers() const {
+    std::vector<std::shared_ptr<NoteListSubscriber>> out;
     for (const auto& s : subscribers_)
         if (auto p = s.ref.lock()) out.push_back(std::move(p));
     return out;
@@ -182,7 +182,7 @@ std::size_t ODNoteList::subscriberCount() const {
                                                   [](const auto& s) { return !s.ref.expired(); }));
 }
 
-void ODNoteList::addSubscriber(const std::weak_ptr<ODNoteListSubscriber>& subscriber) {
+void ODNoteList::addSubscriber(const std::weak_ptr<NoteListSubscriber>& subscriber) {
     const auto p = subscriber.lock();
     if (!p) return;
     std::erase_if(subscribers_, [](const Subscriber& s) { return s.ref.expired(); });
@@ -192,7 +192,7 @@ void ODNoteList::addSubscriber(const std::weak_ptr<ODNoteListSubscriber>& subscr
     subscribers_.push_back({p.get(), subscriber});
 }
 
-void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
+void ODNoteList::removeSubscriber(const NoteListSubscriber* subscriber) {
     if (std::none_of(subscribers_.begin(), subscribers_.end(),
                      [&](const Subscriber& s) { return s.key == subscriber; }))
         return;
@@ -202,7 +202,7 @@ void ODNoteList::removeSubscriber(const ODNoteListSubscriber* subscriber) {
 
 void ODNoteList::notifySubscribers(Operation op) {
     if (!op) return;
-    notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) { (s.*op)(list); });
+    notifyEach([op](NoteListSubscriber& s, ODNoteList* list) { (s.*op)(list); });
 }
 
 void ODNoteList::notifyEach(Task task) {
@@ -230,7 +230,7 @@ void ODNoteList::notifyEach(Task task) {
 }
 
 void ODNoteList::transmit() {
-    if (synth_ && synth_->midiOn()) notifySubscribers(&ODNoteListSubscriber::sendPatchChange);
+    if (synth_ && synth_->midiOn()) notifySubscribers(&NoteListSubscriber::sendPatchChange);
 }
 
 void ODNoteList::showWindowWithChannel(int channel) {
@@ -248,11 +248,11 @@ void ODNoteList::showWindowWithChannel(int channel) {
         openWindow_ = true;
         w->setNotes(notes_);
     }
-    w->makeKeyAndOrderFront();
+    w->bringToFront();
 }
 
 void ODNoteList::moveWindowToFront() {
-    if (auto w = nw_.lock(); w && w->isVisible()) w->orderFront();
+    if (auto w = nw_.lock(); w && w->isVisible()) w->raiseWindow();
 }
 
 void ODNoteList::closingWindow() {

@@ -17,9 +17,9 @@ class ODSynth;
 
 /// What a note name list needs of the patches that use it. `ODPatch` implements it; the list
 /// holds its subscribers weakly, so patch and list never own each other in a cycle.
-class ODNoteListSubscriber {
+class NoteListSubscriber {
 public:
-    virtual ~ODNoteListSubscriber() = default;
+    virtual ~NoteListSubscriber() = default;
     /// Sends the subscriber's bank select and program change to the list's device.
     virtual void sendPatchChange(ODNoteList* list) = 0;
     /// The list is being deleted: the subscriber drops it when it is its list (or when null).
@@ -33,8 +33,8 @@ public:
 /// its group; a note of `notes` without group is ungrouped.
 class ODNoteList : public std::enable_shared_from_this<ODNoteList> {
 public:
-    using Operation = void (ODNoteListSubscriber::*)(ODNoteList*);
-    using Task = std::function<void(ODNoteListSubscriber&, ODNoteList*)>;
+    using Operation = void (NoteListSubscriber::*)(ODNoteList*);
+    using Task = std::function<void(NoteListSubscriber&, ODNoteList*)>;
 
     ODNoteList() = default;
     explicit ODNoteList(std::string name)
@@ -87,21 +87,21 @@ public:
     void setSynth(ODSynth* synth) { synth_ = synth; }
 
     /// The patches that use the list; no duplicates, held weakly.
-    [[nodiscard]] std::vector<std::shared_ptr<ODNoteListSubscriber>> subscribers() const;
+    [[nodiscard]] std::vector<std::shared_ptr<NoteListSubscriber>> subscribers() const;
     /// Ignores null and a subscriber already present.
-    void addSubscriber(const std::weak_ptr<ODNoteListSubscriber>& subscriber);
+    void addSubscriber(const std::weak_ptr<NoteListSubscriber>& subscriber);
     /// Removes it; safe to call from the subscriber's destructor.
-    void removeSubscriber(const ODNoteListSubscriber* subscriber);
+    void removeSubscriber(const NoteListSubscriber* subscriber);
     [[nodiscard]] std::size_t subscriberCount() const;
     /// Schedules `op` with this list for every subscriber on the next turn of the event loop.
     void notifySubscribers(Operation op);
     /// The same with an operation of a subscriber class (`&ODPatch::removeNoteList`); subscribers
     /// of other classes are passed over.
     template <class T>
-    requires(std::derived_from<T, ODNoteListSubscriber> &&
-             !std::same_as<T, ODNoteListSubscriber>) void notifySubscribers(void (T::*op)(ODNoteList*)) {
+    requires(std::derived_from<T, NoteListSubscriber> &&
+             !std::same_as<T, NoteListSubscriber>) void notifySubscribers(void (T::*op)(ODNoteList*)) {
         if (!op) return;
-        notifyEach([op](ODNoteListSubscriber& s, ODNoteList* list) {
+        notifyEach([op](NoteListSubscriber& s, ODNoteList* list) {
             if (auto* t = dynamic_cast<T*>(&s)) (t->*op)(list);
         });
     }
@@ -125,11 +125,11 @@ public:
     [[nodiscard]] std::shared_ptr<ODNoteList> copy() const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     struct Subscriber {
-        const ODNoteListSubscriber* key;
-        std::weak_ptr<ODNoteListSubscriber> ref;
+        const NoteListSubscriber* key;
+        std::weak_ptr<NoteListSubscriber> ref;
     };
     void markEdited() const;
     /// The note's back reference names this list / no longer names it.

@@ -1,10 +1,10 @@
 #include "model/ODPatch.h"
 
 #include "midi/RMIDIMsg.h"
+#include "model/ModelUndo.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatchList.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 
 #include <algorithm>
 #include <mutex>
@@ -95,7 +95,7 @@ ODPatchPtr ODPatch::create() {
 #else
     auto made = std::make_shared<ODPatch>();
 #endif
-    ODUndo::created(made.get());
+    ModelUndo::created(made.get());
     return made;
 }
 
@@ -170,7 +170,7 @@ void ODPatch::setNoteList(const ODNoteListPtr& list) {
     recordUndo(*this);
     if (auto old = links_.noteList().lock()) old->removeSubscriber(this);
     links_.setNoteList(list);
-    if (list) list->addSubscriber(std::weak_ptr<ODNoteListSubscriber>(weak_from_this()));
+    if (list) list->addSubscriber(std::weak_ptr<NoteListSubscriber>(weak_from_this()));
 }
 
 void ODPatch::unsubscribeFromNoteList() {

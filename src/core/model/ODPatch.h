@@ -1,8 +1,8 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "model/ModelUndo.h"
 #include "model/ODBankSelect.h"
 #include "model/ODNoteList.h"
-#include "model/ODUndo.h"
 #include "util/CompactString.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ class MidiDevice;
 /// One patch: a name, a free-text display number, a program number, its own bank select and
 /// optionally the note name list it uses. Patches are always held by shared_ptr (lists share
 /// them, note lists keep weak references to their subscribers).
-class ODPatch : public ODNoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
+class ODPatch : public NoteListSubscriber, public std::enable_shared_from_this<ODPatch> {
 public:
     ODPatch() = default;
     [[nodiscard]] static ODPatchPtr create();
@@ -86,7 +86,7 @@ public:
     [[nodiscard]] std::string description() const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     friend class ODPatchList;
     void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);

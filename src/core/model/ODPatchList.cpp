@@ -2,11 +2,11 @@
 
 #include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
+#include "model/ModelUndo.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODSynth.h"
-#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "ui/WindowPorts.h"
 #include "util/Log.h"
@@ -410,11 +410,11 @@ void ODPatchList::showWindowForBankChannel(const ODBankPtr& bank, int channel) {
         pw_ = window;
         openWindow_ = true;
     }
-    if (auto w = pw_.lock()) w->makeKeyAndOrderFront();
+    if (auto w = pw_.lock()) w->bringToFront();
 }
 
 void ODPatchList::moveWindowToFront() {
-    if (auto w = pw_.lock(); w && w->isVisible()) w->makeKeyAndOrderFront();
+    if (auto w = pw_.lock(); w && w->isVisible()) w->bringToFront();
 }
 
 void ODPatchList::closingWindow() {

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/ModelTypes.h"
+#include "model/ModelUndo.h"
 #include "model/ODBankSelect.h"
-#include "model/ODUndo.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 
 namespace ondrelle {
 
-class ODPatchListWindow;
+class PatchListWindowPort;
 
 /// A patch name list: the patches one or more banks use. It knows its owner banks (weakly) and
 /// summarises its patches' bank selects, which decides whether its banks are plain banks or
@@ -29,7 +29,7 @@ public:
     ODPatchList() = default;
     [[nodiscard]] static ODPatchListPtr create() {
         auto made = std::make_shared<ODPatchList>();
-        ODUndo::created(made.get());
+        ModelUndo::created(made.get());
         return made;
     }
     ~ODPatchList();
@@ -127,7 +127,7 @@ public:
 
     // The editor window.
     [[nodiscard]] bool openWindow() const { return openWindow_; }
-    [[nodiscard]] std::shared_ptr<ODPatchListWindow> pw() const { return pw_.lock(); }
+    [[nodiscard]] std::shared_ptr<PatchListWindowPort> pw() const { return pw_.lock(); }
     /// Opens the editor for `bank` on the 0-based `channel` when none is open, then brings it front.
     void showWindowForBankChannel(const ODBankPtr& bank, int channel);
     void moveWindowToFront();
@@ -139,7 +139,7 @@ public:
     [[nodiscard]] ODPatchListPtr copy(ODSynth* dest) const;
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     friend class ODPatch;
     void indexPatch(ODPatch& p);
@@ -151,7 +151,7 @@ private:
     ODPatchArray patches_;
     std::string name_;
     std::vector<std::pair<const ODBank*, std::weak_ptr<ODBank>>> owners_;
-    std::weak_ptr<ODPatchListWindow> pw_;
+    std::weak_ptr<PatchListWindowPort> pw_;
     bool openWindow_ = false;
     std::weak_ptr<ODBank> bankOwner_;
     std::int32_t bankSelectState_ = kNotComputed;

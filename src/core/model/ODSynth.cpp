@@ -7,6 +7,7 @@
 #include "model/MIDIBlock.h"
 #include "model/ModelNotifications.h"
 #include "model/ModelPorts.h"
+#include "model/ModelUndo.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODBank.h"
 #include "model/ODChannelSet.h"
@@ -16,7 +17,6 @@
 #include "model/ODNoteList.h"
 #include "model/ODPatch.h"
 #include "model/ODPatchList.h"
-#include "model/ODUndo.h"
 #include "ui/Context.h"
 #include "ui/WindowPorts.h"
 
@@ -345,7 +345,7 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
     }
     // While a file is read, banks arrive in the last set: appending keeps adding linear where a
     // rebuild per bank would make reading quadratic.
-    const ODRange r = set->range();
+    const IndexRange r = set->range();
     const bool appends = reading_ && set == channelSets_.back() &&
                          r.location + r.length == allBanks_.size() && r.length == set->banks().size();
     set->addBank(bank);
@@ -496,7 +496,7 @@ void ODSynth::removeChannelNameSet(const ODChannelSetPtr& set) {
     if (auto mode = set->mode()) {
         for (std::size_t c = 1; c <= 16; ++c)
             if (slotChannelSet(mode->objectInChNameSetAssignsAtIndex(c)) == set)
-                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, ODEmptyPlaceholder{});
+                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, EmptyPlaceholder{});
     }
     recordUndo(*this);
     removeObjectFromChannelSets(set.get());
@@ -556,11 +556,11 @@ std::vector<std::string> ODSynth::channelSetStrings() const {
 }
 
 ODChannelSetPtr ODSynth::channelSetForBank(const ODBank* bank) {
-    std::int32_t i = channelSetIndexFoBank(bank);
+    std::int32_t i = channelSetIndexForBank(bank);
     return i < 0 ? nullptr : channelSets_[std::size_t(i)];
 }
 
-std::int32_t ODSynth::channelSetIndexFoBank(const ODBank* bank) {
+std::int32_t ODSynth::channelSetIndexForBank(const ODBank* bank) {
     for (std::size_t i = 0; i < channelSets_.size(); ++i)
         if (channelSets_[i]->containsBank(bank)) return std::int32_t(i);
     alert1("Could not find a channel set for bank:", bank ? bank->name() : std::string());
@@ -600,19 +600,19 @@ void ODSynth::addPatchList(const ODPatchListPtr& list) {
         if (reading_ && it->second->isOrphan()) {
             // A MIDNAM file that lists a name twice means the later list (banks are bound to
             // their lists after the read, so no bank holds the earlier one yet).
-            ODUndo::touchRegistryEntry(*this, list->name());
+            ModelUndo::touchRegistryEntry(*this, list->name());
             if (it->second->registry() == this) it->second->setRegistry(nullptr);
             it->second = list;
             list->setRegistry(this);
         } else {
             // Another bank's list has the name: this one takes a free name, neither is lost.
             list->takeName(freePatchListName(list->name()));
-            ODUndo::touchRegistryEntry(*this, list->name());
+            ModelUndo::touchRegistryEntry(*this, list->name());
             patchLists_.emplace(list->name(), list);
             list->setRegistry(this);
         }
     } else if (it == patchLists_.end()) {
-        ODUndo::touchRegistryEntry(*this, list->name());
+        ModelUndo::touchRegistryEntry(*this, list->name());
         patchLists_.emplace(list->name(), list);
         list->setRegistry(this);
     }
@@ -626,10 +626,10 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
     ODPatchListPtr list = it->second;
     // A shared list keeps its name, and so its entry: the key is always the list's name.
     if (list->isShared()) return;
-    ODUndo::touchRegistryEntry(*this, *oldName);
+    ModelUndo::touchRegistryEntry(*this, *oldName);
     patchLists_.erase(it);
     const std::string freeName = freePatchListName(newName);
-    ODUndo::touchRegistryEntry(*this, freeName);
+    ModelUndo::touchRegistryEntry(*this, freeName);
     list->setName(freeName);
     patchLists_.emplace(list->name(), list);
     if (!startingUp_) post(notifications::patchlistUpdate, this);
@@ -638,7 +638,7 @@ void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const s
 void ODSynth::deletePatchNameList(const std::string& name) {
     auto it = patchLists_.find(name);
     if (it != patchLists_.end()) {
-        ODUndo::touchRegistryEntry(*this, name);
+        ModelUndo::touchRegistryEntry(*this, name);
         if (it->second->registry() == this) it->second->setRegistry(nullptr);
         patchLists_.erase(it);
     }
@@ -677,10 +677,10 @@ void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
     if (!list) return;
     // The patches drop the list on the next turn, after this edit's recording: they are recorded
     // now, so undo gives them their list back.
-    if (ODUndo::recording())
+    if (ModelUndo::recording())
         for (const auto& s : list->subscribers())
-            if (auto* patch = dynamic_cast<ODPatch*>(s.get())) ODUndo::touch(*patch);
-    list->notifySubscribers(&ODNoteListSubscriber::removeNoteList);
+            if (auto* patch = dynamic_cast<ODPatch*>(s.get())) ModelUndo::touch(*patch);
+    list->notifySubscribers(&NoteListSubscriber::removeNoteList);
     for (const auto& set : channelSets_)
         if (set->noteList() == list) set->setNoteList(nullptr);
     removeObjectFromNoteLists(list.get());
@@ -758,12 +758,12 @@ void ODSynth::showFinder() {
     if (!window) return;
     fwc_ = window;
     window->setTitle("Find Patches");
-    window->makeKeyAndOrderFront();
+    window->bringToFront();
 }
 
 bool ODSynth::containsProblems() {
     auto* ports = context() ? context()->find<ModelPorts>() : nullptr;
-    ODConsistencyChecker* checker = ports ? ports->consistencyChecker() : nullptr;
+    ConsistencyCheckerPort* checker = ports ? ports->consistencyChecker() : nullptr;
     return checker ? checker->containsProblems(*this) : false;
 }
 

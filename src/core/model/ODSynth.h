@@ -18,8 +18,8 @@
 namespace ondrelle {
 
 class SynthPrefs;
-class ODSynthView;
-class ODFinderWindow;
+class DeviceTabPort;
+class PatchFinderWindowPort;
 
 /// The in-memory description of one MIDI instrument: identity, modes, channel name sets (which
 /// own the banks), the registry of named patch name lists, note and control name lists, and the
@@ -61,9 +61,9 @@ public:
     [[nodiscard]] MidiDeviceDocument* document() const { return document_; }
     void setDocument(MidiDeviceDocument* d) { document_ = d; }
     [[nodiscard]] SynthPrefs& prefs() const { return *prefs_; }
-    [[nodiscard]] ODSynthView* gui() const { return gui_; }
-    void setGUI(ODSynthView* v) { gui_ = v; }
-    [[nodiscard]] std::shared_ptr<ODFinderWindow> fwc() const { return fwc_.lock(); }
+    [[nodiscard]] DeviceTabPort* gui() const { return gui_; }
+    void setGUI(DeviceTabPort* v) { gui_ = v; }
+    [[nodiscard]] std::shared_ptr<PatchFinderWindowPort> fwc() const { return fwc_.lock(); }
 
     [[nodiscard]] std::int32_t midnamFlavor() const { return midnamFlavor_; }
     void setMidnamFlavor(std::int32_t f) { midnamFlavor_ = f; }
@@ -210,7 +210,7 @@ public:
     /// The set holding the bank; null (after an alert) when none does.
     ODChannelSetPtr channelSetForBank(const ODBank* bank);
     /// Index of the set holding this very bank; -1 after an alert when none does.
-    std::int32_t channelSetIndexFoBank(const ODBank* bank);
+    std::int32_t channelSetIndexForBank(const ODBank* bank);
     void transmitModeInitialization();
 
     // The patch list registry.
@@ -298,7 +298,7 @@ public:
     [[nodiscard]] std::uint8_t deviceSysexID() const override { return sysexID(); }
 
 private:
-    friend struct ODUndo;
+    friend struct ModelUndo;
     friend struct ODUndoStates;
     void undoApplied();
     std::string manufacturer_;
@@ -316,8 +316,8 @@ private:
     ODReusableIndex modeSeqNum_;
     ODReusableIndex cSetSeqNum_;
     MidiDeviceDocument* document_ = nullptr;
-    ODSynthView* gui_ = nullptr;
-    std::weak_ptr<ODFinderWindow> fwc_;
+    DeviceTabPort* gui_ = nullptr;
+    std::weak_ptr<PatchFinderWindowPort> fwc_;
     std::unique_ptr<ODAssociationArray> noteReferences_;
     std::int32_t midnamFlavor_ = 2;
     bool reading_ = false;

@@ -68,7 +68,7 @@ void ODSynth::connectModesToChSets() {
                 mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, found);
                 matched = true;
             } else {
-                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, ODEmptyPlaceholder{});
+                mode->replaceObjectInChNameSetAssignsAtIndexWithObject(c, EmptyPlaceholder{});
             }
         }
         if (!matched) {

@@ -73,7 +73,7 @@ void ODHelpers::setFmtPath(Settings& s, const std::string& path) {
         folders[static_cast<std::size_t>(index)] = Value(path);
         s.setObject(keys::defaultPatchFolders, Value(std::move(folders)));
     }
-    s.setString(keys::navLastRootDirectory, path);
+    s.setString(keys::panelStartFolder, path);
     s.synchronize();
     ODLog("FormatPath set to: " + path);
 }

@@ -8,16 +8,16 @@
 
 namespace ondrelle {
 
-class MIDIFilePlayerUI;
+class MidiFilePlayerPresenter;
 class NoteWindow;
 class ODBank;
 class ODDeviceDocument;
-class ODFinderWindow;
+class PatchFinderWindowPort;
 class ODNoteList;
 class ODPatchList;
-class ODPatchListWindow;
+class PatchListWindowPort;
 class ODSynth;
-class ODTabWindow;
+class TabWindowPort;
 
 /// The windows core opens, as the front end makes them: the one port through which the model, the
 /// editors' presenters, the audition player and the documents ask for a window. The context holds
@@ -34,11 +34,11 @@ public:
     // --- the model's windows ---------------------------------------------------------------------
 
     /// A patch list editor for `list`, opened for `bank` on the 0-based MIDI `channel`.
-    virtual std::shared_ptr<ODPatchListWindow> makePatchListWindow(const std::shared_ptr<ODPatchList>& list,
-                                                                   const std::shared_ptr<ODBank>& bank,
-                                                                   int channel) = 0;
+    virtual std::shared_ptr<PatchListWindowPort> makePatchListWindow(const std::shared_ptr<ODPatchList>& list,
+                                                                     const std::shared_ptr<ODBank>& bank,
+                                                                     int channel) = 0;
     /// A patch finder on `synth`.
-    virtual std::shared_ptr<ODFinderWindow> makeFinderWindow(ODSynth& synth) = 0;
+    virtual std::shared_ptr<PatchFinderWindowPort> makeFinderWindow(ODSynth& synth) = 0;
     /// The note window of the list on the 0-based MIDI `channel`.
     virtual std::shared_ptr<NoteWindow> makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
                                                        int channel) = 0;
@@ -47,21 +47,21 @@ public:
 
     /// The import browser with its one-row parameter table ("manufacturer", "model"); the browser
     /// calls `closeImporter` when it is done (it stands for the table's "caller").
-    virtual std::shared_ptr<ODTabWindow> makeImportBrowser(ODSynth& synth, const TableData& params,
-                                                           std::function<void()> closeImporter) = 0;
+    virtual std::shared_ptr<TabWindowPort> makeImportBrowser(ODSynth& synth, const TableData& params,
+                                                             std::function<void()> closeImporter) = 0;
     /// The Sibelius sound set exporter for these banks.
-    virtual std::shared_ptr<ODTabWindow>
+    virtual std::shared_ptr<TabWindowPort>
     makeSibeliusExporter(ODSynth& synth, const std::vector<std::shared_ptr<ODBank>>& banks) = 0;
     /// The middev editor on the device's entry.
-    virtual std::shared_ptr<ODTabWindow> makeMiddevEditor(ODSynth& synth) = 0;
+    virtual std::shared_ptr<TabWindowPort> makeMiddevEditor(ODSynth& synth) = 0;
     /// The list of duplicate middev entries of the device database.
-    virtual std::shared_ptr<ODTabWindow> makeDuplicatesWindow(ODSynth& synth) = 0;
+    virtual std::shared_ptr<TabWindowPort> makeDuplicatesWindow(ODSynth& synth) = 0;
 
     // --- the audition player ---------------------------------------------------------------------
 
     /// The player made its window's presenter (on first use, and shows it at once): the view is
     /// bound now, before it is first shown.
-    virtual void playerWindowCreated(MIDIFilePlayerUI& presenter) = 0;
+    virtual void playerWindowCreated(MidiFilePlayerPresenter& presenter) = 0;
 
     // --- the documents ---------------------------------------------------------------------------
 

@@ -63,7 +63,7 @@ inline constexpr std::string_view globalMidi = "OD";
 /// Dictionary: per-device settings keyed by model name.
 inline constexpr std::string_view synths = "Synths";
 /// Path: the folder the file panels open in next; written together with the default patch folders.
-inline constexpr std::string_view navLastRootDirectory = "NSNavLastRootDirectory";
+inline constexpr std::string_view panelStartFolder = "NSNavLastRootDirectory";
 /// Boolean: a document whose device the device database does not know shows a notice offering
 /// to add it.
 inline constexpr std::string_view askDeviceDatabase = "OD_askDeviceDatabase";

@@ -1,10 +1,10 @@
 #include "app/DocumentController.h"
 
-#include "ApplicationWindow.h"
+#include "ApplicationView.h"
 #include "QtStrings.h"
 #include "app/DatabaseNoticeBar.h"
 #include "app/MainWindowView.h"
-#include "app/PreviewWindow.h"
+#include "app/PreviewView.h"
 #include "devicedb/QtDeviceDBWindows.h"
 #include "editors/PatchListWindows.h"
 #include "notes/ListWindows.h"
@@ -12,8 +12,8 @@
 #include "app/ArdourInstall.h"
 #include "app/ODDeviceDocument.h"
 #include "app/SequencerExport.h"
-#include "devicedb/ODSetupWizard.h"
-#include "editors/ODPreview.h"
+#include "devicedb/SetupWizardPresenter.h"
+#include "editors/PreviewPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -47,7 +47,7 @@ bool readable(const std::string& path) {
 
 // --- set-up ----------------------------------------------------------------------------------
 
-DocumentController::DocumentController(Context& context, ApplicationWindow& appWindow, QObject* parent)
+DocumentController::DocumentController(Context& context, ApplicationView& appWindow, QObject* parent)
     : QObject(parent)
     , context_(context)
     , appWindow_(appWindow)
@@ -98,7 +98,7 @@ DocumentController::DocumentController(Context& context, ApplicationWindow& appW
     });
     // The Window menu lists the open documents after its own commands.
     connect(appWindow_.windowMenu(), &QMenu::aboutToShow, this, [this] { rebuildWindowMenu(); });
-    connect(&appWindow_, &ApplicationWindow::recentFileActivated, this,
+    connect(&appWindow_, &ApplicationView::recentFileActivated, this,
             [this](const QString& path) { openFile(path.toStdString()); });
     appWindow_.newAction()->setEnabled(true);
     appWindow_.openAction()->setEnabled(true);
@@ -119,9 +119,9 @@ DocumentController::~DocumentController() {
     preview_.reset();
 }
 
-PreviewWindow& DocumentController::previewWindow() {
+PreviewView& DocumentController::previewWindow() {
     if (!preview_)
-        preview_ = std::make_unique<PreviewWindow>(context_.instance<ODPreview>(), context_.settings());
+        preview_ = std::make_unique<PreviewView>(context_.instance<PreviewPresenter>(), context_.settings());
     return *preview_;
 }
 

@@ -21,19 +21,19 @@ class ODDeviceDocument;
 
 namespace ondrelle::gui {
 
-class ApplicationWindow;
+class ApplicationView;
 class MainWindowView;
-class PreviewWindow;
+class PreviewView;
 
 /// The Qt side of the documents: the File commands and the Open Recent and Window menus, and a
 /// main window per document. The workflow (what opening, saving and closing ask and do) is the
 /// DocumentsPresenter's; this class shows its documents.
-class DocumentController final : public QObject, private DocumentsView {
+class DocumentController final : public QObject, private DocumentsViewPort {
     Q_OBJECT
 public:
     static constexpr std::string_view kRecentDocumentsKey = DocumentsPresenter::kRecentDocumentsKey;
 
-    DocumentController(Context& context, ApplicationWindow& appWindow, QObject* parent = nullptr);
+    DocumentController(Context& context, ApplicationView& appWindow, QObject* parent = nullptr);
     ~DocumentController() override;
 
     /// What the main windows' preferences button shows (the MIDNAM write options).
@@ -64,7 +64,7 @@ public:
     /// The document of the main window last in front, or null.
     [[nodiscard]] ODDeviceDocument* frontDocument() const;
     [[nodiscard]] QWidget* frontWindow() const;
-    [[nodiscard]] PreviewWindow& previewWindow();
+    [[nodiscard]] PreviewView& previewWindow();
     [[nodiscard]] QStringList recentDocuments() const;
     void clearRecentDocuments();
     [[nodiscard]] QMenu* recentMenu() const { return recentMenu_; }
@@ -75,7 +75,7 @@ public:
     [[nodiscard]] DocumentsPresenter& presenter() { return presenter_; }
 
 private:
-    // DocumentsView.
+    // DocumentsViewPort.
     void showDocumentWindow(ODDeviceDocument& document) override;
     void closeDocumentWindows(ODDeviceDocument& document) override;
     void documentChanged(ODDeviceDocument& document) override;
@@ -92,11 +92,11 @@ private:
     void addInstallForArdour();
 
     Context& context_;
-    ApplicationWindow& appWindow_;
+    ApplicationView& appWindow_;
     DocumentsPresenter presenter_;
     std::vector<std::pair<ODDeviceDocument*, QPointer<MainWindowView>>> windows_;
     QPointer<MainWindowView> front_;
-    std::unique_ptr<PreviewWindow> preview_;
+    std::unique_ptr<PreviewView> preview_;
     QMenu* recentMenu_ = nullptr;
     QAction* saveAs_ = nullptr;
     QAction* revert_ = nullptr;

@@ -9,7 +9,7 @@
 #include "midi/MidiTabView.h"
 #include "ui_MainWindowView.h"
 
-#include "editors/ODMainWindow.h"
+#include "editors/MainWindowPresenter.h"
 #include "ui/Context.h"
 #include "util/Settings.h"
 
@@ -32,7 +32,7 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::MainWindowView>())
     , settings_(context.settings())
-    , presenter_(std::make_unique<ODMainWindow>(context, synth)) {
+    , presenter_(std::make_unique<MainWindowPresenter>(context, synth)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -49,7 +49,7 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     databaseNotice_->hide();
     ui_->centralLayout->insertWidget(0, databaseNotice_);
 
-    ODMainWindow& p = *presenter_;
+    MainWindowPresenter& p = *presenter_;
     p.setView({[this] { presenterChanged(); },
                [this] {
                    show();
@@ -74,7 +74,7 @@ MainWindowView::MainWindowView(Context& context, ODSynth& synth, QWidget* parent
     connect(ui_->auditionBtn, &QPushButton::clicked, this, [this] { presenter_->audition(); });
     connect(ui_->previewBtn, &QPushButton::clicked, this, [this] { presenter_->preview(); });
 
-    restoreFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+    restoreFrame(*this, settings_, MainWindowPresenter::kFrameAutosaveName);
     // The control names pane keeps the height and side the user gave it.
     bool restored = false;
     if (const Value* layout = settings_.objectForKey(kSplitterKey);
@@ -183,7 +183,7 @@ void MainWindowView::closeWithoutAsking() {
 
 void MainWindowView::closeEvent(QCloseEvent* event) {
     if (closing_ || !presenter_) {
-        saveFrame(*this, settings_, ODMainWindow::kFrameAutosaveName);
+        saveFrame(*this, settings_, MainWindowPresenter::kFrameAutosaveName);
         saveDockLayout();
         event->accept();
         return;

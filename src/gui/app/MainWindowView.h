@@ -17,7 +17,7 @@ namespace ondrelle {
 class Context;
 class ODSynth;
 class Settings;
-class ODMainWindow;
+class MainWindowPresenter;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -29,14 +29,14 @@ class MidiTabView;
 
 /// A device's main window: the bank, device, MIDI and note list tabs, the control name list
 /// area, the save-format preset buttons, the audition player and the preview. A view of
-/// ODMainWindow; the document controller owns it and tears it down before the device goes.
+/// MainWindowPresenter; the document controller owns it and tears it down before the device goes.
 class MainWindowView final : public QMainWindow {
     Q_OBJECT
 public:
     MainWindowView(Context& context, ODSynth& synth, QWidget* parent = nullptr);
     ~MainWindowView() override;
 
-    [[nodiscard]] ODMainWindow* presenter() const { return presenter_.get(); }
+    [[nodiscard]] MainWindowPresenter* presenter() const { return presenter_.get(); }
     [[nodiscard]] QTabWidget* tabView() const;
     [[nodiscard]] BankTabView* bankTab() const { return bankTab_; }
     [[nodiscard]] DeviceTabView* deviceTab() const { return deviceTab_; }
@@ -82,7 +82,7 @@ private:
 
     std::unique_ptr<Ui::MainWindowView> ui_;
     Settings& settings_;
-    std::unique_ptr<ODMainWindow> presenter_;
+    std::unique_ptr<MainWindowPresenter> presenter_;
     BankTabView* bankTab_ = nullptr;
     DeviceTabView* deviceTab_ = nullptr;
     MidiTabView* midiTab_ = nullptr;

@@ -1,4 +1,5 @@
 #include "app/WindowPlacement.h"
+#include "app/FormerWindowNames.h"
 #include "util/SettingsKeys.h"
 
 #include <QApplication>
@@ -51,13 +52,23 @@ namespace {
 bool keepsOwnFrame(const QWidget& w) {
     const QString kind = QString::fromLatin1(w.metaObject()->className());
     return qobject_cast<const QDialog*>(&w) || kind.endsWith(QLatin1String("MainWindowView")) ||
-           kind.endsWith(QLatin1String("PreviewWindow")) || kind.endsWith(QLatin1String("ApplicationWindow"));
+           kind.endsWith(QLatin1String("PreviewView")) || kind.endsWith(QLatin1String("ApplicationView"));
 }
 } // namespace
 
 std::string WindowPlacer::frameKey(const QWidget& window) {
     return std::string(keys::framePrefix) + window.metaObject()->className();
 }
+
+namespace {
+// The frame stored for the window, under its former class name when the current one has none.
+const Value* storedFrame(Settings& settings, const QWidget& window) {
+    if (const Value* v = settings.objectForKey(WindowPlacer::frameKey(window))) return v;
+    const std::string_view former = formerWindowName(window.metaObject()->className());
+    return former.empty() ? nullptr
+                          : settings.objectForKey(std::string(keys::framePrefix) + std::string(former));
+}
+} // namespace
 
 void WindowPlacer::remember(const QWidget& window) {
     if (keepsOwnFrame(window)) return;
@@ -91,7 +102,7 @@ void WindowPlacer::place(QWidget& window) {
                 others.push_back(top->geometry());
     // The size and place the last window of this kind had.
     if (!keepsOwnFrame(window) && !window.testAttribute(Qt::WA_Moved))
-        if (const Value* v = settings_.objectForKey(frameKey(window)); v && v->type() == Value::Type::Data) {
+        if (const Value* v = storedFrame(settings_, window); v && v->type() == Value::Type::Data) {
             const auto& bytes = v->asData();
             (void)window.restoreGeometry(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size())));

@@ -1,5 +1,5 @@
 #pragma once
-#include "devicedb/ODSetupWizard.h"
+#include "devicedb/SetupWizardPresenter.h"
 
 #include <QAbstractTableModel>
 
@@ -10,7 +10,7 @@ namespace ondrelle::gui {
 class ChannelSetTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ChannelSetTableModel(ODSetupWizard& presenter, QObject* parent = nullptr);
+    explicit ChannelSetTableModel(SetupWizardPresenter& presenter, QObject* parent = nullptr);
     /// Takes the presenter's rows again when they are other rows than shown.
     void reload();
 
@@ -22,8 +22,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    ODSetupWizard& presenter_;
-    std::vector<ODSetupWizard::ChannelSetRow> shown_;
+    SetupWizardPresenter& presenter_;
+    std::vector<SetupWizardPresenter::ChannelSetRow> shown_;
 };
 
 } // namespace ondrelle::gui

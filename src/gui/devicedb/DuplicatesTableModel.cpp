@@ -1,17 +1,17 @@
 #include "devicedb/DuplicatesTableModel.h"
 
-#include "devicedb/ODDuplicates.h"
+#include "devicedb/DuplicatesPresenter.h"
 
 namespace ondrelle::gui {
 
 namespace {
 const std::vector<std::string>& columns() {
-    static const std::vector<std::string> c = ODDuplicates::columns();
+    static const std::vector<std::string> c = DuplicatesPresenter::columns();
     return c;
 }
 } // namespace
 
-DuplicatesTableModel::DuplicatesTableModel(const ODDuplicates& presenter, QObject* parent)
+DuplicatesTableModel::DuplicatesTableModel(const DuplicatesPresenter& presenter, QObject* parent)
     : QAbstractTableModel(parent)
     , presenter_(presenter) {}
 

@@ -2,7 +2,7 @@
 #include <QAbstractTableModel>
 
 namespace ondrelle {
-class ODDuplicates;
+class DuplicatesPresenter;
 }
 
 namespace ondrelle::gui {
@@ -12,14 +12,14 @@ namespace ondrelle::gui {
 class DuplicatesTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit DuplicatesTableModel(const ODDuplicates& presenter, QObject* parent = nullptr);
+    explicit DuplicatesTableModel(const DuplicatesPresenter& presenter, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const ODDuplicates& presenter_;
+    const DuplicatesPresenter& presenter_;
 };
 
 } // namespace ondrelle::gui

@@ -1,8 +1,8 @@
 #include "devicedb/QtDeviceDBWindows.h"
 
 #include "QtUserInterface.h"
-#include "devicedb/DuplicatesWindow.h"
-#include "devicedb/MiddevEditorWindow.h"
+#include "devicedb/DuplicatesView.h"
+#include "devicedb/MiddevEditorView.h"
 #include "devicedb/SetupWizardDialog.h"
 #include "editors/QtTabWindow.h"
 
@@ -47,7 +47,7 @@ public:
         return QApplication::activeWindow();
     }
 
-    std::shared_ptr<ODTabWindow> keep(QWidget* window) {
+    std::shared_ptr<TabWindowPort> keep(QWidget* window) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto port = std::make_shared<QtTabWindow>(window);
         windows_.push_back(port);
@@ -66,27 +66,26 @@ private:
 
 void registerSetupAssistantView(Context& context, QtUserInterface& ui,
                                 std::function<QWidget*()> fallbackParent) {
-    ui.registerSheetView<ODSetupWizard>(
+    ui.registerSheetView<SetupWizardPresenter>(
         std::move(fallbackParent),
-        [c = &context](ODSetupWizard& s, QWidget* parent) { return runSetupWizard(*c, s, parent); });
+        [c = &context](SetupWizardPresenter& s, QWidget* parent) { return runSetupWizard(*c, s, parent); });
 }
 
 void prepareDeviceDBWindows(Context& context, std::function<QWidget*()> fallbackParent) {
     context.instance<DeviceDBWindows>().fallbackParent = std::move(fallbackParent);
 }
 
-std::shared_ptr<ODTabWindow> newMiddevEditor(Context& context, const std::string& manufacturer,
-                                             const std::string& model) {
+std::shared_ptr<TabWindowPort> newMiddevEditor(Context& context, const std::string& manufacturer,
+                                               const std::string& model) {
     auto* windows = context.find<DeviceDBWindows>();
     if (!windows) return nullptr;
-    return windows->keep(new MiddevEditorWindow(context, manufacturer, model, windows->parent()));
+    return windows->keep(new MiddevEditorView(context, manufacturer, model, windows->parent()));
 }
 
-std::shared_ptr<ODTabWindow> newDuplicatesWindow(Context& context) {
+std::shared_ptr<TabWindowPort> newDuplicatesWindow(Context& context) {
     auto* windows = context.find<DeviceDBWindows>();
     if (!windows) return nullptr;
-    return windows->keep(
-        new DuplicatesWindow(context, DuplicatesWindow::desktopActions(), windows->parent()));
+    return windows->keep(new DuplicatesView(context, DuplicatesView::desktopActions(), windows->parent()));
 }
 
 bool openMiddevFile(Context& context, const std::string& path) {
@@ -118,8 +117,8 @@ bool openMiddevFile(Context& context, const std::string& path) {
         ODLog("No middev editor to open " + path);
         return false;
     }
-    window->setTitle(ODMiddevEditor::windowTitleFor(mfg));
-    window->makeKeyAndOrderFront();
+    window->setTitle(MiddevEditorPresenter::windowTitleFor(mfg));
+    window->bringToFront();
     return true;
 }
 

@@ -25,9 +25,9 @@ void registerSetupAssistantView(Context& context, QtUserInterface& ui,
 /// active (the main window in front); they are children of that window, so they close with it.
 void prepareDeviceDBWindows(Context& context, std::function<QWidget*()> fallbackParent = {});
 /// The middev editor on an entry, and the list of duplicate entries; null until prepared.
-[[nodiscard]] std::shared_ptr<ODTabWindow> newMiddevEditor(Context& context, const std::string& manufacturer,
-                                                           const std::string& model);
-[[nodiscard]] std::shared_ptr<ODTabWindow> newDuplicatesWindow(Context& context);
+[[nodiscard]] std::shared_ptr<TabWindowPort>
+newMiddevEditor(Context& context, const std::string& manufacturer, const std::string& model);
+[[nodiscard]] std::shared_ptr<TabWindowPort> newDuplicatesWindow(Context& context);
 
 /// Opens a middev file given to the program (the desktop's "open with"): the middev editor on the
 /// first entry the database holds from that file; an alert when it holds none (the file is not

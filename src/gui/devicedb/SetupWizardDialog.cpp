@@ -1,7 +1,7 @@
 #include "devicedb/SetupWizardDialog.h"
 
 #include "QtStrings.h"
-#include "ui_SetupWizard.h"
+#include "ui_SetupWizardDialog.h"
 
 #include "app/MidiSetupTool.h"
 #include "devicedb/ChannelSetTableModel.h"
@@ -37,7 +37,7 @@ void fillBox(QComboBox* box, const std::vector<std::string>& items, const std::s
 }
 } // namespace
 
-SetupWizardDialog::SetupWizardDialog(ODSetupWizard& presenter, QWidget* parent)
+SetupWizardDialog::SetupWizardDialog(SetupWizardPresenter& presenter, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::SetupWizardForm>())
     , presenter_(presenter) {
@@ -146,11 +146,11 @@ void SetupWizardDialog::refresh() {
     chSetModel_->reload();
     ui_->next->setText(q(presenter_.nextTitle()));
     ui_->next->setEnabled(presenter_.nextEnabled());
-    ui_->back->setVisible(presenter_.checkSource() == ODSetupWizard::kNewDevice);
+    ui_->back->setVisible(presenter_.checkSource() == SetupWizardPresenter::kNewDevice);
     ui_->back->setEnabled(presenter_.backEnabled());
 }
 
-bool runSetupWizard(Context& context, ODSetupWizard& presenter, QWidget* parent) {
+bool runSetupWizard(Context& context, SetupWizardPresenter& presenter, QWidget* parent) {
     presenter.setLaunchMidiSetup([&context] {
         (void)MidiSetupTool::launch(context, [](const std::string& program) {
             return QProcess::startDetached(QString::fromStdString(program), {});

@@ -1,5 +1,5 @@
 #pragma once
-#include "devicedb/ODSetupWizard.h"
+#include "devicedb/SetupWizardPresenter.h"
 
 #include <QDialog>
 
@@ -19,7 +19,7 @@ class ChannelSetTableModel;
 class SetupWizardDialog final : public QDialog {
     Q_OBJECT
 public:
-    SetupWizardDialog(ODSetupWizard& presenter, QWidget* parent = nullptr);
+    SetupWizardDialog(SetupWizardPresenter& presenter, QWidget* parent = nullptr);
     ~SetupWizardDialog() override;
 
     [[nodiscard]] ChannelSetTableModel* channelSetModel() const { return chSetModel_; }
@@ -37,13 +37,13 @@ private:
     void commitManufacturer();
 
     std::unique_ptr<Ui::SetupWizardForm> ui_;
-    ODSetupWizard& presenter_;
+    SetupWizardPresenter& presenter_;
     ChannelSetTableModel* chSetModel_;
 };
 
 /// Runs the assistant as a dialog over `parent` (window-modal there, else application-modal);
 /// true when it completed. The MIDI setup tool it launches and the ports it finds again after a
 /// setup change are the context's.
-bool runSetupWizard(Context& context, ODSetupWizard& presenter, QWidget* parent);
+bool runSetupWizard(Context& context, SetupWizardPresenter& presenter, QWidget* parent);
 
 } // namespace ondrelle::gui

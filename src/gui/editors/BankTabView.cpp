@@ -2,8 +2,8 @@
 
 #include "app/TableActivation.h"
 
+#include "editors/BankTabPresenter.h"
 #include "editors/BankTableModel.h"
-#include "editors/PatchBankVC.h"
 #include "ui_BankTabView.h"
 
 #include <QApplication>
@@ -23,13 +23,13 @@ namespace {
 /// chosen.
 class ChannelSetDelegate final : public QStyledItemDelegate {
 public:
-    ChannelSetDelegate(PatchBankVC& presenter, QObject* parent)
+    ChannelSetDelegate(BankTabPresenter& presenter, QObject* parent)
         : QStyledItemDelegate(parent)
         , presenter_(presenter) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (index.column() != PatchBankVC::kChannelsColumn)
+        if (index.column() != BankTabPresenter::kChannelsColumn)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("channelPopUp"));
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    PatchBankVC& presenter_;
+    BankTabPresenter& presenter_;
 };
 
 } // namespace
@@ -76,7 +76,7 @@ void BankTableView::startDrag(Qt::DropActions supportedActions) {
     drag->exec(supportedActions, Qt::MoveAction);
 }
 
-BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
+BankTabView::BankTabView(BankTabPresenter& presenter, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::BankTabView>())
     , presenter_(presenter) {
@@ -111,7 +111,7 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     header->setStretchLastSection(true);
     ui_->tableHolder->addWidget(table_);
 
-    PatchBankVC::View view;
+    BankTabPresenter::View view;
     view.reloadRows = [this] { reloadRows(); };
     view.stateChanged = [this] { stateChanged(); };
     view.scrollToRow = [this](int row) {
@@ -140,13 +140,13 @@ BankTabView::BankTabView(PatchBankVC& presenter, QWidget* parent)
     openOnActivate(
         *table_,
         [this](const QModelIndex& i) {
-            if (i.column() != PatchBankVC::kBs0Column && i.column() != PatchBankVC::kBs32Column)
+            if (i.column() != BankTabPresenter::kBs0Column && i.column() != BankTabPresenter::kBs32Column)
                 presenter_.openPatchWindow();
         },
-        [](const QModelIndex& i) { return i.column() == PatchBankVC::kChannelsColumn; });
+        [](const QModelIndex& i) { return i.column() == BankTabPresenter::kChannelsColumn; });
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section < 0 || section >= int(PatchBankVC::kColumns.size())) return;
-        const auto column = PatchBankVC::kColumns[std::size_t(section)];
+        if (section < 0 || section >= int(BankTabPresenter::kColumns.size())) return;
+        const auto column = BankTabPresenter::kColumns[std::size_t(section)];
         QTimer::singleShot(0, this, [this, column] { presenter_.headerClicked(column); });
     });
 
@@ -196,7 +196,7 @@ void BankTabView::applySelection() {
     syncing_ = true;
     sm->select(selection, QItemSelectionModel::ClearAndSelect);
     if (rows.size() == 1 && rows.front() < model_->rowCount())
-        sm->setCurrentIndex(model_->index(rows.front(), PatchBankVC::kNameColumn),
+        sm->setCurrentIndex(model_->index(rows.front(), BankTabPresenter::kNameColumn),
                             QItemSelectionModel::NoUpdate);
     syncing_ = false;
 }
@@ -248,11 +248,11 @@ void BankTabView::selectionChangedByUser() {
 void BankTabView::cellClicked(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int column = index.column();
-    if (column == PatchBankVC::kBs0Column || column == PatchBankVC::kBs32Column) {
+    if (column == BankTabPresenter::kBs0Column || column == BankTabPresenter::kBs32Column) {
         // The bank select is edited in its sheet, not in place.
         if (presenter_.selectedRows() == std::vector<int>{index.row()})
             QTimer::singleShot(0, this, [this] { presenter_.editBankSelect(); });
-    } else if (column == PatchBankVC::kChannelsColumn) {
+    } else if (column == BankTabPresenter::kChannelsColumn) {
         table_->edit(index);
     }
 }

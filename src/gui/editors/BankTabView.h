@@ -10,7 +10,7 @@ class BankTabView;
 }
 
 namespace ondrelle {
-class PatchBankVC;
+class BankTabPresenter;
 }
 
 namespace ondrelle::gui {
@@ -28,16 +28,16 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
-/// The bank tab: a view of PatchBankVC.
+/// The bank tab: a view of BankTabPresenter.
 class BankTabView final : public QWidget {
     Q_OBJECT
 public:
-    BankTabView(PatchBankVC& presenter, QWidget* parent = nullptr);
+    BankTabView(BankTabPresenter& presenter, QWidget* parent = nullptr);
     ~BankTabView() override;
 
     [[nodiscard]] BankTableView* table() const { return table_; }
     [[nodiscard]] BankTableModel* model() const { return model_; }
-    [[nodiscard]] PatchBankVC& presenter() const { return presenter_; }
+    [[nodiscard]] BankTabPresenter& presenter() const { return presenter_; }
     /// The channel set new banks go into.
     [[nodiscard]] QComboBox* channelSetChooser() const { return chSetChooser_; }
 
@@ -50,7 +50,7 @@ private:
     void refreshChannelSetChooser();
 
     std::unique_ptr<Ui::BankTabView> ui_;
-    PatchBankVC& presenter_;
+    BankTabPresenter& presenter_;
     BankTableView* table_ = nullptr;
     BankTableModel* model_ = nullptr;
     QComboBox* chSetChooser_ = nullptr;

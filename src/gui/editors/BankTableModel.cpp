@@ -1,7 +1,7 @@
 #include "editors/BankTableModel.h"
 
 #include "QtStrings.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,7 +12,7 @@
 
 namespace ondrelle::gui {
 
-BankTableModel::BankTableModel(PatchBankVC& presenter, QObject* parent)
+BankTableModel::BankTableModel(BankTabPresenter& presenter, QObject* parent)
     : QAbstractTableModel(parent)
     , presenter_(presenter) {}
 
@@ -26,7 +26,7 @@ int BankTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int BankTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(PatchBankVC::kColumns.size());
+    return parent.isValid() ? 0 : int(BankTabPresenter::kColumns.size());
 }
 
 QVariant BankTableModel::data(const QModelIndex& index, int role) const {
@@ -36,17 +36,17 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
-        case PatchBankVC::kOpenColumn:
+        case BankTabPresenter::kOpenColumn:
             return row.open ? QStringLiteral("\u25cf") : QString();
-        case PatchBankVC::kBs0Column:
+        case BankTabPresenter::kBs0Column:
             return q(row.bs0);
-        case PatchBankVC::kBs32Column:
+        case BankTabPresenter::kBs32Column:
             return q(row.bs32);
-        case PatchBankVC::kNameColumn:
+        case BankTabPresenter::kNameColumn:
             return q(row.name);
-        case PatchBankVC::kNumColumn:
+        case BankTabPresenter::kNumColumn:
             return q(row.num);
-        case PatchBankVC::kChannelsColumn: {
+        case BankTabPresenter::kChannelsColumn: {
             const auto& names = presenter_.channelSetNames();
             return row.channelSetIndex >= 0 && std::size_t(row.channelSetIndex) < names.size()
                        ? q(names[std::size_t(row.channelSetIndex)])
@@ -56,43 +56,43 @@ QVariant BankTableModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     case Qt::EditRole:
-        if (column == PatchBankVC::kNameColumn) return q(row.name);
-        if (column == PatchBankVC::kChannelsColumn) return row.channelSetIndex;
+        if (column == BankTabPresenter::kNameColumn) return q(row.name);
+        if (column == BankTabPresenter::kChannelsColumn) return row.channelSetIndex;
         return {};
     case Qt::ForegroundRole:
         // From the palette, so the marks read on light and dark themes alike.
-        if (column != PatchBankVC::kNameColumn) return {};
+        if (column != BankTabPresenter::kNameColumn) return {};
         switch (row.nameColor) {
-        case PatchBankVC::NameColor::Blue:
+        case BankTabPresenter::NameColor::Blue:
             return QGuiApplication::palette().color(QPalette::Link);
-        case PatchBankVC::NameColor::Red:
+        case BankTabPresenter::NameColor::Red:
             return QGuiApplication::palette().color(QPalette::PlaceholderText);
-        case PatchBankVC::NameColor::Black:
+        case BankTabPresenter::NameColor::Black:
             return {};
         }
         return {};
     case Qt::FontRole:
-        if (column == PatchBankVC::kNameColumn && row.nameColor == PatchBankVC::NameColor::Red) {
+        if (column == BankTabPresenter::kNameColumn && row.nameColor == BankTabPresenter::NameColor::Red) {
             QFont italic;
             italic.setItalic(true);
             return italic;
         }
         return {};
     case Qt::TextAlignmentRole:
-        if (column == PatchBankVC::kNameColumn || column == PatchBankVC::kChannelsColumn)
+        if (column == BankTabPresenter::kNameColumn || column == BankTabPresenter::kChannelsColumn)
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignCenter);
     case Qt::ToolTipRole:
-        if (column == PatchBankVC::kOpenColumn)
+        if (column == BankTabPresenter::kOpenColumn)
             return row.open ? tr("The bank's patch list editor is open") : QVariant();
-        if (column == PatchBankVC::kNameColumn) {
+        if (column == BankTabPresenter::kNameColumn) {
             switch (row.nameColor) {
-            case PatchBankVC::NameColor::Blue:
+            case BankTabPresenter::NameColor::Blue:
                 return tr("A collection: its patches come from other banks' lists. Double-click or Enter "
                           "opens it, F2 renames.");
-            case PatchBankVC::NameColor::Red:
+            case BankTabPresenter::NameColor::Red:
                 return tr("This bank has no patches yet. Double-click or Enter opens it, F2 renames.");
-            case PatchBankVC::NameColor::Black:
+            case BankTabPresenter::NameColor::Black:
                 return tr("Double-click or Enter opens the bank's patches, F2 renames.");
             }
         }
@@ -106,17 +106,17 @@ QVariant BankTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
         switch (section) {
-        case PatchBankVC::kOpenColumn:
+        case BankTabPresenter::kOpenColumn:
             return tr("Open");
-        case PatchBankVC::kBs0Column:
+        case BankTabPresenter::kBs0Column:
             return tr("BS 0");
-        case PatchBankVC::kBs32Column:
+        case BankTabPresenter::kBs32Column:
             return tr("BS 32");
-        case PatchBankVC::kNameColumn:
+        case BankTabPresenter::kNameColumn:
             return tr("Bank Name");
-        case PatchBankVC::kNumColumn:
+        case BankTabPresenter::kNumColumn:
             return tr("Patches");
-        case PatchBankVC::kChannelsColumn:
+        case BankTabPresenter::kChannelsColumn:
             return tr("Channel Set");
         default:
             return {};
@@ -124,10 +124,10 @@ QVariant BankTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::ToolTipRole) {
         switch (section) {
-        case PatchBankVC::kBs0Column:
-        case PatchBankVC::kBs32Column:
+        case BankTabPresenter::kBs0Column:
+        case BankTabPresenter::kBs32Column:
             return tr("Click with several banks selected to set their bank select");
-        case PatchBankVC::kChannelsColumn:
+        case BankTabPresenter::kChannelsColumn:
             return tr("Click with several banks selected to move them to another channel name set");
         default:
             return {};
@@ -140,7 +140,8 @@ Qt::ItemFlags BankTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f =
         Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (index.column() == PatchBankVC::kNameColumn || index.column() == PatchBankVC::kChannelsColumn)
+    if (index.column() == BankTabPresenter::kNameColumn ||
+        index.column() == BankTabPresenter::kChannelsColumn)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -150,13 +151,13 @@ bool BankTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const int row = index.row();
     // The edit runs once the editor has closed: a rename may alert and reopen the editor, and
     // both edits reload the rows.
-    if (index.column() == PatchBankVC::kChannelsColumn) {
+    if (index.column() == BankTabPresenter::kChannelsColumn) {
         const int set = value.toInt();
         QMetaObject::invokeMethod(
             this, [this, row, set] { presenter_.setChannelSetForRow(row, set); }, Qt::QueuedConnection);
         return true;
     }
-    if (index.column() != PatchBankVC::kNameColumn) return false;
+    if (index.column() != BankTabPresenter::kNameColumn) return false;
     const std::string text = value.toString().toStdString();
     QMetaObject::invokeMethod(
         this,
@@ -199,10 +200,10 @@ QMimeData* BankTableModel::mimeData(const QModelIndexList& indexes) const {
 namespace {
 // Qt's drop coordinates in the presenter's terms: onto a row, or between rows (at the end when
 // below the last one).
-std::pair<int, PatchBankVC::DropPosition> dropTarget(int row, const QModelIndex& parent, int rowCount) {
-    if (parent.isValid()) return {parent.row(), PatchBankVC::DropPosition::On};
-    if (row >= 0) return {row, PatchBankVC::DropPosition::Above};
-    return {rowCount, PatchBankVC::DropPosition::Above};
+std::pair<int, BankTabPresenter::DropPosition> dropTarget(int row, const QModelIndex& parent, int rowCount) {
+    if (parent.isValid()) return {parent.row(), BankTabPresenter::DropPosition::On};
+    if (row >= 0) return {row, BankTabPresenter::DropPosition::Above};
+    return {rowCount, BankTabPresenter::DropPosition::Above};
 }
 
 bool ours(const QMimeData* data) {
@@ -215,7 +216,7 @@ bool BankTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int 
                                      const QModelIndex& parent) const {
     if (!ours(data)) return false;
     const auto [r, position] = dropTarget(row, parent, rowCount());
-    ODWindowHandle key;
+    WindowHandle key;
     if (keyWindow_)
         if (QPointer<QWidget> w = keyWindow_())
             key.bringToFront = [w] {
@@ -223,7 +224,7 @@ bool BankTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int 
                 w->raise();
                 w->activateWindow();
             };
-    return presenter_.validateDrop(r, position, key).operation != PatchBankVC::DropOperation::None;
+    return presenter_.validateDrop(r, position, key).operation != BankTabPresenter::DropOperation::None;
 }
 
 bool BankTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

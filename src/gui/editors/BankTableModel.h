@@ -5,12 +5,12 @@
 #include <functional>
 
 namespace ondrelle {
-class PatchBankVC;
+class BankTabPresenter;
 }
 
 namespace ondrelle::gui {
 
-/// The bank table: a read of PatchBankVC's rows (no widget per row), edits and drops forwarded to
+/// The bank table: a read of BankTabPresenter's rows (no widget per row), edits and drops forwarded to
 /// it. The presenter tells the model when its rows change (`reloadRows`).
 class BankTableModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     /// What a patch drag from a patch list editor or the finder carries.
     static constexpr const char* kPatchMimeType = "application/x-ondrelle-patch";
 
-    explicit BankTableModel(PatchBankVC& presenter, QObject* parent = nullptr);
+    explicit BankTableModel(BankTabPresenter& presenter, QObject* parent = nullptr);
 
     /// The rows changed: one reset.
     void reload();
@@ -44,7 +44,7 @@ public:
                       const QModelIndex& parent) override;
 
 private:
-    PatchBankVC& presenter_;
+    BankTabPresenter& presenter_;
     std::function<QWidget*()> keyWindow_;
 };
 

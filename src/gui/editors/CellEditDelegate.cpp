@@ -1,12 +1,12 @@
 #include "editors/CellEditDelegate.h"
 
-#include "editors/ODWindow.h"
+#include "editors/EditorWindowPresenter.h"
 
 #include <QKeyEvent>
 
 namespace ondrelle::gui {
 
-CellEditDelegate::CellEditDelegate(ODWindow& window, const void* table, QObject* parent)
+CellEditDelegate::CellEditDelegate(EditorWindowPresenter& window, const void* table, QObject* parent)
     : QStyledItemDelegate(parent)
     , window_(window)
     , table_(table) {}
@@ -43,14 +43,14 @@ void CellEditDelegate::endEditing() {
 bool CellEditDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress && object == editor_) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        ODKey k = ODKey::Other;
+        EditorKey k = EditorKey::Other;
         if (key->key() == Qt::Key_Return)
-            k = ODKey::Return;
+            k = EditorKey::Return;
         else if (key->key() == Qt::Key_Enter)
-            k = ODKey::Enter;
+            k = EditorKey::Enter;
         else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            k = ODKey::Tab;
-        if (k != ODKey::Other && window_.keyDown(k)) return true;
+            k = EditorKey::Tab;
+        if (k != EditorKey::Other && window_.keyDown(k)) return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

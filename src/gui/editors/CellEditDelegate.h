@@ -3,7 +3,7 @@
 #include <QStyledItemDelegate>
 
 namespace ondrelle {
-class ODWindow;
+class EditorWindowPresenter;
 }
 
 namespace ondrelle::gui {
@@ -13,7 +13,7 @@ namespace ondrelle::gui {
 class CellEditDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    CellEditDelegate(ODWindow& window, const void* table, QObject* parent);
+    CellEditDelegate(EditorWindowPresenter& window, const void* table, QObject* parent);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    ODWindow& window_;
+    EditorWindowPresenter& window_;
     const void* table_;
     mutable QPointer<QWidget> editor_;
     mutable bool ending_ = false;

@@ -2,9 +2,9 @@
 
 #include "QtStrings.h"
 #include "app/TableActivation.h"
+#include "editors/DeviceTabPresenter.h"
 #include "editors/NameListModel.h"
 #include "editors/PatchListsPresenter.h"
-#include "editors/SynthVC.h"
 #include "ui_DeviceTabView.h"
 
 #include <QComboBox>
@@ -36,7 +36,7 @@ void showText(QLineEdit* field, const std::string& text) {
 }
 } // namespace
 
-DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
+DeviceTabView::DeviceTabView(DeviceTabPresenter& presenter, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::DeviceTabView>())
     , presenter_(presenter) {
@@ -84,7 +84,7 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
     connect(ui_->transmitBtn, &QPushButton::clicked, this, [this] { presenter_.transmit(); });
     connect(ui_->middevBtn, &QPushButton::clicked, this, [this] { presenter_.editMiddev(); });
     connect(ui_->finderBtn, &QPushButton::clicked, this, [this] { presenter_.globalFinder(); });
-    const auto onEnd = [this](QLineEdit* field, void (SynthVC::*command)(const std::string&)) {
+    const auto onEnd = [this](QLineEdit* field, void (DeviceTabPresenter::*command)(const std::string&)) {
         connect(field, &QLineEdit::editingFinished, this, [this, field, command] {
             if (!field->isModified()) return;
             field->setModified(false);
@@ -94,9 +94,9 @@ DeviceTabView::DeviceTabView(SynthVC& presenter, QWidget* parent)
     };
     connect(ui_->noteListChoice, &QComboBox::activated, this,
             [this](int row) { presenter_.setChSetNoteList(row); });
-    onEnd(ui_->activeChs, &SynthVC::setActive);
-    onEnd(ui_->midiChannel, &SynthVC::setMIDIChannel);
-    onEnd(ui_->sysexField, &SynthVC::setSysex);
+    onEnd(ui_->activeChs, &DeviceTabPresenter::setActive);
+    onEnd(ui_->midiChannel, &DeviceTabPresenter::setMIDIChannel);
+    onEnd(ui_->sysexField, &DeviceTabPresenter::setSysex);
 
     presenter_.setView({[this] { changed(); }});
     changed();

@@ -10,18 +10,18 @@ class DeviceTabView;
 }
 
 namespace ondrelle {
-class SynthVC;
+class DeviceTabPresenter;
 }
 
 namespace ondrelle::gui {
 
 class NameListModel;
 
-/// The device tab: a view of SynthVC (modes, the selected mode's channel name sets, their fields).
+/// The device tab: a view of DeviceTabPresenter (modes, the selected mode's channel name sets, their fields).
 class DeviceTabView final : public QWidget {
     Q_OBJECT
 public:
-    DeviceTabView(SynthVC& presenter, QWidget* parent = nullptr);
+    DeviceTabView(DeviceTabPresenter& presenter, QWidget* parent = nullptr);
     ~DeviceTabView() override;
 
     [[nodiscard]] QTableView* modeTable() const;
@@ -36,7 +36,7 @@ private:
     void select(QTableView* table, int row);
 
     std::unique_ptr<Ui::DeviceTabView> ui_;
-    SynthVC& presenter_;
+    DeviceTabPresenter& presenter_;
     NameListModel* modeModel_ = nullptr;
     NameListModel* chSetModel_ = nullptr;
     NameListModel* listModel_ = nullptr;

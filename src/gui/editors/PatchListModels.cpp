@@ -1,9 +1,9 @@
 #include "OptionModifier.h"
 #include "PatchListWindows.h"
 #include "QtStrings.h"
-#include "editors/FoundWindowController.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODWindow.h"
+#include "editors/EditorWindowPresenter.h"
+#include "editors/PatchFinderPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -44,8 +44,8 @@ QMimeData* patchMime() {
 
 /// What a drop carries, as the editor's presenter reads it. A patch drag of ours is only that;
 /// otherwise URLs (local files as names too) and plain text.
-ODPatchListController::DropData dropDataOf(const QMimeData& mime) {
-    ODPatchListController::DropData d;
+PatchListEditorPresenter::DropData dropDataOf(const QMimeData& mime) {
+    PatchListEditorPresenter::DropData d;
     if (mime.hasFormat(kPatchMimeType)) {
         d.patchType = true;
         return d;
@@ -61,8 +61,9 @@ ODPatchListController::DropData dropDataOf(const QMimeData& mime) {
 
 /// Qt's row and parent of a drop: a row between rows (or -1 with no parent, past the end), or
 /// -1 with a parent for a drop onto that row.
-std::pair<int, ODPatchListController::DropPosition> dropPlace(int row, const QModelIndex& parent, int count) {
-    using Pos = ODPatchListController::DropPosition;
+std::pair<int, PatchListEditorPresenter::DropPosition> dropPlace(int row, const QModelIndex& parent,
+                                                                 int count) {
+    using Pos = PatchListEditorPresenter::DropPosition;
     if (row < 0 && parent.isValid()) return {parent.row(), Pos::On};
     if (row < 0) return {count, Pos::Above};
     return {row, Pos::Above};
@@ -72,7 +73,7 @@ std::pair<int, ODPatchListController::DropPosition> dropPlace(int row, const QMo
 
 // --- the editor's rows ---------------------------------------------------------------------
 
-PatchListTableModel::PatchListTableModel(ODPatchListController& editor, QObject* parent)
+PatchListTableModel::PatchListTableModel(PatchListEditorPresenter& editor, QObject* parent)
     : QAbstractTableModel(parent)
     , editor_(editor) {}
 
@@ -81,19 +82,19 @@ int PatchListTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int PatchListTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(ODPatchListController::kColumns.size());
+    return parent.isValid() ? 0 : int(PatchListEditorPresenter::kColumns.size());
 }
 
 QVariant PatchListTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return q(editor_.cellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())]));
+    return q(editor_.cellText(index.row(), PatchListEditorPresenter::kColumns[std::size_t(index.column())]));
 }
 
 QVariant PatchListTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kEditorTitles[section]);
-    if (role == Qt::ToolTipRole) return QString::fromLatin1(ODPatchListController::kHeaderToolTip);
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(PatchListEditorPresenter::kHeaderToolTip);
     return {};
 }
 
@@ -105,7 +106,7 @@ Qt::ItemFlags PatchListTableModel::flags(const QModelIndex& index) const {
 
 bool PatchListTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.column() >= columnCount()) return false;
-    return editor_.setCellText(index.row(), ODPatchListController::kColumns[std::size_t(index.column())],
+    return editor_.setCellText(index.row(), PatchListEditorPresenter::kColumns[std::size_t(index.column())],
                                value.toString().toStdString());
 }
 
@@ -124,8 +125,8 @@ bool PatchListTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction,
     if (!data) return false;
     const auto [r, pos] = dropPlace(row, parent, rowCount());
     const auto op = editor_.validateDrop(r, pos, dropDataOf(*data));
-    lastDropAction_ = op == ODPatchListController::DropOperation::Move ? Qt::MoveAction : Qt::CopyAction;
-    return op != ODPatchListController::DropOperation::None;
+    lastDropAction_ = op == PatchListEditorPresenter::DropOperation::Move ? Qt::MoveAction : Qt::CopyAction;
+    return op != PatchListEditorPresenter::DropOperation::None;
 }
 
 bool PatchListTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
@@ -147,7 +148,7 @@ void PatchListTableModel::reloadRow(int row) {
 
 // --- the finder's rows ---------------------------------------------------------------------
 
-FinderTableModel::FinderTableModel(FoundWindowController& finder, QObject* parent)
+FinderTableModel::FinderTableModel(PatchFinderPresenter& finder, QObject* parent)
     : QAbstractTableModel(parent)
     , finder_(finder) {}
 
@@ -156,19 +157,19 @@ int FinderTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FinderTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(FoundWindowController::kColumns.size());
+    return parent.isValid() ? 0 : int(PatchFinderPresenter::kColumns.size());
 }
 
 QVariant FinderTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole) return {};
-    return q(finder_.cellText(index.row(), FoundWindowController::kColumns[std::size_t(index.column())]));
+    return q(finder_.cellText(index.row(), PatchFinderPresenter::kColumns[std::size_t(index.column())]));
 }
 
 QVariant FinderTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kFinderTitles[section]);
-    if (role == Qt::ToolTipRole) return QString::fromLatin1(FoundWindowController::kHeaderToolTip);
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(PatchFinderPresenter::kHeaderToolTip);
     return {};
 }
 

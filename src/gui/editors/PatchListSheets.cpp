@@ -1,11 +1,11 @@
 #include "PatchListWindows.h"
 #include "QtStrings.h"
 #include "QtUserInterface.h"
-#include "editors/FoundWindowController.h"
-#include "editors/ODAddPatchSheet.h"
-#include "editors/ODCopySheet.h"
-#include "editors/ODPatchListController.h"
-#include "editors/ODRenumberSheet.h"
+#include "editors/AddPatchSheetPresenter.h"
+#include "editors/CopySheetPresenter.h"
+#include "editors/PatchFinderPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
+#include "editors/RenumberSheetPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ModelPorts.h"
 #include "model/ODDragDictionary.h"
@@ -68,7 +68,7 @@ template <class Sheet, class Dialog> void registerSheetDialog(QtUserInterface& u
 
 // --- add patches -----------------------------------------------------------------------------
 
-AddPatchSheetDialog::AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent)
+AddPatchSheetDialog::AddPatchSheetDialog(AddPatchSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , sheet_(sheet) {
     setObjectName("AddPatchSheet");
@@ -92,7 +92,7 @@ AddPatchSheetDialog::AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent
     if (sheet.delimsShown()) {
         auto* delim = new QComboBox(this);
         delim->setObjectName("delimiter");
-        for (auto t : ODAddPatchSheet::kDelimiterTitles)
+        for (auto t : AddPatchSheetPresenter::kDelimiterTitles)
             delim->addItem(q(t));
         delim->setCurrentIndex(sheet.delimiter());
         connect(delim, &QComboBox::activated, this, [this](int i) { sheet_.setDelimiter(i); });
@@ -113,7 +113,7 @@ AddPatchSheetDialog::AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent
 
 // --- renumber --------------------------------------------------------------------------------
 
-RenumberSheetDialog::RenumberSheetDialog(ODRenumberSheet& sheet, QWidget* parent)
+RenumberSheetDialog::RenumberSheetDialog(RenumberSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , sheet_(sheet) {
     setObjectName("RenumberSheet");
@@ -148,7 +148,7 @@ RenumberSheetDialog::RenumberSheetDialog(ODRenumberSheet& sheet, QWidget* parent
 
 // --- copy ------------------------------------------------------------------------------------
 
-CopySheetDialog::CopySheetDialog(ODCopySheet& sheet, QWidget* parent)
+CopySheetDialog::CopySheetDialog(CopySheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , sheet_(sheet)
     , order_(new QTableWidget(0, 0, this)) {
@@ -188,7 +188,7 @@ CopySheetDialog::CopySheetDialog(ODCopySheet& sheet, QWidget* parent)
     auto* form = new QFormLayout;
     auto* delim = new QComboBox(this);
     delim->setObjectName("delimiter");
-    for (auto t : ODCopySheet::kDelimiterTitles)
+    for (auto t : CopySheetPresenter::kDelimiterTitles)
         delim->addItem(q(t));
     delim->setCurrentIndex(sheet.delimiter());
     connect(delim, &QComboBox::activated, this, [this](int i) { sheet_.setDelimiter(i); });
@@ -234,7 +234,7 @@ PatchListWindows::~PatchListWindows() {
     windows.clear();
 }
 
-PatchListWindow* PatchListWindows::addEditor(std::unique_ptr<PatchListWindow> window) {
+PatchListEditorView* PatchListWindows::addEditor(std::unique_ptr<PatchListEditorView> window) {
     auto* w = window.get();
     w->onClosed = [this, w] { release(w); };
     w->onFront = [this, w] { front_ = w; };
@@ -243,7 +243,7 @@ PatchListWindow* PatchListWindows::addEditor(std::unique_ptr<PatchListWindow> wi
     return w;
 }
 
-PatchFinderWindow* PatchListWindows::addFinder(std::unique_ptr<PatchFinderWindow> window) {
+PatchFinderView* PatchListWindows::addFinder(std::unique_ptr<PatchFinderView> window) {
     auto* w = window.get();
     w->onClosed = [this, w] { release(w); };
     w->onFront = [this, w] { front_ = w; };
@@ -270,17 +270,17 @@ void PatchListWindows::closeWindowsOf(const ODSynth* synth) {
         w->close();
 }
 
-std::vector<PatchListWindow*> PatchListWindows::editors() const {
-    std::vector<PatchListWindow*> out;
+std::vector<PatchListEditorView*> PatchListWindows::editors() const {
+    std::vector<PatchListEditorView*> out;
     for (const auto& e : windows_)
-        if (auto* w = qobject_cast<PatchListWindow*>(e.window.get())) out.push_back(w);
+        if (auto* w = qobject_cast<PatchListEditorView*>(e.window.get())) out.push_back(w);
     return out;
 }
 
-std::vector<PatchFinderWindow*> PatchListWindows::finders() const {
-    std::vector<PatchFinderWindow*> out;
+std::vector<PatchFinderView*> PatchListWindows::finders() const {
+    std::vector<PatchFinderView*> out;
     for (const auto& e : windows_)
-        if (auto* w = qobject_cast<PatchFinderWindow*>(e.window.get())) out.push_back(w);
+        if (auto* w = qobject_cast<PatchFinderView*>(e.window.get())) out.push_back(w);
     return out;
 }
 
@@ -292,26 +292,26 @@ void preparePatchListWindows(Context& context) {
     (void)context.instance<PatchListWindows>();
 }
 
-std::shared_ptr<ODPatchListWindow> newPatchListWindow(Context& context, const ODPatchListPtr& list,
-                                                      int channel) {
+std::shared_ptr<PatchListWindowPort> newPatchListWindow(Context& context, const ODPatchListPtr& list,
+                                                        int channel) {
     if (!list) return nullptr;
-    auto editor = std::make_shared<ODPatchListController>(context, list, channel);
-    auto* window =
-        context.instance<PatchListWindows>().addEditor(std::make_unique<PatchListWindow>(context, editor));
+    auto editor = std::make_shared<PatchListEditorPresenter>(context, list, channel);
+    auto* window = context.instance<PatchListWindows>().addEditor(
+        std::make_unique<PatchListEditorView>(context, editor));
     return window->editorPtr();
 }
 
-std::shared_ptr<ODFinderWindow> newFinderWindow(Context& context, ODSynth& synth) {
-    auto finder = std::make_shared<FoundWindowController>(context, synth);
+std::shared_ptr<PatchFinderWindowPort> newFinderWindow(Context& context, ODSynth& synth) {
+    auto finder = std::make_shared<PatchFinderPresenter>(context, synth);
     auto* window =
-        context.instance<PatchListWindows>().addFinder(std::make_unique<PatchFinderWindow>(context, finder));
+        context.instance<PatchListWindows>().addFinder(std::make_unique<PatchFinderView>(context, finder));
     return window->finderPtr();
 }
 
 void registerPatchListSheetViews(QtUserInterface& ui, Context& context) {
-    registerSheetDialog<ODAddPatchSheet, AddPatchSheetDialog>(ui, context);
-    registerSheetDialog<ODRenumberSheet, RenumberSheetDialog>(ui, context);
-    registerSheetDialog<ODCopySheet, CopySheetDialog>(ui, context);
+    registerSheetDialog<AddPatchSheetPresenter, AddPatchSheetDialog>(ui, context);
+    registerSheetDialog<RenumberSheetPresenter, RenumberSheetDialog>(ui, context);
+    registerSheetDialog<CopySheetPresenter, CopySheetDialog>(ui, context);
 }
 
 void closePatchListWindowsOf(Context& context, const ODSynth& synth) {

@@ -22,17 +22,17 @@ class QTableWidget;
 
 namespace ondrelle {
 class Context;
-class ODAddPatchSheet;
-class ODAuditionControls;
-class ODCopySheet;
-class ODRenumberSheet;
+class AddPatchSheetPresenter;
+class AuditionControlsPresenter;
+class CopySheetPresenter;
+class RenumberSheetPresenter;
 class ODSynth;
-class ODWindow;
-class ODPatchListController;
+class EditorWindowPresenter;
+class PatchListEditorPresenter;
 class ODPatchList;
-class ODPatchListWindow;
-class ODFinderWindow;
-class FoundWindowController;
+class PatchListWindowPort;
+class PatchFinderWindowPort;
+class PatchFinderPresenter;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -48,7 +48,7 @@ inline constexpr const char* kPatchMimeType = "application/x-ondrelle-patches";
 class PatchListTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    PatchListTableModel(ODPatchListController& editor, QObject* parent);
+    PatchListTableModel(PatchListEditorPresenter& editor, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -74,7 +74,7 @@ public:
     void reloadRow(int row);
 
 private:
-    ODPatchListController& editor_;
+    PatchListEditorPresenter& editor_;
     mutable Qt::DropAction lastDropAction_ = Qt::CopyAction;
 };
 
@@ -82,7 +82,7 @@ private:
 class FinderTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    FinderTableModel(FoundWindowController& finder, QObject* parent);
+    FinderTableModel(PatchFinderPresenter& finder, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -96,7 +96,7 @@ public:
     void reloadAll();
 
 private:
-    FoundWindowController& finder_;
+    PatchFinderPresenter& finder_;
 };
 
 /// A table whose drags leave the removal of moved rows to the presenters (a move's drop target
@@ -124,14 +124,14 @@ protected:
 };
 
 /// The audition controls of an editor window (MIDI file, play, tempo, transpose, auto).
-class AuditionBar final : public QWidget {
+class AuditionControlsView final : public QWidget {
     Q_OBJECT
 public:
-    AuditionBar(ODAuditionControls& controls, QWidget* parent);
+    AuditionControlsView(AuditionControlsPresenter& controls, QWidget* parent);
     void refresh();
 
 private:
-    ODAuditionControls& controls_;
+    AuditionControlsPresenter& controls_;
     QComboBox* file_;
     QCheckBox* play_;
     QSlider* tempo_;
@@ -141,15 +141,15 @@ private:
 };
 
 /// The editor window of one patch name list.
-class PatchListWindow final : public QWidget {
+class PatchListEditorView final : public QWidget {
     Q_OBJECT
 public:
     /// The editor's device is the active device.
-    PatchListWindow(Context& context, const std::shared_ptr<ODPatchListController>& editor);
-    ~PatchListWindow() override;
+    PatchListEditorView(Context& context, const std::shared_ptr<PatchListEditorPresenter>& editor);
+    ~PatchListEditorView() override;
 
-    [[nodiscard]] ODPatchListController& editor() { return *editor_; }
-    [[nodiscard]] const std::shared_ptr<ODPatchListController>& editorPtr() const { return editor_; }
+    [[nodiscard]] PatchListEditorPresenter& editor() { return *editor_; }
+    [[nodiscard]] const std::shared_ptr<PatchListEditorPresenter>& editorPtr() const { return editor_; }
     [[nodiscard]] PatchTableView* table() const { return table_; }
     [[nodiscard]] PatchListTableModel* model() const { return model_; }
     [[nodiscard]] CellEditDelegate* delegate() const { return delegate_; }
@@ -174,7 +174,7 @@ private:
     QPushButton* button(const char* title, std::function<void()> action);
 
     Context& context_;
-    std::shared_ptr<ODPatchListController> editor_;
+    std::shared_ptr<PatchListEditorPresenter> editor_;
     PatchTableView* table_;
     PatchListTableModel* model_;
     CellEditDelegate* delegate_;
@@ -183,20 +183,20 @@ private:
     QLabel* counter_;
     QPushButton* delete_ = nullptr;
     QWidget* drawer_ = nullptr;
-    AuditionBar* audition_;
+    AuditionControlsView* audition_;
     bool pushingSelection_ = false;
     bool closed_ = false;
 };
 
 /// The patch finder window of a device.
-class PatchFinderWindow final : public QWidget {
+class PatchFinderView final : public QWidget {
     Q_OBJECT
 public:
-    PatchFinderWindow(Context& context, const std::shared_ptr<FoundWindowController>& finder);
-    ~PatchFinderWindow() override;
+    PatchFinderView(Context& context, const std::shared_ptr<PatchFinderPresenter>& finder);
+    ~PatchFinderView() override;
 
-    [[nodiscard]] FoundWindowController& finder() { return *finder_; }
-    [[nodiscard]] const std::shared_ptr<FoundWindowController>& finderPtr() const { return finder_; }
+    [[nodiscard]] PatchFinderPresenter& finder() { return *finder_; }
+    [[nodiscard]] const std::shared_ptr<PatchFinderPresenter>& finderPtr() const { return finder_; }
     [[nodiscard]] PatchTableView* table() const { return table_; }
     [[nodiscard]] FinderTableModel* model() const { return model_; }
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
@@ -211,7 +211,7 @@ private:
     void refreshState();
     void pushSelection();
 
-    std::shared_ptr<FoundWindowController> finder_;
+    std::shared_ptr<PatchFinderPresenter> finder_;
     PatchTableView* table_;
     FinderTableModel* model_;
     QLineEdit* search_;
@@ -219,7 +219,7 @@ private:
     QPushButton* createBanks_;
     QPushButton* merge_;
     QPushButton* delete_;
-    AuditionBar* audition_;
+    AuditionControlsView* audition_;
     bool pushingSelection_ = false;
     bool closed_ = false;
 };
@@ -228,32 +228,32 @@ private:
 class AddPatchSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    AddPatchSheetDialog(ODAddPatchSheet& sheet, QWidget* parent);
+    AddPatchSheetDialog(AddPatchSheetPresenter& sheet, QWidget* parent);
 
 private:
-    ODAddPatchSheet& sheet_;
+    AddPatchSheetPresenter& sheet_;
 };
 
 /// The renumber sheet.
 class RenumberSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    RenumberSheetDialog(ODRenumberSheet& sheet, QWidget* parent);
+    RenumberSheetDialog(RenumberSheetPresenter& sheet, QWidget* parent);
 
 private:
-    ODRenumberSheet& sheet_;
+    RenumberSheetPresenter& sheet_;
 };
 
 /// The copy sheet: fields, their order (drag the headers), delimiter, quoting, list name.
 class CopySheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    CopySheetDialog(ODCopySheet& sheet, QWidget* parent);
+    CopySheetDialog(CopySheetPresenter& sheet, QWidget* parent);
     [[nodiscard]] QTableWidget* orderTable() const { return order_; }
 
 private:
     void rebuildColumns();
-    ODCopySheet& sheet_;
+    CopySheetPresenter& sheet_;
     QTableWidget* order_;
     bool rebuilding_ = false;
 };
@@ -267,12 +267,12 @@ public:
     PatchListWindows(const PatchListWindows&) = delete;
     PatchListWindows& operator=(const PatchListWindows&) = delete;
 
-    PatchListWindow* addEditor(std::unique_ptr<PatchListWindow> window);
-    PatchFinderWindow* addFinder(std::unique_ptr<PatchFinderWindow> window);
+    PatchListEditorView* addEditor(std::unique_ptr<PatchListEditorView> window);
+    PatchFinderView* addFinder(std::unique_ptr<PatchFinderView> window);
     /// Closes the windows of a device (before its document lets it go).
     void closeWindowsOf(const ODSynth* synth);
-    [[nodiscard]] std::vector<PatchListWindow*> editors() const;
-    [[nodiscard]] std::vector<PatchFinderWindow*> finders() const;
+    [[nodiscard]] std::vector<PatchListEditorView*> editors() const;
+    [[nodiscard]] std::vector<PatchFinderView*> finders() const;
     /// The editor or finder window last brought to the front, while it is open.
     [[nodiscard]] QWidget* frontWindow() const { return front_; }
 
@@ -292,9 +292,9 @@ private:
 void preparePatchListWindows(Context& context);
 /// A patch list editor for `list` on the 0-based MIDI `channel` (null without a list), and a
 /// patch finder on `synth`: kept in the context's PatchListWindows until they close.
-[[nodiscard]] std::shared_ptr<ODPatchListWindow>
+[[nodiscard]] std::shared_ptr<PatchListWindowPort>
 newPatchListWindow(Context& context, const std::shared_ptr<ODPatchList>& list, int channel);
-[[nodiscard]] std::shared_ptr<ODFinderWindow> newFinderWindow(Context& context, ODSynth& synth);
+[[nodiscard]] std::shared_ptr<PatchFinderWindowPort> newFinderWindow(Context& context, ODSynth& synth);
 
 /// Registers the views of the add, renumber and copy sheets with the Qt user interface.
 void registerPatchListSheetViews(QtUserInterface& ui, Context& context);

@@ -9,14 +9,14 @@ namespace ondrelle::gui {
 
 /// A window that the tabs open (import browser, exporter, middev editor, duplicates), as the
 /// core's window ports see it. It forgets the window once Qt has deleted it.
-class QtTabWindow final : public ODTabWindow {
+class QtTabWindow final : public TabWindowPort {
 public:
     explicit QtTabWindow(QWidget* window)
         : window_(window) {}
     void setTitle(const std::string& title) override {
         if (window_) window_->setWindowTitle(QString::fromStdString(title));
     }
-    void makeKeyAndOrderFront() override {
+    void bringToFront() override {
         if (!window_) return;
         window_->show();
         window_->raise();

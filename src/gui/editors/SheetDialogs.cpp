@@ -5,17 +5,17 @@
 #include "QtStrings.h"
 #include "QtUserInterface.h"
 #include "sheets/CheckAndModelSheets.h"
-#include "ui_AddChSet.h"
-#include "ui_BankSelectSheet.h"
-#include "ui_BankSheet.h"
-#include "ui_ReassignCS.h"
+#include "ui_BankSelectSheetDialog.h"
+#include "ui_BankSheetDialog.h"
+#include "ui_CNSSheetDialog.h"
+#include "ui_ReassignCSSheetDialog.h"
 
 #include "app/ODErrorChecker.h"
-#include "devicedb/ODMultiModelSheet.h"
-#include "editors/ODBankSelectSheet.h"
-#include "editors/ODCNSSheet.h"
-#include "editors/ODNewBankSheet.h"
-#include "editors/ODReassignCSSheet.h"
+#include "devicedb/MultiModelSheetPresenter.h"
+#include "editors/BankSelectSheetPresenter.h"
+#include "editors/CNSSheetPresenter.h"
+#include "editors/NewBankSheetPresenter.h"
+#include "editors/ReassignCSSheetPresenter.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -32,7 +32,7 @@ void fillCombo(QComboBox* combo, const std::vector<std::string>& items, int sele
     combo->setCurrentIndex(selected);
 }
 
-void applyButton(QPushButton* button, const ODSheetButton& state) {
+void applyButton(QPushButton* button, const SheetButton& state) {
     button->setEnabled(state.enabled);
     button->setDefault(state.isDefault && state.enabled);
 }
@@ -58,14 +58,14 @@ PresenterValidator::PresenterValidator(Check check, std::function<void(const QSt
 
 QValidator::State PresenterValidator::validate(QString& input, int&) const {
     const std::string text = input.toStdString();
-    const ODFormatterResult r = check_(text);
+    const FormatterResult r = check_(text);
     if (report_) report_(r.accepted ? QString() : q(r.error));
     return r.accepted ? Acceptable : Invalid;
 }
 
 // --- new bank and merge ----------------------------------------------------------------------
 
-BankSheetDialog::BankSheetDialog(ODNewBankSheet& sheet, ODMergeSheet* merge, QWidget* parent)
+BankSheetDialog::BankSheetDialog(NewBankSheetPresenter& sheet, MergeSheetPresenter* merge, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::BankSheet>())
     , sheet_(sheet)
@@ -109,7 +109,7 @@ void BankSheetDialog::refresh() {
 
 // --- bank select -----------------------------------------------------------------------------
 
-BankSelectSheetDialog::BankSelectSheetDialog(ODBankSelectSheet& sheet, QWidget* parent)
+BankSelectSheetDialog::BankSelectSheetDialog(BankSelectSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::BankSelectSheet>())
     , sheet_(sheet) {
@@ -147,7 +147,7 @@ void BankSelectSheetDialog::refresh() {
 
 // --- new channel name set --------------------------------------------------------------------
 
-CNSSheetDialog::CNSSheetDialog(ODCNSSheet& sheet, QWidget* parent)
+CNSSheetDialog::CNSSheetDialog(CNSSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::AddChSet>())
     , sheet_(sheet) {
@@ -182,7 +182,7 @@ void CNSSheetDialog::refresh() {
 
 // --- reassign --------------------------------------------------------------------------------
 
-ReassignSheetDialog::ReassignSheetDialog(ODReassignCSSheet& sheet, QWidget* parent)
+ReassignCSSheetDialog::ReassignCSSheetDialog(ReassignCSSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
     , ui_(std::make_unique<Ui::ReassignCS>())
     , sheet_(sheet) {
@@ -198,40 +198,44 @@ ReassignSheetDialog::ReassignSheetDialog(ODReassignCSSheet& sheet, QWidget* pare
     connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
 }
 
-ReassignSheetDialog::~ReassignSheetDialog() = default;
+ReassignCSSheetDialog::~ReassignCSSheetDialog() = default;
 
 // --- registration ----------------------------------------------------------------------------
 
 void registerSheetViews(QtUserInterface& ui, std::function<QWidget*()> fallbackParent) {
-    ui.registerSheetView<ODNewBankSheet>(fallbackParent, [](ODNewBankSheet& s, QWidget* parent) {
-        BankSheetDialog d(s, nullptr, parent);
-        return execSheet(d) && s.isValid();
-    });
-    ui.registerSheetView<ODMergeSheet>(fallbackParent, [](ODMergeSheet& s, QWidget* parent) {
+    ui.registerSheetView<NewBankSheetPresenter>(fallbackParent,
+                                                [](NewBankSheetPresenter& s, QWidget* parent) {
+                                                    BankSheetDialog d(s, nullptr, parent);
+                                                    return execSheet(d) && s.isValid();
+                                                });
+    ui.registerSheetView<MergeSheetPresenter>(fallbackParent, [](MergeSheetPresenter& s, QWidget* parent) {
         BankSheetDialog d(s, &s, parent);
         return execSheet(d) && s.isValid();
     });
-    ui.registerSheetView<ODBankSelectSheet>(fallbackParent, [](ODBankSelectSheet& s, QWidget* parent) {
-        BankSelectSheetDialog d(s, parent);
-        return execSheet(d) && s.isValid();
-    });
-    ui.registerSheetView<ODCNSSheet>(fallbackParent, [](ODCNSSheet& s, QWidget* parent) {
+    ui.registerSheetView<BankSelectSheetPresenter>(fallbackParent,
+                                                   [](BankSelectSheetPresenter& s, QWidget* parent) {
+                                                       BankSelectSheetDialog d(s, parent);
+                                                       return execSheet(d) && s.isValid();
+                                                   });
+    ui.registerSheetView<CNSSheetPresenter>(fallbackParent, [](CNSSheetPresenter& s, QWidget* parent) {
         CNSSheetDialog d(s, parent);
         return execSheet(d) && s.isValid();
     });
-    ui.registerSheetView<ODReassignCSSheet>(fallbackParent, [](ODReassignCSSheet& s, QWidget* parent) {
-        ReassignSheetDialog d(s, parent);
-        return execSheet(d) && s.isValid();
-    });
-    ui.registerSheetView<ODCheckSheet>(fallbackParent, [](ODCheckSheet& s, QWidget* parent) {
-        ODCheckSheetDialog d(s, parent);
+    ui.registerSheetView<ReassignCSSheetPresenter>(fallbackParent,
+                                                   [](ReassignCSSheetPresenter& s, QWidget* parent) {
+                                                       ReassignCSSheetDialog d(s, parent);
+                                                       return execSheet(d) && s.isValid();
+                                                   });
+    ui.registerSheetView<CheckSheetPresenter>(fallbackParent, [](CheckSheetPresenter& s, QWidget* parent) {
+        CheckSheetDialog d(s, parent);
         (void)execSheet(d);
         return !s.stopAndFix();
     });
-    ui.registerSheetView<ODMultiModelSheet>(fallbackParent, [](ODMultiModelSheet& s, QWidget* parent) {
-        ODMultiModelDialog d(s, parent);
-        return execSheet(d);
-    });
+    ui.registerSheetView<MultiModelSheetPresenter>(fallbackParent,
+                                                   [](MultiModelSheetPresenter& s, QWidget* parent) {
+                                                       MultiModelSheetDialog d(s, parent);
+                                                       return execSheet(d);
+                                                   });
 }
 
 } // namespace ondrelle::gui

@@ -14,12 +14,12 @@ class ReassignCS;
 } // namespace Ui
 
 namespace ondrelle {
-struct ODFormatterResult;
-class ODNewBankSheet;
-class ODMergeSheet;
-class ODBankSelectSheet;
-class ODCNSSheet;
-class ODReassignCSSheet;
+struct FormatterResult;
+class NewBankSheetPresenter;
+class MergeSheetPresenter;
+class BankSelectSheetPresenter;
+class CNSSheetPresenter;
+class ReassignCSSheetPresenter;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
@@ -31,7 +31,7 @@ class QtUserInterface;
 class PresenterValidator final : public QValidator {
     Q_OBJECT
 public:
-    using Check = std::function<ODFormatterResult(std::string_view)>;
+    using Check = std::function<FormatterResult(std::string_view)>;
     PresenterValidator(Check check, std::function<void(const QString& error)> report, QObject* parent);
     State validate(QString& input, int& pos) const override;
 
@@ -45,49 +45,49 @@ class BankSheetDialog final : public QDialog {
     Q_OBJECT
 public:
     /// `merge` is the merge sheet (with its replace choice) when given.
-    BankSheetDialog(ODNewBankSheet& sheet, ODMergeSheet* merge, QWidget* parent);
+    BankSheetDialog(NewBankSheetPresenter& sheet, MergeSheetPresenter* merge, QWidget* parent);
     ~BankSheetDialog() override;
 
 private:
     void refresh();
     std::unique_ptr<Ui::BankSheet> ui_;
-    ODNewBankSheet& sheet_;
-    ODMergeSheet* merge_;
+    NewBankSheetPresenter& sheet_;
+    MergeSheetPresenter* merge_;
 };
 
 class BankSelectSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    BankSelectSheetDialog(ODBankSelectSheet& sheet, QWidget* parent);
+    BankSelectSheetDialog(BankSelectSheetPresenter& sheet, QWidget* parent);
     ~BankSelectSheetDialog() override;
 
 private:
     void refresh();
     std::unique_ptr<Ui::BankSelectSheet> ui_;
-    ODBankSelectSheet& sheet_;
+    BankSelectSheetPresenter& sheet_;
 };
 
 class CNSSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    CNSSheetDialog(ODCNSSheet& sheet, QWidget* parent);
+    CNSSheetDialog(CNSSheetPresenter& sheet, QWidget* parent);
     ~CNSSheetDialog() override;
 
 private:
     void refresh();
     std::unique_ptr<Ui::AddChSet> ui_;
-    ODCNSSheet& sheet_;
+    CNSSheetPresenter& sheet_;
 };
 
-class ReassignSheetDialog final : public QDialog {
+class ReassignCSSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    ReassignSheetDialog(ODReassignCSSheet& sheet, QWidget* parent);
-    ~ReassignSheetDialog() override;
+    ReassignCSSheetDialog(ReassignCSSheetPresenter& sheet, QWidget* parent);
+    ~ReassignCSSheetDialog() override;
 
 private:
     std::unique_ptr<Ui::ReassignCS> ui_;
-    ODReassignCSSheet& sheet_;
+    ReassignCSSheetPresenter& sheet_;
 };
 
 /// Registers the views of these sheets: each runs window-modal over `parent`, or over what

@@ -1,6 +1,6 @@
 #include "midi/MidiTabView.h"
 
-#include "midi/MidiVC.h"
+#include "midi/MidiTabPresenter.h"
 #include "ui/Context.h"
 #include "ui_MidiTabView.h"
 #include "util/SettingsKeys.h"
@@ -20,7 +20,7 @@ void fill(QComboBox* combo, const MidiPopUp& popUp) {
 }
 } // namespace
 
-MidiTabView::MidiTabView(Context& context, MidiVC& presenter, QWidget* parent)
+MidiTabView::MidiTabView(Context& context, MidiTabPresenter& presenter, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::MidiTabView>())
     , presenter_(presenter) {

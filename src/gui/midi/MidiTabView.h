@@ -13,16 +13,16 @@ class MidiTabView;
 
 namespace ondrelle {
 class Context;
-class MidiVC;
+class MidiTabPresenter;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
 
-/// The MIDI tab: a view of MidiVC (the synth and keyboard pop-ups and the MIDI switch).
+/// The MIDI tab: a view of MidiTabPresenter (the synth and keyboard pop-ups and the MIDI switch).
 class MidiTabView final : public QWidget {
     Q_OBJECT
 public:
-    MidiTabView(Context& context, MidiVC& presenter, QWidget* parent = nullptr);
+    MidiTabView(Context& context, MidiTabPresenter& presenter, QWidget* parent = nullptr);
     ~MidiTabView() override;
     /// Why the lists are empty and what to start (hidden while there are ports).
     [[nodiscard]] QLabel* serviceNote() const { return serviceNote_; }
@@ -31,7 +31,7 @@ private:
     void changed();
 
     std::unique_ptr<Ui::MidiTabView> ui_;
-    MidiVC& presenter_;
+    MidiTabPresenter& presenter_;
     Settings::Observation midiOn_;
     QLabel* serviceNote_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "notes/PresenterTableModel.h"
 #include "ui_ControlNamesView.h"
 
-#include "editors/ODControllerVC.h"
+#include "editors/ControlNamesPresenter.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -13,10 +13,10 @@ namespace ondrelle::gui {
 ControlNamesView::ControlNamesView(Context& context, ODSynth& synth, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::ControlNamesView>())
-    , presenter_(std::make_unique<ODControllerVC>(context, synth)) {
+    , presenter_(std::make_unique<ControlNamesPresenter>(context, synth)) {
     ui_->setupUi(this);
-    using T = ODControllerVC::Table;
-    ODControllerVC& p = *presenter_;
+    using T = ControlNamesPresenter::Table;
+    ControlNamesPresenter& p = *presenter_;
     lists_ =
         new PresenterTableModel({{"name", tr("Control Name List"), true}},
                                 {[&p] { return int(p.listRows().size()); },
@@ -57,7 +57,7 @@ ControlNamesView::ControlNamesView(Context& context, ODSynth& synth, QWidget* pa
                    QTableView* t = table == T::Lists ? ui_->listTable : ui_->nameTable;
                    if (row >= 0 && row < t->model()->rowCount()) t->scrollTo(t->model()->index(row, 0));
                }});
-    p.awakeFromNib();
+    p.layoutLoaded();
     render();
 }
 

@@ -11,7 +11,7 @@ class ControlNamesView;
 
 namespace ondrelle {
 class Context;
-class ODControllerVC;
+class ControlNamesPresenter;
 class ODSynth;
 } // namespace ondrelle
 
@@ -20,7 +20,7 @@ namespace ondrelle::gui {
 class PresenterTableModel;
 
 /// The control name list editor of a device's main window: the device's control name lists and
-/// the 128 controller names of the selected one, a view of ODControllerVC. It goes into the main
+/// the 128 controller names of the selected one, a view of ControlNamesPresenter. It goes into the main
 /// window's control name area.
 class ControlNamesView final : public QWidget {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     ControlNamesView(Context& context, ODSynth& synth, QWidget* parent = nullptr);
     ~ControlNamesView() override;
 
-    [[nodiscard]] ODControllerVC& presenter() { return *presenter_; }
+    [[nodiscard]] ControlNamesPresenter& presenter() { return *presenter_; }
     [[nodiscard]] QTableView* listTable() const;
     [[nodiscard]] QTableView* nameTable() const;
 
@@ -36,7 +36,7 @@ private:
     void render();
 
     std::unique_ptr<Ui::ControlNamesView> ui_;
-    std::unique_ptr<ODControllerVC> presenter_;
+    std::unique_ptr<ControlNamesPresenter> presenter_;
     PresenterTableModel* lists_;
     PresenterTableModel* names_;
     bool rendering_ = false;

@@ -1,19 +1,19 @@
 #include "notes/ListWindows.h"
 
-#include "categories/CategoryWindow.h"
+#include "categories/CategoryView.h"
 #include "editors/QtTabWindow.h"
-#include "importer/ImportBrowserWindow.h"
+#include "importer/ImportBrowserView.h"
 #include "notes/ControlNamesView.h"
-#include "notes/NoteListTab.h"
+#include "notes/NoteListTabView.h"
 #include "notes/NoteWindowView.h"
-#include "player/PlayerWindow.h"
-#include "sibelius/SibeliusExporterWindow.h"
+#include "player/MidiFilePlayerView.h"
+#include "sibelius/SibeliusExporterView.h"
 
-#include "editors/NoteListVC.h"
-#include "editors/NoteWindowController.h"
-#include "editors/ODMainWindow.h"
-#include "formats/import/ODImportBrowser.h"
-#include "formats/sibelius/ODSibeliusExporter.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/NoteListTabPresenter.h"
+#include "editors/NoteWindowPresenter.h"
+#include "formats/import/ImportBrowserPresenter.h"
+#include "formats/sibelius/SibeliusExporterPresenter.h"
 #include "ui/Context.h"
 
 #include <QEvent>
@@ -39,7 +39,7 @@ public:
     }
 
     ListWindowOptions options;
-    std::unique_ptr<CategoryWindow> category;
+    std::unique_ptr<CategoryView> category;
 
     /// Takes a new window: it is deleted when closed, hidden with its owner.
     void keep(QWidget* window, ODSynth* synth) {
@@ -82,15 +82,15 @@ private:
 /// Keeps the port object of a window alive while the window is (the tabs hold it weakly).
 class PortKeeper final : public QObject {
 public:
-    PortKeeper(std::shared_ptr<ODTabWindow> port, QObject* window)
+    PortKeeper(std::shared_ptr<TabWindowPort> port, QObject* window)
         : QObject(window)
         , port_(std::move(port)) {}
 
 private:
-    std::shared_ptr<ODTabWindow> port_;
+    std::shared_ptr<TabWindowPort> port_;
 };
 
-std::shared_ptr<ODTabWindow> portFor(QWidget* window) {
+std::shared_ptr<TabWindowPort> portFor(QWidget* window) {
     auto port = std::make_shared<QtTabWindow>(window);
     new PortKeeper(port, window);
     return port;
@@ -102,31 +102,33 @@ void prepareListWindows(Context& context, ListWindowOptions options) {
     context.instance<ListWindowRegistry>().options = std::move(options);
 }
 
-bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowController>& controller) {
+bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowPresenter>& controller) {
     auto* window = new NoteWindowView(controller);
     context.instance<ListWindowRegistry>().keep(window, controller->synth());
     return true;
 }
 
-std::shared_ptr<ODTabWindow> newImportBrowser(Context& context, ODSynth& synth, const TableData& params,
-                                              std::function<void()> closeImporter) {
-    auto presenter = std::make_unique<ODImportBrowser>(context, synth, params, std::move(closeImporter));
-    ODImportBrowser& browser = *presenter;
-    auto* window = new ImportBrowserWindow(std::move(presenter));
+std::shared_ptr<TabWindowPort> newImportBrowser(Context& context, ODSynth& synth, const TableData& params,
+                                                std::function<void()> closeImporter) {
+    auto presenter =
+        std::make_unique<ImportBrowserPresenter>(context, synth, params, std::move(closeImporter));
+    ImportBrowserPresenter& browser = *presenter;
+    auto* window = new ImportBrowserView(std::move(presenter));
     context.instance<ListWindowRegistry>().keep(window, &synth);
     browser.windowDidLoad();
     return portFor(window);
 }
 
-std::shared_ptr<ODTabWindow> newSibeliusExporter(Context& context, ODSynth& synth, const ODBankArray& banks) {
-    auto* window = new SibeliusExporterWindow(
-        std::make_unique<ODSibeliusExporter>(synth, banks, context.ui()), context.settings());
+std::shared_ptr<TabWindowPort> newSibeliusExporter(Context& context, ODSynth& synth,
+                                                   const ODBankArray& banks) {
+    auto* window = new SibeliusExporterView(
+        std::make_unique<SibeliusExporterPresenter>(synth, banks, context.ui()), context.settings());
     context.instance<ListWindowRegistry>().keep(window, &synth);
     return portFor(window);
 }
 
-ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWindow, QWidget* noteListArea,
-                         QWidget* controllerArea) {
+ListTabs installListTabs(Context& context, ODSynth& synth, MainWindowPresenter& mainWindow,
+                         QWidget* noteListArea, QWidget* controllerArea) {
     auto fill = [](QWidget* area, QWidget* view) {
         for (QWidget* placeholder : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (placeholder != view) placeholder->hide();
@@ -136,9 +138,9 @@ ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWin
     };
     ListTabs tabs;
     if (noteListArea) {
-        tabs.noteLists = new NoteListTab(context, synth, noteListArea);
+        tabs.noteLists = new NoteListTabView(context, synth, noteListArea);
         fill(noteListArea, tabs.noteLists);
-        mainWindow.setNoteListEntering([tab = QPointer<NoteListTab>(tabs.noteLists)] {
+        mainWindow.setNoteListEntering([tab = QPointer<NoteListTabView>(tabs.noteLists)] {
             if (tab) tab->presenter().userEntering();
         });
     }
@@ -153,10 +155,10 @@ void closeListWindowsOf(Context& context, const ODSynth& synth) {
     if (auto* registry = context.find<ListWindowRegistry>()) registry->closeWindowsOf(&synth);
 }
 
-CategoryWindow& showCategoryWindow(Context& context) {
+CategoryView& showCategoryWindow(Context& context) {
     auto& registry = context.instance<ListWindowRegistry>();
     if (!registry.category)
-        registry.category = std::make_unique<CategoryWindow>(context, [&registry] {
+        registry.category = std::make_unique<CategoryView>(context, [&registry] {
             if (registry.options.showBankPage) registry.options.showBankPage();
         });
     registry.category->show();

@@ -7,29 +7,29 @@ class QWidget;
 
 namespace ondrelle {
 class Context;
-class ODMainWindow;
+class MainWindowPresenter;
 class ODSynth;
-class NoteWindowController;
+class NoteWindowPresenter;
 class ODBank;
-class ODTabWindow;
+class TabWindowPort;
 class TableData;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
 
-class CategoryWindow;
+class CategoryView;
 class ControlNamesView;
-class NoteListTab;
+class NoteListTabView;
 
 /// Fills a main window's note list page and control name area: their placeholders are hidden, a
-/// NoteListTab and a ControlNamesView on the device go in (children of the areas, so they go with
+/// NoteListTabView and a ControlNamesView on the device go in (children of the areas, so they go with
 /// the window's central widget), and entering the note list tab refreshes it.
 struct ListTabs {
-    NoteListTab* noteLists = nullptr;
+    NoteListTabView* noteLists = nullptr;
     ControlNamesView* controlNames = nullptr;
 };
-ListTabs installListTabs(Context& context, ODSynth& synth, ODMainWindow& mainWindow, QWidget* noteListArea,
-                         QWidget* controllerArea);
+ListTabs installListTabs(Context& context, ODSynth& synth, MainWindowPresenter& mainWindow,
+                         QWidget* noteListArea, QWidget* controllerArea);
 
 struct ListWindowOptions {
     /// The window a device's windows belong to (its main window), or null: they are top-level
@@ -44,12 +44,12 @@ struct ListWindowOptions {
 void prepareListWindows(Context& context, ListWindowOptions options = {});
 /// Gives a note window presenter its NoteWindowView, kept until it closes; true (a window was
 /// made).
-bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowController>& controller);
+bool keepNoteWindowView(Context& context, const std::shared_ptr<NoteWindowPresenter>& controller);
 /// The import browser and the sound set exporter of a device, kept until they close.
-[[nodiscard]] std::shared_ptr<ODTabWindow> newImportBrowser(Context& context, ODSynth& synth,
-                                                            const TableData& params,
-                                                            std::function<void()> closeImporter);
-[[nodiscard]] std::shared_ptr<ODTabWindow>
+[[nodiscard]] std::shared_ptr<TabWindowPort> newImportBrowser(Context& context, ODSynth& synth,
+                                                              const TableData& params,
+                                                              std::function<void()> closeImporter);
+[[nodiscard]] std::shared_ptr<TabWindowPort>
 newSibeliusExporter(Context& context, ODSynth& synth, const std::vector<std::shared_ptr<ODBank>>& banks);
 
 /// The device's document closes: its note windows, import browsers and sound set exporters go
@@ -57,6 +57,6 @@ newSibeliusExporter(Context& context, ODSynth& synth, const std::vector<std::sha
 void closeListWindowsOf(Context& context, const ODSynth& synth);
 
 /// Shows the bank category editor (made on first use, kept until the context goes).
-CategoryWindow& showCategoryWindow(Context& context);
+CategoryView& showCategoryWindow(Context& context);
 
 } // namespace ondrelle::gui

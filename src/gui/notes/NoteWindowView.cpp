@@ -2,9 +2,9 @@
 
 #include "notes/DragTableView.h"
 #include "notes/PresenterTableModel.h"
-#include "ui_NoteWindow.h"
+#include "ui_NoteWindowView.h"
 
-#include "editors/NoteWindowController.h"
+#include "editors/NoteWindowPresenter.h"
 #include "model/ODSynth.h"
 
 #include <QCloseEvent>
@@ -13,12 +13,12 @@
 
 namespace ondrelle::gui {
 
-NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowController> presenter, QWidget* parent)
+NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowPresenter> presenter, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , ui_(std::make_unique<Ui::NoteWindow>())
     , presenter_(std::move(presenter)) {
     ui_->setupUi(this);
-    NoteWindowController& p = *presenter_;
+    NoteWindowPresenter& p = *presenter_;
     model_ =
         new PresenterTableModel({{"midiNote", tr("Note"), true},
                                  {"name", tr("Name"), true},
@@ -104,7 +104,7 @@ DragTableView* NoteWindowView::table() const {
 void NoteWindowView::render() {
     if (rendering_) return;
     rendering_ = true;
-    const NoteWindowController& p = *presenter_;
+    const NoteWindowPresenter& p = *presenter_;
     // The list and its device: windows of several devices are told apart.
     QString title = QString::fromStdString(p.title());
     if (const ODSynth* s = p.synth())
@@ -120,7 +120,7 @@ void NoteWindowView::render() {
 }
 
 void NoteWindowView::closeEvent(QCloseEvent* event) {
-    presenter_->windowWillClose();
+    presenter_->windowClosing();
     event->accept();
 }
 

@@ -8,7 +8,7 @@ class NoteWindow;
 }
 
 namespace ondrelle {
-class NoteWindowController;
+class NoteWindowPresenter;
 }
 
 namespace ondrelle::gui {
@@ -16,15 +16,15 @@ namespace ondrelle::gui {
 class DragTableView;
 class PresenterTableModel;
 
-/// The note window of one note name list: a view of NoteWindowController. The view keeps its
+/// The note window of one note name list: a view of NoteWindowPresenter. The view keeps its
 /// presenter alive (the list only remembers it weakly); closing the window tells the list.
 class NoteWindowView final : public QWidget {
     Q_OBJECT
 public:
-    NoteWindowView(std::shared_ptr<NoteWindowController> presenter, QWidget* parent = nullptr);
+    NoteWindowView(std::shared_ptr<NoteWindowPresenter> presenter, QWidget* parent = nullptr);
     ~NoteWindowView() override;
 
-    [[nodiscard]] NoteWindowController& presenter() { return *presenter_; }
+    [[nodiscard]] NoteWindowPresenter& presenter() { return *presenter_; }
     [[nodiscard]] DragTableView* table() const;
 
 protected:
@@ -35,7 +35,7 @@ private:
     void render();
 
     std::unique_ptr<Ui::NoteWindow> ui_;
-    std::shared_ptr<NoteWindowController> presenter_;
+    std::shared_ptr<NoteWindowPresenter> presenter_;
     PresenterTableModel* model_;
     bool rendering_ = false;
 };

@@ -22,7 +22,7 @@ const ScreenshotRegistrar shotWindow{
 const ScreenshotRegistrar shotPrefs{
     {"preferences", [](GuiShell& shell) -> QWidget* { return &shell.showPrefs(); }}};
 const ScreenshotRegistrar shotPrefsMidi{{"preferences-midi", [](GuiShell& shell) -> QWidget* {
-                                             PreferencesPanel& p = shell.showPrefs();
+                                             PreferencesDialog& p = shell.showPrefs();
                                              p.groups()->setCurrentIndex(2);
                                              return &p;
                                          }}};

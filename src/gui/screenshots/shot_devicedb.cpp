@@ -2,15 +2,15 @@
 // Devices folder written for them (one file with a repeated entry, for the duplicates window).
 #include "Screenshots.h"
 
-#include "devicedb/DuplicatesWindow.h"
-#include "devicedb/MiddevEditorWindow.h"
+#include "devicedb/DuplicatesView.h"
+#include "devicedb/MiddevEditorView.h"
 #include "devicedb/SetupWizardDialog.h"
 #include "sheets/CheckAndModelSheets.h"
 
 #include "app/ODErrorChecker.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/ODMiddevEntry.h"
-#include "devicedb/ODMultiModelSheet.h"
 #include "util/FileUtil.h"
 #include "util/SettingsKeys.h"
 
@@ -81,8 +81,8 @@ template <class Presenter, class Dialog> QWidget* keep(GuiShell& shell, std::uni
 
 const ScreenshotRegistrar shotEditor{{"middev-editor", [](GuiShell& shell) -> QWidget* {
                                           database(shell);
-                                          auto* w = new MiddevEditorWindow(shell.context(), "Acme",
-                                                                           "Tonewheel X1", &shell.window());
+                                          auto* w = new MiddevEditorView(shell.context(), "Acme",
+                                                                         "Tonewheel X1", &shell.window());
                                           w->setWindowTitle(QStringLiteral("Acme.middev"));
                                           w->show();
                                           return w;
@@ -90,27 +90,28 @@ const ScreenshotRegistrar shotEditor{{"middev-editor", [](GuiShell& shell) -> QW
 
 const ScreenshotRegistrar shotDups{{"duplicates", [](GuiShell& shell) -> QWidget* {
                                         database(shell);
-                                        auto* w = new DuplicatesWindow(shell.context(), {}, &shell.window());
+                                        auto* w = new DuplicatesView(shell.context(), {}, &shell.window());
                                         w->show();
                                         return w;
                                     }}};
 
 const ScreenshotRegistrar shotNew{{"setup-assistant", [](GuiShell& shell) -> QWidget* {
                                        database(shell);
-                                       return keep<ODSetupWizard, SetupWizardDialog>(
-                                           shell, std::make_unique<ODSetupWizard>(shell.context()));
+                                       return keep<SetupWizardPresenter, SetupWizardDialog>(
+                                           shell, std::make_unique<SetupWizardPresenter>(shell.context()));
                                    }}};
 
 const ScreenshotRegistrar shotSets{{"setup-assistant-channel-sets", [](GuiShell& shell) -> QWidget* {
                                         database(shell);
-                                        auto p = std::make_unique<ODSetupWizard>(shell.context());
+                                        auto p = std::make_unique<SetupWizardPresenter>(shell.context());
                                         p->setMfg("Acme");
                                         p->setModelText("Tonewheel X1");
                                         p->next(); // known names: straight to the channel name sets
                                         p->setChSetRadio(1);
                                         p->setNumChSets("3");
                                         p->next();
-                                        auto* w = keep<ODSetupWizard, SetupWizardDialog>(shell, std::move(p));
+                                        auto* w = keep<SetupWizardPresenter, SetupWizardDialog>(shell,
+                                                                                                std::move(p));
                                         static_cast<SetupWizardDialog*>(w)->refresh();
                                         return w;
                                     }}};
@@ -118,23 +119,24 @@ const ScreenshotRegistrar shotSets{{"setup-assistant-channel-sets", [](GuiShell&
 const ScreenshotRegistrar shotLocate{
     {"locate-device", [](GuiShell& shell) -> QWidget* {
          database(shell);
-         return keep<ODSetupWizard, SetupWizardDialog>(
-             shell, std::make_unique<ODSetupWizard>(shell.context(), ODSetupWizard::kCheckNames, "ACME",
-                                                    "tonewheel x1"));
+         return keep<SetupWizardPresenter, SetupWizardDialog>(
+             shell, std::make_unique<SetupWizardPresenter>(shell.context(), SetupWizardPresenter::kCheckNames,
+                                                           "ACME", "tonewheel x1"));
      }}};
 
-const ScreenshotRegistrar shotAdd{
-    {"add-device-to-database", [](GuiShell& shell) -> QWidget* {
-         database(shell);
-         return keep<ODSetupWizard, SetupWizardDialog>(
-             shell, std::make_unique<ODSetupWizard>(shell.context(), ODSetupWizard::kAddEntry, "Acme", ""));
-     }}};
+const ScreenshotRegistrar shotAdd{{"add-device-to-database", [](GuiShell& shell) -> QWidget* {
+                                       database(shell);
+                                       return keep<SetupWizardPresenter, SetupWizardDialog>(
+                                           shell,
+                                           std::make_unique<SetupWizardPresenter>(
+                                               shell.context(), SetupWizardPresenter::kAddEntry, "Acme", ""));
+                                   }}};
 
 const ScreenshotRegistrar shotCheck{
     {"check-sheet", [](GuiShell& shell) -> QWidget* {
-         return keep<ODCheckSheet, ODCheckSheetDialog>(
+         return keep<CheckSheetPresenter, CheckSheetDialog>(
              shell,
-             std::make_unique<ODCheckSheet>(
+             std::make_unique<CheckSheetPresenter>(
                  "Orphaned patch lists (they will NOT be saved) \r\t Strings\r\r"
                  "The following banks duplicate the device sysex initialization\r(Move initialization to "
                  "the device mode level to avoid problems)\r\t Bank 1\r\t Bank 2\r\r"
@@ -143,8 +145,8 @@ const ScreenshotRegistrar shotCheck{
 
 const ScreenshotRegistrar shotModels{
     {"multi-model-sheet", [](GuiShell& shell) -> QWidget* {
-         return keep<ODMultiModelSheet, ODMultiModelDialog>(
-             shell, std::make_unique<ODMultiModelSheet>(
+         return keep<MultiModelSheetPresenter, MultiModelSheetDialog>(
+             shell, std::make_unique<MultiModelSheetPresenter>(
                         std::vector<std::string>{"Tonewheel X1", "Tonewheel X1 Plus", "Tonewheel X2"}));
      }}};
 

@@ -4,7 +4,7 @@
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "editors/DeviceTabView.h"
-#include "editors/ODMainWindow.h"
+#include "editors/MainWindowPresenter.h"
 #include "editors/PatchListWindows.h"
 
 #include <QTabWidget>

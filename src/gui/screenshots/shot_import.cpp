@@ -4,8 +4,8 @@
 #include "app/DocumentController.h"
 #include "app/ODDeviceDocument.h"
 #include "editors/EditorPorts.h"
-#include "formats/import/ODImportBrowser.h"
-#include "importer/ImportBrowserWindow.h"
+#include "formats/import/ImportBrowserPresenter.h"
+#include "importer/ImportBrowserView.h"
 #include "model/ODSynth.h"
 #include "notes/ListWindows.h"
 #include "ui/ODHelpers.h"
@@ -67,9 +67,9 @@ const ScreenshotRegistrar shotImport{
          params.setObjectForField(Value(doc->synth()->model()), "model");
          auto port = shell.windowPorts().makeImportBrowser(*doc->synth(), params, {});
          if (!port) return nullptr;
-         port->makeKeyAndOrderFront();
+         port->bringToFront();
          for (QWidget* top : QApplication::topLevelWidgets())
-             if (auto* w = qobject_cast<ImportBrowserWindow*>(top); w && w->isVisible()) {
+             if (auto* w = qobject_cast<ImportBrowserView*>(top); w && w->isVisible()) {
                  w->presenter().selectFiles({0, 1});
                  w->resize(820, 420);
                  return w;

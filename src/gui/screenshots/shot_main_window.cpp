@@ -2,8 +2,8 @@
 #include "Screenshots.h"
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
-#include "app/PreviewWindow.h"
-#include "editors/ODMainWindow.h"
+#include "app/PreviewView.h"
+#include "editors/MainWindowPresenter.h"
 
 #include <QTabWidget>
 
@@ -22,22 +22,23 @@ MainWindowView* exampleWindow(GuiShell& shell, int tab) {
 }
 
 const ScreenshotRegistrar shotBanks{{"main-window-banks", [](GuiShell& shell) -> QWidget* {
-                                         return exampleWindow(shell, ODMainWindow::kBankTab);
+                                         return exampleWindow(shell, MainWindowPresenter::kBankTab);
                                      }}};
 const ScreenshotRegistrar shotDevice{{"main-window-device", [](GuiShell& shell) -> QWidget* {
-                                          return exampleWindow(shell, ODMainWindow::kDeviceTab);
+                                          return exampleWindow(shell, MainWindowPresenter::kDeviceTab);
                                       }}};
 const ScreenshotRegistrar shotMidi{{"main-window-midi", [](GuiShell& shell) -> QWidget* {
-                                        return exampleWindow(shell, ODMainWindow::kMidiTab);
+                                        return exampleWindow(shell, MainWindowPresenter::kMidiTab);
                                     }}};
 const ScreenshotRegistrar shotNotes{{"main-window-note-lists", [](GuiShell& shell) -> QWidget* {
-                                         return exampleWindow(shell, ODMainWindow::kNoteListTab);
+                                         return exampleWindow(shell, MainWindowPresenter::kNoteListTab);
                                      }}};
 const ScreenshotRegistrar shotPreview{{"main-window-preview", [](GuiShell& shell) -> QWidget* {
-                                           MainWindowView* w = exampleWindow(shell, ODMainWindow::kBankTab);
+                                           MainWindowView* w =
+                                               exampleWindow(shell, MainWindowPresenter::kBankTab);
                                            if (!w) return nullptr;
                                            w->presenter()->preview();
-                                           PreviewWindow& p = shell.documents().previewWindow();
+                                           PreviewView& p = shell.documents().previewWindow();
                                            p.resize(720, 560);
                                            return &p;
                                        }}};

@@ -3,17 +3,17 @@
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
 #include "app/ODDeviceDocument.h"
+#include "editors/ControlNamesPresenter.h"
 #include "editors/EditorPorts.h"
-#include "editors/NoteListVC.h"
-#include "editors/NoteWindowController.h"
-#include "editors/ODControllerVC.h"
-#include "editors/ODMainWindow.h"
+#include "editors/MainWindowPresenter.h"
+#include "editors/NoteListTabPresenter.h"
+#include "editors/NoteWindowPresenter.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
 #include "notes/ControlNamesView.h"
 #include "notes/DragTableView.h"
 #include "notes/ListWindows.h"
-#include "notes/NoteListTab.h"
+#include "notes/NoteListTabView.h"
 #include "notes/NoteWindowView.h"
 
 #include <QApplication>
@@ -30,19 +30,19 @@ MainWindowView* exampleWithLists(GuiShell& shell) {
     if (!doc || !doc->synth()) return nullptr;
     MainWindowView* w = shell.documents().windowOf(*doc);
     if (!w) return nullptr;
-    if (!w->noteListArea()->findChild<NoteListTab*>())
+    if (!w->noteListArea()->findChild<NoteListTabView*>())
         installListTabs(shell.context(), *doc->synth(), *w->presenter(), w->noteListArea(),
                         w->controllerArea());
     w->resize(900, 760);
     if (QDockWidget* names = w->controlNamesDock()) w->resizeDocks({names}, {240}, Qt::Vertical);
-    w->tabView()->setCurrentIndex(ODMainWindow::kNoteListTab);
+    w->tabView()->setCurrentIndex(MainWindowPresenter::kNoteListTab);
     return w;
 }
 
 const ScreenshotRegistrar shotTab{{"note-list-tab", [](GuiShell& shell) -> QWidget* {
                                        MainWindowView* w = exampleWithLists(shell);
                                        if (!w) return nullptr;
-                                       auto* tab = w->noteListArea()->findChild<NoteListTab*>();
+                                       auto* tab = w->noteListArea()->findChild<NoteListTabView*>();
                                        tab->presenter().selectList(0);
                                        if (!tab->presenter().groupRows().empty())
                                            tab->presenter().selectGroup(0);

@@ -1,6 +1,6 @@
 #include "Screenshots.h"
-#include "editors/FoundWindowController.h"
-#include "editors/ODCopySheet.h"
+#include "editors/CopySheetPresenter.h"
+#include "editors/PatchFinderPresenter.h"
 #include "editors/PatchListWindows.h"
 #include "midi/GlobalPrefs.h"
 #include "model/ODBank.h"
@@ -90,7 +90,7 @@ namespace {
 const ScreenshotRegistrar shotCopySheet{{"copy-sheet", [](GuiShell& shell) -> QWidget* {
                                              // The dialog goes with the application window, the sheet with
                                              // it.
-                                             auto* sheet = new ODCopySheet(shell.context());
+                                             auto* sheet = new CopySheetPresenter(shell.context());
                                              for (int tag = 0; tag < 4; ++tag)
                                                  sheet->setField(tag, true);
                                              auto* dialog = new CopySheetDialog(*sheet, &shell.window());

@@ -2,7 +2,7 @@
 #include "Screenshots.h"
 #include "midi/MIDIFilePlayer.h"
 #include "notes/ListWindows.h"
-#include "player/PlayerWindow.h"
+#include "player/MidiFilePlayerView.h"
 #include "util/FileUtil.h"
 
 #include <filesystem>
@@ -49,7 +49,7 @@ const ScreenshotRegistrar shotPlayer{{"audition-player", [](GuiShell& shell) -> 
                                           std::error_code ec;
                                           std::filesystem::remove(path, ec);
                                           player.activateWindow();
-                                          PlayerWindow* w = playerWindow(shell.context());
+                                          MidiFilePlayerView* w = playerWindow(shell.context());
                                           if (w) w->resize(520, 320);
                                           return w;
                                       }}};

@@ -6,7 +6,7 @@
 #include "editors/EditorPorts.h"
 #include "model/ODSynth.h"
 #include "notes/ListWindows.h"
-#include "sibelius/SibeliusExporterWindow.h"
+#include "sibelius/SibeliusExporterView.h"
 
 #include <QApplication>
 
@@ -19,9 +19,9 @@ const ScreenshotRegistrar shotSibelius{
          if (!doc || !doc->synth()) return nullptr;
          auto port = shell.windowPorts().makeSibeliusExporter(*doc->synth(), doc->synth()->allBanks());
          if (!port) return nullptr;
-         port->makeKeyAndOrderFront();
+         port->bringToFront();
          for (QWidget* top : QApplication::topLevelWidgets())
-             if (auto* w = qobject_cast<SibeliusExporterWindow*>(top); w && w->isVisible()) return w;
+             if (auto* w = qobject_cast<SibeliusExporterView*>(top); w && w->isVisible()) return w;
          return nullptr;
      }}};
 

@@ -3,8 +3,8 @@
 #include "UndoActions.h"
 #include "app/DocumentController.h"
 #include "app/MainWindowView.h"
-#include "editors/ODMainWindow.h"
-#include "editors/PatchBankVC.h"
+#include "editors/BankTabPresenter.h"
+#include "editors/MainWindowPresenter.h"
 #include "midi/GlobalPrefs.h"
 
 #include <QMenu>
@@ -18,7 +18,7 @@ const ScreenshotRegistrar shotUndoMenu{{"edit-menu-undo", [](GuiShell& shell) ->
                                                                       "/examples/Acme Tonewheel X1.midnam");
                                             MainWindowView* w = doc ? docs.windowOf(*doc) : nullptr;
                                             if (!w || !w->presenter()) return nullptr;
-                                            PatchBankVC& banks = w->presenter()->banksVC();
+                                            BankTabPresenter& banks = w->presenter()->banksVC();
                                             banks.selectRows({0});
                                             banks.renameBank("Drawbar Favourites");
                                             QMenu* edit = shell.window().editMenu();

@@ -1,21 +1,21 @@
 #include "sheets/CheckAndModelSheets.h"
 
-#include "ui_ODCheckSheet.h"
-#include "ui_ODMultiModel.h"
+#include "ui_CheckSheetDialog.h"
+#include "ui_MultiModelSheetDialog.h"
 
 #include "app/ODErrorChecker.h"
-#include "devicedb/ODMultiModelSheet.h"
+#include "devicedb/MultiModelSheetPresenter.h"
 
 #include <QSignalBlocker>
 
 namespace ondrelle::gui {
 
-ODCheckSheetDialog::ODCheckSheetDialog(ODCheckSheet& sheet, QWidget* parent)
+CheckSheetDialog::CheckSheetDialog(CheckSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::ODCheckSheetForm>())
+    , ui_(std::make_unique<Ui::CheckSheetForm>())
     , sheet_(sheet) {
     ui_->setupUi(this);
-    setObjectName(QStringLiteral("ODCheckSheet"));
+    setObjectName(QStringLiteral("CheckSheetDialog"));
     // The report ends its lines with carriage returns.
     QString text = QString::fromStdString(sheet_.errMsg());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
@@ -28,11 +28,11 @@ ODCheckSheetDialog::ODCheckSheetDialog(ODCheckSheet& sheet, QWidget* parent)
     connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
 }
 
-ODCheckSheetDialog::~ODCheckSheetDialog() = default;
+CheckSheetDialog::~CheckSheetDialog() = default;
 
-ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent)
+MultiModelSheetDialog::MultiModelSheetDialog(MultiModelSheetPresenter& sheet, QWidget* parent)
     : QDialog(parent)
-    , ui_(std::make_unique<Ui::ODMultiModelForm>())
+    , ui_(std::make_unique<Ui::MultiModelSheetForm>())
     , sheet_(sheet) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("ODMultiModel"));
@@ -51,6 +51,6 @@ ODMultiModelDialog::ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent
     connect(this, &QDialog::rejected, this, [this] { sheet_.cancel(); });
 }
 
-ODMultiModelDialog::~ODMultiModelDialog() = default;
+MultiModelSheetDialog::~MultiModelSheetDialog() = default;
 
 } // namespace ondrelle::gui

@@ -4,41 +4,41 @@
 #include <memory>
 
 namespace Ui {
-class ODCheckSheetForm;
-class ODMultiModelForm;
+class CheckSheetForm;
+class MultiModelSheetForm;
 } // namespace Ui
 
 namespace ondrelle {
-class ODCheckSheet;
-class ODMultiModelSheet;
+class CheckSheetPresenter;
+class MultiModelSheetPresenter;
 } // namespace ondrelle
 
 namespace ondrelle::gui {
 
 /// The checker's report over the main window: stop and fix (the default, also Escape and
 /// closing) or ignore the problems and go on.
-class ODCheckSheetDialog final : public QDialog {
+class CheckSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    ODCheckSheetDialog(ODCheckSheet& sheet, QWidget* parent = nullptr);
-    ~ODCheckSheetDialog() override;
+    CheckSheetDialog(CheckSheetPresenter& sheet, QWidget* parent = nullptr);
+    ~CheckSheetDialog() override;
 
 private:
-    std::unique_ptr<Ui::ODCheckSheetForm> ui_;
-    ODCheckSheet& sheet_;
+    std::unique_ptr<Ui::CheckSheetForm> ui_;
+    CheckSheetPresenter& sheet_;
 };
 
 /// The choice of one model of a file that names several. OK reads that model; Cancel, Escape
 /// and closing the window leave the file unopened.
-class ODMultiModelDialog final : public QDialog {
+class MultiModelSheetDialog final : public QDialog {
     Q_OBJECT
 public:
-    ODMultiModelDialog(ODMultiModelSheet& sheet, QWidget* parent = nullptr);
-    ~ODMultiModelDialog() override;
+    MultiModelSheetDialog(MultiModelSheetPresenter& sheet, QWidget* parent = nullptr);
+    ~MultiModelSheetDialog() override;
 
 private:
-    std::unique_ptr<Ui::ODMultiModelForm> ui_;
-    ODMultiModelSheet& sheet_;
+    std::unique_ptr<Ui::MultiModelSheetForm> ui_;
+    MultiModelSheetPresenter& sheet_;
 };
 
 } // namespace ondrelle::gui

@@ -9,7 +9,7 @@ namespace ondrelle {
 // when it was edited. A run that never showed the categories makes no store here.
 void addCategoriesStartup(StartupHooks& hooks) {
     hooks.saveCategories = [](Context& c) {
-        if (auto* state = c.find<ODCategoryState>()) state->applicationWillTerminate();
+        if (auto* state = c.find<CategoryState>()) state->applicationWillTerminate();
     };
 }
 

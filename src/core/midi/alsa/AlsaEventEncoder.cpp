@@ -24,7 +24,7 @@ bool AlsaEventEncoder::encode(const RMIDIPacketList& packets, const EventSink& s
         if (problem) *problem = "no MIDI event encoder";
         return false;
     }
-    if (!splitMIDIMessages(packets, messages_)) {
+    if (!splitMidiMessages(packets, messages_)) {
         if (problem) *problem = messages_.problem();
         return false;
     }

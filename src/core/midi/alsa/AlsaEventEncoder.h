@@ -14,7 +14,7 @@ struct snd_seq_event;
 namespace ondrelle {
 
 /// Turns packet lists into sequencer events through ALSA's MIDI event encoder: one event per
-/// complete message (the packets are split by `splitMIDIMessages`), a system exclusive message as
+/// complete message (the packets are split by `splitMidiMessages`), a system exclusive message as
 /// one variable-length event however long it is. Needs no sequencer device.
 class AlsaEventEncoder {
 public:
