@@ -964,6 +964,19 @@ TEST(WindowPlacementTest, DocumentWindowsOpenOnScreenOnTheBanksTabAndDoNotCoverE
     EXPECT_NE(a.geometry().topLeft(), b.geometry().topLeft());
 }
 
+TEST(WindowPlacementTest, AFrameKeptUnderTheWindowsFormerClassNameStillPlacesIt) {
+    App app;
+    HelpView probe(QString{});
+    probe.resize(517, 389);
+    const QByteArray g = probe.saveGeometry();
+    // A settings file written when the help window's class had its former name.
+    const std::string former = std::string(keys::framePrefix) + "ondrelle::gui::HelpWindow"; // rename: keep
+    app.shell->context().settings().setObject(former, Value(Value::Data(g.begin(), g.end())));
+    HelpView* help = app.shell->showHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->size(), QSize(517, 389));
+}
+
 TEST(DocumentWindowTest, OpenAndSavePanelsNameTheirFormatsAndHaveRoom) {
     App app(true);
     QStringList filters;
