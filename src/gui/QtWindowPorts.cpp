@@ -43,8 +43,8 @@ std::shared_ptr<PatchFinderWindowPort> QtWindowPorts::makeFinderWindow(ODSynth& 
     return newFinderWindow(context_, synth);
 }
 
-std::shared_ptr<NoteWindow> QtWindowPorts::makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
-                                                          int channel) {
+std::shared_ptr<NoteWindowPort> QtWindowPorts::makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
+                                                              int channel) {
     return notes_.makeNoteWindow(list, channel);
 }
 

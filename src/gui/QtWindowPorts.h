@@ -45,7 +45,8 @@ public:
                                                              const std::shared_ptr<ODBank>& bank,
                                                              int channel) override;
     std::shared_ptr<PatchFinderWindowPort> makeFinderWindow(ODSynth& synth) override;
-    std::shared_ptr<NoteWindow> makeNoteWindow(const std::shared_ptr<ODNoteList>& list, int channel) override;
+    std::shared_ptr<NoteWindowPort> makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
+                                                   int channel) override;
     std::shared_ptr<TabWindowPort> makeImportBrowser(ODSynth& synth, const TableData& params,
                                                      std::function<void()> closeImporter) override;
     std::shared_ptr<TabWindowPort>

@@ -1,7 +1,7 @@
 #pragma once
 #include "editors/EditorPorts.h"
 #include "model/ModelPorts.h"
-#include "model/NoteWindow.h"
+#include "model/NoteWindowPort.h"
 #include "model/ODBank.h"
 #include "model/ODNoteList.h"
 #include "model/ODPatchList.h"
@@ -33,7 +33,7 @@ public:
 };
 
 /// A note window that records what the list asks of it.
-class RecordingNoteWindow final : public NoteWindow {
+class RecordingNoteWindow final : public NoteWindowPort {
 public:
     std::vector<std::string> calls;
     std::string title;
@@ -86,7 +86,7 @@ public:
     struct NoteWindows {
         std::vector<std::shared_ptr<RecordingNoteWindow>> windows;
         /// When set, makes the windows instead.
-        std::function<std::shared_ptr<NoteWindow>(const ODNoteListPtr&, int channel)> make;
+        std::function<std::shared_ptr<NoteWindowPort>(const ODNoteListPtr&, int channel)> make;
     };
     /// The windows of the bank and device tabs.
     struct TabWindows {
@@ -140,7 +140,7 @@ public:
         model.finderWindows.push_back(w);
         return w;
     }
-    std::shared_ptr<NoteWindow> makeNoteWindow(const ODNoteListPtr& list, int channel) override {
+    std::shared_ptr<NoteWindowPort> makeNoteWindow(const ODNoteListPtr& list, int channel) override {
         if (notes.make) return notes.make(list, channel);
         auto w = std::make_shared<RecordingNoteWindow>();
         w->channel = channel;

@@ -390,8 +390,8 @@ bool NoteWindowPresenter::acceptDrop(int row, NoteDropPosition position) {
     return true;
 }
 
-std::shared_ptr<NoteWindow> NoteWindowPresenterFactory::makeNoteWindow(const ODNoteListPtr& list,
-                                                                       int channel) {
+std::shared_ptr<NoteWindowPort> NoteWindowPresenterFactory::makeNoteWindow(const ODNoteListPtr& list,
+                                                                           int channel) {
     if (!list) return nullptr;
     auto controller = std::make_shared<NoteWindowPresenter>(context_, list, channel);
     if (present_ && !present_(controller)) return nullptr;

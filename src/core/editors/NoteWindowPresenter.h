@@ -1,7 +1,7 @@
 #pragma once
 #include "editors/NoteDrag.h"
 #include "model/ModelTypes.h"
-#include "model/NoteWindow.h"
+#include "model/NoteWindowPort.h"
 #include "util/NotificationCenter.h"
 
 #include <functional>
@@ -18,9 +18,9 @@ class ODSynth;
 
 /// The presenter of a note window: every note of one note name list, edited in place. Adds
 /// ranges of notes, deletes, finds, sorts, reorders by dragging, moves or copies notes to other
-/// note windows, and plays the selected note on the device. It is the list's `NoteWindow`: the
+/// note windows, and plays the selected note on the device. It is the list's `NoteWindowPort`: the
 /// front end's window ports make one per list and bind a view to it.
-class NoteWindowPresenter final : public NoteWindow, public NoteDragSource {
+class NoteWindowPresenter final : public NoteWindowPort, public NoteDragSource {
 public:
     /// A note name list holds at most this many notes.
     static constexpr std::size_t kMaxNotes = 128;
@@ -149,7 +149,7 @@ public:
         : context_(context)
         , present_(std::move(present)) {}
 
-    std::shared_ptr<NoteWindow> makeNoteWindow(const ODNoteListPtr& list, int channel);
+    std::shared_ptr<NoteWindowPort> makeNoteWindow(const ODNoteListPtr& list, int channel);
 
 private:
     Context& context_;

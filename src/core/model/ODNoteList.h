@@ -1,5 +1,5 @@
 #pragma once
-#include "model/NoteWindow.h"
+#include "model/NoteWindowPort.h"
 
 #include <concepts>
 #include <cstdint>
@@ -118,7 +118,7 @@ public:
     /// Sent by the note window when it closes.
     void closingWindow();
     [[nodiscard]] bool openWindow() const { return openWindow_; }
-    [[nodiscard]] std::shared_ptr<NoteWindow> window() const { return nw_.lock(); }
+    [[nodiscard]] std::shared_ptr<NoteWindowPort> window() const { return nw_.lock(); }
 
     /// A new list with the same name, groups and notes (copies), group membership kept; no
     /// subscribers, no window, no device.
@@ -145,7 +145,7 @@ private:
     std::vector<std::shared_ptr<NoteGroup>> noteGroups_;
     std::int32_t index_ = 0;
     ODSynth* synth_ = nullptr;
-    std::weak_ptr<NoteWindow> nw_;
+    std::weak_ptr<NoteWindowPort> nw_;
     std::vector<Subscriber> subscribers_;
     bool openWindow_ = false;
 };

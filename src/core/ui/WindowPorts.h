@@ -9,7 +9,7 @@
 namespace ondrelle {
 
 class MidiFilePlayerPresenter;
-class NoteWindow;
+class NoteWindowPort;
 class ODBank;
 class ODDeviceDocument;
 class PatchFinderWindowPort;
@@ -40,8 +40,8 @@ public:
     /// A patch finder on `synth`.
     virtual std::shared_ptr<PatchFinderWindowPort> makeFinderWindow(ODSynth& synth) = 0;
     /// The note window of the list on the 0-based MIDI `channel`.
-    virtual std::shared_ptr<NoteWindow> makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
-                                                       int channel) = 0;
+    virtual std::shared_ptr<NoteWindowPort> makeNoteWindow(const std::shared_ptr<ODNoteList>& list,
+                                                           int channel) = 0;
 
     // --- the windows the bank and device tabs open -----------------------------------------------
 

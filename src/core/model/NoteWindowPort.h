@@ -9,9 +9,9 @@ class Note;
 
 /// The note window of a note name list, as the list sees it (made through the context's
 /// WindowPorts). The editors give it a real window; tests record the calls.
-class NoteWindow {
+class NoteWindowPort {
 public:
-    virtual ~NoteWindow() = default;
+    virtual ~NoteWindowPort() = default;
     virtual void setTitle(const std::string& title) = 0;
     virtual void redraw() = 0;
     virtual void setNotes(const std::vector<std::shared_ptr<Note>>& notes) = 0;
