@@ -1,18 +1,28 @@
 // Reading a standard MIDI file of 1,000,000 notes, against a bare pass over the same bytes that
-// only decodes variable-length numbers and event lengths; and building the packet list against
-// reading. Prints the ratios of the medians at the end.
+// decodes every event (delta times, running status, meta and sysex lengths) and nothing more; and
+// building the packet list against reading. Prints the ratios of the medians at the end, and,
+// when Python's mido is installed, reading and the packet list against mido reading a tune of
+// 100,000 notes.
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 using namespace ondrelle;
 
@@ -37,8 +47,8 @@ void be(std::string& out, std::uint32_t v, int n) {
 
 /// Format 1: a tempo track, then four tracks of chords and runs on four channels, with running
 /// status, occasional controllers and tempo changes, as a sequencer would write them.
-const std::string& tuneBytes() {
-    static const std::string bytes = [] {
+std::string makeTune(int notes) {
+    {
         std::mt19937 rng(7);
         std::string file = "MThd";
         be(file, 6, 4);
@@ -67,7 +77,7 @@ const std::string& tuneBytes() {
             body += "\xFF\x03\x05Track";
             const char on = char(0x90 | tr);
             int last = 0;
-            for (int n = 0; n < kNotes / 4; ++n) {
+            for (int n = 0; n < notes / 4; ++n) {
                 const int note = 36 + int(rng() % 60);
                 varLen(body, n % 3 == 0 ? std::uint32_t(rng() % 240) : 0);
                 if (last != on) body += on;
@@ -88,7 +98,11 @@ const std::string& tuneBytes() {
             chunk(body);
         }
         return file;
-    }();
+    }
+}
+
+const std::string& tuneBytes() {
+    static const std::string bytes = makeTune(kNotes);
     return bytes;
 }
 
@@ -171,10 +185,78 @@ void BM_PacketList(benchmark::State& state) {
     }
 }
 
+/// What adding a file and playing it costs: reading it and building its first packet list.
+void BM_ReadAndPacketList(benchmark::State& state) {
+    const std::string& b = tuneBytes();
+    for (auto _ : state) {
+        ODMIDIFile f;
+        if (!f.parseSMFBytes(b)) state.SkipWithError("bad read");
+        benchmark::DoNotOptimize(f.midiPacketList().data());
+    }
+}
+
 BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadODMIDIFile)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_PacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadAndPacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// CPU seconds (median of seven) of reading the 100,000-note tune and building its packet list.
+double ownSeconds(const std::string& bytes) {
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i) {
+        const std::clock_t start = std::clock();
+        ODMIDIFile f;
+        if (!f.parseSMFBytes(bytes)) return 0;
+        benchmark::DoNotOptimize(f.midiPacketList().data());
+        runs.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return medianOf(runs);
+}
+
+/// CPU seconds (median of five) of mido reading the file, or nothing without Python's mido.
+std::optional<double> midoSeconds(const std::filesystem::path& path) {
+    const std::string script = "import sys, time, mido\n"
+                               "runs = []\n"
+                               "for _ in range(5):\n"
+                               "    t = time.process_time(); mido.MidiFile(sys.argv[1]); "
+                               "runs.append(time.process_time() - t)\n"
+                               "print(sorted(runs)[2])\n";
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        const std::string command =
+            std::string(python) + " -c '" + script + "' '" + path.string() + "' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) continue;
+        char line[64] = {};
+        const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+        const int status = pclose(pipe);
+        if (got && status == 0) return std::atof(line);
+    }
+    return std::nullopt;
+}
+
+void compareWithMido() {
+    const std::string bytes = makeTune(100'000);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("ondrelle-bench-smf-" + std::to_string(::getpid()) + ".mid");
+    std::ofstream(path, std::ios::binary) << bytes;
+    const double own = ownSeconds(bytes);
+    const auto mido = midoSeconds(path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (!mido || own <= 0) {
+        std::printf("mido / (records + packet list), 100,000 notes: not measured (no python3 with mido)\n");
+        return;
+    }
+    std::printf(
+        "mido / (records + first packet list), 100,000 notes: %.0f (goal >= 100; %.1f ms against %.0f ms)\n",
+        *mido / own, own * 1e3, *mido * 1e3);
+}
 
 /// Keeps the median CPU time of every benchmark for the ratios (CPU time, since the machine
 /// may be shared while the bench runs).
@@ -210,6 +292,11 @@ int main(int argc, char** argv) {
                     (m["BM_ReadODMIDIFile"] + m["BM_PacketList"]) / m["BM_ReadSMF"]);
     if (m.count("BM_ReadSMF") && m.count("BM_PacketList"))
         std::printf("packet list / reading:           %.2f\n", m["BM_PacketList"] / m["BM_ReadSMF"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadAndPacketList"))
+        std::printf(
+            "records + first packet list / bare (one object, as adding a file and playing it): %.2f\n",
+            m["BM_ReadAndPacketList"] / m["BM_BarePass"]);
+    compareWithMido();
     benchmark::Shutdown();
     return 0;
 }

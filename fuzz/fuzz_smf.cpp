@@ -24,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.numEvents() != static_cast<std::int64_t>(2 * r.sequence->noteCount())) std::abort();
     for (std::size_t i = 1; i < static_cast<std::size_t>(f.numEvents()); ++i)
         if (ondrelle::ODMIDIFile::event_cmp(f.recordAtIndex(i - 1), f.recordAtIndex(i)) > 0) std::abort();
+    // Reading straight from the bytes gives the same records, tracks and shift.
+    ondrelle::ODMIDIFile direct;
+    if (!direct.parseSMFBytes(bytes) || direct.data() != f.data() || direct.trackArray() != f.trackArray() ||
+        direct.startShift() != f.startShift())
+        std::abort();
     const auto& list = f.midiPacketList();
     if (ondrelle::ODMIDIFile::packetCount(list) > static_cast<std::uint32_t>(f.numEvents())) std::abort();
     if (!f.trackArray().empty()) f.toggleTrack(0);

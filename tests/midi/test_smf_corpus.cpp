@@ -227,6 +227,15 @@ TEST(SMFCorpus, PeersTestFilesReadAsTheyDo) {
         ++read;
         EXPECT_FALSE(mustFail) << rel << " reads although it holds no MIDI";
         const smf::Sequence& seq = *r.sequence;
+        {
+            // The records made straight from the bytes are those of the sequence.
+            ODMIDIFile direct, viaSequence;
+            ASSERT_TRUE(direct.parseSMFBytes(*bytes)) << rel;
+            viaSequence.parseSequence(seq);
+            EXPECT_EQ(direct.data(), viaSequence.data()) << rel;
+            EXPECT_EQ(direct.trackArray(), viaSequence.trackArray()) << rel;
+            EXPECT_EQ(direct.startShift(), viaSequence.startShift()) << rel;
+        }
         if (const auto it = expected.find(rel); it != expected.end()) {
             ++compared;
             EXPECT_EQ(seq.noteCount(), it->second) << rel;

@@ -313,3 +313,78 @@ TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
         }
     }
 }
+
+namespace {
+// What reading gives: the records, the track list and the start shift.
+auto reading(ODMIDIFile& f) {
+    return std::make_tuple(f.data(), f.trackArray(), f.startShift(), f.numEvents(), f.midiPacketList());
+}
+} // namespace
+
+TEST(ODMIDIFile, ReadingStraightToRecordsGivesWhatTheSequenceGives) {
+    // The records are made from the bytes directly; they must be those of the split sequence,
+    // also where keys cannot hold the times and the sequence is read instead.
+    std::vector<std::pair<const char*, SMFWriter>> cases;
+    {
+        SMFWriter w(1); // channels 9 and 2 only, names, a chord written from the top down
+        w.track().tempo(0, 400000).tempo(700, 650000);
+        w.track().name(0, "Drums").note(0, 100, 9, 42).note(0, 100, 9, 36).note(100, 100, 9, 38, 90);
+        w.track().name(0, "Bass").note(50, 900, 2, 40).note(50, 60, 2, 28).noteOff(70, 2, 99);
+        cases.emplace_back("sparse channels", w);
+    }
+    {
+        SMFWriter w(1); // six chunks on one channel (more runs than merged at once), notes left sounding
+        for (int t = 0; t < 6; ++t)
+            w.track()
+                .noteOn(10 * std::uint64_t(t), 0, 60 + t, 80)
+                .noteOn(10 * std::uint64_t(t) + 5, 0, 60 + t, 81)
+                .endAt(400 - t);
+        cases.emplace_back("many chunks", w);
+    }
+    {
+        SMFWriter w(1); // chunks one after the other in time, the last two starting together
+        for (int t = 0; t < 8; ++t)
+            w.track().note(100 * std::uint64_t(std::min(t, 6)), 100 * std::uint64_t(std::min(t, 6)) + 50,
+                           t % 2, 60 + t);
+        cases.emplace_back("chunks in sequence", w);
+    }
+    {
+        SMFWriter w(0, 1920); // a tick shorter than a nanosecond: ticks share times
+        w.track().tempo(0, 1).note(0, 1, 0, 60).note(1, 2, 0, 59).note(2, 3, 0, 58);
+        cases.emplace_back("tiny ticks", w);
+    }
+    {
+        SMFWriter w(0, 1); // past 2^32 ticks (in steps a delta time can hold): lengths stop at 2^32 - 1
+        auto& track = w.track();
+        track.noteOn(0, 0, 60, 100);
+        for (std::uint64_t k = 1; k <= 17; ++k)
+            track.event(k * 0x0FFFFFFF, {0xB0, 7, 100});
+        track.noteOn(0x110000000ull, 0, 61, 100).noteOff(0x118000000ull, 0, 60);
+        cases.emplace_back("long track", w);
+    }
+    {
+        SMFWriter w(0, 1); // the slowest tempo: late times saturate
+        auto& track = w.track();
+        track.tempo(0, 0xFFFFFF).note(0, 1, 0, 60);
+        for (std::uint64_t k = 1; k <= 15; ++k)
+            track.event(k * 0x0FFFFFFF, {0xB0, 7, 100});
+        track.note(0xF0000000ull, 0xF0000001ull, 0, 62).note(0xF0000001ull, 0xF0000002ull, 0, 61);
+        cases.emplace_back("saturated times", w);
+    }
+    {
+        SMFWriter w(1, 0xE728); // SMPTE, 25 fps, 40 ticks per frame, two tracks sharing a note
+        w.track().note(0, 40, 0, 60).note(40, 80, 1, 62);
+        w.track().note(0, 40, 0, 60).note(20, 30, 1, 61);
+        cases.emplace_back("smpte", w);
+    }
+    for (auto& [what, w] : cases) {
+        SCOPED_TRACE(what);
+        ODMIDIFile direct = fromWriter(w);
+        const smf::ReadResult r = smf::read(w.bytes());
+        ASSERT_TRUE(r.ok());
+        ODMIDIFile viaSequence;
+        viaSequence.parseSequence(*r.sequence);
+        EXPECT_GT(direct.numEvents(), 0);
+        EXPECT_EQ(reading(direct), reading(viaSequence));
+    }
+}

@@ -4,9 +4,11 @@
 #include "util/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace ondrelle {
 
@@ -75,7 +77,7 @@ void trackRecords(const smf::Track& t, std::uint8_t track, const smf::TempoMap& 
 
 /// Merges two ordered ranges; of equal keys the first range's come first. Without branches on
 /// the keys, since which range goes next cannot be predicted.
-template <class Out> Out mergeTwo(const Key* a, const Key* ae, const Key* b, const Key* be, Out out) {
+template <class K, class Out> Out mergeTwo(const K* a, const K* ae, const K* b, const K* be, Out out) {
     while (a != ae && b != be) {
         const bool second = *b < *a;
         *out++ = second ? *b : *a;
@@ -121,15 +123,104 @@ struct RecordWriter {
     }
 };
 
+/// Writes note keys (`smf::NoteKeys`) as records, their ticks turned into times moved back by
+/// `shift` and their channels into track numbers, as an output iterator.
+struct KeyRecordWriter {
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    struct State {
+        smf::TempoMap::Cursor cursor;
+        std::uint64_t shift = 0;
+        std::array<std::uint8_t, 16> trackOf{};
+    };
+    std::uint8_t* p;
+    // Held by value, so that in the merge's loop it stays in registers: the record bytes written
+    // through `p` cannot alias a local.
+    State s;
+
+    KeyRecordWriter& operator*() { return *this; }
+    KeyRecordWriter& operator++() {
+        p += ODMIDIFile::kRecordSize;
+        return *this;
+    }
+    KeyRecordWriter operator++(int) {
+        KeyRecordWriter before = *this;
+        p += ODMIDIFile::kRecordSize;
+        return before;
+    }
+    KeyRecordWriter& operator=(std::uint64_t k) {
+        // Worked out for every key: whether a key has the tick of the one before it cannot be
+        // predicted, and the quick way costs less than a wrong guess.
+        const std::uint64_t time = s.cursor.nanosAtTick(k >> 32) - s.shift;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(p, &time, 8);
+        else
+            putLE(p, time, 8);
+        p[8] = static_cast<std::uint8_t>(k >> 24);
+        p[9] = static_cast<std::uint8_t>(k >> 16);
+        p[10] = s.trackOf[(k >> 8) & 0x0F];
+        p[11] = 0;
+        return *this;
+    }
+};
+
+/// Merges up to four ordered runs of note keys in one pass, without branches on the keys; of
+/// equal keys the earlier run's come first. `starts` holds where each run starts.
+template <class Out>
+void mergeFour(std::vector<std::uint64_t>& keys, const std::vector<std::size_t>& starts, Out out) {
+    // No key has its low byte set, so the largest number marks an exhausted run; one after the
+    // last key is what the last run's end reads.
+    static constexpr std::uint64_t kDone = ~std::uint64_t(0);
+    const std::size_t n = keys.size();
+    keys.push_back(kDone);
+    const std::uint64_t* base = keys.data();
+    const auto at = [&](std::size_t r) { return base + (r < starts.size() ? starts[r] : n); };
+    const std::uint64_t *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
+    const std::uint64_t *e0 = at(1), *e1 = at(2), *e2 = at(3), *e3 = base + n;
+    // The head of a run, read whether or not the run is exhausted (it reads the next run's first
+    // key or the end mark then), so that the choice is a conditional move.
+    const auto head = [](const std::uint64_t* p, const std::uint64_t* e) {
+        const std::uint64_t v = *p;
+        return p < e ? v : kDone;
+    };
+    std::uint64_t h0 = head(p0, e0), h1 = head(p1, e1), h2 = head(p2, e2), h3 = head(p3, e3);
+    for (std::size_t left = n; left > 0; --left) {
+        const bool b01 = h1 < h0;
+        const bool b23 = h3 < h2;
+        const std::uint64_t m01 = b01 ? h1 : h0;
+        const std::uint64_t m23 = b23 ? h3 : h2;
+        const bool b = m23 < m01;
+        *out = b ? m23 : m01; // on `out` itself, not on a copy of it
+        ++out;
+        p0 += !b & !b01;
+        p1 += !b & b01;
+        p2 += b & !b23;
+        p3 += b & b23;
+        h0 = head(p0, e0);
+        h1 = head(p1, e1);
+        h2 = head(p2, e2);
+        h3 = head(p3, e3);
+    }
+    keys.pop_back();
+}
+
 /// Merges the ordered runs of `keys` that start at `starts` (and end at the next or the end)
-/// pair by pair; the last merge writes the records.
-void mergeRuns(std::vector<Key>& keys, std::vector<std::size_t> starts, RecordWriter out) {
+/// pair by pair (note keys: down to four, merged at once); the last merge writes the records.
+template <class K, class Writer>
+void mergeRuns(std::vector<K>& keys, std::vector<std::size_t> starts, Writer out) {
+    if constexpr (std::is_same_v<K, std::uint64_t>) {
+        if (starts.size() <= 4) return mergeFour(keys, starts, out);
+    }
     if (starts.size() > 2) {
-        std::vector<Key> other(keys.size());
-        while (starts.size() > 2) {
+        std::vector<K> other(keys.size());
+        while (starts.size() > (std::is_same_v<K, std::uint64_t> ? 4 : 2)) {
             std::vector<std::size_t> merged;
             for (std::size_t r = 0; r < starts.size(); r += 2) {
-                const Key* base = keys.data();
+                const K* base = keys.data();
                 const std::size_t a = starts[r];
                 const std::size_t b = r + 1 < starts.size() ? starts[r + 1] : keys.size();
                 const std::size_t e = r + 2 < starts.size() ? starts[r + 2] : keys.size();
@@ -140,7 +231,9 @@ void mergeRuns(std::vector<Key>& keys, std::vector<std::size_t> starts, RecordWr
             starts = std::move(merged);
         }
     }
-    if (starts.size() == 2)
+    if constexpr (std::is_same_v<K, std::uint64_t>)
+        mergeFour(keys, starts, out);
+    else if (starts.size() == 2)
         mergeTwo(keys.data(), keys.data() + starts[1], keys.data() + starts[1], keys.data() + keys.size(),
                  out);
     else
@@ -156,7 +249,20 @@ std::unique_ptr<ODMIDIFile> ODMIDIFile::midiFileFromSMFPath(const std::filesyste
 }
 
 bool ODMIDIFile::parseSMFAtPath(const std::filesystem::path& path) {
-    const smf::ReadResult r = smf::readFile(path);
+    const auto bytes = smf::fileBytes(path, lastError_);
+    return bytes && parseSMFBytes(*bytes);
+}
+
+bool ODMIDIFile::parseSMFBytes(std::string_view bytes) {
+    // The notes go from the bytes to the records as keys, without notes in between; the few
+    // files whose times keys cannot hold take the way through the sequence.
+    smf::NoteKeys keys;
+    if (!smf::readNoteKeys(bytes, keys, lastError_)) return false;
+    if (!keys.needsRead) {
+        parseNoteKeys(keys);
+        return true;
+    }
+    const smf::ReadResult r = smf::read(bytes);
     if (!r.ok()) {
         lastError_ = r.error;
         return false;
@@ -165,14 +271,32 @@ bool ODMIDIFile::parseSMFAtPath(const std::filesystem::path& path) {
     return true;
 }
 
-bool ODMIDIFile::parseSMFBytes(std::string_view bytes) {
-    const smf::ReadResult r = smf::read(bytes);
-    if (!r.ok()) {
-        lastError_ = r.error;
-        return false;
+void ODMIDIFile::parseNoteKeys(smf::NoteKeys& keys) {
+    lastError_.clear();
+    // The tracks are those `read` splits the file into: track 0 without notes, then one per
+    // channel with notes in channel order.
+    std::vector<TrackEntry> tracks;
+    KeyRecordWriter::State state{smf::TempoMap::Cursor(keys.tempoMap)};
+    int track = 0;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!(keys.channels & (1u << ch))) continue;
+        state.trackOf[ch] = static_cast<std::uint8_t>(++track);
+        tracks.push_back({keys.names[ch] ? *keys.names[ch] : "Track " + std::to_string(track), 1, track});
     }
-    parseSequence(*r.sequence);
-    return true;
+    std::uint64_t first = ~std::uint64_t(0);
+    for (const std::size_t run : keys.runs)
+        first = std::min(first, keys.keys[run]);
+    const std::uint64_t shift =
+        keys.keys.empty() ? 0 : std::min(kMaxStartShift, keys.tempoMap.nanosAtTick(first >> 32));
+    if (shift > 0) ODLogf("adjusting start times by: %f", static_cast<double>(shift) / 1e9);
+    startShift_ = shift;
+    state.shift = shift;
+    data_.resize(keys.keys.size() * kRecordSize);
+    mergeRuns(keys.keys, std::move(keys.runs), KeyRecordWriter{data_.data(), state});
+    numEvents_ = static_cast<std::int64_t>(keys.keys.size());
+    trackArray_ = std::move(tracks);
+    tracksHaveChanged_ = false;
+    cachedPktList_.reset();
 }
 
 void ODMIDIFile::parseSequence(const smf::Sequence& seq) {
@@ -248,28 +372,44 @@ std::set<int> ODMIDIFile::trackSet() const {
 
 const std::vector<std::uint8_t>& ODMIDIFile::midiPacketList() {
     if (cachedPktList_ && !tracksHaveChanged_) return *cachedPktList_;
+    // The list of the last choice lends its memory to the new one.
+    std::vector<std::uint8_t> list;
+    if (cachedPktList_) list = std::move(*cachedPktList_);
     cachedPktList_.reset();
     bool on[256] = {};
     for (int t : trackSet())
         if (t >= 0 && t < 256) on[t] = true;
 
-    std::vector<std::uint8_t> list(kPacketListHeader + data_.size() / kRecordSize * kPacketSize, 0);
+    list.resize(kPacketListHeader + data_.size() / kRecordSize * kPacketSize);
     std::uint8_t* p = list.data() + kPacketListHeader;
     std::uint32_t count = 0;
-    const std::uint8_t* last = nullptr; // the time, note and velocity of the last packet appended
-    for (std::size_t off = 0; off + kRecordSize <= data_.size(); off += kRecordSize) {
-        const std::uint8_t* r = data_.data() + off;
-        if (!on[r[10]]) continue;
-        // A note that two switched-on tracks play at the same moment goes out once.
-        if (last && std::memcmp(last, r, 10) == 0) continue;
-        last = r;
+    // Every record's packet is written where the next packet goes and kept or not by moving on
+    // or not: which records are kept cannot be predicted, so the loop does not branch on it.
+    // The list has room for a packet per record.
+    std::uint64_t lastTime = 0; // the time, note and velocity of the last packet kept
+    std::uint16_t lastNote = 0;
+    unsigned any = 0;
+    // Locals, since the bytes written through `p` could alias the members.
+    const std::uint8_t* const records = data_.data();
+    const std::size_t size = data_.size();
+    for (std::size_t off = 0; off + kRecordSize <= size; off += kRecordSize) {
+        const std::uint8_t* r = records + off;
+        std::uint64_t time;
+        std::uint16_t noteVelocity;
+        std::memcpy(&time, r, 8);
+        std::memcpy(&noteVelocity, r + 8, 2);
         std::memcpy(p, r, 8);
         putLE(p + 8, 3, 2);
         p[10] = 0x90;
-        p[11] = r[8];
-        p[12] = r[9];
-        p += kPacketSize;
-        ++count;
+        std::memcpy(p + 11, r + 8, 2);
+        // A note that two switched-on tracks play at the same moment goes out once.
+        const unsigned same = any & unsigned(time == lastTime) & unsigned(noteVelocity == lastNote);
+        const unsigned keep = unsigned(on[r[10]]) & (same ^ 1u);
+        lastTime = keep ? time : lastTime;
+        lastNote = keep ? noteVelocity : lastNote;
+        any |= keep;
+        p += keep * kPacketSize;
+        count += keep;
     }
     list.resize(kPacketListHeader + std::size_t(count) * kPacketSize);
     putLE(list.data(), count, 4);

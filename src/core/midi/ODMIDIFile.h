@@ -98,6 +98,8 @@ public:
     [[nodiscard]] static Packet packetAt(const std::vector<std::uint8_t>& list, std::size_t i);
 
 private:
+    void parseNoteKeys(smf::NoteKeys& keys);
+
     std::vector<std::uint8_t> data_;
     std::vector<TrackEntry> trackArray_;
     std::int64_t numEvents_ = 0;

@@ -26,18 +26,19 @@ std::uint16_t be16(const unsigned char* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-/// Reads track chunks one after the other into the notes of each channel. The notes go
-/// straight to their channel (that is the split), so a chunk costs only its own events, however
-/// many chunks a file has.
-class TrackReader {
+/// Decodes track chunks one after the other and hands their channel events to `Sink`, which
+/// makes of them what its reader needs:
+///   void begin(std::size_t chunkBytes);  a chunk of that many bytes starts
+///   void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2);
+///   void end(std::uint64_t tick, int source, std::optional<std::string>& name);  the chunk ended
+///       at `tick`; `name` is its first track name
+/// Tempo events go to the tempo map; damage is reported to the result.
+template <class Sink> class TrackDecoder {
 public:
-    TrackReader(TempoMap& tempo, ReadResult& result)
+    TrackDecoder(TempoMap& tempo, ReadResult& result, Sink& sink)
         : tempo_(tempo)
-        , result_(result) {
-        head_.fill(kNone);
-        tail_.fill(kNone);
-        firstSource_.fill(-1);
-    }
+        , result_(result)
+        , sink_(sink) {}
 
     /// Reads one chunk's events; `source` is the chunk's number among the track chunks.
     void parse(const unsigned char* begin, const unsigned char* end, std::size_t fileOffset, int source) {
@@ -48,10 +49,8 @@ public:
         damaged_ = false;
         skippedSystem_ = false;
         clippedData_ = false;
-        chunkChannels_ = 0;
         name_.reset();
-        // A note takes at least six bytes (two events under running status).
-        guess_ = static_cast<std::size_t>(end - begin) / 6 + 1;
+        sink_.begin(static_cast<std::size_t>(end - begin));
 
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
@@ -84,7 +83,7 @@ public:
                 }
                 std::uint8_t d1 = p_[0];
                 std::uint8_t d2 = need == 2 ? p_[1] : 0;
-                if ((d1 | d2) & 0x80) {
+                if ((d1 | d2) & 0x80) [[unlikely]] {
                     // A damaged value (a velocity of 240): other readers take the largest value
                     // and read on, rather than lose the rest of the track.
                     d1 = std::min<std::uint8_t>(d1, 0x7F);
@@ -94,7 +93,7 @@ public:
                         note("data byte above 127 read as 127");
                     }
                 }
-                channelEvent(tick, status, d1, d2);
+                sink_.channelEvent(tick, status, d1, d2);
                 p_ += need;
             } else if (status == 0xF0 || status == 0xF7) {
                 // Sysex and meta events end running status by the standard, but some writers
@@ -127,54 +126,11 @@ public:
             }
         }
         if (!ended && !damaged_) warn("track has no end-of-track event");
-        // A note still sounding at the end of its track ends there.
-        auto endSounding = [&](std::uint16_t key) {
-            auto& notes = notes_[key / 128];
-            for (std::uint32_t idx = head_[key]; idx != kNone;) {
-                Note& n = notes[idx];
-                idx = n.length;
-                endNote(n, tick);
-            }
-            head_[key] = tail_[key] = kNone;
-        };
-        if (soundingOverflow_) {
-            for (std::uint16_t key = 0; key < 16 * 128; ++key)
-                endSounding(key);
-        } else {
-            for (const std::uint16_t key : sounding_)
-                endSounding(key);
-        }
-        sounding_.clear();
-        soundingOverflow_ = false;
-        // The first chunk with notes on a channel names the channel's track.
-        for (int ch = 0; ch < 16; ++ch) {
-            if (!(chunkChannels_ & (1u << ch))) continue;
-            if (contributors_[ch]++ == 0) {
-                firstSource_[ch] = source;
-                names_[ch] = name_;
-            }
-        }
+        sink_.end(tick, source, name_);
         eventCount_ += events;
     }
 
-    /// The split: track 0, then one track per channel with notes, in channel order.
-    void finish(Sequence& seq) {
-        seq.tracks.emplace_back();
-        for (int ch = 0; ch < 16; ++ch) {
-            if (notes_[ch].empty()) continue;
-            Track t;
-            t.channel = ch;
-            t.sourceTrack = firstSource_[ch];
-            t.name = std::move(names_[ch]);
-            t.notes = std::move(notes_[ch]);
-            // Notes of several chunks follow chunk by chunk; the track has them in time order.
-            if (contributors_[ch] > 1)
-                std::stable_sort(t.notes.begin(), t.notes.end(),
-                                 [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
-            seq.tracks.push_back(std::move(t));
-        }
-        seq.eventCount = eventCount_;
-    }
+    [[nodiscard]] std::uint64_t eventCount() const { return eventCount_; }
 
 private:
     bool readVarLen(std::uint32_t& out, const char* what) {
@@ -227,43 +183,6 @@ private:
         return true;
     }
 
-    void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
-        const std::uint8_t kind = status & 0xF0;
-        const std::uint8_t ch = status & 0x0F;
-        auto& notes = notes_[ch];
-        const auto key = static_cast<std::uint16_t>(ch * 128u + d1);
-        if (kind == 0x90 && d2 > 0) {
-            if (!(chunkChannels_ & (1u << ch))) {
-                chunkChannels_ |= std::uint16_t(1u << ch);
-                // Room for this chunk's share at once, growing geometrically over many chunks.
-                if (notes.capacity() - notes.size() < guess_)
-                    notes.reserve(std::max(notes.size() + guess_, 2 * notes.capacity()));
-            }
-            const auto idx = static_cast<std::uint32_t>(notes.size());
-            notes.push_back({tick, kNone, ch, d1, d2, 0});
-            if (tail_[key] == kNone) {
-                head_[key] = idx;
-                // Past one entry per key, looking at every key at the end is as cheap.
-                if (sounding_.size() < 16 * 128)
-                    sounding_.push_back(key);
-                else
-                    soundingOverflow_ = true;
-            } else {
-                notes[tail_[key]].length = idx;
-            }
-            tail_[key] = idx;
-        } else if (kind == 0x80 || kind == 0x90) {
-            // A note-off (or a note-on with velocity 0) ends the oldest sounding note of that pitch.
-            const std::uint32_t idx = head_[key];
-            if (idx == kNone) return;
-            Note& n = notes[idx];
-            head_[key] = n.length;
-            if (head_[key] == kNone) tail_[key] = kNone;
-            endNote(n, tick);
-            n.releaseVelocity = kind == 0x80 ? d2 : 0;
-        }
-    }
-
     void metaEvent(std::uint64_t tick, std::uint8_t type, const unsigned char* data, std::uint32_t len) {
         if (type == 0x03 && len > 0 && !name_) {
             // Names have no declared encoding: UTF-8 when they are, else the single-byte text of
@@ -296,36 +215,250 @@ private:
                 {fileOffset_ + static_cast<std::size_t>(p_ - begin_), std::move(message)});
     }
 
-    static void endNote(Note& n, std::uint64_t tick) {
-        const std::uint64_t len = tick - n.startTick;
-        n.length = len > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(len);
-    }
-
     TempoMap& tempo_;
     ReadResult& result_;
+    Sink& sink_;
     // The chunk being read.
     const unsigned char* p_ = nullptr;
     const unsigned char* begin_ = nullptr;
     const unsigned char* end_ = nullptr;
     std::size_t fileOffset_ = 0;
-    std::size_t guess_ = 0;
     bool damaged_ = false;
     bool skippedSystem_ = false; // one warning of each kind per chunk is enough
     bool clippedData_ = false;
-    std::uint16_t chunkChannels_ = 0; // channels with notes in this chunk
     std::optional<std::string> name_; // its first track name
+    std::uint64_t eventCount_ = 0;
+};
+
+/// The channel-and-pitch keys whose notes started sounding in a chunk, each looked at once at
+/// its end. Past one entry per key, looking at every key is as cheap.
+class StartedKeys {
+public:
+    void add(std::uint16_t key) {
+        if (keys_.size() < 16 * 128)
+            keys_.push_back(key);
+        else
+            overflow_ = true;
+    }
+    /// Calls `f` with each key (or every key), then forgets them.
+    template <class F> void drain(F f) {
+        if (overflow_) {
+            for (std::uint16_t key = 0; key < 16 * 128; ++key)
+                f(key);
+        } else {
+            for (const std::uint16_t key : keys_)
+                f(key);
+        }
+        keys_.clear();
+        overflow_ = false;
+    }
+
+private:
+    std::vector<std::uint16_t> keys_;
+    bool overflow_ = false;
+};
+
+/// The notes of the chunks, split by channel. The notes go straight to their channel (that is
+/// the split), so a chunk costs only its own events, however many chunks a file has.
+class NoteSplitter {
+public:
+    NoteSplitter() {
+        head_.fill(kNone);
+        tail_.fill(kNone);
+        firstSource_.fill(-1);
+    }
+
+    void begin(std::size_t chunkBytes) {
+        chunkChannels_ = 0;
+        // A note takes at least six bytes (two events under running status).
+        guess_ = chunkBytes / 6 + 1;
+    }
+
+    [[gnu::always_inline]] void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1,
+                                             std::uint8_t d2) {
+        const std::uint8_t kind = status & 0xF0;
+        const std::uint8_t ch = status & 0x0F;
+        auto& notes = notes_[ch];
+        const auto key = static_cast<std::uint16_t>(ch * 128u + d1);
+        if (kind == 0x90 && d2 > 0) {
+            if (!(chunkChannels_ & (1u << ch))) {
+                chunkChannels_ |= std::uint16_t(1u << ch);
+                // Room for this chunk's share at once, growing geometrically over many chunks.
+                if (notes.capacity() - notes.size() < guess_)
+                    notes.reserve(std::max(notes.size() + guess_, 2 * notes.capacity()));
+            }
+            const auto idx = static_cast<std::uint32_t>(notes.size());
+            notes.push_back({tick, kNone, ch, d1, d2, 0});
+            if (tail_[key] == kNone) {
+                head_[key] = idx;
+                sounding_.add(key);
+            } else {
+                notes[tail_[key]].length = idx;
+            }
+            tail_[key] = idx;
+        } else if (kind == 0x80 || kind == 0x90) {
+            // A note-off (or a note-on with velocity 0) ends the oldest sounding note of that pitch.
+            const std::uint32_t idx = head_[key];
+            if (idx == kNone) return;
+            Note& n = notes[idx];
+            head_[key] = n.length;
+            if (head_[key] == kNone) tail_[key] = kNone;
+            endNote(n, tick);
+            n.releaseVelocity = kind == 0x80 ? d2 : 0;
+        }
+    }
+
+    void end(std::uint64_t tick, int source, std::optional<std::string>& name) {
+        // A note still sounding at the end of its track ends there.
+        auto endSounding = [&](std::uint16_t key) {
+            auto& notes = notes_[key / 128];
+            for (std::uint32_t idx = head_[key]; idx != kNone;) {
+                Note& n = notes[idx];
+                idx = n.length;
+                endNote(n, tick);
+            }
+            head_[key] = tail_[key] = kNone;
+        };
+        sounding_.drain(endSounding);
+        // The first chunk with notes on a channel names the channel's track.
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!(chunkChannels_ & (1u << ch))) continue;
+            if (contributors_[ch]++ == 0) {
+                firstSource_[ch] = source;
+                names_[ch] = name;
+            }
+        }
+    }
+
+    /// The split: track 0, then one track per channel with notes, in channel order.
+    void finish(Sequence& seq) {
+        seq.tracks.emplace_back();
+        for (int ch = 0; ch < 16; ++ch) {
+            if (notes_[ch].empty()) continue;
+            Track t;
+            t.channel = ch;
+            t.sourceTrack = firstSource_[ch];
+            t.name = std::move(names_[ch]);
+            t.notes = std::move(notes_[ch]);
+            // Notes of several chunks follow chunk by chunk; the track has them in time order.
+            if (contributors_[ch] > 1)
+                std::stable_sort(t.notes.begin(), t.notes.end(),
+                                 [](const Note& a, const Note& b) { return a.startTick < b.startTick; });
+            seq.tracks.push_back(std::move(t));
+        }
+    }
+
+private:
+    static void endNote(Note& n, std::uint64_t tick) {
+        const std::uint64_t len = tick - n.startTick;
+        n.length = len > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(len);
+    }
+
+    std::size_t guess_ = 0;
+    std::uint16_t chunkChannels_ = 0; // channels with notes in this chunk
     // Sounding notes per channel and pitch, oldest first: a list threaded through their lengths,
     // which hold the index of the next sounding note of the pitch until the note ends.
     std::array<std::uint32_t, 16 * 128> head_;
     std::array<std::uint32_t, 16 * 128> tail_;
-    std::vector<std::uint16_t> sounding_; // the keys whose list was started in this chunk
-    bool soundingOverflow_ = false;       // more starts than keys: every key is looked at
+    StartedKeys sounding_; // the keys whose list was started in this chunk
     // What the chunks gave, per channel.
     std::array<std::vector<Note>, 16> notes_;
     std::array<int, 16> contributors_{};
     std::array<int, 16> firstSource_{};
     std::array<std::optional<std::string>, 16> names_;
-    std::uint64_t eventCount_ = 0;
+};
+
+/// The note-ons and note-offs of the chunks as keys (see `NoteKeys`), each chunk's in order.
+/// Pairs a note-off with a sounding note of its pitch as `NoteSplitter` does; which of them it
+/// ends does not matter here, only how many sound.
+class KeyWriter {
+public:
+    explicit KeyWriter(NoteKeys& out)
+        : out_(out) {}
+
+    void begin(std::size_t) {
+        chunkChannels_ = 0;
+        runStart_ = out_.keys.size();
+        unsorted_ = false;
+    }
+
+    [[gnu::always_inline]] void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1,
+                                             std::uint8_t d2) {
+        const std::uint8_t kind = status & 0xF0;
+        if (kind != 0x90 && kind != 0x80) return;
+        const std::uint8_t ch = status & 0x0F;
+        const auto key = static_cast<std::uint16_t>(ch * 128u + d1);
+        const std::uint64_t base = tick << 32 | std::uint64_t(d1) << 24 | std::uint64_t(ch) << 8;
+        if (kind == 0x90 && d2 > 0) {
+            chunkChannels_ |= std::uint16_t(1u << ch);
+            if (sounding_[key]++ == 0) started_.add(key);
+            emit(base | std::uint64_t(d2) << 16);
+        } else if (sounding_[key] > 0) {
+            --sounding_[key];
+            emit(base);
+        }
+    }
+
+    void end(std::uint64_t tick, int, std::optional<std::string>& name) {
+        // Keys hold 32-bit ticks; a longer track is left to `read`.
+        if (tick > 0xFFFFFFFFu) out_.needsRead = true;
+        out_.lastTick = std::max(out_.lastTick, tick);
+        auto endSounding = [&](std::uint16_t key) {
+            for (; sounding_[key] > 0; --sounding_[key])
+                emit(tick << 32 | std::uint64_t(key % 128) << 24 | std::uint64_t(key / 128) << 8);
+        };
+        started_.drain(endSounding);
+        if (out_.keys.size() > runStart_) {
+            if (unsorted_) std::sort(out_.keys.begin() + std::ptrdiff_t(runStart_), out_.keys.end());
+            // A chunk whose notes follow those before it continues their run (files of many
+            // chunks one after the other in time).
+            if (out_.runs.empty() || out_.keys[runStart_] < out_.keys[runStart_ - 1])
+                out_.runs.push_back(runStart_);
+        }
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!(chunkChannels_ & (1u << ch)) || (out_.channels & (1u << ch))) continue;
+            // The first chunk with notes on a channel names the channel's track.
+            out_.channels |= std::uint16_t(1u << ch);
+            out_.names[ch] = name;
+        }
+    }
+
+private:
+    // Ticks never fall within a chunk, so only keys of one tick can come out of order: those are
+    // moved into place (a few steps at most, else the chunk is sorted at its end).
+    [[gnu::always_inline]] void emit(std::uint64_t k) {
+        auto& keys = out_.keys;
+        if (keys.size() == runStart_) [[unlikely]] {
+            keys.push_back(k);
+            return;
+        }
+        // One step without a branch (a note-off and a note-on of one tick come either way);
+        // further steps are rare.
+        const std::uint64_t last = keys.back();
+        const bool swap = k < last;
+        keys.back() = swap ? k : last;
+        keys.push_back(swap ? last : k);
+        const std::size_t i = keys.size() - 2;
+        const bool more = i > runStart_;
+        const std::uint64_t before = keys[more ? i - 1 : i];
+        if (unsigned(swap) & unsigned(more) & unsigned(k < before)) [[unlikely]]
+            moveIntoPlace(k, i);
+    }
+
+    [[gnu::noinline]] void moveIntoPlace(std::uint64_t k, std::size_t i) {
+        std::uint64_t* d = out_.keys.data();
+        for (int steps = 0; i > runStart_ && k < d[i - 1] && steps < 8; ++steps, --i)
+            d[i] = d[i - 1];
+        d[i] = k;
+        if (i > runStart_ && k < d[i - 1]) unsorted_ = true;
+    }
+
+    NoteKeys& out_;
+    std::size_t runStart_ = 0;
+    bool unsorted_ = false;
+    std::uint16_t chunkChannels_ = 0;
+    std::array<std::uint32_t, 16 * 128> sounding_{}; // notes sounding per channel and pitch
+    StartedKeys started_;                            // the keys that started sounding in this chunk
 };
 
 ReadResult fail(ReadResult r, std::string error, std::size_t offset) {
@@ -346,32 +479,44 @@ std::size_t Sequence::noteCount() const {
 
 namespace {
 
+struct ChunkFacts {
+    int format = 0;
+    std::uint16_t declaredTrackCount = 0;
+    int trackChunks = 0;
+    std::uint64_t eventCount = 0;
+};
+
 // The chunks of a standard MIDI file that starts `base` bytes into the file (the offsets of
-// diagnostics count from the start of the file).
-ReadResult readChunks(std::string_view bytes, std::size_t base, ReadResult result) {
+// diagnostics count from the start of the file), their events to `sink`. False (with the error
+// in `result`) when the file cannot be read.
+template <class Sink>
+bool readChunks(std::string_view bytes, std::size_t base, ReadResult& result, TempoMap& tempo, Sink& sink,
+                ChunkFacts& facts) {
+    const auto failed = [&](std::string error, std::size_t offset) {
+        result = fail(std::move(result), std::move(error), offset);
+        return false;
+    };
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    if (size < 14 || bytes.substr(0, 4) != "MThd")
-        return fail(std::move(result), "not a standard MIDI file", base);
+    if (size < 14 || bytes.substr(0, 4) != "MThd") return failed("not a standard MIDI file", base);
     const std::uint32_t headerLen = be32(data + 4);
-    if (headerLen < 6) return fail(std::move(result), "header chunk too short", base + 4);
-    if (headerLen > size - 8) return fail(std::move(result), "header chunk longer than the file", base + 4);
+    if (headerLen < 6) return failed("header chunk too short", base + 4);
+    if (headerLen > size - 8) return failed("header chunk longer than the file", base + 4);
 
-    Sequence seq;
-    seq.format = be16(data + 8);
-    seq.declaredTrackCount = be16(data + 10);
-    if (seq.format > 2) {
+    facts.format = be16(data + 8);
+    facts.declaredTrackCount = be16(data + 10);
+    if (facts.format > 2) {
         // Read as format 1 when its tracks read; without any track it is an error below.
         result.warnings.push_back(
-            {base + 8, "unknown format " + std::to_string(seq.format) + " read as format 1"});
-        seq.format = 1;
+            {base + 8, "unknown format " + std::to_string(facts.format) + " read as format 1"});
+        facts.format = 1;
     }
     TimeDivision division;
     if (!TimeDivision::fromHeader(be16(data + 12), division))
-        return fail(std::move(result), "invalid time division", base + 12);
-    seq.tempoMap = TempoMap(division);
+        return failed("invalid time division", base + 12);
+    tempo = TempoMap(division);
 
-    TrackReader reader(seq.tempoMap, result);
+    TrackDecoder<Sink> decoder(tempo, result, sink);
     int chunks = 0;
     std::size_t pos = 8 + static_cast<std::size_t>(headerLen);
     while (pos < size) {
@@ -390,46 +535,106 @@ ReadResult readChunks(std::string_view bytes, std::size_t base, ReadResult resul
                 result.warnings.push_back({base + pos + 4, "chunk length past the end of the file"});
             bodyEnd = size;
         }
-        if (isTrack) reader.parse(data + body, data + bodyEnd, base + body, chunks++);
+        if (isTrack) decoder.parse(data + body, data + bodyEnd, base + body, chunks++);
         pos = bodyEnd;
     }
-    if (chunks == 0) return fail(std::move(result), "no track chunk", base + pos);
-    seq.trackChunks = chunks;
-    seq.tempoMap.finish();
-    reader.finish(seq);
-    result.sequence = std::move(seq);
-    return result;
+    if (chunks == 0) return failed("no track chunk", base + pos);
+    facts.trackChunks = chunks;
+    facts.eventCount = decoder.eventCount();
+    tempo.finish();
+    return true;
+}
+
+// The standard MIDI file inside the bytes (a RIFF MIDI file carries one in its "data" chunk) and
+// its offset; false (with the error in `result`) when there is none.
+bool locateSMF(std::string_view& bytes, std::size_t& base, ReadResult& result) {
+    base = 0;
+    if (bytes.size() > kMaxFileSize) {
+        result = fail(std::move(result), "file too large for an audition tune", 0);
+        return false;
+    }
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "RMID") {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (std::size_t at = 12; bytes.size() - at >= 8;) {
+            const std::size_t len = le32(b + at + 4);
+            const std::size_t body = at + 8;
+            if (bytes.substr(at, 4) == "data") {
+                bytes = bytes.substr(body, std::min(len, bytes.size() - body));
+                base = body;
+                return true;
+            }
+            if (len >= bytes.size() - body) break;
+            at = body + len + (len & 1); // chunks are padded to an even length
+        }
+        result = fail(std::move(result), "RIFF MIDI file without a data chunk", 0);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 ReadResult read(std::string_view bytes) {
     ReadResult result;
-    if (bytes.size() > kMaxFileSize) return fail(std::move(result), "file too large for an audition tune", 0);
-    // A RIFF MIDI file (.rmi) carries a standard MIDI file in its "data" chunk.
-    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "RMID") {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (std::size_t at = 12; bytes.size() - at >= 8;) {
-            const std::size_t len = le32(b + at + 4);
-            const std::size_t body = at + 8;
-            if (bytes.substr(at, 4) == "data")
-                return readChunks(bytes.substr(body, std::min(len, bytes.size() - body)), body,
-                                  std::move(result));
-            if (len >= bytes.size() - body) break;
-            at = body + len + (len & 1); // chunks are padded to an even length
+    std::size_t base = 0;
+    if (!locateSMF(bytes, base, result)) return result;
+    Sequence seq;
+    NoteSplitter splitter;
+    ChunkFacts facts;
+    if (!readChunks(bytes, base, result, seq.tempoMap, splitter, facts)) return result;
+    seq.format = facts.format;
+    seq.declaredTrackCount = facts.declaredTrackCount;
+    seq.trackChunks = facts.trackChunks;
+    seq.eventCount = facts.eventCount;
+    splitter.finish(seq);
+    result.sequence = std::move(seq);
+    return result;
+}
+
+bool readNoteKeys(std::string_view bytes, NoteKeys& out, std::string& error) {
+    out = NoteKeys{};
+    ReadResult result;
+    std::size_t base = 0;
+    ChunkFacts facts;
+    KeyWriter writer(out);
+    if (locateSMF(bytes, base, result)) {
+        // A key comes of a note event of three bytes or more, or ends a note at the end of its
+        // chunk; the latter are few.
+        out.keys.reserve(bytes.size() / 3 + 16);
+        if (readChunks(bytes, base, result, out.tempoMap, writer, facts)) {
+            // Keys hold times only while a tick lasts a nanosecond or more and nothing is late
+            // enough to saturate; other files are left to `read`.
+            if (!out.tempoMap.ticksLastANanosecond() ||
+                out.tempoMap.nanosAtTick(out.lastTick) == std::numeric_limits<std::uint64_t>::max())
+                out.needsRead = true;
+            return true;
         }
-        return fail(std::move(result), "RIFF MIDI file without a data chunk", 0);
     }
-    return readChunks(bytes, 0, std::move(result));
+    error = result.error;
+    out = NoteKeys{};
+    return false;
+}
+
+std::optional<std::string> fileBytes(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot read the file: " + ec.message();
+        return std::nullopt;
+    }
+    if (size > kMaxFileSize) {
+        error = "file too large for an audition tune";
+        return std::nullopt;
+    }
+    auto bytes = readFileBytes(path);
+    if (!bytes) error = "cannot read the file";
+    return bytes;
 }
 
 ReadResult readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail({}, "cannot read the file: " + ec.message(), 0);
-    if (size > kMaxFileSize) return fail({}, "file too large for an audition tune", 0);
-    const auto bytes = readFileBytes(path);
-    if (!bytes) return fail({}, "cannot read the file", 0);
+    std::string error;
+    const auto bytes = fileBytes(path, error);
+    if (!bytes) return fail({}, error, 0);
     return read(*bytes);
 }
 

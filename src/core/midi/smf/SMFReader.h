@@ -1,6 +1,7 @@
 #pragma once
 #include "midi/smf/TempoMap.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -74,8 +75,32 @@ struct ReadResult {
 /// size of the bytes.
 [[nodiscard]] ReadResult read(std::string_view bytes);
 
+/// The notes of a file as the audition records need them: every note-on and note-off as a key
+/// `tick << 32 | note << 24 | velocity << 16 | channel << 8` (velocity 0 for a note-off), so
+/// that ascending keys are in time order, then note, velocity and channel. Read as `read` reads:
+/// the same notes, ended where `read` ends them, and the same errors.
+struct NoteKeys {
+    TempoMap tempoMap;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::size_t>
+        runs;                   ///< where each ascending run starts (a chunk, or chunks that follow in time)
+    std::uint16_t channels = 0; ///< the channels with notes, a bit each
+    std::array<std::optional<std::string>, 16> names; ///< each channel's track name, as `read` names it
+    std::uint64_t lastTick = 0;                       ///< the last chunk end
+    /// The keys cannot hold this file (a track past 2^32 ticks, a tick shorter than a
+    /// nanosecond, times that saturate): `read` must be used.
+    bool needsRead = false;
+};
+
+/// Reads the bytes into note keys; false (with `error` as `read` gives it) when the file cannot
+/// be read. Time and memory grow linearly with the size of the bytes.
+[[nodiscard]] bool readNoteKeys(std::string_view bytes, NoteKeys& out, std::string& error);
+
 /// Files larger than this are refused without being read (audition tunes are small).
 inline constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+
+/// The bytes of a file to read; none (with the error) for a missing, unreadable or oversized file.
+[[nodiscard]] std::optional<std::string> fileBytes(const std::filesystem::path& path, std::string& error);
 
 /// Reads a file; a missing, unreadable or oversized file is an error.
 [[nodiscard]] ReadResult readFile(const std::filesystem::path& path);

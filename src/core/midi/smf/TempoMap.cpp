@@ -88,7 +88,7 @@ std::uint64_t TempoMap::nanosIn(const Segment& s, std::uint64_t tick) const {
     return saturatingAdd(s.nanos, saturate(delta));
 }
 
-std::uint64_t TempoMap::Cursor::nanosAtTick(std::uint64_t tick) {
+std::uint64_t TempoMap::Cursor::enter(std::uint64_t tick) {
     const auto& segs = map_.segments_;
     if (map_.division_.smpte) return map_.nanosAtTick(tick);
     const auto inside = [&](std::size_t i) {
@@ -100,7 +100,32 @@ std::uint64_t TempoMap::Cursor::nanosAtTick(std::uint64_t tick) {
         else
             segment_ = static_cast<std::size_t>(&map_.segmentFor(tick) - segs.data());
     }
-    return map_.nanosIn(segs[segment_], tick);
+    const Segment& s = segs[segment_];
+    // From a whole number of quarters into the segment, times add up exactly: the quick way
+    // starts at the last one. Quotients below 2^52 come exactly out of a double, and times
+    // below 2^63 cannot saturate.
+    ticksPerQuarter_ = map_.division_.ticksPerQuarter;
+    perQuarter_ = std::uint64_t(s.microsPerQuarter) * 1000u;
+    inverse_ = 1.0 / static_cast<double>(ticksPerQuarter_);
+    const std::uint64_t quarters = (tick - s.tick) / ticksPerQuarter_;
+    std::uint64_t offset = 0;
+    limit_ = 0;
+    if (!__builtin_mul_overflow(quarters, perQuarter_, &offset) && offset < (std::uint64_t(1) << 62) &&
+        s.nanos < (std::uint64_t(1) << 62)) {
+        from_ = s.tick + quarters * ticksPerQuarter_;
+        nanos_ = s.nanos + offset;
+        limit_ = (std::uint64_t(1) << 52) / perQuarter_;
+        if (segment_ + 1 < segs.size()) limit_ = std::min(limit_, segs[segment_ + 1].tick - from_);
+    }
+    return map_.nanosIn(s, tick);
+}
+
+bool TempoMap::ticksLastANanosecond() const {
+    // SMPTE ticks last at least 1/(30 x 255) of a second.
+    if (division_.smpte) return true;
+    return std::all_of(segments_.begin(), segments_.end(), [&](const Segment& s) {
+        return std::uint64_t(s.microsPerQuarter) * 1000u >= division_.ticksPerQuarter;
+    });
 }
 
 double TempoMap::secondsAtTick(std::uint64_t tick) const {

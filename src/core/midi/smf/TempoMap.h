@@ -44,6 +44,8 @@ public:
 
     /// Exact time of a tick, truncated to whole nanoseconds (saturates at the largest value).
     [[nodiscard]] std::uint64_t nanosAtTick(std::uint64_t tick) const;
+    /// Whether every tick lasts a nanosecond or more, so that later ticks have later times.
+    [[nodiscard]] bool ticksLastANanosecond() const;
     [[nodiscard]] double secondsAtTick(std::uint64_t tick) const;
     [[nodiscard]] double beatsAtTick(std::uint64_t tick) const;
     /// Time of a beat position through the tempo map.
@@ -55,11 +57,33 @@ public:
     public:
         explicit Cursor(const TempoMap& map)
             : map_(map) {}
-        [[nodiscard]] std::uint64_t nanosAtTick(std::uint64_t tick);
+        [[nodiscard]] std::uint64_t nanosAtTick(std::uint64_t tick) {
+            // Inside the segment, where the time fits: a multiplication by the inverse of the
+            // ticks per quarter, corrected to the exact quotient (it is off by one at most).
+            if (tick >= from_ && tick - from_ < limit_) [[likely]] {
+                const std::uint64_t product = (tick - from_) * perQuarter_;
+                // Below 2^52 either way: the signed conversions are the quick ones.
+                auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                    static_cast<double>(static_cast<std::int64_t>(product)) * inverse_));
+                const auto r = static_cast<std::int64_t>(product - q * ticksPerQuarter_);
+                q += std::uint64_t(r >= static_cast<std::int64_t>(ticksPerQuarter_)) - std::uint64_t(r < 0);
+                return nanos_ + q;
+            }
+            return enter(tick);
+        }
 
     private:
+        std::uint64_t enter(std::uint64_t tick);
+
         const TempoMap& map_;
         std::size_t segment_ = 0;
+        // The segment's ticks [from_, from_ + limit_) whose times take the quick way.
+        std::uint64_t from_ = 0;
+        std::uint64_t limit_ = 0;
+        std::uint64_t nanos_ = 0;
+        std::uint64_t perQuarter_ = 0; // nanoseconds per quarter
+        std::uint64_t ticksPerQuarter_ = 1;
+        double inverse_ = 1;
     };
 
 private:
