@@ -1,7 +1,7 @@
 #include "FakeWindowPorts.h"
 #include "TestEnvironment.h"
+#include "app/DocumentsSaveState.h"
 #include "app/ODDeviceDocument.h"
-#include "app/ODDocumentPorts.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/MIDIBlock.h"

@@ -139,9 +139,10 @@ TEST_F(CheckerTest, ContainsProblemsAsksThroughTheSheet) {
 
 TEST(ErrorCheckerStartup, StartUpInstallsTheChecker) {
     fakes::TestContext ctx;
-    EXPECT_EQ(ctx.context().instance<ModelPorts>().consistencyChecker(), nullptr);
+    EXPECT_EQ(ctx.context().instance<ConsistencyCheckerSlot>().consistencyChecker(), nullptr);
     AppDelegate(ctx.context(), {}).init();
-    EXPECT_NE(dynamic_cast<ConsistencyChecker*>(ctx.context().instance<ModelPorts>().consistencyChecker()),
+    EXPECT_NE(dynamic_cast<ConsistencyChecker*>(
+                  ctx.context().instance<ConsistencyCheckerSlot>().consistencyChecker()),
               nullptr);
     ODSynth synth(&ctx.context());         // the sheet runs through the device's context
     EXPECT_TRUE(synth.containsProblems()); // no channel set: the sheet ran and was cancelled

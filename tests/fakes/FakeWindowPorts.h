@@ -207,7 +207,7 @@ public:
     static ScriptedChecker& install(Context& context = Context::current()) {
         auto c = std::make_unique<ScriptedChecker>();
         auto& ref = *c;
-        context.instance<ModelPorts>().setConsistencyChecker(std::move(c));
+        context.instance<ConsistencyCheckerSlot>().setConsistencyChecker(std::move(c));
         return ref;
     }
 };

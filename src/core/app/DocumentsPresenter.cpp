@@ -1,7 +1,7 @@
 #include "app/DocumentsPresenter.h"
 
+#include "app/DocumentsSaveState.h"
 #include "app/ODDeviceDocument.h"
-#include "app/ODDocumentPorts.h"
 #include "devicedb/SetupWizardPresenter.h"
 #include "formats/SequencerFormats.h"
 #include "midi/GlobalPrefs.h"

@@ -1,6 +1,6 @@
 #include "app/ODDeviceDocument.h"
 
-#include "app/ODDocumentPorts.h"
+#include "app/DocumentsSaveState.h"
 #include "app/OpenDevice.h"
 #include "devicedb/ODDeviceDB.h"
 #include "devicedb/SetupWizardPresenter.h"
@@ -73,8 +73,8 @@ ODDeviceDocument::ODDeviceDocument(Context& context, Options options)
     if (readingFile_) makeDevice();
 }
 
-ODDocumentPorts& ODDeviceDocument::ports() const {
-    return context_.instance<ODDocumentPorts>();
+DocumentsSaveState& ODDeviceDocument::saveState() const {
+    return context_.instance<DocumentsSaveState>();
 }
 
 ODDeviceDocument::~ODDeviceDocument() {
@@ -430,7 +430,7 @@ bool ODDeviceDocument::saveDocument() {
         if (answer == 0) return saveDocumentAs();
         if (answer != 1) return false;
     }
-    ports().saveFormat = *fileFormat_;
+    saveState().saveFormat = *fileFormat_;
     if (!saveTheDocument(fileName_)) return false;
     recovered_ = false;
     changed();
@@ -439,7 +439,7 @@ bool ODDeviceDocument::saveDocument() {
 
 bool ODDeviceDocument::saveDocumentAs() {
     ODLog("Starting Save As...");
-    auto& p = ports();
+    auto& p = saveState();
     p.saveFormat = static_cast<int>(context_.settings().integerForKey(keys::saveFormat));
     if (fileFormat_) p.saveFormat = *fileFormat_;
     ODLog("Putting up Save Sheet");
@@ -473,7 +473,7 @@ bool ODDeviceDocument::saveDocumentAs() {
 }
 
 std::optional<std::string> ODDeviceDocument::setSaveFormat(int row) {
-    ports().saveFormat = row;
+    saveState().saveFormat = row;
     // Back in the file's own format, the file's own name.
     if (!fileName_.empty() && fileFormat_ == row) return std::filesystem::path(fileName_).filename().string();
     return saveName(row);
@@ -497,7 +497,7 @@ std::string ODDeviceDocument::setShortcut(int row) {
 }
 
 bool ODDeviceDocument::saveTheDocument(const std::filesystem::path& path) {
-    const auto text = textForFormat(ports().saveFormat);
+    const auto text = textForFormat(saveState().saveFormat);
     if (!text) {
         context_.ui().alert1("Could not generate the file", "Check the patchfile data");
         ODLog("Could not generate the file");

@@ -12,7 +12,7 @@
 namespace ondrelle {
 
 class Context;
-class ODDocumentPorts;
+class DocumentsSaveState;
 class ODSynth;
 namespace formats {
 struct SequencerFormat;
@@ -159,7 +159,7 @@ public:
 
 private:
     void makeDevice();
-    [[nodiscard]] ODDocumentPorts& ports() const;
+    [[nodiscard]] DocumentsSaveState& saveState() const;
     /// Reads the bytes with a sequencer format (instrument choice, read, the steps every reader
     /// ends with).
     void readSequencerFormat(const formats::SequencerFormat& format, std::string_view bytes,

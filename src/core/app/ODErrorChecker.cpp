@@ -89,7 +89,7 @@ bool ConsistencyChecker::containsProblems(ODSynth& synth) {
 }
 
 void installErrorChecker(Context& context) {
-    context.instance<ModelPorts>().setConsistencyChecker(std::make_unique<ConsistencyChecker>());
+    context.instance<ConsistencyCheckerSlot>().setConsistencyChecker(std::make_unique<ConsistencyChecker>());
 }
 
 } // namespace ondrelle

@@ -45,9 +45,9 @@ public:
 /// The model's consistency checker, one per context (the application installs it at start-up;
 /// windows the model opens come through the context's WindowPorts). Until one is installed there
 /// is nothing to fix.
-class ModelPorts {
+class ConsistencyCheckerSlot {
 public:
-    explicit ModelPorts(Context&) {}
+    explicit ConsistencyCheckerSlot(Context&) {}
 
     void setConsistencyChecker(std::unique_ptr<ConsistencyCheckerPort> c) { checker_ = std::move(c); }
     [[nodiscard]] ConsistencyCheckerPort* consistencyChecker() const { return checker_.get(); }

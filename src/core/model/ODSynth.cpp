@@ -762,7 +762,7 @@ void ODSynth::showFinder() {
 }
 
 bool ODSynth::containsProblems() {
-    auto* ports = context() ? context()->find<ModelPorts>() : nullptr;
+    auto* ports = context() ? context()->find<ConsistencyCheckerSlot>() : nullptr;
     ConsistencyCheckerPort* checker = ports ? ports->consistencyChecker() : nullptr;
     return checker ? checker->containsProblems(*this) : false;
 }
