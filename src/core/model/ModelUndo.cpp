@@ -70,7 +70,7 @@ template <class State, class T> void recordShared(T& o) {
 
 // --- the state of each object ----------------------------------------------------------------
 
-struct ODUndoStates {
+struct ModelUndoStates {
     struct Synth {
         std::string manufacturer, model;
         std::vector<std::string> models;
@@ -371,47 +371,47 @@ undo::Transaction editStep(ODSynth* synth, std::string name) {
 }
 
 void ModelUndo::touch(ODSynth& o) {
-    record<ODUndoStates::Synth>(o, std::shared_ptr<ODSynth>());
+    record<ModelUndoStates::Synth>(o, std::shared_ptr<ODSynth>());
 }
 void ModelUndo::touch(ODMode& o) {
-    recordShared<ODUndoStates::Mode>(o);
+    recordShared<ModelUndoStates::Mode>(o);
 }
 void ModelUndo::touch(ODChannelSet& o) {
-    recordShared<ODUndoStates::ChannelSet>(o);
+    recordShared<ModelUndoStates::ChannelSet>(o);
 }
 void ModelUndo::touch(ODBank& o) {
-    recordShared<ODUndoStates::Bank>(o);
+    recordShared<ModelUndoStates::Bank>(o);
 }
 void ModelUndo::touch(ODPatch& o) {
-    recordShared<ODUndoStates::Patch>(o);
+    recordShared<ModelUndoStates::Patch>(o);
 }
 void ModelUndo::touch(ODPatchList& o) {
-    recordShared<ODUndoStates::PatchList>(o);
+    recordShared<ModelUndoStates::PatchList>(o);
 }
 void ModelUndo::touch(ODNoteList& o) {
-    recordShared<ODUndoStates::NoteList>(o);
+    recordShared<ModelUndoStates::NoteList>(o);
 }
 void ModelUndo::touch(Note& o) {
-    recordShared<ODUndoStates::NoteState>(o);
+    recordShared<ModelUndoStates::NoteState>(o);
 }
 void ModelUndo::touch(NoteGroup& o) {
-    recordShared<ODUndoStates::Group>(o);
+    recordShared<ModelUndoStates::Group>(o);
 }
 void ModelUndo::touch(ODControllerList& o) {
-    recordShared<ODUndoStates::ControllerList>(o);
+    recordShared<ModelUndoStates::ControllerList>(o);
 }
 
 void ModelUndo::touchRegistryEntry(ODSynth& synth, const std::string& name) {
     // Not deduplicated: a second record of the same entry in one edit is still correct, as undo
     // swaps the records back last first.
     if (undo::Recorder* r = undo::Recorder::open())
-        r->add(std::make_unique<ODUndoStates::RegistryEntry>(synth, name));
+        r->add(std::make_unique<ModelUndoStates::RegistryEntry>(synth, name));
 }
 
 void ModelUndo::touchController(ODControllerList& list, std::size_t index) {
     undo::Recorder* r = undo::Recorder::open();
     if (!r || index >= list.controllers_.size()) return;
-    if (auto k = keep(list)) r->add(std::make_unique<ODUndoStates::Controller>(std::move(k), list, index));
+    if (auto k = keep(list)) r->add(std::make_unique<ModelUndoStates::Controller>(std::move(k), list, index));
 }
 
 } // namespace ondrelle

@@ -39,7 +39,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     friend class ODNoteList;
     void markEdited() const;
     std::string name_;

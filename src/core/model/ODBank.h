@@ -97,7 +97,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     friend class formats::freemidi::Reader; // sets the name and bank select read, recording no edit
     enum : unsigned { kRom = 1, kUser = 2, kCollectionFlag = 4, kUsesNamed = 8 };
     void setFlag(unsigned bit, int v) {

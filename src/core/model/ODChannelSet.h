@@ -85,7 +85,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     std::string name_;
     ODChannels onChannels_;
     ODBankArray banks_;

@@ -43,7 +43,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     std::string name_;
     std::vector<ODController> controllers_;
 };

@@ -108,7 +108,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     std::unique_ptr<MIDIBlock> midiInitialization_;
     std::string name_;
     std::array<ODChannelSlot, kSlotCount> channelAssignments_;

@@ -126,7 +126,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     struct Subscriber {
         const NoteListSubscriber* key;
         std::weak_ptr<NoteListSubscriber> ref;

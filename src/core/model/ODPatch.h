@@ -87,7 +87,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     friend class ODPatchList;
     void keyChanged(std::int32_t oldKey, std::int32_t oldBankSelectKey);
     /// Leaves the note list's subscribers but keeps the reference (the patch is being removed).

@@ -140,7 +140,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     friend class ODPatch;
     void indexPatch(ODPatch& p);
     void unindexPatch(ODPatch& p);

@@ -299,7 +299,7 @@ public:
 
 private:
     friend struct ModelUndo;
-    friend struct ODUndoStates;
+    friend struct ModelUndoStates;
     void undoApplied();
     std::string manufacturer_;
     std::string model_;
