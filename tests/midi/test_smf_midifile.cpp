@@ -48,6 +48,14 @@ std::vector<P> packets(ODMIDIFile& f) {
         EXPECT_EQ(p.status, 0x90);
         out.push_back({p.timestamp, p.note, p.velocity});
     }
+    // Playback reads the same packets straight from the records.
+    std::vector<P> read;
+    ODMIDIFile::PacketReader reader = f.packets();
+    for (ODMIDIFile::Packet p; reader.next(p);) {
+        EXPECT_EQ(p.status, 0x90);
+        read.push_back({p.timestamp, p.note, p.velocity});
+    }
+    EXPECT_EQ(read, out);
     return out;
 }
 

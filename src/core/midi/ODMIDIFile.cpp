@@ -370,44 +370,42 @@ std::set<int> ODMIDIFile::trackSet() const {
     return s;
 }
 
+std::array<bool, 256> ODMIDIFile::switchedOn() const {
+    std::array<bool, 256> on{};
+    for (const TrackEntry& e : trackArray_)
+        if (e.active != 0 && e.track >= 0 && e.track < 256) on[static_cast<std::size_t>(e.track)] = true;
+    return on;
+}
+
+ODMIDIFile::PacketReader ODMIDIFile::packets() const {
+    return PacketReader(data_.data(), data_.data() + (data_.size() - data_.size() % kRecordSize),
+                        switchedOn());
+}
+
 const std::vector<std::uint8_t>& ODMIDIFile::midiPacketList() {
     if (cachedPktList_ && !tracksHaveChanged_) return *cachedPktList_;
     // The list of the last choice lends its memory to the new one.
     std::vector<std::uint8_t> list;
     if (cachedPktList_) list = std::move(*cachedPktList_);
     cachedPktList_.reset();
-    bool on[256] = {};
-    for (int t : trackSet())
-        if (t >= 0 && t < 256) on[t] = true;
 
     list.resize(kPacketListHeader + data_.size() / kRecordSize * kPacketSize);
     std::uint8_t* p = list.data() + kPacketListHeader;
     std::uint32_t count = 0;
     // Every record's packet is written where the next packet goes and kept or not by moving on
     // or not: which records are kept cannot be predicted, so the loop does not branch on it.
-    // The list has room for a packet per record.
-    std::uint64_t lastTime = 0; // the time, note and velocity of the last packet kept
-    std::uint16_t lastNote = 0;
-    unsigned any = 0;
-    // Locals, since the bytes written through `p` could alias the members.
+    // The list has room for a packet per record. Locals, since the bytes written through `p`
+    // could alias the members.
+    PacketFilter filter(switchedOn());
     const std::uint8_t* const records = data_.data();
     const std::size_t size = data_.size();
     for (std::size_t off = 0; off + kRecordSize <= size; off += kRecordSize) {
         const std::uint8_t* r = records + off;
-        std::uint64_t time;
-        std::uint16_t noteVelocity;
-        std::memcpy(&time, r, 8);
-        std::memcpy(&noteVelocity, r + 8, 2);
         std::memcpy(p, r, 8);
         putLE(p + 8, 3, 2);
         p[10] = 0x90;
         std::memcpy(p + 11, r + 8, 2);
-        // A note that two switched-on tracks play at the same moment goes out once.
-        const unsigned same = any & unsigned(time == lastTime) & unsigned(noteVelocity == lastNote);
-        const unsigned keep = unsigned(on[r[10]]) & (same ^ 1u);
-        lastTime = keep ? time : lastTime;
-        lastNote = keep ? noteVelocity : lastNote;
-        any |= keep;
+        const unsigned keep = filter.keep(r);
         p += keep * kPacketSize;
         count += keep;
     }
