@@ -319,6 +319,8 @@ TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
                       want[i])
                 << "round " << round << ", record " << i;
         }
+        // Reading the bytes straight into records (merged in two halves) gives the same.
+        EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round;
     }
 }
 
