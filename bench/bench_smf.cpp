@@ -3,8 +3,10 @@
 // building the packet list against reading. Prints the ratios of the medians at the end, and,
 // when Python's mido is installed, reading and the packet list against mido reading a tune of
 // 100,000 notes.
+#include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
+#include "ui/Clock.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -185,6 +187,19 @@ void BM_PacketList(benchmark::State& state) {
     }
 }
 
+/// What the player does with a new choice of tracks before scheduling: the packets are read
+/// from the records as they are scheduled, so it only starts a reader and looks for the first.
+void BM_PlayerPackets(benchmark::State& state) {
+    ODMIDIFile f;
+    if (!f.parseSMFBytes(tuneBytes())) state.SkipWithError("bad read");
+    for (auto _ : state) {
+        f.toggleTrack(0);
+        ODMIDIFile::Packet first;
+        if (!f.packets().next(first)) state.SkipWithError("no packets");
+        benchmark::DoNotOptimize(first);
+    }
+}
+
 /// What adding a file and playing it costs: reading it and building its first packet list.
 void BM_ReadAndPacketList(benchmark::State& state) {
     const std::string& b = tuneBytes();
@@ -195,11 +210,42 @@ void BM_ReadAndPacketList(benchmark::State& state) {
     }
 }
 
+/// The same as the player does it: reading, then the first packet of the reader.
+void BM_ReadAndPlayerPackets(benchmark::State& state) {
+    const std::string& b = tuneBytes();
+    for (auto _ : state) {
+        ODMIDIFile f;
+        if (!f.parseSMFBytes(b)) state.SkipWithError("bad read");
+        ODMIDIFile::Packet first;
+        if (!f.packets().next(first)) state.SkipWithError("no packets");
+        benchmark::DoNotOptimize(first);
+    }
+}
+
+/// Scheduling the whole tune without a port (every time is worked out, nothing is sent), from a
+/// packet list built beforehand (arg 0) or from the records as playback reads them (arg 1).
+void BM_Schedule(benchmark::State& state) {
+    ODMIDIFile f;
+    if (!f.parseSMFBytes(tuneBytes())) state.SkipWithError("bad read");
+    const auto& list = f.midiPacketList();
+    const SteadyClock clock;
+    const MIDIFilePlayer::PlaybackOptions options;
+    for (auto _ : state) {
+        const auto last = state.range(0) == 0
+                              ? MIDIFilePlayer::scheduleTune(list, nullptr, options, clock)
+                              : MIDIFilePlayer::scheduleTune(f.packets(), nullptr, options, clock);
+        benchmark::DoNotOptimize(last);
+    }
+}
+
 BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadODMIDIFile)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_PacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_PlayerPackets)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReadAndPacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_ReadAndPlayerPackets)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_Schedule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -265,7 +311,9 @@ public:
     std::map<std::string, double> medians;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            if (r.aggregate_name == "median")
+                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -284,8 +332,11 @@ int main(int argc, char** argv) {
                     m["BM_ReadSMF"] / m["BM_BarePass"]);
     if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile"))
         std::printf("records (read + merge) / bare:   %.2f\n", m["BM_ReadODMIDIFile"] / m["BM_BarePass"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PlayerPackets"))
+        std::printf("records + the player's packets (read from the records) / bare: %.2f (goal <= 2)\n",
+                    (m["BM_ReadODMIDIFile"] + m["BM_PlayerPackets"]) / m["BM_BarePass"]);
     if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PacketList"))
-        std::printf("records + packet list / bare:    %.2f (goal <= 2)\n",
+        std::printf("records + packet list built in full / bare:    %.2f\n",
                     (m["BM_ReadODMIDIFile"] + m["BM_PacketList"]) / m["BM_BarePass"]);
     if (m.count("BM_ReadSMF") && m.count("BM_ReadODMIDIFile") && m.count("BM_PacketList"))
         std::printf("records + packet list / reading: %.2f\n",
@@ -296,6 +347,13 @@ int main(int argc, char** argv) {
         std::printf(
             "records + first packet list / bare (one object, as adding a file and playing it): %.2f\n",
             m["BM_ReadAndPacketList"] / m["BM_BarePass"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadAndPlayerPackets"))
+        std::printf("records + first packets / bare (one object, as the player reads them): %.2f\n",
+                    m["BM_ReadAndPlayerPackets"] / m["BM_BarePass"]);
+    if (m.count("BM_Schedule/0") && m.count("BM_Schedule/1"))
+        std::printf(
+            "scheduling from the records / from a list built beforehand: %.2f (%.1f ms against %.1f ms)\n",
+            m["BM_Schedule/1"] / m["BM_Schedule/0"], m["BM_Schedule/1"], m["BM_Schedule/0"]);
     compareWithMido();
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ondrelle {
@@ -235,6 +236,22 @@ TEST(SMFCorpus, PeersTestFilesReadAsTheyDo) {
             EXPECT_EQ(direct.data(), viaSequence.data()) << rel;
             EXPECT_EQ(direct.trackArray(), viaSequence.trackArray()) << rel;
             EXPECT_EQ(direct.startShift(), viaSequence.startShift()) << rel;
+            // Playback's packets, read from the records, are those of the packet list, with
+            // every track and with the first switched off.
+            for (int round = 0; round < 2; ++round) {
+                if (round == 1 && !direct.toggleTrack(0)) break;
+                const auto& list = direct.midiPacketList();
+                ODMIDIFile::PacketReader reader = direct.packets();
+                std::uint32_t i = 0;
+                for (ODMIDIFile::Packet p; reader.next(p); ++i) {
+                    ASSERT_LT(i, ODMIDIFile::packetCount(list)) << rel;
+                    const ODMIDIFile::Packet want = ODMIDIFile::packetAt(list, i);
+                    EXPECT_EQ(std::make_tuple(p.timestamp, p.status, p.note, p.velocity),
+                              std::make_tuple(want.timestamp, want.status, want.note, want.velocity))
+                        << rel << ", packet " << i;
+                }
+                EXPECT_EQ(i, ODMIDIFile::packetCount(list)) << rel;
+            }
         }
         if (const auto it = expected.find(rel); it != expected.end()) {
             ++compared;

@@ -48,6 +48,14 @@ std::vector<P> packets(ODMIDIFile& f) {
         EXPECT_EQ(p.status, 0x90);
         out.push_back({p.timestamp, p.note, p.velocity});
     }
+    // Playback reads the same packets straight from the records.
+    std::vector<P> read;
+    ODMIDIFile::PacketReader reader = f.packets();
+    for (ODMIDIFile::Packet p; reader.next(p);) {
+        EXPECT_EQ(p.status, 0x90);
+        read.push_back({p.timestamp, p.note, p.velocity});
+    }
+    EXPECT_EQ(read, out);
     return out;
 }
 
@@ -311,6 +319,8 @@ TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
                       want[i])
                 << "round " << round << ", record " << i;
         }
+        // Reading the bytes straight into records (merged in two halves) gives the same.
+        EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round;
     }
 }
 

@@ -228,17 +228,20 @@ bool MIDIFilePlayer::transposeNote(int note, int semitones, std::uint8_t& out) {
     return true;
 }
 
-std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std::uint8_t>& list,
-                                                          const std::shared_ptr<RMIDIEndpoint>& port,
-                                                          const PlaybackOptions& options,
-                                                          const Clock& clock) {
-    const std::uint32_t count = ODMIDIFile::packetCount(list);
-    if (count == 0) return std::nullopt;
+namespace {
+
+/// Schedules the packets that `next(Packet&)` hands out one by one (see `scheduleTune`).
+template <class Next>
+std::optional<std::uint64_t> scheduleFrom(Next&& next, const std::shared_ptr<RMIDIEndpoint>& port,
+                                          const MIDIFilePlayer::PlaybackOptions& options,
+                                          const Clock& clock) {
+    ODMIDIFile::Packet p;
+    if (!next(p)) return std::nullopt;
     // A tempo of 0 or less (or not a number) would put every note at once; it plays at 1.
     const double tempo = std::isfinite(options.tempo) && options.tempo > 0 ? options.tempo : 1.0;
     const auto channel = static_cast<std::uint8_t>(options.channel & 0x0F);
     const bool canSend = canSendTo(port.get());
-    const std::uint64_t t0 = ODMIDIFile::packetAt(list, 0).timestamp;
+    const std::uint64_t t0 = p.timestamp;
     const std::uint64_t now = ODConvertHostTimeToNanos(ODGetCurrentHostTime(clock));
     // Packets go out in lists of up to kBatch, each handed over in one call, so that packets of
     // one time keep their order in the service and a long tune costs few calls.
@@ -247,6 +250,7 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
     std::size_t inBatch = 0;
     std::uint64_t batchLast = 0;
     std::uint32_t sent = 0;
+    std::uint32_t count = 0;
     bool refused = false;
     std::uint64_t last = ODConvertNanosToHostTime(now);
     auto flush = [&]() {
@@ -261,12 +265,12 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
         inBatch = 0;
         return ok;
     };
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const ODMIDIFile::Packet p = ODMIDIFile::packetAt(list, i);
+    do {
+        ++count;
         std::uint8_t note = 0;
-        if (!transposeNote(p.note, options.semitones, note)) continue;
+        if (!MIDIFilePlayer::transposeNote(p.note, options.semitones, note)) continue;
         // The tune starts at its first packet, 50 ms (scaled by the tempo) after now.
-        const double offset = static_cast<double>(p.timestamp - t0 + kLeadNanos) * tempo;
+        const double offset = static_cast<double>(p.timestamp - t0 + MIDIFilePlayer::kLeadNanos) * tempo;
         // Clamped so that absurd tempos cannot overflow the host time.
         const std::uint64_t at =
             ODConvertNanosToHostTime(now + static_cast<std::uint64_t>(std::min(offset, 1e18)));
@@ -282,13 +286,38 @@ std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std:
             refused = true;
             break;
         }
-    }
+    } while (next(p));
     if (canSend && !refused && !flush()) refused = true;
     if (refused) {
         // A full output queue or a vanished destination takes nothing more; the tune ends there.
+        while (next(p))
+            ++count;
         ODLogf("the audition tune was cut after %u of %u packets", sent, count);
     }
     return last;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(const std::vector<std::uint8_t>& list,
+                                                          const std::shared_ptr<RMIDIEndpoint>& port,
+                                                          const PlaybackOptions& options,
+                                                          const Clock& clock) {
+    const std::uint32_t count = ODMIDIFile::packetCount(list);
+    std::uint32_t i = 0;
+    const auto next = [&](ODMIDIFile::Packet& p) {
+        if (i == count) return false;
+        p = ODMIDIFile::packetAt(list, i++);
+        return true;
+    };
+    return scheduleFrom(next, port, options, clock);
+}
+
+std::optional<std::uint64_t> MIDIFilePlayer::scheduleTune(ODMIDIFile::PacketReader packets,
+                                                          const std::shared_ptr<RMIDIEndpoint>& port,
+                                                          const PlaybackOptions& options,
+                                                          const Clock& clock) {
+    return scheduleFrom([&](ODMIDIFile::Packet& p) { return packets.next(p); }, port, options, clock);
 }
 
 void MIDIFilePlayer::silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel) {
@@ -312,13 +341,15 @@ void MIDIFilePlayer::playMIDIFile() {
     options.tempo = prefs.tempo();
     options.semitones = prefs.transposition() * 12;
     options.channel = context_.instance<RMIDIThreadState>().channel.load();
-    if (ODMIDIFile::packetCount(activeFile_->midiPacketList()) == 0) return;
+    ODMIDIFile::Packet first;
+    if (!activeFile_->packets().next(first)) return;
     if (stopClock_) {
         context_.eventLoop().cancelTimer(stopClock_);
         stopClock_ = 0;
     }
-    const auto last = scheduleTune(activeFile_->midiPacketList(), Audition::activeSynthPort(context_),
-                                   options, context_.clock());
+    // The packets are read from the records as they are scheduled, without a list of their own.
+    const auto last =
+        scheduleTune(activeFile_->packets(), Audition::activeSynthPort(context_), options, context_.clock());
     timeToStop_ = last.value_or(0);
     playChannel_ = options.channel & 0x0F;
     isPlaying_ = true;

@@ -109,6 +109,10 @@ public:
     static std::optional<std::uint64_t> scheduleTune(const std::vector<std::uint8_t>& packetList,
                                                      const std::shared_ptr<RMIDIEndpoint>& port,
                                                      const PlaybackOptions& options, const Clock& clock);
+    /// The same, for the packets read from a file's records as they are scheduled.
+    static std::optional<std::uint64_t> scheduleTune(ODMIDIFile::PacketReader packets,
+                                                     const std::shared_ptr<RMIDIEndpoint>& port,
+                                                     const PlaybackOptions& options, const Clock& clock);
     /// Drops the port's pending output and sends a note-off for every note on the channel.
     static void silence(const std::shared_ptr<RMIDIEndpoint>& port, int channel);
 

@@ -168,43 +168,108 @@ struct KeyRecordWriter {
     }
 };
 
-/// Merges up to four ordered runs of note keys in one pass, without branches on the keys; of
-/// equal keys the earlier run's come first. `starts` holds where each run starts.
-template <class Out>
-void mergeFour(std::vector<std::uint64_t>& keys, const std::vector<std::size_t>& starts, Out out) {
-    // No key has its low byte set, so the largest number marks an exhausted run; one after the
-    // last key is what the last run's end reads.
-    static constexpr std::uint64_t kDone = ~std::uint64_t(0);
-    const std::size_t n = keys.size();
-    keys.push_back(kDone);
-    const std::uint64_t* base = keys.data();
-    const auto at = [&](std::size_t r) { return base + (r < starts.size() ? starts[r] : n); };
-    const std::uint64_t *p0 = at(0), *p1 = at(1), *p2 = at(2), *p3 = at(3);
-    const std::uint64_t *e0 = at(1), *e1 = at(2), *e2 = at(3), *e3 = base + n;
+// No key has its low byte set, so the largest number marks an exhausted run.
+constexpr std::uint64_t kDone = ~std::uint64_t(0);
+
+/// A merge of up to four ordered runs of note keys, a key at a time, without branches on the
+/// keys; of equal keys the earlier run's come first.
+class FourWayMerge {
+public:
+    /// Run r is [from[r], to[r]); reading one past a run's end must be allowed.
+    FourWayMerge(const std::array<const std::uint64_t*, 4>& from,
+                 const std::array<const std::uint64_t*, 4>& to)
+        : p0_(from[0])
+        , p1_(from[1])
+        , p2_(from[2])
+        , p3_(from[3])
+        , e0_(to[0])
+        , e1_(to[1])
+        , e2_(to[2])
+        , e3_(to[3]) {
+        reload();
+    }
+
+    /// Writes the smallest head to `out` and moves on.
+    template <class Out> [[gnu::always_inline]] void step(Out& out) {
+        const bool b01 = h1_ < h0_;
+        const bool b23 = h3_ < h2_;
+        const std::uint64_t m01 = b01 ? h1_ : h0_;
+        const std::uint64_t m23 = b23 ? h3_ : h2_;
+        const bool b = m23 < m01;
+        *out = b ? m23 : m01;
+        ++out;
+        p0_ += !b & !b01;
+        p1_ += !b & b01;
+        p2_ += b & !b23;
+        p3_ += b & b23;
+        reload();
+    }
+
+private:
     // The head of a run, read whether or not the run is exhausted (it reads the next run's first
     // key or the end mark then), so that the choice is a conditional move.
-    const auto head = [](const std::uint64_t* p, const std::uint64_t* e) {
+    static std::uint64_t head(const std::uint64_t* p, const std::uint64_t* e) {
         const std::uint64_t v = *p;
         return p < e ? v : kDone;
-    };
-    std::uint64_t h0 = head(p0, e0), h1 = head(p1, e1), h2 = head(p2, e2), h3 = head(p3, e3);
-    for (std::size_t left = n; left > 0; --left) {
-        const bool b01 = h1 < h0;
-        const bool b23 = h3 < h2;
-        const std::uint64_t m01 = b01 ? h1 : h0;
-        const std::uint64_t m23 = b23 ? h3 : h2;
-        const bool b = m23 < m01;
-        *out = b ? m23 : m01; // on `out` itself, not on a copy of it
-        ++out;
-        p0 += !b & !b01;
-        p1 += !b & b01;
-        p2 += b & !b23;
-        p3 += b & b23;
-        h0 = head(p0, e0);
-        h1 = head(p1, e1);
-        h2 = head(p2, e2);
-        h3 = head(p3, e3);
     }
+    [[gnu::always_inline]] void reload() {
+        h0_ = head(p0_, e0_);
+        h1_ = head(p1_, e1_);
+        h2_ = head(p2_, e2_);
+        h3_ = head(p3_, e3_);
+    }
+    const std::uint64_t *p0_, *p1_, *p2_, *p3_;
+    const std::uint64_t *e0_, *e1_, *e2_, *e3_;
+    std::uint64_t h0_ = 0, h1_ = 0, h2_ = 0, h3_ = 0;
+};
+
+/// Merges up to four ordered runs of note keys into records; `starts` holds where each run
+/// starts. The keys below the median and the others are merged as two halves of their own,
+/// a step of each in turn: each merge waits on its own last choice, and the two overlap.
+/// Equal keys make equal records, so where the halves split among equal keys does not matter.
+void mergeFour(std::vector<std::uint64_t>& keys, const std::vector<std::size_t>& starts,
+               KeyRecordWriter out) {
+    const std::size_t n = keys.size();
+    keys.push_back(kDone); // what the last run's end reads
+    const std::uint64_t* base = keys.data();
+    std::array<const std::uint64_t*, 4> from{}, to{}, split{};
+    for (std::size_t r = 0; r < 4; ++r) {
+        from[r] = base + (r < starts.size() ? starts[r] : n);
+        to[r] = base + (r + 1 < starts.size() ? starts[r + 1] : n);
+    }
+    // The smallest key with half of all keys below it.
+    const auto below = [&](std::uint64_t v) {
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < 4; ++r)
+            count += static_cast<std::size_t>(std::lower_bound(from[r], to[r], v) - from[r]);
+        return count;
+    };
+    std::uint64_t lo = 0, hi = kDone;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (below(mid) >= n / 2)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    std::size_t lower = 0;
+    for (std::size_t r = 0; r < 4; ++r) {
+        split[r] = std::lower_bound(from[r], to[r], lo);
+        lower += static_cast<std::size_t>(split[r] - from[r]);
+    }
+    FourWayMerge first(from, split), second(split, to);
+    KeyRecordWriter outFirst = out, outSecond = out;
+    outSecond.p += lower * ODMIDIFile::kRecordSize;
+    const std::size_t upper = n - lower;
+    const std::size_t both = std::min(lower, upper);
+    for (std::size_t i = 0; i < both; ++i) {
+        first.step(outFirst);
+        second.step(outSecond);
+    }
+    for (std::size_t i = both; i < lower; ++i)
+        first.step(outFirst);
+    for (std::size_t i = both; i < upper; ++i)
+        second.step(outSecond);
     keys.pop_back();
 }
 
@@ -370,44 +435,42 @@ std::set<int> ODMIDIFile::trackSet() const {
     return s;
 }
 
+std::array<bool, 256> ODMIDIFile::switchedOn() const {
+    std::array<bool, 256> on{};
+    for (const TrackEntry& e : trackArray_)
+        if (e.active != 0 && e.track >= 0 && e.track < 256) on[static_cast<std::size_t>(e.track)] = true;
+    return on;
+}
+
+ODMIDIFile::PacketReader ODMIDIFile::packets() const {
+    return PacketReader(data_.data(), data_.data() + (data_.size() - data_.size() % kRecordSize),
+                        switchedOn());
+}
+
 const std::vector<std::uint8_t>& ODMIDIFile::midiPacketList() {
     if (cachedPktList_ && !tracksHaveChanged_) return *cachedPktList_;
     // The list of the last choice lends its memory to the new one.
     std::vector<std::uint8_t> list;
     if (cachedPktList_) list = std::move(*cachedPktList_);
     cachedPktList_.reset();
-    bool on[256] = {};
-    for (int t : trackSet())
-        if (t >= 0 && t < 256) on[t] = true;
 
     list.resize(kPacketListHeader + data_.size() / kRecordSize * kPacketSize);
     std::uint8_t* p = list.data() + kPacketListHeader;
     std::uint32_t count = 0;
     // Every record's packet is written where the next packet goes and kept or not by moving on
     // or not: which records are kept cannot be predicted, so the loop does not branch on it.
-    // The list has room for a packet per record.
-    std::uint64_t lastTime = 0; // the time, note and velocity of the last packet kept
-    std::uint16_t lastNote = 0;
-    unsigned any = 0;
-    // Locals, since the bytes written through `p` could alias the members.
+    // The list has room for a packet per record. Locals, since the bytes written through `p`
+    // could alias the members.
+    PacketFilter filter(switchedOn());
     const std::uint8_t* const records = data_.data();
     const std::size_t size = data_.size();
     for (std::size_t off = 0; off + kRecordSize <= size; off += kRecordSize) {
         const std::uint8_t* r = records + off;
-        std::uint64_t time;
-        std::uint16_t noteVelocity;
-        std::memcpy(&time, r, 8);
-        std::memcpy(&noteVelocity, r + 8, 2);
         std::memcpy(p, r, 8);
         putLE(p + 8, 3, 2);
         p[10] = 0x90;
         std::memcpy(p + 11, r + 8, 2);
-        // A note that two switched-on tracks play at the same moment goes out once.
-        const unsigned same = any & unsigned(time == lastTime) & unsigned(noteVelocity == lastNote);
-        const unsigned keep = unsigned(on[r[10]]) & (same ^ 1u);
-        lastTime = keep ? time : lastTime;
-        lastNote = keep ? noteVelocity : lastNote;
-        any |= keep;
+        const unsigned keep = filter.keep(r);
         p += keep * kPacketSize;
         count += keep;
     }

@@ -2,7 +2,9 @@
 #include "midi/smf/SMFReader.h"
 #include "util/Value.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,6 +53,68 @@ public:
         std::uint8_t velocity = 0;
     };
 
+    /// Which records make packets: those of the switched-on tracks, except that a note two
+    /// switched-on tracks play at the same moment goes out once (a record equal in time, note and
+    /// velocity to the last one kept is dropped). One rule for the packet list and the reader.
+    class PacketFilter {
+    public:
+        /// Keeps records of the tracks in `on` (track numbers 0-255).
+        explicit PacketFilter(const std::array<bool, 256>& on)
+            : on_(on) {}
+        /// Whether the record at `r` makes a packet; the filter then remembers it. No branch.
+        [[nodiscard]] unsigned keep(const std::uint8_t* r) {
+            std::uint64_t time;
+            std::uint16_t noteVelocity;
+            std::memcpy(&time, r, 8);
+            std::memcpy(&noteVelocity, r + 8, 2);
+            const unsigned same = any_ & unsigned(time == lastTime_) & unsigned(noteVelocity == lastNote_);
+            const unsigned kept = unsigned(on_[r[10]]) & (same ^ 1u);
+            lastTime_ = kept ? time : lastTime_;
+            lastNote_ = kept ? noteVelocity : lastNote_;
+            any_ |= kept;
+            return kept;
+        }
+
+    private:
+        std::array<bool, 256> on_;
+        std::uint64_t lastTime_ = 0; // the time, note and velocity of the last record kept
+        std::uint16_t lastNote_ = 0;
+        unsigned any_ = 0;
+    };
+
+    /// The packets of the current choice of tracks, read one by one straight from the records:
+    /// the packets the packet list holds, in its order, without a list. It holds no memory of its
+    /// own and stays valid while the object's records are unchanged (playback reads it window by
+    /// window as it schedules).
+    class PacketReader {
+    public:
+        /// The next packet; false after the last one.
+        bool next(Packet& out) {
+            for (; p_ + kRecordSize <= end_; p_ += kRecordSize) {
+                if (!filter_.keep(p_)) continue;
+                out.timestamp = 0;
+                for (int i = 7; i >= 0; --i) // little-endian; one load where the host is too
+                    out.timestamp = out.timestamp << 8 | p_[i];
+                out.status = 0x90;
+                out.note = p_[8];
+                out.velocity = p_[9];
+                p_ += kRecordSize;
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        friend class ODMIDIFile;
+        PacketReader(const std::uint8_t* begin, const std::uint8_t* end, const std::array<bool, 256>& on)
+            : p_(begin)
+            , end_(end)
+            , filter_(on) {}
+        const std::uint8_t* p_;
+        const std::uint8_t* end_;
+        PacketFilter filter_;
+    };
+
     ODMIDIFile() = default;
 
     /// A new object read from a standard MIDI file, or none when it cannot be read.
@@ -85,6 +149,8 @@ public:
     [[nodiscard]] std::set<int> trackSet() const;
     /// The packet list of the switched-on tracks, cached until the choice changes.
     [[nodiscard]] const std::vector<std::uint8_t>& midiPacketList();
+    /// The same packets, read from the records as they are needed (what playback uses).
+    [[nodiscard]] PacketReader packets() const;
 
     /// Ordering of records: time, then note, then velocity (a note-off before a note-on).
     [[nodiscard]] static int event_cmp(const Record& a, const Record& b);
@@ -99,6 +165,8 @@ public:
 
 private:
     void parseNoteKeys(smf::NoteKeys& keys);
+    /// The switch of every track number, from the track list.
+    [[nodiscard]] std::array<bool, 256> switchedOn() const;
 
     std::vector<std::uint8_t> data_;
     std::vector<TrackEntry> trackArray_;

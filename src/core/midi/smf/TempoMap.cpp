@@ -104,15 +104,19 @@ std::uint64_t TempoMap::Cursor::enter(std::uint64_t tick) {
     // From a whole number of quarters into the segment, times add up exactly: the quick way
     // starts at the last one. Quotients below 2^52 come exactly out of a double, and times
     // below 2^63 cannot saturate.
-    ticksPerQuarter_ = map_.division_.ticksPerQuarter;
+    const std::uint64_t ticksPerQuarter = map_.division_.ticksPerQuarter;
     perQuarter_ = std::uint64_t(s.microsPerQuarter) * 1000u;
-    inverse_ = 1.0 / static_cast<double>(ticksPerQuarter_);
-    const std::uint64_t quarters = (tick - s.tick) / ticksPerQuarter_;
+    unsigned log2Up = 0;
+    while ((std::uint64_t(1) << log2Up) < ticksPerQuarter)
+        ++log2Up;
+    shift_ = 52 + log2Up;
+    magic_ = static_cast<std::uint64_t>(((u128(1) << shift_) + ticksPerQuarter - 1) / ticksPerQuarter);
+    const std::uint64_t quarters = (tick - s.tick) / ticksPerQuarter;
     std::uint64_t offset = 0;
     limit_ = 0;
     if (!__builtin_mul_overflow(quarters, perQuarter_, &offset) && offset < (std::uint64_t(1) << 62) &&
         s.nanos < (std::uint64_t(1) << 62)) {
-        from_ = s.tick + quarters * ticksPerQuarter_;
+        from_ = s.tick + quarters * ticksPerQuarter;
         nanos_ = s.nanos + offset;
         limit_ = (std::uint64_t(1) << 52) / perQuarter_;
         if (segment_ + 1 < segs.size()) limit_ = std::min(limit_, segs[segment_ + 1].tick - from_);

@@ -58,16 +58,12 @@ public:
         explicit Cursor(const TempoMap& map)
             : map_(map) {}
         [[nodiscard]] std::uint64_t nanosAtTick(std::uint64_t tick) {
-            // Inside the segment, where the time fits: a multiplication by the inverse of the
-            // ticks per quarter, corrected to the exact quotient (it is off by one at most).
+            // Inside the segment, where the time fits: the division by the ticks per quarter
+            // as a multiplication by its rounded-up inverse, exact for products below 2^52.
             if (tick >= from_ && tick - from_ < limit_) [[likely]] {
                 const std::uint64_t product = (tick - from_) * perQuarter_;
-                // Below 2^52 either way: the signed conversions are the quick ones.
-                auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(
-                    static_cast<double>(static_cast<std::int64_t>(product)) * inverse_));
-                const auto r = static_cast<std::int64_t>(product - q * ticksPerQuarter_);
-                q += std::uint64_t(r >= static_cast<std::int64_t>(ticksPerQuarter_)) - std::uint64_t(r < 0);
-                return nanos_ + q;
+                __extension__ typedef unsigned __int128 Wide;
+                return nanos_ + static_cast<std::uint64_t>((Wide(product) * magic_) >> shift_);
             }
             return enter(tick);
         }
@@ -82,8 +78,10 @@ public:
         std::uint64_t limit_ = 0;
         std::uint64_t nanos_ = 0;
         std::uint64_t perQuarter_ = 0; // nanoseconds per quarter
-        std::uint64_t ticksPerQuarter_ = 1;
-        double inverse_ = 1;
+        // For products n below 2^52 and d ticks per quarter, n / d is n * magic_ >> shift_, with
+        // shift_ = 52 + ceil(log2 d) and magic_ = ceil(2^shift_ / d), below 2^53.
+        std::uint64_t magic_ = 0;
+        unsigned shift_ = 0;
     };
 
 private:
