@@ -128,7 +128,7 @@ void ODPatch::markEdited() const {
 }
 
 void ODPatch::setName(const std::string& name) {
-    if (name == " " || name == name_) return;
+    if (name == " " || name == name_.view()) return;
     recordUndo(*this);
     name_ = name;
     markEdited();
@@ -228,7 +228,7 @@ ODPatchPtr ODPatch::copy(ODSynth* dest) const {
 
 std::string ODPatch::description() const {
     auto list = links_.noteList().lock();
-    return name_ + " noteList: " + (list ? list->name() : std::string("(null)"));
+    return name_.str() + " noteList: " + (list ? list->name() : std::string("(null)"));
 }
 
 } // namespace ondrelle
