@@ -35,7 +35,7 @@ namespace {
 // never given back, and the pool itself is never destroyed, so a patch freed during the program's
 // exit still has its pool. (The address sanitizer sees each block made and freed on its own.)
 //
-// A pool that has grown past a few megabytes (a large device being read) takes its slabs from
+// A pool that has grown past a megabyte (a large device being read) takes its slabs from
 // regions of 2 MB that the kernel may back with huge pages: one page fault instead of 512 for
 // each of them, which is a tenth of the time of reading such a device. Small pools stay in small
 // slabs, so a device of a few hundred patches costs no more memory than before.
@@ -70,7 +70,7 @@ public:
 private:
     static constexpr std::size_t kSlab = 64 * 1024;
     static constexpr std::size_t kLargeRegion = 2 * 1024 * 1024; ///< the size of a huge page
-    static constexpr std::size_t kLargeAfter = 4 * 1024 * 1024;
+    static constexpr std::size_t kLargeAfter = 1024 * 1024;
 
     /// A region of kLargeRegion bytes aligned to its size, marked for huge pages; null when the
     /// system gives none (the pool then goes on with small slabs).
