@@ -38,6 +38,7 @@ void cleanText(std::string_view s, std::string& out) {
 // ---- XMLElement ----
 
 std::optional<std::string> XMLElement::textAt(std::size_t n) const {
+    settleText();
     if (n >= text_.size()) return std::nullopt;
     return text_[n];
 }
@@ -81,7 +82,13 @@ std::string XMLElement::description() const {
     return d;
 }
 
+void XMLElement::settleText() const {
+    for (; breaks_ > 0; --breaks_)
+        text_.emplace_back(1, '\n');
+}
+
 void XMLElement::addText(std::string_view piece) {
+    settleText();
     if (containsChar(piece, '&'))
         text_.push_back(contractAmps(piece));
     else
@@ -94,6 +101,7 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
     if (name_ != name) name_.assign(name);
     index_ = index;
     text_.clear();
+    breaks_ = 0;
     static const char* none[2] = {nullptr, nullptr};
     pending_ = atts ? atts : none;
 }
@@ -233,7 +241,7 @@ void XMLReader::flushText() {
     if (depth_ > 0) {
         // A line break alone, between two tags, is the usual run: cleaning leaves it as it is.
         if (pendingText_.size() == 1 && pendingText_[0] == '\n') {
-            stack_[depth_ - 1].addText(pendingText_);
+            stack_[depth_ - 1].addLineBreak();
         } else {
             cleanText(pendingText_, cleaned_);
             if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);

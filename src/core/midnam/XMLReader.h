@@ -31,13 +31,15 @@ public:
         : name_(o.name_)
         , index_(o.index_)
         , attributes_((o.settle(), o.attributes_))
-        , text_(o.text_) {}
+        , text_(o.text_)
+        , breaks_(o.breaks_) {}
     XMLElement(XMLElement&& o) noexcept
         : name_(std::move(o.name_))
         , index_(o.index_)
         , pending_(std::exchange(o.pending_, nullptr))
         , attributes_(std::move(o.attributes_))
-        , text_(std::move(o.text_)) {}
+        , text_(std::move(o.text_))
+        , breaks_(std::exchange(o.breaks_, 0)) {}
     XMLElement& operator=(const XMLElement& o) {
         if (this != &o) *this = XMLElement(o);
         return *this;
@@ -48,6 +50,7 @@ public:
         pending_ = std::exchange(o.pending_, nullptr);
         attributes_ = std::move(o.attributes_);
         text_ = std::move(o.text_);
+        breaks_ = std::exchange(o.breaks_, 0);
         return *this;
     }
     ~XMLElement() = default;
@@ -69,7 +72,10 @@ public:
         for (const auto& [k, v] : attributes_)
             f(std::string_view(k), std::string_view(v));
     }
-    [[nodiscard]] const std::vector<std::string>& textArr() const { return text_; }
+    [[nodiscard]] const std::vector<std::string>& textArr() const {
+        settleText();
+        return text_;
+    }
 
     /// The element's number in the reader's table, or kXMLNotFound.
     [[nodiscard]] int index() const { return index_; }
@@ -93,6 +99,9 @@ public:
 
     /// Appends a piece after contracting its entities.
     void addText(std::string_view piece);
+    /// Appends a piece that is a line break alone, the usual run between two tags. Such pieces
+    /// are counted, and made strings only when the text is asked for.
+    void addLineBreak() { ++breaks_; }
     void setAttributes(Attributes a) {
         pending_ = nullptr;
         attributes_ = std::move(a);
@@ -112,7 +121,9 @@ private:
     int index_;
     mutable const char** pending_ = nullptr; ///< the parser's attributes, not copied yet
     mutable Attributes attributes_;
-    std::vector<std::string> text_;
+    void settleText() const;
+    mutable std::vector<std::string> text_;
+    mutable std::size_t breaks_ = 0; ///< line-break pieces after text_, not made strings yet
 };
 
 /// Receives the elements it is registered for. Both calls default to doing nothing, so an
