@@ -250,6 +250,8 @@ template <class Text> void checkCompactText(const std::vector<std::string>& text
         EXPECT_EQ(moved.str(), "short");
         moved = copied; // inline over a block and back
         EXPECT_EQ(moved.view(), text);
+        moved = moved.view().substr(text.size() / 2); // from a part of its own text
+        EXPECT_EQ(moved.view(), text.substr(text.size() / 2));
     }
 }
 

@@ -50,6 +50,12 @@ public:
     [[nodiscard]] bool empty() const { return view().empty(); }
 
     void assign(std::string_view s) {
+        if (s.size() <= kTag && bytes_[kTag] != kOnHeap) {
+            // Inline to inline, the usual case: memmove, as `s` may be this very text.
+            if (!s.empty()) std::memmove(bytes_, s.data(), s.size());
+            bytes_[kTag] = static_cast<unsigned char>(s.size());
+            return;
+        }
         // Built aside first: `s` may be this text.
         unsigned char fresh[sizeof bytes_] = {};
         if (s.size() <= kTag) {
