@@ -4,6 +4,7 @@
 //                      empty handlers on the same bytes (goal: at most 3)
 //   write / read       writing the text against reading it (goal: at most 1)
 //   peak / size        the most memory held while reading the largest document, against its size
+//                      (allocations and the program's own anonymous mappings)
 #include "MidnamDocument.h"
 #include "app/OpenDevice.h"
 #include "midi/GlobalPrefs.h"
@@ -24,6 +25,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ondrelle;
@@ -70,6 +74,53 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 void operator delete[](void* p, std::size_t) noexcept {
     uncounted(p);
+}
+
+// Memory the program maps itself, anonymously (the patch pool's large regions), counts too:
+// mmap and munmap are replaced for the whole program by these, which keep the anonymous ranges
+// they made. (malloc's own mappings do not come through here; its blocks are counted above.)
+namespace {
+struct Range {
+    char* start;
+    std::size_t size;
+};
+std::vector<Range>& anonymous() {
+    static auto* ranges = new std::vector<Range>; // never destroyed: munmap may come at exit
+    return *ranges;
+}
+} // namespace
+
+extern "C" void* mmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t offset) {
+    void* p = reinterpret_cast<void*>(::syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
+    if (p != MAP_FAILED && (flags & MAP_ANONYMOUS)) {
+        anonymous().push_back({static_cast<char*>(p), length});
+        gLive += length;
+        if (gLive > gPeak) gPeak = gLive;
+    }
+    return p;
+}
+
+extern "C" int munmap(void* addr, std::size_t length) {
+    const int r = static_cast<int>(::syscall(SYS_munmap, addr, length));
+    if (r != 0) return r;
+    // The part of a recorded range given back stops counting; the range keeps the rest.
+    auto& ranges = anonymous();
+    char* const a = static_cast<char*>(addr);
+    std::vector<Range> kept;
+    for (const Range& rg : ranges) {
+        char* const end = rg.start + rg.size;
+        char* const lo = std::max(rg.start, a);
+        char* const hi = std::min(end, a + length);
+        if (lo >= hi) {
+            kept.push_back(rg);
+            continue;
+        }
+        gLive -= static_cast<std::size_t>(hi - lo);
+        if (lo > rg.start) kept.push_back({rg.start, static_cast<std::size_t>(lo - rg.start)});
+        if (hi < end) kept.push_back({hi, static_cast<std::size_t>(end - hi)});
+    }
+    ranges = std::move(kept);
+    return 0;
 }
 
 namespace {

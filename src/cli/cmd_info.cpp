@@ -12,11 +12,10 @@ int runInfo(CliContext& cli, const std::vector<std::string>& args) {
     if (auto error = parseDeviceArgs(args, {"--json", "--patches"}, {}, a)) return cli.usageError(*error);
     auto opened = openForCli(cli, a);
     if (!opened) return kExitFailure;
-    const Value info = deviceInfo(*opened->synth, opened->format, a.has("--patches"));
     if (a.has("--json"))
-        cli.out << toJson(info) << "\n";
+        cli.out << toJson(deviceInfo(*opened->synth, opened->format, a.has("--patches"))) << "\n";
     else
-        cli.out << deviceInfoText(info);
+        cli.out << deviceInfoText(*opened->synth, opened->format, a.has("--patches"));
     const bool ok = opened->ok;
     keepUntilExit(opened); // read only: nothing to take apart before the process ends
     return ok ? kExitOk : kExitFailure;

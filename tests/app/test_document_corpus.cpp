@@ -42,7 +42,7 @@ std::string contents(ODSynth& s) {
         if (b->patches().empty()) continue;
         out += "bank " + b->name() + "\n";
         for (const auto& p : b->patches()) {
-            out += "  " + compacted(p->name()) + " " + std::to_string(p->patchNum()) + " " +
+            out += "  " + compacted(std::string(p->name())) + " " + std::to_string(p->patchNum()) + " " +
                    std::to_string(p->bankSelect().bs0()) + "/" + std::to_string(p->bankSelect().bs32());
             if (auto l = p->noteList()) {
                 auto notes = l->notes();
@@ -121,7 +121,7 @@ std::string names(ODSynth& s, bool asWritten) {
         if (asWritten) std::replace(bank.begin(), bank.end(), '"', '\'');
         out += "bank " + bank + "\n";
         for (const auto& p : b->patches()) {
-            std::string name = asWritten ? compacted(p->name()) : p->name();
+            std::string name = asWritten ? compacted(std::string(p->name())) : std::string(p->name());
             if (asWritten) std::replace(name.begin(), name.end(), '"', '\'');
             out += "  " + name + " " + std::to_string(p->patchNum()) + "\n";
         }

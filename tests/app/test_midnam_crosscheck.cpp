@@ -237,7 +237,7 @@ std::vector<Set> secondReadingSets(const Node& root) {
 Patch devicePatch(const ODBank& bank, const ODPatch& p) {
     // A bank whose patches share one bank select sends its own; a collection's patches send theirs.
     const ODBankSelect& bs = bank.isCollection() ? p.bankSelect() : bank.bankSelect();
-    return {p.name(), p.patchNum(), bs.bs0(), bs.bs32()};
+    return {std::string(p.name()), p.patchNum(), bs.bs0(), bs.bs32()};
 }
 
 std::string describe(const Patch& p) {
@@ -263,7 +263,8 @@ std::map<std::string, std::vector<Patch>> deviceLists(const ODSynth& synth) {
     for (const auto& [name, list] : synth.patchLists()) {
         auto& patches = out[name];
         for (const auto& p : list->patches())
-            patches.push_back({p->name(), p->patchNum(), p->bankSelect().bs0(), p->bankSelect().bs32()});
+            patches.push_back(
+                {std::string(p->name()), p->patchNum(), p->bankSelect().bs0(), p->bankSelect().bs32()});
     }
     return out;
 }

@@ -145,7 +145,7 @@ std::vector<Triple> patchTriples(const ODSynth& s, bool unsetIsZero, bool comple
                     if (lsb == ODBankSelect::kUnset) lsb = 0;
                 }
                 if (p->patchNum() < 0 || p->patchNum() > 127) continue;
-                out.emplace_back(msb * 256 + lsb, p->patchNum(), trimmed(p->name()));
+                out.emplace_back(msb * 256 + lsb, p->patchNum(), trimmed(std::string(p->name())));
             }
     return out;
 }

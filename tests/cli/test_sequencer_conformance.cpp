@@ -163,7 +163,7 @@ void addCalls(const ODSynth& s, Calls& calls) {
         for (const auto& p : bank->patches()) {
             if (p->patchNum() < 0 || p->patchNum() > 127) continue;
             const ODBankSelect bs = formats::zeroForUnset(formats::effectiveBankSelect(*bank, *p));
-            calls[{bs.bs0(), bs.bs32(), p->patchNum()}].insert(formats::oneLine(p->name()));
+            calls[{bs.bs0(), bs.bs32(), p->patchNum()}].insert(formats::oneLine(std::string(p->name())));
         }
 }
 

@@ -21,7 +21,7 @@ Snapshot snapshot(const ODSynth& synth) {
     for (const auto& b : synth.allBanks()) {
         auto& patches = out[b->name()];
         for (const auto& p : b->patches())
-            patches.push_back(std::to_string(p->patchNum()) + " " + p->name());
+            patches.push_back(std::to_string(p->patchNum()) + " " + std::string(p->name()));
     }
     return out;
 }

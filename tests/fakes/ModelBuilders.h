@@ -23,7 +23,7 @@ inline ODPatchPtr patch(const std::string& name, int msb, int lsb, int program) 
 inline std::vector<std::string> namesOf(const ODPatchArray& patches) {
     std::vector<std::string> out;
     for (const auto& p : patches)
-        out.push_back(p->name());
+        out.emplace_back(p->name());
     return out;
 }
 

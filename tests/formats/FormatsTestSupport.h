@@ -85,7 +85,7 @@ inline std::string summary(ODSynth& s, bool withModes = true) {
         if (b->patches().empty()) continue;
         out += "bank " + b->name() + "\n";
         for (const auto& p : b->patches()) {
-            out += "  " + p->name() + " " + std::to_string(p->patchNum()) + " " +
+            out += "  " + std::string(p->name()) + " " + std::to_string(p->patchNum()) + " " +
                    std::to_string(p->bankSelect().bs0()) + "/" + std::to_string(p->bankSelect().bs32());
             if (auto l = p->noteList()) {
                 out += " notes " + l->name() + ":";

@@ -224,7 +224,7 @@ TEST_F(FreeMIDITest, NamesAreWrittenAsTheyReadBack) {
     EXPECT_EQ(back->allBanks()[0]->name(), "Keys 'A'");
     std::vector<std::string> names;
     for (const auto& p : back->allBanks()[0]->patches())
-        names.push_back(p->name() + " " + std::to_string(p->patchNum()));
+        names.push_back(std::string(p->name()) + " " + std::to_string(p->patchNum()));
     EXPECT_EQ(names, (std::vector<std::string>{"72' Grand 0", "two blanksandbreak 1", "Kit 'Big' 2",
                                                "R&amp;B 3", "Last 4"}));
     EXPECT_EQ(back->allBanks()[0]->patches()[4]->displayID(), "A)1");

@@ -61,7 +61,8 @@ TEST_F(GigaTest, BlocksOfOneBankLineEachKeepTheirPatches) {
     synth->updateAllBanks();
     std::vector<std::string> banks;
     for (const auto& b : synth->allBanks()) {
-        banks.push_back(b->name() + ":" + (b->patches().empty() ? "" : b->patches()[0]->name()));
+        banks.push_back(b->name() + ":" +
+                        (b->patches().empty() ? std::string() : std::string(b->patches()[0]->name())));
         EXPECT_EQ(synth->patchListNamed(b->name()), b->patchList()) << b->name();
         EXPECT_EQ(b->bankSelect(), ODBankSelect(255, 1)) << b->name();
     }

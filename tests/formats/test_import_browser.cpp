@@ -77,7 +77,7 @@ const char* const kOtherModel = R"(<MIDINameDocument><MasterDeviceNames><Manufac
 std::vector<std::string> patchNames(const ODBank& bank) {
     std::vector<std::string> out;
     for (const auto& p : bank.patches())
-        out.push_back(p->name());
+        out.emplace_back(p->name());
     return out;
 }
 

@@ -195,7 +195,7 @@ TEST_F(OMSTest, AccentedNamesOfAClassicFileReachTheDevice) {
     std::vector<std::string> names;
     for (const auto& bank : synth->allBanks())
         for (const auto& p : bank->patches())
-            names.push_back(p->name() + " " + p->displayID());
+            names.push_back(std::string(p->name()) + " " + p->displayID());
     EXPECT_THAT(names, ElementsAre("Piano Élan A01", "Crème Brûlée A02", "Señor Rhodes A03",
                                    "Flûte Straße •1", "Øresund Ωmega •2", "ﬁne Ångström •3"));
 }
@@ -225,7 +225,7 @@ TEST_F(OMSTest, EveryNameReadIsAPascalStringOfTheFile) {
             names.push_back(s->objectInChannelSetsAtIndex(i)->name());
         for (const auto& bank : s->allBanks())
             for (const auto& p : bank->patches()) {
-                names.push_back(p->name());
+                names.emplace_back(p->name());
                 names.push_back(p->displayID());
             }
         EXPECT_FALSE(names.empty());

@@ -57,7 +57,7 @@ const char* const kOther = R"(<MIDINameDocument><MasterDeviceNames><Manufacturer
 std::vector<std::string> patchNames(const ODBank& bank) {
     std::vector<std::string> out;
     for (const auto& p : bank.patches())
-        out.push_back(p->name());
+        out.emplace_back(p->name());
     return out;
 }
 

@@ -114,7 +114,7 @@ TEST(PatchListWiringTest, CtrlZInAPatchListWindowUndoesARenameTypedThereAndTheMe
     const auto& columns = PatchListEditorPresenter::kColumns;
     const int nameColumn = int(std::find(columns.begin(), columns.end(), "name") - columns.begin());
     const ODPatchPtr patch = window->editor().patchList()->patchAtIndex(0);
-    const std::string oldName = patch->name();
+    const std::string oldName(patch->name());
     ASSERT_FALSE(app.document->isDocumentEdited());
 
     const QModelIndex index = window->model()->index(0, nameColumn);

@@ -38,7 +38,7 @@ std::map<std::string, std::vector<std::string>> listsOf(const ODSynth& synth) {
     for (const auto& [name, list] : synth.patchLists()) {
         auto& patches = out[name];
         for (const auto& p : list->patches())
-            patches.push_back(p->name() + " " + std::to_string(p->patchNum()) + " " +
+            patches.push_back(std::string(p->name()) + " " + std::to_string(p->patchNum()) + " " +
                               std::to_string(p->bankSelect().bankSelectKey()) + " " +
                               (p->noteList() ? p->noteList()->name() : std::string("-")));
     }

@@ -121,6 +121,44 @@ TEST(XMLReader, LaterRegistrationReplacesEarlierAndHandlersSeeStartAndEnd) {
     EXPECT_TRUE(b.events.empty());
 }
 
+TEST(XMLReader, AttributesHoldAtTheEndOfEmptyAndOpenElementsAndUnderChildren) {
+    // An empty tag's attributes are read where the parser holds them; an open element's are
+    // copied before its children come, whatever the children's attributes are.
+    struct Seen : XMLHandler {
+        std::vector<std::string> events;
+        static std::string all(const XMLElement& e) {
+            std::string out;
+            e.forEachAttribute([&](std::string_view k, std::string_view v) {
+                out += std::string(k) + "=" + std::string(v) + ";";
+            });
+            return out;
+        }
+        void startingElem(XMLElement& e, XMLReader& reader) override {
+            const auto stack = reader.elementStack();
+            events.push_back("+" + e.name() + " " + all(e) +
+                             (stack.empty() ? "" : " in " + all(stack.back())));
+        }
+        void endingElem(XMLElement& e, XMLReader&) override {
+            events.push_back("-" + e.name() + " " + all(e) + " " + e.sField("Name").value_or("?"));
+        }
+    } seen;
+    XMLReader reader(ODXMLRead());
+    for (int el : {midnam::kPatchNameList, midnam::kPatch})
+        reader.setHandlerForElement(seen, el);
+    ASSERT_TRUE(reader.readData(R"(<PatchNameList Name="L"><Patch Name="P &amp; Q" Number="1"/>)"
+                                R"(<Patch Name="R"><Patch Name="S" Number="x"/></Patch></PatchNameList>)"));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{
+                               "+PatchNameList Name=L;",
+                               "+Patch Name=P & Q;Number=1; in Name=L;",
+                               "-Patch Name=P & Q;Number=1; P & Q",
+                               "+Patch Name=R; in Name=L;",
+                               "+Patch Name=S;Number=x; in Name=R;",
+                               "-Patch Name=S;Number=x; S",
+                               "-Patch Name=R; R",
+                               "-PatchNameList Name=L; L",
+                           }));
+}
+
 TEST(XMLReader, HandlerLookedUpBeforePushAndAfreshAtTheEnd) {
     // A handler that registers another for its own element at the start: the element that is
     // starting still ends at the handler current at its end (the new one); nested elements of the

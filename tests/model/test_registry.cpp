@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> pianoPatches() const {
         std::vector<std::string> out;
         for (const auto& p : pianos->patches())
-            out.push_back(p->name());
+            out.emplace_back(p->name());
         return out;
     }
 

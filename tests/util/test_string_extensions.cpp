@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace ondrelle;
 
 TEST(StringExtensionsTest, EntitiesRoundTripAndContractInOrder) {
@@ -231,15 +234,13 @@ TEST(UnicodeTest, CaseFoldingAndLetters) {
     EXPECT_EQ(utf8Length("\xC3\xA9t\xC3\xA9"), 3u);
 }
 
-TEST(CompactStringTest, HoldsTextOfAnyLengthThroughCopiesAndMoves) {
-    // 15 bytes are the most held in the object itself; 16 take a block.
-    const std::string texts[] = {"", "1", "123456789012345", "1234567890123456", std::string(300, 'x')};
+template <class Text> void checkCompactText(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.size());
-        CompactString s(text);
+        Text s(text);
         EXPECT_EQ(s.view(), text);
-        CompactString copied = s;
-        CompactString moved = std::move(s);
+        Text copied = s;
+        Text moved = std::move(s);
         EXPECT_EQ(copied.view(), text);
         EXPECT_EQ(moved.view(), text);
         EXPECT_TRUE(s.empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
@@ -247,5 +248,18 @@ TEST(CompactStringTest, HoldsTextOfAnyLengthThroughCopiesAndMoves) {
         EXPECT_EQ(copied.view(), text);
         moved = "short";
         EXPECT_EQ(moved.str(), "short");
+        moved = copied; // inline over a block and back
+        EXPECT_EQ(moved.view(), text);
+        moved = moved.view().substr(text.size() / 2); // from a part of its own text
+        EXPECT_EQ(moved.view(), text.substr(text.size() / 2));
     }
+}
+
+TEST(CompactStringTest, HoldsTextOfAnyLengthThroughCopiesAndMoves) {
+    // 15 bytes are the most held in the 16-byte object itself; 16 take a block. The 24-byte form
+    // (patch names) holds 23.
+    checkCompactText<CompactString>({"", "1", "123456789012345", "1234567890123456", std::string(300, 'x')});
+    checkCompactText<CompactText<24>>(
+        {"", "1", "12345678901234567890123", "123456789012345678901234", std::string(300, 'x')});
+    static_assert(sizeof(CompactText<24>) == 24);
 }

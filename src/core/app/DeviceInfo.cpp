@@ -158,10 +158,6 @@ void appendJson(std::string& out, const Value& v, bool pretty, int depth) {
     }
 }
 
-std::string textOr(const Value* v, const char* none) {
-    return v && v->isString() ? v->toString() : std::string(none);
-}
-
 } // namespace
 
 Value deviceInfo(ODSynth& synth, std::string_view format, bool patches) {
@@ -237,72 +233,69 @@ Value deviceInfo(ODSynth& synth, std::string_view format, bool patches) {
     return info;
 }
 
-std::string deviceInfoText(const Value& info) {
+std::string deviceInfoText(ODSynth& synth, std::string_view format, bool patches) {
+    // Written from the device itself, not from deviceInfo's tree: a large device's tree would
+    // take more memory than the text.
     std::string s;
-    s += "Format: " + textOr(info.find("format"), "") + "\n";
-    s += "Manufacturer: " + textOr(info.find("manufacturer"), "") + "\n";
-    s += "Model: " + textOr(info.find("model"), "") + "\n";
-    if (const Value* models = info.find("models");
-        models && models->isArray() && models->asArray().size() > 1) {
+    auto line = [&s](std::initializer_list<std::string_view> parts) {
+        for (std::string_view part : parts)
+            s += part;
+        s += '\n';
+    };
+    line({"Format: ", format});
+    line({"Manufacturer: ", synth.manufacturer()});
+    line({"Model: ", synth.model()});
+    if (synth.models().size() > 1) {
         s += "Models:";
-        for (const auto& m : models->asArray())
-            s += " \"" + m.toString() + "\"";
+        for (const auto& m : synth.models())
+            s += " \"" + m + "\"";
         s += "\n";
     }
-    if (const Value* f = info.find("flavor")) s += "MIDNAM flavour: " + std::to_string(f->toInt()) + "\n";
-    if (const Value* modes = info.find("modes"); modes && modes->isArray()) {
-        s += "Modes: " + std::to_string(modes->asArray().size()) + "\n";
-        for (const auto& m : modes->asArray()) {
-            s += "  " + textOr(m.find("name"), "") + ":";
-            const Value* ch = m.find("channels");
-            for (std::size_t c = 0; ch && ch->isArray() && c < ch->asArray().size(); ++c) {
-                const Value& slot = ch->asArray()[c];
-                if (slot.isString()) s += " " + std::to_string(c + 1) + "=" + slot.toString();
-            }
+    line({"MIDNAM flavour: ", std::to_string(synth.midnamFlavor())});
+    line({"Modes: ", std::to_string(synth.modes().size())});
+    for (const auto& mode : synth.modes()) {
+        s += "  " + mode->name() + ":";
+        for (std::size_t c = 1; c <= 16; ++c) {
+            const Value slot = slotName(mode->objectInChNameSetAssignsAtIndex(c));
+            if (slot.isString()) s += " " + std::to_string(c) + "=" + slot.toString();
+        }
+        s += "\n";
+    }
+    line({"Channel name sets: ", std::to_string(synth.channelSets().size())});
+    for (const auto& set : synth.channelSets()) {
+        auto mode = set->mode();
+        line({"  ", set->name(), " (channels ", set->channelsString(), ", mode ",
+              mode ? std::string_view(mode->name()) : std::string_view("none"), ")"});
+        for (const auto& bank : set->banks()) {
+            auto byte = [](std::uint8_t b) {
+                return b == ODBankSelect::kUnset ? std::string("-") : std::to_string(int(b));
+            };
+            const auto& list = bank->patchList();
+            s += "    " + bank->name() + "  [" + byte(bank->bankSelect().bs0()) + "/" +
+                 byte(bank->bankSelect().bs32()) + "]  " +
+                 (list ? std::to_string(list->count()) + " patches" : "no patch list");
+            if (const std::string init = bank->midiInitialization().blockGui(); !init.empty())
+                s += "  init " + init;
             s += "\n";
+            if (patches)
+                for (const auto& p : bank->patches())
+                    line({"      ", p->displayID(), "\t", std::to_string(p->patchNum()), "\t", p->name()});
         }
     }
-    if (const Value* sets = info.find("channelNameSets"); sets && sets->isArray()) {
-        s += "Channel name sets: " + std::to_string(sets->asArray().size()) + "\n";
-        for (const auto& set : sets->asArray()) {
-            s += "  " + textOr(set.find("name"), "") + " (channels " + textOr(set.find("channels"), "") +
-                 ", mode " + textOr(set.find("mode"), "none") + ")\n";
-            const Value* banks = set.find("banks");
-            for (std::size_t i = 0; banks && banks->isArray() && i < banks->asArray().size(); ++i) {
-                const Value& b = banks->asArray()[i];
-                auto byte = [&](const char* k) {
-                    const Value* v = b.find(k);
-                    return v && v->isInteger() ? std::to_string(v->toInt()) : std::string("-");
-                };
-                const Value* count = b.find("patches");
-                s += "    " + textOr(b.find("name"), "") + "  [" + byte("msb") + "/" + byte("lsb") + "]  " +
-                     (count && count->isInteger() ? std::to_string(count->toInt()) + " patches"
-                                                  : "no patch list");
-                if (const Value* init = b.find("init"); init && !init->toString().empty())
-                    s += "  init " + init->toString();
-                s += "\n";
-                if (const Value* names = b.find("patchNames"); names && names->isArray())
-                    for (const auto& p : names->asArray())
-                        s += "      " + textOr(p.find("number"), "") + "\t" +
-                             std::to_string(p.find("program")->toInt()) + "\t" + textOr(p.find("name"), "") +
-                             "\n";
-            }
-        }
+    line({"Patch name lists: ", std::to_string(synth.patchLists().size())});
+    for (const auto& [name, list] : synth.patchLists())
+        line({"  ", name, " (", std::to_string(list->count()), " patches", list->isOrphan() ? ", orphan" : "",
+              ")"});
+    line({"Note name lists: ", std::to_string(synth.noteLists().size())});
+    for (const auto& list : synth.noteLists())
+        line({"  ", list->name(), " (", std::to_string(list->notesCount()), " notes)"});
+    line({"Control name lists: ", std::to_string(synth.controllerLists().size())});
+    for (const auto& list : synth.controllerLists()) {
+        long long named = 0;
+        for (const auto& c : list->controllers())
+            if (!c.name().empty()) ++named;
+        line({"  ", list->name(), " (", std::to_string(named), " named controls)"});
     }
-    auto lists = [&](const char* key, const char* title, const char* countKey, const char* unit) {
-        const Value* v = info.find(key);
-        if (!v || !v->isArray()) return;
-        s += std::string(title) + ": " + std::to_string(v->asArray().size()) + "\n";
-        for (const auto& l : v->asArray()) {
-            s += "  " + textOr(l.find("name"), "") + " (" + std::to_string(l.find(countKey)->toInt()) + " " +
-                 unit;
-            if (const Value* o = l.find("orphan"); o && o->toBool()) s += ", orphan";
-            s += ")\n";
-        }
-    };
-    lists("patchLists", "Patch name lists", "patches", "patches");
-    lists("noteLists", "Note name lists", "notes", "notes");
-    lists("controlLists", "Control name lists", "named", "named controls");
     return s;
 }
 

@@ -14,8 +14,8 @@ class ODSynth;
 /// Unnamed modes and sets get their default names (as when they are shown).
 [[nodiscard]] Value deviceInfo(ODSynth& synth, std::string_view format, bool patches);
 
-/// The readable summary of the same.
-[[nodiscard]] std::string deviceInfoText(const Value& info);
+/// The readable summary of the same (written from the device: no tree is built).
+[[nodiscard]] std::string deviceInfoText(ODSynth& synth, std::string_view format, bool patches);
 
 /// One JSON text of a value tree (objects' members in key order; data as an array of bytes).
 [[nodiscard]] std::string toJson(const Value& value, bool pretty = true);

@@ -63,7 +63,7 @@ const std::vector<PatchFinderPresenter::Row>& PatchFinderPresenter::rows() const
                     bankOf.emplace(p.get(), bank->name());
         for (const auto& p : ourPatches_) {
             const auto it = bankOf.find(p.get());
-            rows_.push_back({p->name(), std::to_string(p->patchNum()), p->displayID(),
+            rows_.push_back({std::string(p->name()), std::to_string(p->patchNum()), p->displayID(),
                              p->bankSelect().bankSelectString(0), p->bankSelect().bankSelectString(32),
                              it == bankOf.end() ? std::string() : it->second});
         }

@@ -176,7 +176,7 @@ std::string PatchListEditorPresenter::counter() const {
 
 PatchListEditorPresenter::Row PatchListEditorPresenter::rowOf(const ODPatch& p) const {
     return {std::to_string(p.patchNum()), p.bankSelect().bankSelectString(0),
-            p.bankSelect().bankSelectString(32), p.displayID(), p.name()};
+            p.bankSelect().bankSelectString(32), p.displayID(), std::string(p.name())};
 }
 
 const std::vector<PatchListEditorPresenter::Row>& PatchListEditorPresenter::rows() const {

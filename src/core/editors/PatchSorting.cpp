@@ -58,7 +58,7 @@ ODPatchArray sorted(const ODPatchArray& patches, Rule rule) {
         for (const auto& p : patches)
             keys.push_back(rule == Rule::Name
                                ? foldedKey(p->name())
-                               : foldedKey(std::to_string(p->bankSelect().bankSelectKey()) + p->name()));
+                               : foldedKey(std::to_string(p->bankSelect().bankSelectKey()) += p->name()));
         return sortByKeys(patches, keys);
     }
     std::vector<std::int64_t> keys;

@@ -536,15 +536,16 @@ ODPatchPtr patchFromElement(const XMLElement& e) {
     // The values straight from the element unless they hold entities to contract (sField's copy
     // would be one more block per patch).
     // One pass over the attributes finds the three (the first of each name, as raw() would).
-    const std::string *n = nullptr, *d = nullptr, *program = nullptr;
-    for (const auto& [key, value] : e.attributes()) {
+    // The attributes are read where the parser holds them.
+    std::optional<std::string_view> n, d, program;
+    e.forEachAttribute([&](std::string_view key, std::string_view value) {
         if (!n && key == "Name")
-            n = &value;
+            n = value;
         else if (!d && key == "Number")
-            d = &value;
+            d = value;
         else if (!program && key == "ProgramChange")
-            program = &value;
-    }
+            program = value;
+    });
     std::string contractedName, contractedID;
     std::string_view name, id;
     if (n) {

@@ -38,11 +38,13 @@ void cleanText(std::string_view s, std::string& out) {
 // ---- XMLElement ----
 
 std::optional<std::string> XMLElement::textAt(std::size_t n) const {
+    settleText();
     if (n >= text_.size()) return std::nullopt;
     return text_[n];
 }
 
 const std::string* XMLElement::raw(std::string_view attribute) const {
+    settle();
     for (const auto& [k, v] : attributes_)
         if (k == attribute) return &v;
     return nullptr;
@@ -65,6 +67,7 @@ bool XMLElement::bField(std::string_view attribute) const {
 }
 
 std::string XMLElement::description() const {
+    settle();
     std::string d = name_ + ": (";
     bool first = true;
     for (const auto& [k, v] : attributes_) {
@@ -79,7 +82,13 @@ std::string XMLElement::description() const {
     return d;
 }
 
+void XMLElement::settleText() const {
+    for (; breaks_ > 0; --breaks_)
+        text_.emplace_back(1, '\n');
+}
+
 void XMLElement::addText(std::string_view piece) {
+    settleText();
     if (containsChar(piece, '&'))
         text_.push_back(contractAmps(piece));
     else
@@ -92,10 +101,18 @@ void XMLElement::reset(const char* name, int index, const char** atts) {
     if (name_ != name) name_.assign(name);
     index_ = index;
     text_.clear();
+    breaks_ = 0;
+    static const char* none[2] = {nullptr, nullptr};
+    pending_ = atts ? atts : none;
+}
+
+void XMLElement::settle() const {
+    if (!pending_) return;
+    const char** atts = pending_;
+    pending_ = nullptr;
     std::size_t n = 0;
-    if (atts)
-        while (atts[2 * n] && atts[2 * n + 1])
-            ++n;
+    while (atts[2 * n] && atts[2 * n + 1])
+        ++n;
     // Assigning into the pairs already there keeps their strings' buffers.
     if (attributes_.size() > n) attributes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -224,7 +241,7 @@ void XMLReader::flushText() {
     if (depth_ > 0) {
         // A line break alone, between two tags, is the usual run: cleaning leaves it as it is.
         if (pendingText_.size() == 1 && pendingText_[0] == '\n') {
-            stack_[depth_ - 1].addText(pendingText_);
+            stack_[depth_ - 1].addLineBreak();
         } else {
             cleanText(pendingText_, cleaned_);
             if (!cleaned_.empty()) stack_[depth_ - 1].addText(cleaned_);
@@ -275,7 +292,22 @@ void XMLReader::startElement(const char* name, const char** atts) {
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->startingElem(element, *this);
     }
+    // expat's attribute array lasts until the element's end when the tag is empty ("<Patch .../>",
+    // whose end comes next); any other element keeps a copy for its children's time.
+    if (!startTagIsEmpty()) element.settle();
     ++depth_;
+}
+
+bool XMLReader::startTagIsEmpty() const {
+    auto* parser = static_cast<XML_Parser>(parser_);
+    if (!parser) return false;
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(parser, &offset, &size);
+    const int count = XML_GetCurrentByteCount(parser);
+    // In a one-byte encoding or UTF-8 the tag ends with "/>"; UTF-16 never shows '/' there, so
+    // such an element is copied as any other.
+    return context && count >= 2 && offset >= 0 && offset + count <= size &&
+           context[offset + count - 2] == '/';
 }
 
 void XMLReader::endElement() {
@@ -299,6 +331,7 @@ void XMLReader::endElement() {
     } else if (auto* shared = std::get_if<std::shared_ptr<XMLHandler>>(&handler)) {
         (*shared)->endingElem(element, *this);
     }
+    element.forget();
     --depth_; // the element's storage stays for the next one at this depth
 }
 

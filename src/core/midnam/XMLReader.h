@@ -26,11 +26,56 @@ public:
     XMLElement(std::string name, int index)
         : name_(std::move(name))
         , index_(index) {}
+    // A copy holds its own attributes: the parser's array does not outlive the handler's call.
+    XMLElement(const XMLElement& o)
+        : name_(o.name_)
+        , index_(o.index_)
+        , attributes_((o.settle(), o.attributes_))
+        , text_(o.text_)
+        , breaks_(o.breaks_) {}
+    XMLElement(XMLElement&& o) noexcept
+        : name_(std::move(o.name_))
+        , index_(o.index_)
+        , pending_(std::exchange(o.pending_, nullptr))
+        , attributes_(std::move(o.attributes_))
+        , text_(std::move(o.text_))
+        , breaks_(std::exchange(o.breaks_, 0)) {}
+    XMLElement& operator=(const XMLElement& o) {
+        if (this != &o) *this = XMLElement(o);
+        return *this;
+    }
+    XMLElement& operator=(XMLElement&& o) noexcept {
+        name_ = std::move(o.name_);
+        index_ = o.index_;
+        pending_ = std::exchange(o.pending_, nullptr);
+        attributes_ = std::move(o.attributes_);
+        text_ = std::move(o.text_);
+        breaks_ = std::exchange(o.breaks_, 0);
+        return *this;
+    }
+    ~XMLElement() = default;
 
     [[nodiscard]] const std::string& name() const { return name_; }
     /// The attributes in document order; empty when the element has none.
-    [[nodiscard]] const Attributes& attributes() const { return attributes_; }
-    [[nodiscard]] const std::vector<std::string>& textArr() const { return text_; }
+    [[nodiscard]] const Attributes& attributes() const {
+        settle();
+        return attributes_;
+    }
+    /// Calls f(name, value) for each attribute in document order, without copying them (the
+    /// views are valid during the handler's call).
+    template <class F> void forEachAttribute(F&& f) const {
+        if (pending_) {
+            for (const char** a = pending_; a[0] && a[1]; a += 2)
+                f(std::string_view(a[0]), std::string_view(a[1]));
+            return;
+        }
+        for (const auto& [k, v] : attributes_)
+            f(std::string_view(k), std::string_view(v));
+    }
+    [[nodiscard]] const std::vector<std::string>& textArr() const {
+        settleText();
+        return text_;
+    }
 
     /// The element's number in the reader's table, or kXMLNotFound.
     [[nodiscard]] int index() const { return index_; }
@@ -54,16 +99,31 @@ public:
 
     /// Appends a piece after contracting its entities.
     void addText(std::string_view piece);
-    void setAttributes(Attributes a) { attributes_ = std::move(a); }
-    /// Makes this element the one named, with expat's attribute array (name, value, ..., null),
-    /// reusing the storage it already holds so a recycled element needs no new blocks.
+    /// Appends a piece that is a line break alone, the usual run between two tags. Such pieces
+    /// are counted, and made strings only when the text is asked for.
+    void addLineBreak() { ++breaks_; }
+    void setAttributes(Attributes a) {
+        pending_ = nullptr;
+        attributes_ = std::move(a);
+    }
+    /// Makes this element the one named, with expat's attribute array (name, value, ..., null).
+    /// The array is only referred to until settle() or forget(): the attributes are copied when
+    /// first asked for, or by settle(), into the storage the element already holds, so a recycled
+    /// element needs no new blocks.
     void reset(const char* name, int index, const char** atts);
+    /// Copies the attributes out of the parser's array, which is about to go.
+    void settle() const;
+    /// Drops the parser's array without copying it: the element has ended.
+    void forget() { pending_ = nullptr; }
 
 private:
     std::string name_;
     int index_;
-    Attributes attributes_;
-    std::vector<std::string> text_;
+    mutable const char** pending_ = nullptr; ///< the parser's attributes, not copied yet
+    mutable Attributes attributes_;
+    void settleText() const;
+    mutable std::vector<std::string> text_;
+    mutable std::size_t breaks_ = 0; ///< line-break pieces after text_, not made strings yet
 };
 
 /// Receives the elements it is registered for. Both calls default to doing nothing, so an
@@ -174,6 +234,8 @@ private:
     void registerHandler(XMLHandler& handler, int element);
     void startElement(const char* name, const char** atts);
     void endElement();
+    /// Whether the start tag being reported ends with "/>".
+    [[nodiscard]] bool startTagIsEmpty() const;
     void flushText();
     void reportSyntaxError(std::string_view detail);
 

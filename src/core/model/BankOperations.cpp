@@ -67,7 +67,7 @@ bool customReverse(ODSynth& synth) {
                 changed = true;
             }
             const ODBankPtr& found = it->second;
-            const std::string q = c->name() + ":" + p->name();
+            const std::string q = c->name() + ":" + std::string(p->name());
             if (!found->patchesContaining(q).empty()) continue;
             auto copy = p->copy(&synth);
             copy->setName(q);

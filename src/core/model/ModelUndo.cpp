@@ -203,12 +203,13 @@ struct ModelUndoStates {
         std::weak_ptr<ODNoteList> noteList;
 
         static Patch capture(const ODPatch& p) {
-            return {p.name_, p.hasDisplayID_ ? std::optional<std::string>(p.displayID_.str()) : std::nullopt,
+            return {p.name_.str(),
+                    p.hasDisplayID_ ? std::optional<std::string>(p.displayID_.str()) : std::nullopt,
                     p.bankSelect_, p.patchNum_, p.links_.noteList()};
         }
         void restore(ODPatch& p) {
             const std::int32_t oldKey = p.keyAsInt(), oldBankSelectKey = p.bankSelect_.bankSelectKey();
-            p.name_ = std::move(name);
+            p.name_ = name;
             p.hasDisplayID_ = displayID.has_value();
             p.displayID_ = displayID ? std::string_view(*displayID) : std::string_view();
             p.bankSelect_ = bankSelect;

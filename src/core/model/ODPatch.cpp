@@ -10,6 +10,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace ondrelle {
 
 namespace {
@@ -30,6 +34,11 @@ namespace {
 // every block and its search for room. A block given back is reused by the next patch; slabs are
 // never given back, and the pool itself is never destroyed, so a patch freed during the program's
 // exit still has its pool. (The address sanitizer sees each block made and freed on its own.)
+//
+// A pool that has grown past a megabyte (a large device being read) takes its slabs from
+// regions of 2 MB that the kernel may back with huge pages: one page fault instead of 512 for
+// each of them, which is a tenth of the time of reading such a device. Small pools stay in small
+// slabs, so a device of a few hundred patches costs no more memory than before.
 class BlockPool {
 public:
     BlockPool(std::size_t size, std::size_t align)
@@ -43,8 +52,11 @@ public:
             return f;
         }
         if (static_cast<std::size_t>(end_ - next_) < size_) {
-            next_ = static_cast<char*>(::operator new(kSlab));
-            end_ = next_ + kSlab;
+            char* region = grown_ >= kLargeAfter ? largeRegion() : nullptr;
+            const std::size_t n = region ? kLargeRegion : kSlab;
+            next_ = region ? region : static_cast<char*>(::operator new(kSlab));
+            end_ = next_ + n;
+            grown_ += n;
         }
         void* p = next_;
         next_ += size_;
@@ -57,6 +69,30 @@ public:
 
 private:
     static constexpr std::size_t kSlab = 64 * 1024;
+    static constexpr std::size_t kLargeRegion = 2 * 1024 * 1024; ///< the size of a huge page
+    static constexpr std::size_t kLargeAfter = 1024 * 1024;
+
+    /// A region of kLargeRegion bytes aligned to its size, marked for huge pages; null when the
+    /// system gives none (the pool then goes on with small slabs).
+    static char* largeRegion() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // Twice the size is mapped so an aligned region lies inside; the rest is given back.
+        void* m =
+            ::mmap(nullptr, 2 * kLargeRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return nullptr;
+        char* base = static_cast<char*>(m);
+        const auto at = reinterpret_cast<std::uintptr_t>(base);
+        char* aligned = base + ((kLargeRegion - at % kLargeRegion) % kLargeRegion);
+        if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
+        if (char* tail = aligned + kLargeRegion; tail < base + 2 * kLargeRegion)
+            ::munmap(tail, static_cast<std::size_t>(base + 2 * kLargeRegion - tail));
+        ::madvise(aligned, kLargeRegion, MADV_HUGEPAGE); // a hint: without it, ordinary pages
+        return aligned;
+#else
+        return nullptr;
+#endif
+    }
+
     struct Free {
         Free* next;
     };
@@ -65,6 +101,7 @@ private:
     Free* free_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
+    std::size_t grown_ = 0; ///< bytes of slabs taken so far
 };
 
 template <std::size_t Size, std::size_t Align> BlockPool& blockPool() {
@@ -128,7 +165,7 @@ void ODPatch::markEdited() const {
 }
 
 void ODPatch::setName(const std::string& name) {
-    if (name == " " || name == name_) return;
+    if (name == " " || name == name_.view()) return;
     recordUndo(*this);
     name_ = name;
     markEdited();
@@ -228,7 +265,7 @@ ODPatchPtr ODPatch::copy(ODSynth* dest) const {
 
 std::string ODPatch::description() const {
     auto list = links_.noteList().lock();
-    return name_ + " noteList: " + (list ? list->name() : std::string("(null)"));
+    return name_.str() + " noteList: " + (list ? list->name() : std::string("(null)"));
 }
 
 } // namespace ondrelle

@@ -33,7 +33,9 @@ public:
     ODPatch(const ODPatch&) = delete;
     ODPatch& operator=(const ODPatch&) = delete;
 
-    [[nodiscard]] const std::string& name() const { return name_; }
+    /// The name, viewed where the patch keeps it (valid until the name changes). Names up to 23
+    /// bytes, nearly all of them, are kept in the patch itself.
+    [[nodiscard]] std::string_view name() const { return name_.view(); }
     /// Ignores " " and an equal name; marks the device edited.
     void setName(const std::string& name);
     /// The display number, or "" when none (a copy: the number is kept in less room than a
@@ -97,7 +99,7 @@ private:
     // A large device holds a hundred thousand patches or more, so the members are laid out to
     // leave no padding, and what few patches have (a note list, more than one list) lives outside
     // the object.
-    std::string name_;
+    CompactText<24> name_;
     CompactString displayID_; ///< meaningful only when hasDisplayID_
     ODBankSelect bankSelect_;
     bool hasDisplayID_ = false;

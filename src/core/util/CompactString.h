@@ -7,23 +7,25 @@
 
 namespace ondrelle {
 
-/// Text in 16 bytes: up to 15 bytes in the object itself, longer text in a block of its own. For
-/// members of objects there are very many of (a patch's display number), where the 32 bytes of a
-/// std::string count.
-class CompactString {
+/// Text in Size bytes: up to Size - 1 bytes in the object itself, longer text in a block of its
+/// own. For members of objects there are very many of (a patch's name and display number), where
+/// the 32 bytes of a std::string, and the block it needs past 15 characters, count.
+template <std::size_t Size> class CompactText {
+    static_assert(Size >= 16 && Size <= 128 && Size % 8 == 0);
+
 public:
-    CompactString() = default;
-    explicit CompactString(std::string_view s) { assign(s); }
-    CompactString(const CompactString& o) { assign(o.view()); }
-    CompactString(CompactString&& o) noexcept {
+    CompactText() = default;
+    explicit CompactText(std::string_view s) { assign(s); }
+    CompactText(const CompactText& o) { assign(o.view()); }
+    CompactText(CompactText&& o) noexcept {
         std::memcpy(bytes_, o.bytes_, sizeof bytes_);
         o.bytes_[kTag] = 0;
     }
-    CompactString& operator=(const CompactString& o) {
+    CompactText& operator=(const CompactText& o) {
         if (this != &o) assign(o.view());
         return *this;
     }
-    CompactString& operator=(CompactString&& o) noexcept {
+    CompactText& operator=(CompactText&& o) noexcept {
         if (this != &o) {
             release();
             std::memcpy(bytes_, o.bytes_, sizeof bytes_);
@@ -31,11 +33,11 @@ public:
         }
         return *this;
     }
-    CompactString& operator=(std::string_view s) {
+    CompactText& operator=(std::string_view s) {
         assign(s);
         return *this;
     }
-    ~CompactString() { release(); }
+    ~CompactText() { release(); }
 
     [[nodiscard]] std::string_view view() const {
         if (bytes_[kTag] != kOnHeap) return {reinterpret_cast<const char*>(bytes_), bytes_[kTag]};
@@ -48,6 +50,12 @@ public:
     [[nodiscard]] bool empty() const { return view().empty(); }
 
     void assign(std::string_view s) {
+        if (s.size() <= kTag && bytes_[kTag] != kOnHeap) {
+            // Inline to inline, the usual case: memmove, as `s` may be this very text.
+            if (!s.empty()) std::memmove(bytes_, s.data(), s.size());
+            bytes_[kTag] = static_cast<unsigned char>(s.size());
+            return;
+        }
         // Built aside first: `s` may be this text.
         unsigned char fresh[sizeof bytes_] = {};
         if (s.size() <= kTag) {
@@ -66,7 +74,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kTag = 15;        ///< the byte holding the inline length
+    static constexpr std::size_t kTag = Size - 1;  ///< the byte holding the inline length
     static constexpr unsigned char kOnHeap = 0xFF; ///< ... or marking text in a block
     [[nodiscard]] char* heapBlock() const {
         char* block = nullptr;
@@ -77,7 +85,10 @@ private:
         if (bytes_[kTag] == kOnHeap) delete[] heapBlock();
         bytes_[kTag] = 0;
     }
-    alignas(8) unsigned char bytes_[16] = {};
+    alignas(8) unsigned char bytes_[Size] = {};
 };
+
+/// 16 bytes, up to 15 inline: a patch's display number.
+using CompactString = CompactText<16>;
 
 } // namespace ondrelle

@@ -177,7 +177,7 @@ private:
         if (notes_.empty() || patches_.empty()) return;
         auto list = synth_.newNoteNameList();
         list->setNotes(notes_);
-        list->setName(patches_.back()->name() + " Notes");
+        list->setName(std::string(patches_.back()->name()) + " Notes");
         patches_.back()->setNoteList(list);
         notes_.clear();
     }
@@ -295,7 +295,7 @@ std::string ODCubaseModule::cubaseFileString(ODSynth& synth) {
                 for (const auto& patch : patches) {
                     s += "[p2, " + std::to_string(patch->patchNum()) + ", " +
                          signedByte(patch->bankSelect().bs0()) + ", " +
-                         signedByte(patch->bankSelect().bs32()) + "] " + patch->name() + "\r";
+                         signedByte(patch->bankSelect().bs32()) + "] " + std::string(patch->name()) + "\r";
                     auto list = patch->noteList();
                     if (!list || list->notes().empty()) continue;
                     auto notes = list->notes();

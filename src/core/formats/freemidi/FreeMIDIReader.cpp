@@ -304,7 +304,8 @@ void Reader::readPatches(ODPatchList& list, std::int64_t count) {
         auto patch = ODPatch::create();
         if (reader_.endOfFile() || !readPatchInBank(*patch, *bank, state)) {
             synth_.alert1("Unexpected End Of File",
-                          "Last read Patch: " + (read.empty() ? std::string() : read.back()->name()));
+                          "Last read Patch: " +
+                              (read.empty() ? std::string() : std::string(read.back()->name())));
             break;
         }
         read.push_back(patch);

@@ -311,7 +311,7 @@ private:
                                                                (!p.hbank || m.hbank.has(*p.hbank)) &&
                                                                (!p.lbank || m.lbank.has(*p.lbank))));
                 if (!covered) continue;
-                if (!noteList) noteList = makeList(m, p.patch->name());
+                if (!noteList) noteList = makeList(m, std::string(p.patch->name()));
                 p.patch->setNoteList(noteList);
                 bound.insert(&p);
             }

@@ -605,7 +605,7 @@ ExportOutput write(const ODSynth& synth) {
             const int number = bankNumber(bank.select);
             std::vector<std::pair<int, std::string>> entries;
             for (const auto& [patch, select] : bank.patches)
-                entries.emplace_back(patch->patchNum(), oneLine(patch->name()));
+                entries.emplace_back(patch->patchNum(), oneLine(std::string(patch->name())));
             const std::string wanted = oneLine(bank.name).empty() ? "Bank" : oneLine(bank.name);
             std::string name = wanted;
             if (!isNumbering(wanted, entries)) {

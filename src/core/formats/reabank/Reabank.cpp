@@ -171,7 +171,7 @@ ExportOutput write(const ODSynth& synth) {
         s += "\nBank " + std::to_string(bank.select.bs0()) + " " + std::to_string(bank.select.bs32()) +
              (name.empty() ? "" : " " + name) + "\n";
         for (const auto& [patch, select] : bank.patches) {
-            s += std::to_string(patch->patchNum()) + " " + oneLine(patch->name()) + "\n";
+            s += std::to_string(patch->patchNum()) + " " + oneLine(std::string(patch->name())) + "\n";
             if (patch->noteList()) ++bound;
         }
     }
