@@ -21,7 +21,9 @@
 #include "util/Settings.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +315,12 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every size reuses the memory its last read freed. Left alone, glibc hands blocks above its
+    // mmap threshold (which grows with use up to 32 MB) back to the kernel after each read, so the
+    // largest inputs alone would pay fresh page faults on every iteration, and whether a size does
+    // depends on which benchmarks ran before it: the table would measure the kernel, not the readers.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     BenchContext bench;
     for (auto [name, fn] :
          std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{{"BM_MIDNAM", BM_MIDNAM},
