@@ -35,19 +35,7 @@ std::string decodeWindows1252(std::string_view bytes) {
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    const bool lf = text.find('\n') != std::string_view::npos;
-    const char sep = lf ? '\n' : '\r';
-    const char drop = lf ? '\r' : '\n';
-    std::string current;
-    for (char c : text) {
-        if (c == sep) {
-            lines.push_back(std::move(current));
-            current.clear();
-        } else if (c != drop) {
-            current += c;
-        }
-    }
-    lines.push_back(std::move(current));
+    forEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,29 @@ namespace ondrelle {
 /// at line feeds; otherwise it is split at carriage returns. A text without any line break is one
 /// line; a line break at the very end gives an empty last line.
 [[nodiscard]] std::vector<std::string> splitLines(std::string_view text);
+
+/// Calls `fn(std::string_view line)` with each line of `splitLines(text)` in order, without
+/// making a string of every line (a line is copied only when it holds a break to remove).
+template <class F> void forEachLine(std::string_view text, F&& fn) {
+    const bool lf = text.find('\n') != std::string_view::npos;
+    const char sep = lf ? '\n' : '\r';
+    const char drop = lf ? '\r' : '\n';
+    std::string cleaned;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(sep, start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (line.find(drop) == std::string_view::npos) {
+            fn(line);
+        } else {
+            cleaned.assign(line);
+            std::erase(cleaned, drop);
+            fn(std::string_view(cleaned));
+        }
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
 
 } // namespace ondrelle

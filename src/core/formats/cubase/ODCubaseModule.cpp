@@ -252,15 +252,15 @@ std::string ODCubaseModule::lineName(std::string_view line) {
 }
 
 bool ODCubaseModule::readTextForSynth(std::string_view text, ODSynth& synth) {
-    const auto lines = formats::splitLines(text);
-    if (lines.size() < 3) return false;
+    // A script has at least three lines (two breaks); lines are read where they stand.
+    const bool lf = text.find('\n') != std::string_view::npos;
+    if (std::count(text.begin(), text.end(), lf ? '\n' : '\r') < 2) return false;
     // While reading, banks arriving in the last channel set are appended to the list of all
     // banks instead of rebuilding it per group.
     const bool wasReading = synth.reading();
     synth.setReading(true);
     CubaseReader reader(synth);
-    for (const auto& line : lines)
-        reader.readLine(line);
+    forEachLine(text, [&reader](std::string_view line) { reader.readLine(line); });
     reader.finish();
     synth.setReading(wasReading);
     return true;
