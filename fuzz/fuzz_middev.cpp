@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.start < previousEnd || end > size || r.length == 0) __builtin_trap();
         previousEnd = end;
         // A record that reads (in any encoding) writes text that reads back to the same entry.
-        const auto read = ODMiddevEntry::readFromFileText(text.substr(r.start, r.length), "fuzz", false);
+        const auto read = ODMiddevEntry::readFromFileText(text.substr(r.start, r.length), "fuzz");
         if (!read) continue;
         const std::string out = read->xmlDescriptionWithBreak("\n");
-        const auto back = ODMiddevEntry::readFromFileText(out, "fuzz", false);
+        const auto back = ODMiddevEntry::readFromFileText(out, "fuzz");
         if (!back || back->xmlDescriptionWithBreak("\n") != out) __builtin_trap();
     }
 

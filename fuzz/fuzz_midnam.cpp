@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.showsAlerts = false;
     (void)parseMidnamData(*synth, std::string_view(reinterpret_cast<const char*>(data), size), options);
     synth->postProcessFile(true);
-    const std::string text = midnam::XMLdescription(*synth, 0, midnamWriteOptions());
+    const std::string text = midnam::XMLdescription(*synth, 0, midnamWriteOptions(*synth));
     if (text.empty()) __builtin_trap(); // the header is always there
     // Whatever was read, what is written reads back as XML.
     auto back = std::make_unique<ODSynth>();
