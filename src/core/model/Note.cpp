@@ -1,13 +1,12 @@
 #include "model/Note.h"
 
-#include "midi/HostTime.h"
+#include "midi/Audition.h"
 #include "midi/MidiDevice.h"
-#include "midi/RMIDIMsg.h"
+#include "midi/SynthPrefs.h"
 #include "model/ModelUndo.h"
 #include "model/NoteGroup.h"
 #include "model/ODNoteList.h"
 #include "model/ODSynth.h"
-#include "ui/Context.h"
 
 #include <algorithm>
 
@@ -62,9 +61,7 @@ std::string Note::groupDisplay() const {
 }
 
 void Note::sendNoteMIDI(MidiDevice& dest) const {
-    if (!dest.midiOn()) return; // on, the device has a context
-    const std::uint64_t now = ODGetCurrentHostTime(dest.context()->clock());
-    (void)dest.sendMIDI(RMIDIMsg::noteVelocityDuration(dest.midiChannel(), midiNote_, 127, 10, now));
+    if (dest.midiOn()) (void)Audition::sendNote(dest.devicePrefs().synthPort().get(), midiNote_);
 }
 
 std::shared_ptr<Note> Note::copy() const {
