@@ -16,12 +16,12 @@
 namespace ondrelle::gui {
 namespace {
 
-/// A device with one bank of named patches, made once for both shots; it stays until the program
-/// ends (its windows close with the context before it goes).
+/// A device with one bank of named patches, made once for both shots. It is never destroyed: its
+/// windows close with the shell's context, and a device outliving its context must not reach it.
 ODSynth& sampleDevice(GuiShell& shell) {
-    static std::unique_ptr<ODSynth> synth;
+    static ODSynth* synth = nullptr;
     if (synth) return *synth;
-    synth = std::make_unique<ODSynth>(&shell.context());
+    synth = new ODSynth(&shell.context());
     synth->setManufacturer("Acme");
     synth->setModel("Tonewheel X1");
     auto set = std::make_shared<ODChannelSet>();
