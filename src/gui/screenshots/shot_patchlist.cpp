@@ -63,9 +63,11 @@ const ScreenshotRegistrar shotPatchList{{"patch-list-editor", [](GuiShell& shell
                                              list->showWindowForBankChannel(list->anyOwner(), 0);
                                              auto editors =
                                                  shell.context().instance<PatchListWindows>().editors();
+                                             // The window just opened is the newest (an earlier
+                                             // shot may have left one open).
                                              if (editors.empty()) return nullptr;
-                                             editors.front()->table()->selectRow(4);
-                                             return editors.front();
+                                             editors.back()->table()->selectRow(4);
+                                             return editors.back();
                                          }}};
 
 const ScreenshotRegistrar shotFinder{{"patch-finder", [](GuiShell& shell) -> QWidget* {
