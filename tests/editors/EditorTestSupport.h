@@ -3,6 +3,8 @@
 #include "FakeWindowPorts.h"
 #include "ModelBuilders.h"
 #include "TestEnvironment.h"
+#include "editors/NoteWindowPresenter.h"
+#include "editors/PatchListEditorPresenter.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/SynthPrefs.h"
 #include "model/ODBank.h"
@@ -80,6 +82,38 @@ inline std::vector<std::string> bankNames(const ODSynth& synth) {
         out.push_back(b->name());
     return out;
 }
+
+/// The front end's patch list and note windows as real presenters, each with a view that closes
+/// the way a window does (it tells its presenter) and records the title it opened with.
+struct ClosingWindows {
+    explicit ClosingWindows(Context& context) {
+        auto& ports = fakes::FakeWindowPorts::install(context);
+        ports.model.make = [this, &context](const ODPatchListPtr& list, const ODBankPtr&, int channel) {
+            return keep(std::make_shared<PatchListEditorPresenter>(context, list, channel), editors);
+        };
+        ports.notes.make = [this, &context](const ODNoteListPtr& list, int channel) {
+            return keep(std::make_shared<NoteWindowPresenter>(context, list, channel), notes);
+        };
+    }
+    std::vector<std::string> closed;
+    std::vector<std::shared_ptr<PatchListEditorPresenter>> editors;
+    std::vector<std::shared_ptr<NoteWindowPresenter>> notes;
+
+private:
+    template <class Presenter>
+    std::shared_ptr<Presenter> keep(std::shared_ptr<Presenter> w,
+                                    std::vector<std::shared_ptr<Presenter>>& kept) {
+        w->windowDidLoad();
+        typename Presenter::View v;
+        v.close = [this, p = w.get(), title = w->title()] {
+            closed.push_back(title);
+            p->windowClosing();
+        };
+        w->setView(std::move(v));
+        kept.push_back(w);
+        return w;
+    }
+};
 
 /// A fresh context (virtual MIDI, MIDI output off) and one active device past its start-up.
 class EditorTest : public ::testing::Test {

@@ -106,5 +106,30 @@ TEST_F(PatchListsTest, ADevicesListsFollowItsBanks) {
     EXPECT_EQ(lists.names(), (std::vector<std::string>{"Extra", "Piano"}));
 }
 
+TEST_F(PatchListsTest, TheWindowOfADeletedOrUndoneListCloses) {
+    makeExtending();
+    ClosingWindows closing(ctx.context());
+    PatchListsPresenter lists(ctx.context(), *dev);
+    lists.open(0); // Card A
+    lists.addList();
+    ctx.loop().drain();
+    EXPECT_TRUE(closing.closed.empty()) << "adding a list closes no window";
+
+    ASSERT_TRUE(dev->undoHistory().undo()); // the new list goes
+    ctx.loop().drain();
+    EXPECT_EQ(closing.closed, std::vector<std::string>{"New Patch List"});
+
+    lists.selectRow(0);
+    ctx.ui().alertAnswers = {true};
+    lists.deleteList();
+    ctx.loop().drain();
+    EXPECT_EQ(closing.closed, (std::vector<std::string>{"New Patch List", "Card A"}));
+    ASSERT_TRUE(dev->undoHistory().undo()); // Card A is back, its window is not
+    ctx.loop().drain();
+    EXPECT_TRUE(dev->patchListNamed("Card A"));
+    EXPECT_FALSE(dev->patchListNamed("Card A")->openWindow());
+    EXPECT_EQ(closing.closed.size(), 2u);
+}
+
 } // namespace
 } // namespace ondrelle::test

@@ -1,5 +1,6 @@
 // Undo and redo of the editors' commands on a device read from a MIDNAM file: each command, then
 // undo (the written text is the one from before, byte for byte), then redo (the one from after).
+#include "EditorTestSupport.h"
 #include "FakeMidiDevice.h"
 #include "TestEnvironment.h"
 #include "app/ODDeviceDocument.h"
@@ -667,6 +668,121 @@ TEST(UndoCommands, FiveHundredMixedEditsUndoToTheOriginalAndRedoToTheEdited) {
     }
     EXPECT_SAME_TEXT(t.text(), edited);
     EXPECT_TRUE(t.doc->isDocumentEdited());
+}
+
+// --- the windows of lists that leave the document ----------------------------------------------
+
+/// Opens the window of a bank's list, as the bank tab does.
+void openBankWindow(UndoTest& t, const std::string& bankName) {
+    auto b = t.bank(bankName);
+    b->patchList()->showWindowForBankChannel(b, 0);
+}
+
+TEST(UndoCommands, AWindowWhoseListLeavesTheDocumentClosesAndOnlyThen) {
+    struct WindowCase {
+        const char* what;
+        std::function<void(UndoTest&)> run; // opens the windows, then edits, undoes or redoes
+        std::vector<std::string> closed;    // the titles of the windows that closed
+    };
+    const std::vector<WindowCase> cases = {
+        {"undo of New Bank",
+         [](UndoTest& t) {
+             t.answerBankSheet("Fresh", 0);
+             t.banks().addBank(); // opens the new list's window
+             ASSERT_TRUE(t.history().undo());
+         },
+         {"Fresh"}},
+        {"Delete Bank",
+         [](UndoTest& t) {
+             openBankWindow(t, "Mixed");
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed")});
+             b.deleteBank();
+         },
+         {"Mixed"}},
+        {"redo of Delete Bank, after its undo",
+         [](UndoTest& t) {
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed")});
+             b.deleteBank();
+             ASSERT_TRUE(t.history().undo());
+             t.ctx.loop().drain();
+             openBankWindow(t, "Mixed");
+             ASSERT_TRUE(t.history().redo());
+         },
+         {"Mixed"}},
+        {"undo of New Note List",
+         [](UndoTest& t) {
+             t.noteLists().newNameSet(); // opens the new list's window
+             ASSERT_TRUE(t.history().undo());
+         },
+         {NoteListTabPresenter::kNewListName}},
+        {"Delete Note List",
+         [](UndoTest& t) {
+             auto& lists = t.noteLists();
+             t.synth->noteLists().front()->showWindowWithChannel(9);
+             lists.deleteNameSet();
+         },
+         {"Kit"}},
+        // The list stays in the document: its window stays.
+        {"Delete Bank of a list another bank shares",
+         [](UndoTest& t) {
+             t.bank("Empty")->setPatchList(t.bank("Piano <A>")->patchList());
+             openBankWindow(t, "Piano <A>");
+             auto& b = t.banks();
+             b.selectRows({t.row("Empty")});
+             b.deleteBank();
+             ASSERT_TRUE(t.history().undo());
+             ASSERT_TRUE(t.history().redo());
+         },
+         {}},
+        {"undo and redo of a rename of the open list's bank",
+         [](UndoTest& t) {
+             openBankWindow(t, "Mixed");
+             auto& b = t.banks();
+             b.selectRows({t.row("Mixed")});
+             b.renameBank("Assorted");
+             ASSERT_TRUE(t.history().undo());
+             ASSERT_TRUE(t.history().redo());
+             ASSERT_TRUE(t.history().undo());
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoTest t;
+        ClosingWindows windows(t.ctx.context());
+        c.run(t);
+        t.ctx.loop().drain();
+        EXPECT_EQ(windows.closed, c.closed);
+        // A closed window is forgotten by its list; an open one is still its list's window.
+        for (const auto& e : windows.editors) {
+            const bool closed = std::find(c.closed.begin(), c.closed.end(), e->title()) != c.closed.end();
+            EXPECT_EQ(e->patchList()->openWindow(), !closed) << e->title();
+        }
+        for (const auto& w : windows.notes)
+            EXPECT_EQ(w->owner()->openWindow(), c.closed.empty()) << w->title();
+    }
+}
+
+TEST(UndoCommands, RedoOfNewBankBringsTheBankBackWithoutReopeningItsWindow) {
+    UndoTest t;
+    ClosingWindows windows(t.ctx.context());
+    t.answerBankSheet("Fresh", 0);
+    t.banks().addBank();
+    ASSERT_EQ(windows.editors.size(), 1u);
+    ASSERT_TRUE(t.history().undo());
+    t.ctx.loop().drain();
+    ASSERT_TRUE(t.history().redo());
+    t.ctx.loop().drain();
+    const auto fresh = t.bank("Fresh");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->patchList(), windows.editors[0]->patchList()) << "the same list is back";
+    EXPECT_FALSE(fresh->patchList()->openWindow());
+    EXPECT_EQ(windows.editors.size(), 1u);
+    openBankWindow(t, "Fresh"); // and it opens as any list does
+    EXPECT_EQ(windows.editors.size(), 2u);
+    EXPECT_TRUE(fresh->patchList()->openWindow());
 }
 
 } // namespace

@@ -352,3 +352,27 @@ TEST(PatchListWiringTest, APatchListWindowOpensWithTheSizeAndPlaceTheLastOneHad)
     closePatchListWindowsOf(app.shell->context(), *app.document->synth());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST(PatchListWiringTest, AListThatLeavesTheDocumentTakesItsWindowWithItAndUndoDoesNotReopenIt) {
+    App app;
+    ASSERT_NE(app.document, nullptr);
+    BankTabView* tab = app.main().bankTab();
+    const int banks = tab->table()->model()->rowCount();
+    tab->table()->selectionModel()->select(tab->table()->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tab->findChild<QPushButton*>("openBtn")->click();
+    ASSERT_EQ(app.windows().editors().size(), 1u);
+    const ODPatchListPtr list = app.windows().editors().front()->editor().patchList();
+
+    tab->findChild<QPushButton*>("deleteBank")->click();
+    ASSERT_EQ(tab->table()->model()->rowCount(), banks - 1);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.windows().editors().empty()) << "the deleted bank's list window closed";
+    EXPECT_FALSE(list->openWindow());
+
+    ASSERT_TRUE(app.document->synth()->undoHistory().undo());
+    QApplication::processEvents();
+    EXPECT_EQ(tab->table()->model()->rowCount(), banks);
+    EXPECT_TRUE(app.windows().editors().empty());
+}

@@ -36,7 +36,12 @@ std::string groupSortName(const Note& n) {
 NoteWindowPresenter::NoteWindowPresenter(Context& context, ODNoteListPtr owner, int channel)
     : context_(context)
     , owner_(std::move(owner))
-    , channel_(channel) {
+    , channel_(channel)
+    , listWatch_(
+          context.eventLoop(), [this] { return listInDocument(); },
+          [this] {
+              if (view_.close) view_.close();
+          }) {
     synth_ = owner_ ? owner_->synth() : nullptr;
     if (owner_) title_ = owner_->name();
     drumCh_ =
@@ -48,6 +53,7 @@ NoteWindowPresenter::NoteWindowPresenter(Context& context, ODNoteListPtr owner, 
     undoApplied_ = context_.notifications().addObserver(
         notifications::undoApplied,
         [this](const Notification&) {
+            if (synth_) listWatch_.check();
             if (owner_) title_ = owner_->name();
             selection_.clear();
             currentIndex_ = -1;
@@ -56,6 +62,9 @@ NoteWindowPresenter::NoteWindowPresenter(Context& context, ODNoteListPtr owner, 
             changed();
         },
         synth_);
+    if (synth_)
+        listsChanged_ = context_.notifications().addObserver(
+            notifications::noteListUpdate, [this](const Notification&) { listWatch_.check(); }, synth_);
 }
 
 NoteWindowPresenter::~NoteWindowPresenter() {
@@ -116,7 +125,12 @@ void NoteWindowPresenter::windowDidBecomeMain() {
 }
 
 void NoteWindowPresenter::windowClosing() {
+    listWatch_.windowClosed();
     if (owner_) owner_->closingWindow();
+}
+
+bool NoteWindowPresenter::listInDocument() const {
+    return owner_ && synth_ && synth_->indexOfNoteList(owner_.get()) != kODNotFound;
 }
 
 int NoteWindowPresenter::numberOfRows() const {

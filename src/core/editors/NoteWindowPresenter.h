@@ -1,5 +1,6 @@
 #pragma once
 #include "editors/NoteDrag.h"
+#include "editors/WindowSubjectWatch.h"
 #include "model/ModelTypes.h"
 #include "model/NoteWindowPort.h"
 #include "util/NotificationCenter.h"
@@ -38,6 +39,8 @@ public:
         std::function<void()> bringToFront;
         std::function<void()> raiseWindow;
         std::function<bool()> isVisible;
+        /// Closes the window as the user closes it (its list has left the document).
+        std::function<void()> close;
     };
 
     /// `initWithNSOwner:andChannel:`: the window of `owner` playing on the 0-based `channel`,
@@ -64,6 +67,9 @@ public:
     void windowDidBecomeMain();
     /// Tells the list its window is gone.
     void windowClosing();
+    /// Whether the device still holds the list. When an undo, a redo or a deletion takes it out,
+    /// the window closes on the next turn.
+    [[nodiscard]] bool listInDocument() const;
 
     // State.
     [[nodiscard]] const ODNoteListPtr& owner() const { return owner_; }
@@ -135,8 +141,10 @@ private:
     std::string addFrom_;
     std::string addTo_;
     std::string findText_;
+    WindowSubjectWatch listWatch_;
     NotificationCenter::Subscription drumCh_;
     NotificationCenter::Subscription undoApplied_;
+    NotificationCenter::Subscription listsChanged_;
 };
 
 /// Makes note windows for the front end's WindowPorts (`makeNoteWindow`): it makes the presenter

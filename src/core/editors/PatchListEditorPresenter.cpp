@@ -12,6 +12,7 @@
 #include "midi/SynthPrefs.h"
 #include "model/ModelNotifications.h"
 #include "model/ModelUndo.h"
+#include "model/ODBank.h"
 #include "model/ODDisplayStringGenerator.h"
 #include "model/ODDragDictionary.h"
 #include "model/ODNoteList.h"
@@ -66,7 +67,12 @@ PatchListEditorPresenter::PatchListEditorPresenter(Context& context, const ODPat
     , synth_(list ? list->synth() : nullptr)
     , channel_(channel)
     , window_(context)
-    , audition_(context, this, [this] { notifyState(); }) {
+    , audition_(context, this, [this] { notifyState(); })
+    , listWatch_(
+          context.eventLoop(), [this] { return listInDocument(); },
+          [this] {
+              if (view_.close) view_.close();
+          }) {
     noteListObserver_ =
         context_.notifications().addObserver(notifications::noteListUpdate, [this](const Notification& n) {
             if (!synth_ || n.object != synth_) return;
@@ -77,6 +83,7 @@ PatchListEditorPresenter::PatchListEditorPresenter(Context& context, const ODPat
     patchListObserver_ =
         context_.notifications().addObserver(notifications::patchlistUpdate, [this](const Notification& n) {
             if (!synth_ || n.object != synth_) return;
+            listWatch_.check();
             auto list = patchList();
             const std::string title = list ? list->name() : std::string();
             if (title == title_) return;
@@ -87,6 +94,7 @@ PatchListEditorPresenter::PatchListEditorPresenter(Context& context, const ODPat
     undoObserver_ = context_.notifications().addObserver(
         notifications::undoApplied,
         [this](const Notification&) {
+            if (synth_) listWatch_.check();
             Batch batch(*this);
             auto list = patchList();
             title_ = list ? list->name() : std::string();
@@ -139,7 +147,17 @@ void PatchListEditorPresenter::windowDidResignKey() {
 }
 
 void PatchListEditorPresenter::windowClosing() {
+    listWatch_.windowClosed();
     if (auto list = patchList()) list->closingWindow();
+}
+
+bool PatchListEditorPresenter::listInDocument() const {
+    auto list = patchList();
+    if (!list || !synth_) return false;
+    if (synth_->patchListNamed(list->name()) == list) return true;
+    const auto& banks = synth_->allBanks();
+    return std::any_of(banks.begin(), banks.end(),
+                       [&](const ODBankPtr& b) { return b->patchList() == list; });
 }
 
 void PatchListEditorPresenter::bringToFront() {

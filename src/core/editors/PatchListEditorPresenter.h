@@ -2,6 +2,7 @@
 #include "editors/AuditionControlsPresenter.h"
 #include "editors/EditorPorts.h"
 #include "editors/EditorWindowPresenter.h"
+#include "editors/WindowSubjectWatch.h"
 #include "model/ModelPorts.h"
 #include "model/ModelTypes.h"
 #include "util/NotificationCenter.h"
@@ -62,6 +63,8 @@ public:
         std::function<std::optional<std::string>()> pasteboardText;
         /// Opens the text in the desktop's text editor (Copy with "OD_useTextEditForExport").
         std::function<void(const std::string&)> openInTextEditor;
+        /// Closes the window as the user closes it (its list has left the document).
+        std::function<void()> close;
     };
 
     /// An editor of `list` auditioning on the 0-based `channel`; its device is the active device.
@@ -82,6 +85,9 @@ public:
     void windowDidResignKey();
     /// The list forgets its editor.
     void windowClosing();
+    /// Whether the device still holds the list (registered, or the list of one of its banks).
+    /// When an undo, a redo or a deletion takes it out, the window closes on the next turn.
+    [[nodiscard]] bool listInDocument() const;
     /// Closing the window never closes the document.
     [[nodiscard]] bool shouldCloseDocument() const { return false; }
 
@@ -222,6 +228,7 @@ private:
     bool pendingState_ = false;
     EditorWindowPresenter window_;
     AuditionControlsPresenter audition_;
+    WindowSubjectWatch listWatch_;
     NotificationCenter::Subscription noteListObserver_;
     NotificationCenter::Subscription undoObserver_;
     NotificationCenter::Subscription patchListObserver_;

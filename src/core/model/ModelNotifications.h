@@ -13,7 +13,7 @@ inline constexpr std::string_view reloadBanks = "ReloadBanks";
 inline constexpr std::string_view updateBanks = "UpdateBanks";
 /// The device's channel name sets changed.
 inline constexpr std::string_view channelSetUpdate = "ChannelSetUpdate";
-/// A note list was added to the device.
+/// A note list was added to or deleted from the device.
 inline constexpr std::string_view noteListUpdate = "noteListUpdate";
 /// The device's patch list registry changed: a list was added, renamed or removed.
 inline constexpr std::string_view patchlistUpdate = "PatchlistUpdate";

@@ -684,6 +684,7 @@ void ODSynth::deleteNoteNameList(const ODNoteListPtr& list) {
     for (const auto& set : channelSets_)
         if (set->noteList() == list) set->setNoteList(nullptr);
     removeObjectFromNoteLists(list.get());
+    if (!reading_) post(notifications::noteListUpdate, this);
 }
 
 ODNoteListPtr ODSynth::newNoteNameList() {

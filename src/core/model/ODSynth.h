@@ -33,8 +33,8 @@ class PatchFinderWindowPort;
 ///
 /// Notifications (object: the device unless said otherwise): "BanksUpdate" (updateAllBanks),
 /// "UpdateBanks" (newUserBankNamed), "ChannelSetUpdate" (addChannelNameSet,
-/// removeChannelNameSet), "noteListUpdate" (addNoteList unless reading), "PatchlistUpdate"
-/// (the registry operations unless starting up).
+/// removeChannelNameSet), "noteListUpdate" (addNoteList and deleteNoteNameList unless reading),
+/// "PatchlistUpdate" (the registry operations unless starting up).
 class ODSynth final : public MidiDevice {
 public:
     using PatchListRegistry = std::map<std::string, ODPatchListPtr, std::less<>>;
@@ -244,7 +244,8 @@ public:
     // Note name lists.
     /// Appends, gives the list this device, posts "noteListUpdate" unless reading.
     void addNoteList(const ODNoteListPtr& list);
-    /// Tells the list's patches to drop it (on the next turn), then removes it. Posts nothing.
+    /// Tells the list's patches to drop it (on the next turn), then removes it; posts
+    /// "noteListUpdate" unless reading.
     void deleteNoteNameList(const ODNoteListPtr& list);
     ODNoteListPtr newNoteNameList();
     [[nodiscard]] ODNoteListPtr noteListWithName(const std::string& name) const;

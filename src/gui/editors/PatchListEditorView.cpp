@@ -286,6 +286,8 @@ PatchListEditorView::PatchListEditorView(Context& context,
         return t.toStdString();
     };
     v.openInTextEditor = [](const std::string& text) { (void)openTextInDesktopEditor(text); };
+    // The same close as the window's close button (and a closing document's).
+    v.close = [this] { close(); };
     editor_->setView(std::move(v));
     editor_->window().setView(
         {[this] { delegate_->endEditing(); }, [this] { table_->setFocus(Qt::OtherFocusReason); }});

@@ -87,7 +87,9 @@ NoteWindowView::NoteWindowView(std::shared_ptr<NoteWindowPresenter> presenter, Q
                    show();
                    raise();
                },
-               [this] { return isVisible(); }});
+               [this] { return isVisible(); },
+               // The same close as the window's close button.
+               [this] { close(); }});
     render();
 }
 
