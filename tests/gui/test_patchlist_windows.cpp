@@ -1,6 +1,7 @@
 #include "../editors/test_patchlist_fixture.h"
 #include "QtUserInterface.h"
 #include "QtWindowPorts.h"
+#include "app/WindowPlacement.h"
 #include "editors/PatchFinderPresenter.h"
 #include "editors/PatchListWindows.h"
 
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -397,6 +399,69 @@ TEST_F(PatchListWindowTest, ALongListOpensScrollsAndSelectsAsAWhole) {
     EXPECT_EQ(w.model()->index(16383, PatchListEditorPresenter::kNameColumn).data().toString(), "P16383");
     EXPECT_EQ(w.editor().selectedRows().size(), 16384u);
     EXPECT_EQ(w.findChild<QPushButton*>("deleteButton")->isEnabled(), true);
+}
+
+/// The controls of the editor's command and audition rows, named as the view names them.
+std::vector<QWidget*> rowControls(PatchListEditorView& w) {
+    std::vector<QWidget*> out;
+    for (const char* name : {"newButton", "renumberButton", "deleteButton", "copyButton", "pasteButton",
+                             "drawerButton", "noteListPopUp", "findField", "findButton", "auditionFile",
+                             "auditionPlay", "auditionTempo", "auditionTranspose", "auditionAuto", "counter"})
+        if (auto* c = w.findChild<QWidget*>(name)) out.push_back(c);
+    return out;
+}
+
+TEST_F(PatchListWindowTest, ANarrowWindowWrapsItsControlsAndKeepsThemAllInSight) {
+    auto& w = open(list, dev);
+    w.show();
+    QApplication::processEvents();
+    const auto controls = rowControls(w);
+    ASSERT_EQ(controls.size(), 15u);
+    const int defaultWidth = w.width();
+    // At the default size the commands share one row.
+    for (const char* name : {"renumberButton", "drawerButton", "noteListPopUp", "findButton"})
+        EXPECT_EQ(w.findChild<QWidget*>(name)->y(), w.findChild<QWidget*>("newButton")->y()) << name;
+    EXPECT_LE(w.minimumSizeHint().width(), 640);
+
+    for (int width : {640, 520, 400}) {
+        SCOPED_TRACE(width);
+        w.resize(width, 520);
+        QApplication::processEvents();
+        ASSERT_EQ(w.width(), width);
+        std::vector<QRect> frames;
+        for (QWidget* c : controls) {
+            EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+            const QRect frame(c->mapTo(&w, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(w.rect().contains(frame)) << c->objectName().toStdString() << " is cut off";
+            for (const QRect& other : frames)
+                EXPECT_FALSE(frame.intersects(other)) << c->objectName().toStdString() << " overlaps";
+            frames.push_back(frame);
+        }
+        EXPECT_GE(w.findField()->width(), w.findField()->minimumWidth());
+        EXPECT_GT(w.table()->height(), 100) << "the table keeps its room";
+    }
+    // Too narrow for the columns, the table scrolls sideways.
+    w.table()->setColumnWidth(PatchListEditorPresenter::kDisplayIDColumn, 400);
+    QApplication::processEvents();
+    EXPECT_GT(w.table()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(defaultWidth, 640);
+}
+
+TEST_F(PatchListWindowTest, ANarrowFrameIsKeptForTheNextWindow) {
+    WindowPlacer placer(ctx.settings());
+    qApp->installEventFilter(&placer);
+    auto& w = open(list, dev);
+    w.show();
+    QApplication::processEvents();
+    w.resize(640, 500);
+    QApplication::processEvents();
+    w.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto& again = open(list, dev);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.size(), QSize(640, 500));
+    qApp->removeEventFilter(&placer);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/TableActivation.h"
 #include "editors/AuditionControlsPresenter.h"
 #include "editors/EditorWindowPresenter.h"
+#include "editors/FlowLayout.h"
 #include "editors/PatchFinderPresenter.h"
 #include "editors/PatchListEditorPresenter.h"
 #include "model/ODSynth.h"
@@ -88,7 +89,8 @@ AuditionControlsView::AuditionControlsView(AuditionControlsPresenter& controls, 
     , tempo_(new QSlider(Qt::Horizontal, this))
     , transpose_(new QSlider(Qt::Horizontal, this))
     , auto_(new QCheckBox(tr("Auto"), this)) {
-    auto* row = new QHBoxLayout(this);
+    // The controls wrap onto a second row in a narrow window.
+    auto* row = new FlowLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     file_->setObjectName("auditionFile");
     play_->setObjectName("auditionPlay");
@@ -107,18 +109,20 @@ AuditionControlsView::AuditionControlsView(AuditionControlsPresenter& controls, 
     transpose_->setToolTip(tr(AuditionControlsPresenter::kTransposeToolTip));
     auto* resetTempo = new QPushButton(tr("Reset"), this);
     auto* resetTranspose = new QPushButton(tr("Reset"), this);
-    row->addWidget(new QLabel(tr("Audition:"), this));
-    row->addWidget(file_, 1);
-    row->addWidget(play_);
-    row->addWidget(new QLabel(tr("Tempo"), this));
-    row->addWidget(tempo_);
-    row->addWidget(resetTempo);
+    // The file pop-up takes the room there is in its row.
+    file_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The sliders give up width before the row wraps, but stay wide enough to drag.
+    for (QSlider* slider : {tempo_, transpose_}) {
+        slider->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        slider->setMinimumWidth(60);
+    }
     auto* transposeLabel = new QLabel(tr(AuditionControlsPresenter::kTransposeLabel), this);
     transposeLabel->setObjectName("auditionTransposeLabel");
     transposeLabel->setBuddy(transpose_);
-    row->addWidget(transposeLabel);
-    row->addWidget(transpose_);
-    row->addWidget(resetTranspose);
+    row->addGroup({new QLabel(tr("Audition:"), this), file_});
+    row->addWidget(play_);
+    row->addGroup({new QLabel(tr("Tempo"), this), tempo_, resetTempo});
+    row->addGroup({transposeLabel, transpose_, resetTranspose});
     row->addWidget(auto_);
     connect(file_, &QComboBox::activated, this, [this](int i) { controls_.selectMIDIFile(i); });
     connect(play_, &QCheckBox::clicked, this, [this](bool on) { controls_.playMIDIFile(on); });
@@ -193,31 +197,32 @@ PatchListEditorView::PatchListEditorView(Context& context,
     });
     find_->setObjectName("findField");
     find_->setPlaceholderText(tr("Name contains"));
-    find_->setMinimumWidth(140);
+    // The field gives up width in a narrow window, down to a few characters.
+    find_->setMinimumWidth(80);
+    find_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     noteList_->setObjectName("noteListPopUp");
     counter_->setObjectName("counter");
 
     auto* layout = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
+    // The commands wrap onto a second row in a narrow window; the table scrolls sideways.
+    auto* tools = new FlowLayout;
     tools->addWidget(button("New", [this] { editor_->newPatch(); }));
     tools->addWidget(button("Renumber", [this] { editor_->renum(); }));
     delete_ = button("Delete", [this] { editor_->deletePatch(); });
     tools->addWidget(delete_);
     tools->addWidget(button("Copy", [this] { editor_->copy(); }));
     tools->addWidget(button("Paste", [this] { editor_->paste(); }));
-    tools->addStretch(1);
-    tools->addWidget(new QLabel(tr("Note list:"), this));
-    tools->addWidget(noteList_);
-    tools->addWidget(find_);
-    tools->addWidget(button("Find", [this] {
-        editor_->setFindText(find_->text().toStdString());
-        editor_->findPatches();
-    }));
     auto* drawerToggle = new QPushButton(tr("Import Options"), this);
     drawerToggle->setObjectName("drawerButton");
     drawerToggle->setCheckable(true);
     drawerToggle->setAutoDefault(false);
-    tools->insertWidget(5, drawerToggle);
+    tools->addWidget(drawerToggle);
+    tools->addStretch();
+    tools->addGroup({new QLabel(tr("Note list:"), this), noteList_});
+    tools->addGroup({find_, button("Find", [this] {
+                         editor_->setFindText(find_->text().toStdString());
+                         editor_->findPatches();
+                     })});
     layout->addLayout(tools);
 
     // The add-patches drawer: what numbered lists ("0=Piano") are imported with.
@@ -249,7 +254,8 @@ PatchListEditorView::PatchListEditorView(Context& context,
     bottom->addWidget(new QLabel(tr("Patches:"), this));
     bottom->addWidget(counter_);
     layout->addLayout(bottom);
-    resize(720, 520);
+    // Wide enough for the commands in one row; a narrower window wraps them.
+    resize(std::max(720, layout->sizeHint().width()), 520);
 
     connect(find_, &QLineEdit::returnPressed, this, [this] {
         editor_->setFindText(find_->text().toStdString());

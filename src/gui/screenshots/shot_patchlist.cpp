@@ -70,6 +70,19 @@ const ScreenshotRegistrar shotPatchList{{"patch-list-editor", [](GuiShell& shell
                                              return editors.back();
                                          }}};
 
+// The same editor in a narrow window: its controls wrap instead of widening it.
+const ScreenshotRegistrar shotNarrowPatchList{
+    {"patch-list-editor-narrow", [](GuiShell& shell) -> QWidget* {
+         ODSynth& synth = sampleDevice(shell);
+         shell.context().instance<GlobalPrefs>().setActiveSynth(&synth);
+         auto list = synth.patchLists().begin()->second;
+         list->showWindowForBankChannel(list->anyOwner(), 0);
+         auto editors = shell.context().instance<PatchListWindows>().editors();
+         if (editors.empty()) return nullptr;
+         editors.back()->resize(640, 520);
+         return editors.back();
+     }}};
+
 const ScreenshotRegistrar shotFinder{{"patch-finder", [](GuiShell& shell) -> QWidget* {
                                           ODSynth& synth = sampleDevice(shell);
                                           shell.context().instance<GlobalPrefs>().setActiveSynth(&synth);
