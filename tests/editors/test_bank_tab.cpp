@@ -225,6 +225,28 @@ TEST_F(BankTabTest, AddMakesAUserBankInTheChosenSetSelectsItAndOpensItsEditor) {
     EXPECT_GE(dev.takeEdits(), 1u);
 }
 
+TEST_F(BankTabTest, TheSelectionFollowsItsBanksThroughAnUndoThatRemovesOne) {
+    answerBankSheet<NewBankSheetPresenter>("Organ", 0);
+    vc->addBank(); // Organ joins Set A: row 3, before Drums
+    ASSERT_EQ(bankNames(*dev), (std::vector<std::string>{"Piano", "Strings", "Brass", "Organ", "Drums"}));
+    vc->selectRows({3, 4});
+    ASSERT_TRUE(vc->buttons().mergeBanks);
+
+    ASSERT_TRUE(dev->undoHistory().undo()); // Organ goes: Drums moves up to row 3
+    EXPECT_EQ(vc->selectedRows(), std::vector<int>{3});
+    EXPECT_EQ(dev->allBanks()[3], drums);
+    EXPECT_TRUE(vc->buttons().deleteBank);
+    EXPECT_FALSE(vc->buttons().mergeBanks);
+
+    vc->selectRows({3});
+    answerBankSheet<NewBankSheetPresenter>("Organ", 0);
+    vc->addBank(); // selects Organ alone
+    ASSERT_TRUE(dev->undoHistory().undo());
+    EXPECT_TRUE(vc->selectedRows().empty());
+    EXPECT_FALSE(vc->buttons().deleteBank);
+    EXPECT_FALSE(vc->buttons().sibBtn);
+}
+
 TEST_F(BankTabTest, OpenBeforeTheSelectionIsPendingAndCreatesAMissingList) {
     auto bare = ODBank::create();
     bare->setName("Bare");

@@ -84,6 +84,17 @@ TEST_F(NoteListTabView, NewListIsNamedSelectedAndOpensItsNoteWindowOnTheCurrentS
     EXPECT_FALSE(tab->buttons().deleteList);
 }
 
+TEST_F(NoteListTabView, AnUndoThatTakesTheCurrentListAwayTurnsItsButtonsOff) {
+    dev.addList("Kit", {36});
+    tab->newNameSet(); // selected, with its window open
+    ASSERT_NE(tab->currentNoteList(), nullptr);
+    ASSERT_TRUE(tab->buttons().deleteList);
+    ASSERT_TRUE(dev->undoHistory().undo());
+    EXPECT_EQ(tab->currentNoteList(), nullptr);
+    EXPECT_EQ(tab->currentIndex(), -1);
+    EXPECT_FALSE(tab->buttons().deleteList);
+}
+
 TEST_F(NoteListTabView, OpenBeforeTheSelectionChangeOpensWithIt) {
     dev.addList("A", {1});
     dev.addList("B", {2});

@@ -199,9 +199,30 @@ void BankTabPresenter::buildPopup() {
     channelSetNames_ = synth_.channelSetNames();
 }
 
+void BankTabPresenter::setSelection(std::vector<int> rows) {
+    selection_ = std::move(rows);
+    selectedBanks_.clear();
+    for (int r : selection_)
+        selectedBanks_.push_back(bankAtRow(r));
+}
+
 void BankTabPresenter::fixSelection() {
-    const int count = int(synth_.countOfAllBanks());
-    std::erase_if(selection_, [count](int r) { return r < 0 || r >= count; });
+    // The selection follows its banks: their rows move when banks before them come or go, and a
+    // bank that has gone (deleted, or taken out by an undo) leaves it.
+    std::vector<int> rows;
+    if (!selectedBanks_.empty()) {
+        std::unordered_map<const ODBank*, int> rowOf;
+        const auto& banks = synth_.allBanks();
+        for (std::size_t i = 0; i < banks.size(); ++i)
+            rowOf.emplace(banks[i].get(), int(i));
+        for (const auto& weak : selectedBanks_)
+            if (auto bank = weak.lock())
+                if (auto it = rowOf.find(bank.get()); it != rowOf.end()) rows.push_back(it->second);
+        std::sort(rows.begin(), rows.end());
+    }
+    setSelection(std::move(rows));
+    buttons_.deleteBank = buttons_.sibBtn = !selection_.empty();
+    buttons_.mergeBanks = selection_.size() > 1;
     auto bank = currentBank_.lock();
     currentIndex_ = bank ? rowOfBank(bank.get()) : -1;
     if (currentIndex_ < 0) {
@@ -230,7 +251,7 @@ void BankTabPresenter::makeCurrent(int row) {
 }
 
 void BankTabPresenter::selectAndScroll(int row) {
-    selection_ = {row};
+    setSelection({row});
     pendingScroll_ = row;
     makeCurrent(row);
 }
@@ -241,7 +262,7 @@ void BankTabPresenter::selectRows(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::erase_if(rows, [count](int r) { return r < 0 || r >= count; });
-    selection_ = std::move(rows);
+    setSelection(std::move(rows));
 
     buttons_.deleteBank = buttons_.sibBtn = !selection_.empty();
     buttons_.mergeBanks = selection_.size() > 1;
@@ -317,7 +338,7 @@ void BankTabPresenter::deleteBank() {
     currentBank_.reset();
     currentIndex_ = -1;
     sysex_.clear();
-    selection_.clear();
+    setSelection({});
     buttons_.deleteBank = buttons_.sibBtn = buttons_.mergeBanks = false;
     refresh();
 }
@@ -384,12 +405,13 @@ void BankTabPresenter::headerClicked(std::string_view column) {
         auto step =
             editStep(&synth_, undo::countedName("Move", banks.size(), "Bank", "Banks") + " to Channel Set");
 
-        selection_.clear();
         for (const auto& b : banks)
             synth_.moveBankToChannelSet(b, index);
+        std::vector<int> moved;
         for (const auto& b : banks)
-            if (int r = rowOfBank(b.get()); r >= 0) selection_.push_back(r);
-        std::sort(selection_.begin(), selection_.end());
+            if (int r = rowOfBank(b.get()); r >= 0) moved.push_back(r);
+        std::sort(moved.begin(), moved.end());
+        setSelection(std::move(moved));
         if (!selection_.empty()) pendingScroll_ = selection_.front();
         markModified();
         reload();
@@ -617,7 +639,7 @@ bool BankTabPresenter::acceptDrop(int row, DropPosition position) {
                 markModified();
             }
             currentIndex_ = newRow;
-            selection_ = {newRow};
+            setSelection({newRow});
             reload();
         } else {
             copyBanksFromElsewhere();

@@ -153,6 +153,8 @@ private:
     void fixSelection();
     ODBankPtr bankAtRow(int row) const;
     int rowOfBank(const ODBank* bank) const;
+    /// Selects `rows` and remembers their banks, so the selection follows them (fixSelection).
+    void setSelection(std::vector<int> rows);
 
     /// Holds back the view's reloads while a command runs, so rows are rebuilt once.
     class Batch;
@@ -165,6 +167,7 @@ private:
     mutable bool rowsDirty_ = true;
     std::vector<std::string> channelSetNames_;
     std::vector<int> selection_;
+    std::vector<std::weak_ptr<ODBank>> selectedBanks_; // the banks of `selection_`, row for row
     int currentIndex_ = -1;
     std::weak_ptr<ODBank> currentBank_;
     std::string sysex_;

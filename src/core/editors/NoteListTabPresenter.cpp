@@ -29,11 +29,17 @@ NoteListTabPresenter::NoteListTabPresenter(Context& context, ODSynth& synth)
     undoApplied_ = context_.notifications().addObserver(
         notifications::undoApplied,
         [this](const Notification&) {
-            // The current list or group may be gone again.
-            if (auto list = currentNoteList(); list && synth_.indexOfNoteList(list.get()) == kODNotFound) {
-                currentNoteList_.reset();
-                currentIndex_ = listSelection_ = -1;
+            // The current list may be gone again, or have moved to another row.
+            if (auto list = currentNoteList()) {
+                const std::uint32_t index = synth_.indexOfNoteList(list.get());
+                if (index == kODNotFound) {
+                    currentNoteList_.reset();
+                    currentIndex_ = listSelection_ = -1;
+                } else {
+                    currentIndex_ = listSelection_ = int(index);
+                }
             }
+            buttons_.deleteList = currentNoteList() != nullptr;
             refresh();
         },
         &synth_);
