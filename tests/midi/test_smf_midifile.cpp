@@ -1,3 +1,4 @@
+#include "ReadingThreads.h"
 #include "SMFWriter.h"
 #include "TestEnvironment.h"
 #include "midi/ODMIDIFile.h"
@@ -319,8 +320,11 @@ TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
                       want[i])
                 << "round " << round << ", record " << i;
         }
-        // Reading the bytes straight into records (merged in two halves) gives the same.
-        EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round;
+        // Reading the bytes straight into records gives the same, on one thread or several.
+        for (const unsigned threads : test::kReadingThreadCounts) {
+            const test::ReadingThreadsForTest use(threads);
+            EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round << ", " << threads << " threads";
+        }
     }
 }
 
@@ -388,13 +392,16 @@ TEST(ODMIDIFile, ReadingStraightToRecordsGivesWhatTheSequenceGives) {
         cases.emplace_back("smpte", w);
     }
     for (auto& [what, w] : cases) {
-        SCOPED_TRACE(what);
-        ODMIDIFile direct = fromWriter(w);
         const smf::ReadResult r = smf::read(w.bytes());
-        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE(r.ok()) << what;
         ODMIDIFile viaSequence;
         viaSequence.parseSequence(*r.sequence);
-        EXPECT_GT(direct.numEvents(), 0);
-        EXPECT_EQ(reading(direct), reading(viaSequence));
+        for (const unsigned threads : test::kReadingThreadCounts) {
+            SCOPED_TRACE(std::string(what) + ", " + std::to_string(threads) + " threads");
+            const test::ReadingThreadsForTest use(threads);
+            ODMIDIFile direct = fromWriter(w);
+            EXPECT_GT(direct.numEvents(), 0);
+            EXPECT_EQ(reading(direct), reading(viaSequence));
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -233,10 +234,12 @@ private:
 };
 
 /// Merges up to four ordered runs of note keys, `n` keys in all, into records. The keys are cut
-/// by value into 2 x `threads` parts of about equal size, each merged on its own into its own
-/// slice of the records; each thread merges two neighbouring parts, a step of each in turn, since
-/// each merge waits on its own last choice and the two overlap. Equal keys make equal records, so
-/// where parts split among equal keys does not matter.
+/// by value into parts of about equal size, each merged on its own into its own slice of the
+/// records. A task merges two neighbouring parts, a step of each in turn, since each merge waits
+/// on its own last choice and the two overlap; one thread has one task, several threads take
+/// four tasks each in turn, so that a thread slowed by others on the machine holds up little. Any cuts give
+/// the same records (equal keys make equal records, so where parts split among equal keys does not matter);
+/// the cuts are taken from a sorted sample of the keys, so that the parts come out about equal.
 void mergeFour(const std::vector<KeyRun>& runs, std::size_t n, const KeyRecordWriter& out, unsigned threads) {
     std::array<const std::uint64_t*, 4> from{}, to{};
     static constexpr std::uint64_t kNoKeys[1] = {kDone};
@@ -244,39 +247,33 @@ void mergeFour(const std::vector<KeyRun>& runs, std::size_t n, const KeyRecordWr
         from[r] = r < runs.size() ? runs[r].begin : kNoKeys;
         to[r] = r < runs.size() ? runs[r].end : kNoKeys;
     }
-    const std::size_t parts = 2 * std::size_t(std::max(1u, threads));
-    // How many keys lie below `v`, and where each run's keys below it end.
-    const auto below = [&](std::uint64_t v, std::array<const std::uint64_t*, 4>* at = nullptr) {
-        std::size_t count = 0;
-        for (std::size_t r = 0; r < 4; ++r) {
-            const std::uint64_t* p = std::lower_bound(from[r], to[r], v);
-            count += static_cast<std::size_t>(p - from[r]);
-            if (at) (*at)[r] = p;
-        }
-        return count;
-    };
-    // Part j holds the keys from the smallest with j x n / parts keys below it.
+    threads = std::max(1u, threads);
+    const std::size_t tasks = threads == 1 ? 1 : 4 * std::size_t(threads);
+    const std::size_t parts = 2 * tasks;
+    // Some 64 samples per part, at even steps through every run.
+    std::vector<std::uint64_t> sample;
+    const std::size_t step = std::max<std::size_t>(1, n / (64 * parts));
+    sample.reserve(n / step + 4);
+    for (std::size_t r = 0; r < 4; ++r)
+        for (const std::uint64_t* p = from[r]; p < to[r]; p += std::min<std::size_t>(step, to[r] - p))
+            sample.push_back(*p);
+    std::sort(sample.begin(), sample.end());
+    // Part j starts at the first key not below its cut, in every run.
     const auto cut = [&](std::size_t j, std::array<const std::uint64_t*, 4>& at) {
-        if (j == 0) {
-            at = from;
-            return std::size_t(0);
+        if (j == 0 || j == parts || sample.empty()) {
+            at = j == 0 ? from : to;
+            return j == 0 ? std::size_t(0) : n;
         }
-        if (j == parts) {
-            at = to;
-            return n;
+        const std::uint64_t v = sample[j * sample.size() / parts];
+        std::size_t below = 0;
+        for (std::size_t r = 0; r < 4; ++r) {
+            at[r] = std::lower_bound(from[r], to[r], v);
+            below += static_cast<std::size_t>(at[r] - from[r]);
         }
-        const std::size_t want = j * n / parts;
-        std::uint64_t lo = 0, hi = kDone;
-        while (lo < hi) {
-            const std::uint64_t mid = lo + (hi - lo) / 2;
-            if (below(mid) >= want)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        return below(lo, &at);
+        return below;
     };
-    smf::runParts(parts / 2, [&](std::size_t t) {
+    std::atomic<std::size_t> nextTask{0};
+    const auto task = [&](std::size_t t) {
         std::array<const std::uint64_t*, 4> a{}, b{}, c{};
         const std::size_t atA = cut(2 * t, a), atB = cut(2 * t + 1, b), atC = cut(2 * t + 2, c);
         FourWayMerge first(a, b), second(b, c);
@@ -293,6 +290,10 @@ void mergeFour(const std::vector<KeyRun>& runs, std::size_t n, const KeyRecordWr
             first.step(outFirst);
         for (std::size_t i = both; i < upper; ++i)
             second.step(outSecond);
+    };
+    smf::runParts(threads, [&](std::size_t) {
+        for (std::size_t t = nextTask++; t < tasks; t = nextTask++)
+            task(t);
     });
 }
 
