@@ -8,14 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 #include <atomic>
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace ondrelle::smf {
 
@@ -734,39 +731,6 @@ std::atomic<unsigned> gThreads{0};
 std::atomic<std::size_t> gMinBytes{ReadingThreads::kDefaultMinBytes};
 } // namespace
 
-namespace detail {
-
-int currentCore() {
-#if defined(__linux__)
-    return sched_getcpu();
-#else
-    return -1;
-#endif
-}
-
-void spreadOut([[maybe_unused]] std::size_t part, [[maybe_unused]] int firstCore) {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (firstCore < 0 || pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0) return;
-    const int cores = CPU_COUNT(&allowed);
-    if (cores < 2) return;
-    // The allowed cores in turn from the first one.
-    int skip = static_cast<int>(part % static_cast<std::size_t>(cores));
-    for (int step = 0; step < CPU_SETSIZE; ++step) {
-        const int core = (firstCore + step) % CPU_SETSIZE;
-        if (!CPU_ISSET(core, &allowed) || skip-- > 0) continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
-            pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
-        return;
-    }
-#endif
-}
-
-} // namespace detail
-
 void setReadingThreads(ReadingThreads threads) {
     gThreads = threads.threads;
     gMinBytes = threads.minBytes;
@@ -777,9 +741,12 @@ ReadingThreads readingThreads() {
 }
 
 unsigned readingThreadsFor(std::size_t bytes) {
-    if (bytes < gMinBytes.load()) return 1;
-    const unsigned limit = gThreads.load();
-    return std::max(1u, limit != 0 ? limit : std::thread::hardware_concurrency());
+    const unsigned limit =
+        std::max(1u, gThreads.load() != 0 ? gThreads.load() : std::thread::hardware_concurrency());
+    const std::size_t min = gMinBytes.load();
+    if (bytes < min) return 1;
+    const std::size_t wanted = min == 0 ? limit : 4 + (bytes - min) / (4 * min);
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, limit));
 }
 
 std::optional<std::string> fileBytes(const std::filesystem::path& path, std::string& error) {

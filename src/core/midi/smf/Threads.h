@@ -21,45 +21,10 @@ struct ReadingThreads {
 /// Sets the threads every later reading may use (process-wide; tests and measurements use it).
 void setReadingThreads(ReadingThreads threads);
 [[nodiscard]] ReadingThreads readingThreads();
-/// The threads for reading a file of `bytes` bytes: 1 below the size, else the limit (at least 1).
+/// The threads for reading a file of `bytes` bytes, at most the limit: one below `minBytes`, else
+/// four (fewer do not make up for the time it takes them to start), and one more for every
+/// further 4 x `minBytes`.
 [[nodiscard]] unsigned readingThreadsFor(std::size_t bytes);
-
-namespace detail {
-
-/// Moves the calling thread, which works on part `part` of something the thread that started
-/// it began on `firstCore`, to a core of its own (the part's core after that one), then lets it
-/// run anywhere again. Threads started together are otherwise often put on one core and stay
-/// there for the few milliseconds they live.
-void spreadOut(std::size_t part, int firstCore);
-/// The core the calling thread runs on, or -1.
-[[nodiscard]] int currentCore();
-
-/// Runs part `i` and, on threads of their own, the parts below it in a binary tree (2i + 1 and
-/// 2i + 2, and theirs), so that starting n threads takes about log2(n) thread starts, not n.
-/// Joins the threads it started before it returns. A part whose thread cannot be started runs
-/// here, with the parts below it.
-template <class Call> void runTree(std::size_t i, std::size_t n, const Call& call, int firstCore) {
-    std::jthread children[2];
-    bool started[2] = {false, false};
-    for (std::size_t c = 0; c < 2; ++c) {
-        const std::size_t child = 2 * i + 1 + c;
-        if (child >= n) break;
-        try {
-            children[c] = std::jthread([child, n, &call, firstCore] {
-                spreadOut(child, firstCore);
-                runTree(child, n, call, firstCore);
-            });
-            started[c] = true;
-        } catch (...) {
-            // No thread: the part runs below.
-        }
-    }
-    call(i);
-    for (std::size_t c = 0; c < 2; ++c)
-        if (!started[c] && 2 * i + 1 + c < n) runTree(2 * i + 1 + c, n, call, firstCore);
-} // the children are joined here
-
-} // namespace detail
 
 /// Calls `f(0)` ... `f(n - 1)`, `f(0)` on the calling thread and each other on a thread of its
 /// own, and returns when all have returned; no thread outlives the call. An exception of any
@@ -78,7 +43,20 @@ template <class F> void runParts(std::size_t n, F&& f) {
             errors[i] = std::current_exception();
         }
     };
-    detail::runTree(0, n, call, detail::currentCore());
+    std::size_t started = 1;
+    {
+        std::vector<std::jthread> threads;
+        try {
+            threads.reserve(n - 1);
+            for (; started < n; ++started)
+                threads.emplace_back(call, started);
+        } catch (...) {
+            // No more threads: the parts not started run here.
+        }
+        call(0);
+        for (std::size_t i = started; i < n; ++i)
+            call(i);
+    } // the threads are joined here
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
 }
