@@ -2,10 +2,16 @@
 #include "SMFWriter.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
+#include "midi/smf/Threads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -424,4 +430,33 @@ TEST(SMFReader, ChunksReadSideBySideGiveWhatOneThreadGives) {
     viaSequence.parseSequence(*r.sequence);
     EXPECT_EQ(viaSequence.data(), one.data());
     EXPECT_EQ(viaSequence.trackArray(), one.trackArray());
+}
+
+TEST(SMFReader, PartsRunOnThreadsThatAllEndBeforeAFailureIsThrown) {
+    // Every part runs, on as many threads as parts, and the lowest failing part's exception
+    // comes out once every thread has ended.
+    for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(5)}) {
+        std::atomic<int> ran{0};
+        std::vector<std::thread::id> ids(n);
+        EXPECT_NO_THROW(smf::runParts(n, [&](std::size_t i) {
+            ids[i] = std::this_thread::get_id();
+            ++ran;
+        }));
+        EXPECT_EQ(ran, int(n));
+        std::sort(ids.begin(), ids.end());
+        EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+            << n << " parts, one thread each";
+    }
+    std::atomic<int> ran{0};
+    try {
+        smf::runParts(6, [&](std::size_t i) {
+            if (i == 4 || i == 2) throw std::runtime_error("part " + std::to_string(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++ran;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "part 2");
+    }
+    EXPECT_EQ(ran, 4);
 }
