@@ -1,8 +1,9 @@
 // Reading a standard MIDI file of 1,000,000 notes, against a bare pass over the same bytes that
 // decodes every event (delta times, running status, meta and sysex lengths) and nothing more; and
-// building the packet list against reading. Prints the ratios of the medians at the end, and,
-// when Python's mido is installed, reading and the packet list against mido reading a tune of
-// 100,000 notes.
+// building the packet list against reading. Prints the ratios of the medians at the end (of wall
+// time and of the whole process's CPU time, since reading a large file uses several threads),
+// and, when Python's mido is installed, reading and the packet list against mido reading a tune
+// of 100,000 notes. --reading_threads=N caps the threads reading may use.
 #include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
@@ -243,40 +244,18 @@ void BM_Schedule(benchmark::State& state) {
 // Reading large files uses several threads: every benchmark reports its wall time ("Time") and
 // the CPU time of the whole process ("CPU", every thread's work), so that both can be compared
 // with the bare pass, which runs on one thread.
-BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond)->Repetitions(7)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_ReadODMIDIFile)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_PacketList)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_PlayerPackets)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_ReadAndPacketList)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_ReadAndPlayerPackets)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_Schedule)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+void timed(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(7)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+BENCHMARK(BM_BarePass)->Apply(timed);
+BENCHMARK(BM_ReadSMF)->Apply(timed);
+BENCHMARK(BM_ReadODMIDIFile)->Apply(timed);
+BENCHMARK(BM_PacketList)->Apply(timed);
+BENCHMARK(BM_PlayerPackets)->Apply(timed);
+BENCHMARK(BM_ReadAndPacketList)->Apply(timed);
+BENCHMARK(BM_ReadAndPlayerPackets)->Apply(timed);
+BENCHMARK(BM_Schedule)->Arg(0)->Arg(1)->Apply(timed);
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
