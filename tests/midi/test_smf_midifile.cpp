@@ -363,6 +363,14 @@ TEST(ODMIDIFile, ReadingStraightToRecordsGivesWhatTheSequenceGives) {
         cases.emplace_back("chunks in sequence", w);
     }
     {
+        SMFWriter w(0); // three bytes a note left sounding: more keys than a third of the bytes
+        auto& track = w.track();
+        track.noteOn(0, 3, 40, 100);
+        for (int n = 1; n < 3000; ++n)
+            track.event(std::uint64_t(n), {40 + n % 50, 1 + n % 127});
+        cases.emplace_back("dense notes", w);
+    }
+    {
         SMFWriter w(0, 1920); // a tick shorter than a nanosecond: ticks share times
         w.track().tempo(0, 1).note(0, 1, 0, 60).note(1, 2, 0, 59).note(2, 3, 0, 58);
         cases.emplace_back("tiny ticks", w);

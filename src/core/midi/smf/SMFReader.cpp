@@ -384,7 +384,7 @@ private:
 
 /// What a `KeyWriter` gives for the chunks it read.
 struct KeyBlock {
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> keys;
     std::vector<std::size_t> runs; // where each ascending run starts
     std::uint16_t channels = 0;
     std::array<std::optional<std::string>, 16> names;
@@ -394,15 +394,24 @@ struct KeyBlock {
 
 /// The note-ons and note-offs of the chunks as keys (see `NoteKeys`), each chunk's in order.
 /// Pairs a note-off with a sounding note of its pitch as `NoteSplitter` does; which of them it
-/// ends does not matter here, only how many sound.
+/// ends does not matter here, only how many sound. `finish` sets the block's keys to those
+/// written.
 class KeyWriter {
 public:
     explicit KeyWriter(KeyBlock& out)
-        : out_(out) {}
+        : out_(out) {
+        // The keys are written straight into the block's room, which the vector holds as its
+        // elements until `finish`: a key costs a store, not a vector's bookkeeping.
+        const std::size_t used = out_.keys.size();
+        out_.keys.resize(std::max(out_.keys.capacity(), used + 16));
+        point(used, used);
+    }
+
+    void finish() { out_.keys.resize(static_cast<std::size_t>(w_ - first_)); }
 
     void begin(std::size_t) {
         chunkChannels_ = 0;
-        runStart_ = out_.keys.size();
+        runBegin_ = w_;
         unsorted_ = false;
     }
 
@@ -432,12 +441,12 @@ public:
                 emit(tick << 32 | std::uint64_t(key % 128) << 24 | std::uint64_t(key / 128) << 8);
         };
         started_.drain(endSounding);
-        if (out_.keys.size() > runStart_) {
-            if (unsorted_) std::sort(out_.keys.begin() + std::ptrdiff_t(runStart_), out_.keys.end());
+        if (w_ > runBegin_) {
+            if (unsorted_) std::sort(runBegin_, w_);
             // A chunk whose notes follow those before it continues their run (files of many
             // chunks one after the other in time).
-            if (out_.runs.empty() || out_.keys[runStart_] < out_.keys[runStart_ - 1])
-                out_.runs.push_back(runStart_);
+            if (out_.runs.empty() || runBegin_[0] < runBegin_[-1])
+                out_.runs.push_back(static_cast<std::size_t>(runBegin_ - first_));
         }
         for (int ch = 0; ch < 16; ++ch) {
             if (!(chunkChannels_ & (1u << ch)) || (out_.channels & (1u << ch))) continue;
@@ -451,34 +460,53 @@ private:
     // Ticks never fall within a chunk, so only keys of one tick can come out of order: those are
     // moved into place (a few steps at most, else the chunk is sorted at its end).
     [[gnu::always_inline]] void emit(std::uint64_t k) {
-        auto& keys = out_.keys;
-        if (keys.size() == runStart_) [[unlikely]] {
-            keys.push_back(k);
+        if (w_ == room_) [[unlikely]]
+            grow();
+        if (w_ == runBegin_) [[unlikely]] {
+            *w_++ = k;
             return;
         }
         // One step without a branch (a note-off and a note-on of one tick come either way);
         // further steps are rare.
-        const std::uint64_t last = keys.back();
+        std::uint64_t* const i = w_ - 1; // where `k` goes if it is the smaller
+        const std::uint64_t last = *i;
         const bool swap = k < last;
-        keys.back() = swap ? k : last;
-        keys.push_back(swap ? last : k);
-        const std::size_t i = keys.size() - 2;
-        const bool more = i > runStart_;
-        const std::uint64_t before = keys[more ? i - 1 : i];
+        *i = swap ? k : last;
+        *w_++ = swap ? last : k;
+        const bool more = i > runBegin_;
+        const std::uint64_t before = *(more ? i - 1 : i);
         if (unsigned(swap) & unsigned(more) & unsigned(k < before)) [[unlikely]]
             moveIntoPlace(k, i);
     }
 
-    [[gnu::noinline]] void moveIntoPlace(std::uint64_t k, std::size_t i) {
-        std::uint64_t* d = out_.keys.data();
-        for (int steps = 0; i > runStart_ && k < d[i - 1] && steps < 8; ++steps, --i)
-            d[i] = d[i - 1];
-        d[i] = k;
-        if (i > runStart_ && k < d[i - 1]) unsorted_ = true;
+    [[gnu::noinline]] void moveIntoPlace(std::uint64_t k, std::uint64_t* i) {
+        for (int steps = 0; i > runBegin_ && k < i[-1] && steps < 8; ++steps, --i)
+            *i = i[-1];
+        *i = k;
+        if (i > runBegin_ && k < i[-1]) unsorted_ = true;
+    }
+
+    [[gnu::noinline]] void grow() {
+        const auto used = static_cast<std::size_t>(w_ - first_);
+        const auto run = static_cast<std::size_t>(runBegin_ - first_);
+        out_.keys.resize(used);
+        out_.keys.resize(2 * used + 16);
+        point(used, run);
+    }
+
+    void point(std::size_t used, std::size_t run) {
+        first_ = out_.keys.data();
+        w_ = first_ + used;
+        runBegin_ = first_ + run;
+        room_ = first_ + out_.keys.size();
     }
 
     KeyBlock& out_;
-    std::size_t runStart_ = 0;
+    // The block's keys: written up to `w_`, room up to `room_`; this chunk's from `runBegin_`.
+    std::uint64_t* first_ = nullptr;
+    std::uint64_t* w_ = nullptr;
+    std::uint64_t* room_ = nullptr;
+    std::uint64_t* runBegin_ = nullptr;
     bool unsorted_ = false;
     std::uint16_t chunkChannels_ = 0;
     std::array<std::uint32_t, 16 * 128> sounding_{}; // notes sounding per channel and pitch
@@ -696,6 +724,7 @@ bool readNoteKeys(std::string_view bytes, NoteKeys& out, std::string& error) {
     runParts(blocks.size(), [&](std::size_t g) {
         KeyWriter writer(blocks[g]);
         decodeChunks(layout, groups[g], groups[g + 1], logs, writer);
+        writer.finish();
         blocks[g].keys.push_back(NoteKeys::kEnd);
     });
     out.tempoMap = TempoMap(layout.division);

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ondrelle::smf {
@@ -75,6 +78,20 @@ struct ReadResult {
 /// size of the bytes.
 [[nodiscard]] ReadResult read(std::string_view bytes);
 
+/// An allocator whose vectors leave new elements of trivial types unset when they grow by
+/// `resize`, so that room about to be written costs no zeroing first.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 /// The notes of a file as the audition records need them: every note-on and note-off as a key
 /// `tick << 32 | note << 24 | velocity << 16 | channel << 8` (velocity 0 for a note-off), so
 /// that ascending keys are in time order, then note, velocity and channel. Read as `read` reads:
@@ -86,7 +103,7 @@ struct NoteKeys {
     TempoMap tempoMap;
     /// The keys, in blocks of whole chunks in file order (a block per thread that read them),
     /// each block followed by `kEnd`.
-    std::vector<std::vector<std::uint64_t>> blocks;
+    std::vector<std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>> blocks;
     /// An ascending run of keys: a chunk's, or those of chunks of one block that follow in time.
     struct Run {
         std::size_t block = 0;
