@@ -58,7 +58,8 @@ public:
         : sink_(sink) {}
 
     /// Reads one chunk's events; `source` is the chunk's number among the track chunks.
-    void parse(const ChunkSpan& chunk, int source, ChunkLog& log) {
+    // Kept out of line: inside a larger function its state is kept worse.
+    [[gnu::noinline]] void parse(const ChunkSpan& chunk, int source, ChunkLog& log) {
         p_ = chunk.begin;
         begin_ = chunk.begin;
         end_ = chunk.end;
