@@ -15,7 +15,7 @@ struct ReadingThreads {
     static constexpr std::size_t kDefaultMinBytes = 256 * 1024;
 
     unsigned threads = 0; ///< at most this many threads, the calling one included; 0: one per core
-    std::size_t minBytes = kDefaultMinBytes;
+    std::size_t minBytes = kDefaultMinBytes; ///< 0: every file is read with `threads`
 };
 
 /// Sets the threads every later reading may use (process-wide; tests and measurements use it).
@@ -29,7 +29,7 @@ void setReadingThreads(ReadingThreads threads);
 /// Calls `f(0)` ... `f(n - 1)`, `f(0)` on the calling thread and each other on a thread of its
 /// own, and returns when all have returned; no thread outlives the call. An exception of any
 /// call is thrown again here once all have ended (the lowest part's, when several throw). When
-/// a thread cannot be started, a thread already running makes the calls it would have made.
+/// a thread cannot be started, the calling thread makes the calls of the parts not started.
 template <class F> void runParts(std::size_t n, F&& f) {
     if (n <= 1) {
         if (n == 1) f(std::size_t(0));
