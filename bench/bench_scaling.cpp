@@ -294,11 +294,15 @@ public:
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 const std::string& name = r.run_name.function_name;
                 medians_[name.substr(3)][std::stoi(r.run_name.args)] = r.GetAdjustedCPUTime();
+                if (name == "BM_SMF")
+                    medians_["SMF wall"][std::stoi(r.run_name.args)] = r.GetAdjustedRealTime();
             }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nTime by input size (medians, CPU), each step against the one before (goal <= 4.5):\n");
+        std::printf(
+            "\nTime by input size (medians, CPU; SMF: the whole process, and \"SMF wall\" its wall time),\n"
+            "each step against the one before (goal <= 4.5):\n");
         std::printf("  %-9s %12s %12s %12s %10s %10s\n", "format", "1x ms", "4x ms", "16x ms", "4x/1x",
                     "16x/4x");
         for (const auto& [format, t] : medians_) {
@@ -328,8 +332,12 @@ int main(int argc, char** argv) {
                                                                           {"BM_FreeMIDI", BM_FreeMIDI},
                                                                           {"BM_SMF", BM_SMF},
                                                                           {"BM_Middev", BM_Middev}})
-        for (int step : kSteps)
-            benchmark::RegisterBenchmark(name, fn)->Arg(step)->Unit(benchmark::kMillisecond);
+        for (int step : kSteps) {
+            auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(step)->Unit(benchmark::kMillisecond);
+            // Large tunes are read by several threads: the CPU time is the whole process's (every
+            // thread's work), and the wall time is reported beside it.
+            if (fn == BM_SMF) b->MeasureProcessCPUTime()->UseRealTime();
+        }
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5";
     std::string onlyAgg = "--benchmark_report_aggregates_only=true";

@@ -1,11 +1,13 @@
 // Reading a standard MIDI file of 1,000,000 notes, against a bare pass over the same bytes that
 // decodes every event (delta times, running status, meta and sysex lengths) and nothing more; and
-// building the packet list against reading. Prints the ratios of the medians at the end, and,
-// when Python's mido is installed, reading and the packet list against mido reading a tune of
-// 100,000 notes.
+// building the packet list against reading. Prints the ratios of the medians at the end (of wall
+// time and of the whole process's CPU time, since reading a large file uses several threads),
+// and, when Python's mido is installed, reading and the packet list against mido reading a tune
+// of 100,000 notes. --reading_threads=N caps the threads reading may use.
 #include "midi/MIDIFilePlayer.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
+#include "midi/smf/Threads.h"
 #include "ui/Clock.h"
 #include "util/Log.h"
 
@@ -23,6 +25,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -238,14 +241,21 @@ void BM_Schedule(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_ReadSMF)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_ReadODMIDIFile)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_PacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_PlayerPackets)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_ReadAndPacketList)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_ReadAndPlayerPackets)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_Schedule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7);
+// Reading large files uses several threads: every benchmark reports its wall time ("Time") and
+// the CPU time of the whole process ("CPU", every thread's work), so that both can be compared
+// with the bare pass, which runs on one thread.
+void timed(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(7)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+BENCHMARK(BM_BarePass)->Apply(timed);
+BENCHMARK(BM_ReadSMF)->Apply(timed);
+BENCHMARK(BM_ReadODMIDIFile)->Apply(timed);
+BENCHMARK(BM_PacketList)->Apply(timed);
+BENCHMARK(BM_PlayerPackets)->Apply(timed);
+BENCHMARK(BM_ReadAndPacketList)->Apply(timed);
+BENCHMARK(BM_ReadAndPlayerPackets)->Apply(timed);
+BENCHMARK(BM_Schedule)->Arg(0)->Arg(1)->Apply(timed);
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -304,16 +314,19 @@ void compareWithMido() {
         *mido / own, own * 1e3, *mido * 1e3);
 }
 
-/// Keeps the median CPU time of every benchmark for the ratios (CPU time, since the machine
-/// may be shared while the bench runs).
+/// Keeps the median wall time and process CPU time of every benchmark for the ratios.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> medians;
+    std::map<std::string, double> medians;     // process CPU time: the work of every thread
+    std::map<std::string, double> wallMedians; // what the user waits
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedCPUTime();
+            if (r.aggregate_name == "median") {
+                const std::string name =
+                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+                medians[name] = r.GetAdjustedCPUTime();
+                wallMedians[name] = r.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -322,19 +335,43 @@ public:
 
 int main(int argc, char** argv) {
     setLogSink([](std::string_view) {});
+    // --reading_threads=N caps the threads reading may use (as on a machine of N cores).
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with("--reading_threads=")) continue;
+        smf::setReadingThreads({unsigned(std::atoi(argv[i] + 18)), smf::ReadingThreads::kDefaultMinBytes});
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& m = reporter.medians;
-    std::printf("\nfile: %zu bytes, %d notes\n", tuneBytes().size(), kNotes);
+    auto& w = reporter.wallMedians;
+    const unsigned threads = smf::readingThreadsFor(tuneBytes().size());
+    std::printf("\nfile: %zu bytes, %d notes; reading it uses %u thread%s (%u cores), the bare pass one\n",
+                tuneBytes().size(), kNotes, threads, threads == 1 ? "" : "s",
+                std::thread::hardware_concurrency());
+    if (w.count("BM_BarePass") && w.count("BM_ReadODMIDIFile") && w.count("BM_PlayerPackets"))
+        std::printf(
+            "records + the player's packets (read from the records) / bare, wall time: %.2f (goal <= 2; "
+            "%.2f ms against %.2f ms)\n",
+            (w["BM_ReadODMIDIFile"] + w["BM_PlayerPackets"]) / w["BM_BarePass"],
+            w["BM_ReadODMIDIFile"] + w["BM_PlayerPackets"], w["BM_BarePass"]);
+    if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PlayerPackets"))
+        std::printf("records + the player's packets / bare, process CPU time (all threads' work): %.2f "
+                    "(%.2f ms against %.2f ms)\n",
+                    (m["BM_ReadODMIDIFile"] + m["BM_PlayerPackets"]) / m["BM_BarePass"],
+                    m["BM_ReadODMIDIFile"] + m["BM_PlayerPackets"], m["BM_BarePass"]);
+    std::printf("the ratios below are of process CPU time:\n");
     if (m.count("BM_BarePass") && m.count("BM_ReadSMF"))
         std::printf("reading / bare pass:             %.2f (goal <= 3)\n",
                     m["BM_ReadSMF"] / m["BM_BarePass"]);
     if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile"))
         std::printf("records (read + merge) / bare:   %.2f\n", m["BM_ReadODMIDIFile"] / m["BM_BarePass"]);
-    if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PlayerPackets"))
-        std::printf("records + the player's packets (read from the records) / bare: %.2f (goal <= 2)\n",
-                    (m["BM_ReadODMIDIFile"] + m["BM_PlayerPackets"]) / m["BM_BarePass"]);
     if (m.count("BM_BarePass") && m.count("BM_ReadODMIDIFile") && m.count("BM_PacketList"))
         std::printf("records + packet list built in full / bare:    %.2f\n",
                     (m["BM_ReadODMIDIFile"] + m["BM_PacketList"]) / m["BM_BarePass"]);

@@ -1,6 +1,7 @@
 // The test suites of other MIDI file readers, when the shared corpus is there: every file reads
 // without a crash or a hang, files that are not MIDI give a one-line error, and valid files give
 // the notes those readers find.
+#include "ReadingThreads.h"
 #include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
 #include "util/FileUtil.h"
@@ -143,6 +144,20 @@ std::optional<std::size_t> countFromDryWetReference(const fs::path& txt) {
     return n;
 }
 
+std::vector<std::pair<std::size_t, std::string>> diagnostics(const std::vector<smf::Diagnostic>& warnings) {
+    std::vector<std::pair<std::size_t, std::string>> out;
+    for (const smf::Diagnostic& d : warnings)
+        out.emplace_back(d.offset, d.message);
+    return out;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint32_t>> changes(const smf::TempoMap& map) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> out;
+    for (const smf::TempoMap::Change& c : map.changes())
+        out.emplace_back(c.tick, c.microsPerQuarter);
+    return out;
+}
+
 std::vector<int> notesInTimeOrder(const smf::Sequence& seq) {
     std::vector<std::pair<std::uint64_t, int>> all;
     for (const auto& t : seq.tracks)
@@ -228,16 +243,25 @@ TEST(SMFCorpus, PeersTestFilesReadAsTheyDo) {
         ++read;
         EXPECT_FALSE(mustFail) << rel << " reads although it holds no MIDI";
         const smf::Sequence& seq = *r.sequence;
-        {
-            // The records made straight from the bytes are those of the sequence.
+        for (const unsigned threads : test::kReadingThreadCounts) {
+            // The records made straight from the bytes are those of the sequence, and the keys
+            // have its warnings and tempo map, on one thread or several.
+            const test::ReadingThreadsForTest use(threads);
+            smf::NoteKeys keys;
+            std::string error;
+            ASSERT_TRUE(smf::readNoteKeys(*bytes, keys, error)) << rel;
+            EXPECT_EQ(diagnostics(keys.warnings), diagnostics(r.warnings))
+                << rel << ", " << threads << " threads";
+            EXPECT_EQ(changes(keys.tempoMap), changes(seq.tempoMap)) << rel << ", " << threads << " threads";
             ODMIDIFile direct, viaSequence;
             ASSERT_TRUE(direct.parseSMFBytes(*bytes)) << rel;
             viaSequence.parseSequence(seq);
-            EXPECT_EQ(direct.data(), viaSequence.data()) << rel;
+            EXPECT_EQ(direct.data(), viaSequence.data()) << rel << ", " << threads << " threads";
             EXPECT_EQ(direct.trackArray(), viaSequence.trackArray()) << rel;
             EXPECT_EQ(direct.startShift(), viaSequence.startShift()) << rel;
             // Playback's packets, read from the records, are those of the packet list, with
-            // every track and with the first switched off.
+            // every track and with the first switched off (the records are those checked above).
+            if (threads != test::kReadingThreadCounts[0]) continue;
             for (int round = 0; round < 2; ++round) {
                 if (round == 1 && !direct.toggleTrack(0)) break;
                 const auto& list = direct.midiPacketList();

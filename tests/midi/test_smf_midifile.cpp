@@ -1,3 +1,4 @@
+#include "ReadingThreads.h"
 #include "SMFWriter.h"
 #include "TestEnvironment.h"
 #include "midi/ODMIDIFile.h"
@@ -319,8 +320,11 @@ TEST(ODMIDIFile, MergedTracksMatchOneSortOfAllRecords) {
                       want[i])
                 << "round " << round << ", record " << i;
         }
-        // Reading the bytes straight into records (merged in two halves) gives the same.
-        EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round;
+        // Reading the bytes straight into records gives the same, on one thread or several.
+        for (const unsigned threads : test::kReadingThreadCounts) {
+            const test::ReadingThreadsForTest use(threads);
+            EXPECT_EQ(fromWriter(w).data(), f.data()) << "round " << round << ", " << threads << " threads";
+        }
     }
 }
 
@@ -359,6 +363,14 @@ TEST(ODMIDIFile, ReadingStraightToRecordsGivesWhatTheSequenceGives) {
         cases.emplace_back("chunks in sequence", w);
     }
     {
+        SMFWriter w(0); // three bytes a note left sounding: more keys than a third of the bytes
+        auto& track = w.track();
+        track.noteOn(0, 3, 40, 100);
+        for (int n = 1; n < 3000; ++n)
+            track.event(std::uint64_t(n), {40 + n % 50, 1 + n % 127});
+        cases.emplace_back("dense notes", w);
+    }
+    {
         SMFWriter w(0, 1920); // a tick shorter than a nanosecond: ticks share times
         w.track().tempo(0, 1).note(0, 1, 0, 60).note(1, 2, 0, 59).note(2, 3, 0, 58);
         cases.emplace_back("tiny ticks", w);
@@ -388,13 +400,16 @@ TEST(ODMIDIFile, ReadingStraightToRecordsGivesWhatTheSequenceGives) {
         cases.emplace_back("smpte", w);
     }
     for (auto& [what, w] : cases) {
-        SCOPED_TRACE(what);
-        ODMIDIFile direct = fromWriter(w);
         const smf::ReadResult r = smf::read(w.bytes());
-        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE(r.ok()) << what;
         ODMIDIFile viaSequence;
         viaSequence.parseSequence(*r.sequence);
-        EXPECT_GT(direct.numEvents(), 0);
-        EXPECT_EQ(reading(direct), reading(viaSequence));
+        for (const unsigned threads : test::kReadingThreadCounts) {
+            SCOPED_TRACE(std::string(what) + ", " + std::to_string(threads) + " threads");
+            const test::ReadingThreadsForTest use(threads);
+            ODMIDIFile direct = fromWriter(w);
+            EXPECT_GT(direct.numEvents(), 0);
+            EXPECT_EQ(reading(direct), reading(viaSequence));
+        }
     }
 }

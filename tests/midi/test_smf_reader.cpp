@@ -1,7 +1,20 @@
+#include "ReadingThreads.h"
 #include "SMFWriter.h"
+#include "midi/ODMIDIFile.h"
 #include "midi/smf/SMFReader.h"
+#include "midi/smf/Threads.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace ondrelle;
 using ondrelle::fakes::SMFWriter;
@@ -355,4 +368,95 @@ TEST(SMFReader, ManyTrackChunksCostOnlyTheirEvents) {
 
 TEST(SMFReader, MissingOrOversizedFilesAreErrors) {
     EXPECT_FALSE(smf::readFile("/nonexistent/tune.mid").ok());
+}
+
+TEST(SMFReader, ChunksReadSideBySideGiveWhatOneThreadGives) {
+    // Sixty chunks, each with warnings of its own (more than are kept in all), tempo events in
+    // several chunks, chunks that follow each other in time and chunks that overlap, the last
+    // chunk cut off by the end of the file: the keys' warnings, tempo map and records must be
+    // those of one thread, whatever the number of threads, and the warnings those of `read`.
+    SMFWriter w(1);
+    w.track().tempo(0, 400000).name(0, "Conductor");
+    for (int k = 1; k < 60; ++k) {
+        auto& t = w.track();
+        const int ch = k % 16;
+        const std::uint64_t start = k % 4 == 0 ? 1000 * std::uint64_t(k) : std::uint64_t(k % 7);
+        t.name(0, "Part " + std::to_string(k));
+        if (k % 24 == 2) t.tempo(0, 250000 + std::uint32_t(k)); // at one tick the last chunk's wins
+        if (k % 6 == 2) t.tempo(start + 90, 300000 + 1000 * std::uint32_t(k));
+        if (k % 9 == 4) t.meta(start, 0x51, {1}); // too short: ignored with a warning
+        t.note(start, start + 50, ch, 60 + k % 12).note(start + 10, start + 30, ch, 48);
+        if (k % 2 == 1) t.event(start + 20, {0xF6}); // a system message, skipped with a warning
+        if (k % 3 == 0) t.event(start + 25, {0x90 | ch, 0x40, 0xF0}).noteOff(start + 60, ch, 0x40);
+        t.noteOn(start + 40, ch, 72, 90); // still sounding at the end
+        if (k % 5 == 0) t.noEnd();
+        if (k % 8 == 7) t.raw({0x00, 0x40}); // a data byte without a running status ends the chunk
+        if (k == 59) t.declaredLength(0x7FFFFFFF);
+    }
+    const std::string bytes = w.bytes();
+    const smf::ReadResult r = smf::read(bytes);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.warnings.size(), smf::ReadResult::kMaxWarnings);
+    const auto diagnostics = [](const std::vector<smf::Diagnostic>& warnings) {
+        std::vector<std::pair<std::size_t, std::string>> out;
+        for (const smf::Diagnostic& d : warnings)
+            out.emplace_back(d.offset, d.message);
+        return out;
+    };
+    const auto changes = [](const smf::TempoMap& map) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> out;
+        for (const smf::TempoMap::Change& c : map.changes())
+            out.emplace_back(c.tick, c.microsPerQuarter);
+        return out;
+    };
+    ASSERT_GT(changes(r.sequence->tempoMap).size(), 5u);
+    ODMIDIFile one;
+    for (const unsigned threads : {1u, 2u, 3u, 4u, 7u, 64u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const test::ReadingThreadsForTest use(threads);
+        smf::NoteKeys keys;
+        std::string error;
+        ASSERT_TRUE(smf::readNoteKeys(bytes, keys, error)) << error;
+        EXPECT_EQ(keys.threads, threads);
+        EXPECT_EQ(diagnostics(keys.warnings), diagnostics(r.warnings));
+        EXPECT_EQ(changes(keys.tempoMap), changes(r.sequence->tempoMap));
+        ODMIDIFile f;
+        ASSERT_TRUE(f.parseSMFBytes(bytes)) << f.lastError();
+        if (threads == 1) one = f;
+        EXPECT_EQ(std::tie(f.data(), f.trackArray()), std::tie(one.data(), one.trackArray()));
+        EXPECT_EQ(f.startShift(), one.startShift());
+    }
+    ODMIDIFile viaSequence;
+    viaSequence.parseSequence(*r.sequence);
+    EXPECT_EQ(viaSequence.data(), one.data());
+    EXPECT_EQ(viaSequence.trackArray(), one.trackArray());
+}
+
+TEST(SMFReader, PartsRunOnThreadsThatAllEndBeforeAFailureIsThrown) {
+    // Every part runs, on as many threads as parts, and the lowest failing part's exception
+    // comes out once every thread has ended.
+    for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(5)}) {
+        std::atomic<int> ran{0};
+        std::vector<std::thread::id> ids(n);
+        EXPECT_NO_THROW(smf::runParts(n, [&](std::size_t i) {
+            ids[i] = std::this_thread::get_id();
+            ++ran;
+        }));
+        EXPECT_EQ(ran, int(n));
+        std::sort(ids.begin(), ids.end());
+        EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+            << n << " parts, one thread each";
+    }
+    std::atomic<int> ran{0};
+    try {
+        smf::runParts(6, [&](std::size_t i) {
+            if (i == 4 || i == 2) throw std::runtime_error("part " + std::to_string(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++ran;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "part 2");
+    }
+    EXPECT_EQ(ran, 4);
 }

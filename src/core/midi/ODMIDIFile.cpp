@@ -1,14 +1,15 @@
 #include "midi/ODMIDIFile.h"
 
+#include "midi/smf/Threads.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <iterator>
-#include <type_traits>
 
 namespace ondrelle {
 
@@ -169,7 +170,16 @@ struct KeyRecordWriter {
 };
 
 // No key has its low byte set, so the largest number marks an exhausted run.
-constexpr std::uint64_t kDone = ~std::uint64_t(0);
+constexpr std::uint64_t kDone = smf::NoteKeys::kEnd;
+static_assert(kDone == ~std::uint64_t(0));
+
+/// An ordered run of note keys, [begin, end); reading `*end` is allowed (it is the next run's
+/// first key, or `kDone`).
+struct KeyRun {
+    const std::uint64_t* begin;
+    const std::uint64_t* end;
+    [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+};
 
 /// A merge of up to four ordered runs of note keys, a key at a time, without branches on the
 /// keys; of equal keys the earlier run's come first.
@@ -223,66 +233,106 @@ private:
     std::uint64_t h0_ = 0, h1_ = 0, h2_ = 0, h3_ = 0;
 };
 
-/// Merges up to four ordered runs of note keys into records; `starts` holds where each run
-/// starts. The keys below the median and the others are merged as two halves of their own,
-/// a step of each in turn: each merge waits on its own last choice, and the two overlap.
-/// Equal keys make equal records, so where the halves split among equal keys does not matter.
-void mergeFour(std::vector<std::uint64_t>& keys, const std::vector<std::size_t>& starts,
-               KeyRecordWriter out) {
-    const std::size_t n = keys.size();
-    keys.push_back(kDone); // what the last run's end reads
-    const std::uint64_t* base = keys.data();
-    std::array<const std::uint64_t*, 4> from{}, to{}, split{};
+/// Merges up to four ordered runs of note keys, `n` keys in all, into records. The keys are cut
+/// by value into parts of about equal size, each merged on its own into its own slice of the
+/// records. A task merges two neighbouring parts, a step of each in turn, since each merge waits
+/// on its own last choice and the two overlap; one thread has one task, several threads take
+/// four tasks each in turn, so that a thread slowed by others on the machine holds up little. Any cuts give
+/// the same records (equal keys make equal records, so where parts split among equal keys does not matter);
+/// the cuts are taken from a sorted sample of the keys, so that the parts come out about equal.
+void mergeFour(const std::vector<KeyRun>& runs, std::size_t n, const KeyRecordWriter& out, unsigned threads) {
+    std::array<const std::uint64_t*, 4> from{}, to{};
+    static constexpr std::uint64_t kNoKeys[1] = {kDone};
     for (std::size_t r = 0; r < 4; ++r) {
-        from[r] = base + (r < starts.size() ? starts[r] : n);
-        to[r] = base + (r + 1 < starts.size() ? starts[r + 1] : n);
+        from[r] = r < runs.size() ? runs[r].begin : kNoKeys;
+        to[r] = r < runs.size() ? runs[r].end : kNoKeys;
     }
-    // The smallest key with half of all keys below it.
-    const auto below = [&](std::uint64_t v) {
-        std::size_t count = 0;
-        for (std::size_t r = 0; r < 4; ++r)
-            count += static_cast<std::size_t>(std::lower_bound(from[r], to[r], v) - from[r]);
-        return count;
+    threads = std::max(1u, threads);
+    const std::size_t tasks = threads == 1 ? 1 : 4 * std::size_t(threads);
+    const std::size_t parts = 2 * tasks;
+    // Some 64 samples per part, at even steps through every run.
+    std::vector<std::uint64_t> sample;
+    const std::size_t step = std::max<std::size_t>(1, n / (64 * parts));
+    sample.reserve(n / step + 4);
+    for (std::size_t r = 0; r < 4; ++r)
+        for (const std::uint64_t* p = from[r]; p < to[r]; p += std::min<std::size_t>(step, to[r] - p))
+            sample.push_back(*p);
+    std::sort(sample.begin(), sample.end());
+    // Part j starts at the first key not below its cut, in every run.
+    const auto cut = [&](std::size_t j, std::array<const std::uint64_t*, 4>& at) {
+        if (j == 0 || j == parts || sample.empty()) {
+            at = j == 0 ? from : to;
+            return j == 0 ? std::size_t(0) : n;
+        }
+        const std::uint64_t v = sample[j * sample.size() / parts];
+        std::size_t below = 0;
+        for (std::size_t r = 0; r < 4; ++r) {
+            at[r] = std::lower_bound(from[r], to[r], v);
+            below += static_cast<std::size_t>(at[r] - from[r]);
+        }
+        return below;
     };
-    std::uint64_t lo = 0, hi = kDone;
-    while (lo < hi) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (below(mid) >= n / 2)
-            hi = mid;
-        else
-            lo = mid + 1;
+    std::atomic<std::size_t> nextTask{0};
+    const auto task = [&](std::size_t t) {
+        std::array<const std::uint64_t*, 4> a{}, b{}, c{};
+        const std::size_t atA = cut(2 * t, a), atB = cut(2 * t + 1, b), atC = cut(2 * t + 2, c);
+        FourWayMerge first(a, b), second(b, c);
+        KeyRecordWriter outFirst = out, outSecond = out;
+        outFirst.p += atA * ODMIDIFile::kRecordSize;
+        outSecond.p += atB * ODMIDIFile::kRecordSize;
+        const std::size_t lower = atB - atA, upper = atC - atB;
+        const std::size_t both = std::min(lower, upper);
+        for (std::size_t i = 0; i < both; ++i) {
+            first.step(outFirst);
+            second.step(outSecond);
+        }
+        for (std::size_t i = both; i < lower; ++i)
+            first.step(outFirst);
+        for (std::size_t i = both; i < upper; ++i)
+            second.step(outSecond);
+    };
+    smf::runParts(threads, [&](std::size_t) {
+        for (std::size_t t = nextTask++; t < tasks; t = nextTask++)
+            task(t);
+    });
+}
+
+/// Merges the ordered runs of note keys into records: pair by pair down to four (the pairs of a
+/// pass side by side), then the four at once.
+void mergeKeyRuns(std::vector<KeyRun> runs, std::size_t n, const KeyRecordWriter& out, unsigned threads) {
+    std::vector<std::uint64_t> buffers[2];
+    for (int pass = 0; runs.size() > 4; ++pass) {
+        std::vector<std::uint64_t>& to = buffers[pass % 2];
+        if (to.empty()) {
+            to.resize(n + 1);
+            to[n] = kDone; // what the last run's end reads
+        }
+        std::vector<KeyRun> merged((runs.size() + 1) / 2);
+        std::vector<std::size_t> at(merged.size() + 1, 0);
+        for (std::size_t m = 0; m < merged.size(); ++m)
+            at[m + 1] = at[m] + runs[2 * m].size() + (2 * m + 1 < runs.size() ? runs[2 * m + 1].size() : 0);
+        const std::size_t parts = std::min<std::size_t>(std::max(1u, threads), merged.size());
+        smf::runParts(parts, [&](std::size_t t) {
+            for (std::size_t m = t; m < merged.size(); m += parts) {
+                const KeyRun a = runs[2 * m];
+                const KeyRun b = 2 * m + 1 < runs.size() ? runs[2 * m + 1] : KeyRun{a.end, a.end};
+                mergeTwo(a.begin, a.end, b.begin, b.end, to.data() + at[m]);
+            }
+        });
+        for (std::size_t m = 0; m < merged.size(); ++m)
+            merged[m] = {to.data() + at[m], to.data() + at[m + 1]};
+        runs = std::move(merged);
     }
-    std::size_t lower = 0;
-    for (std::size_t r = 0; r < 4; ++r) {
-        split[r] = std::lower_bound(from[r], to[r], lo);
-        lower += static_cast<std::size_t>(split[r] - from[r]);
-    }
-    FourWayMerge first(from, split), second(split, to);
-    KeyRecordWriter outFirst = out, outSecond = out;
-    outSecond.p += lower * ODMIDIFile::kRecordSize;
-    const std::size_t upper = n - lower;
-    const std::size_t both = std::min(lower, upper);
-    for (std::size_t i = 0; i < both; ++i) {
-        first.step(outFirst);
-        second.step(outSecond);
-    }
-    for (std::size_t i = both; i < lower; ++i)
-        first.step(outFirst);
-    for (std::size_t i = both; i < upper; ++i)
-        second.step(outSecond);
-    keys.pop_back();
+    mergeFour(runs, n, out, threads);
 }
 
 /// Merges the ordered runs of `keys` that start at `starts` (and end at the next or the end)
-/// pair by pair (note keys: down to four, merged at once); the last merge writes the records.
+/// pair by pair; the last merge writes the records.
 template <class K, class Writer>
 void mergeRuns(std::vector<K>& keys, std::vector<std::size_t> starts, Writer out) {
-    if constexpr (std::is_same_v<K, std::uint64_t>) {
-        if (starts.size() <= 4) return mergeFour(keys, starts, out);
-    }
     if (starts.size() > 2) {
         std::vector<K> other(keys.size());
-        while (starts.size() > (std::is_same_v<K, std::uint64_t> ? 4 : 2)) {
+        while (starts.size() > 2) {
             std::vector<std::size_t> merged;
             for (std::size_t r = 0; r < starts.size(); r += 2) {
                 const K* base = keys.data();
@@ -296,9 +346,7 @@ void mergeRuns(std::vector<K>& keys, std::vector<std::size_t> starts, Writer out
             starts = std::move(merged);
         }
     }
-    if constexpr (std::is_same_v<K, std::uint64_t>)
-        mergeFour(keys, starts, out);
-    else if (starts.size() == 2)
+    if (starts.size() == 2)
         mergeTwo(keys.data(), keys.data() + starts[1], keys.data() + starts[1], keys.data() + keys.size(),
                  out);
     else
@@ -348,17 +396,21 @@ void ODMIDIFile::parseNoteKeys(smf::NoteKeys& keys) {
         state.trackOf[ch] = static_cast<std::uint8_t>(++track);
         tracks.push_back({keys.names[ch] ? *keys.names[ch] : "Track " + std::to_string(track), 1, track});
     }
+    std::vector<KeyRun> runs;
     std::uint64_t first = ~std::uint64_t(0);
-    for (const std::size_t run : keys.runs)
-        first = std::min(first, keys.keys[run]);
+    for (const smf::NoteKeys::Run& r : keys.runs) {
+        const std::uint64_t* block = keys.blocks[r.block].data();
+        runs.push_back({block + r.begin, block + r.end});
+        first = std::min(first, block[r.begin]);
+    }
     const std::uint64_t shift =
-        keys.keys.empty() ? 0 : std::min(kMaxStartShift, keys.tempoMap.nanosAtTick(first >> 32));
+        keys.keyCount == 0 ? 0 : std::min(kMaxStartShift, keys.tempoMap.nanosAtTick(first >> 32));
     if (shift > 0) ODLogf("adjusting start times by: %f", static_cast<double>(shift) / 1e9);
     startShift_ = shift;
     state.shift = shift;
-    data_.resize(keys.keys.size() * kRecordSize);
-    mergeRuns(keys.keys, std::move(keys.runs), KeyRecordWriter{data_.data(), state});
-    numEvents_ = static_cast<std::int64_t>(keys.keys.size());
+    data_.resize(keys.keyCount * kRecordSize);
+    mergeKeyRuns(std::move(runs), keys.keyCount, KeyRecordWriter{data_.data(), state}, keys.threads);
+    numEvents_ = static_cast<std::int64_t>(keys.keyCount);
     trackArray_ = std::move(tracks);
     tracksHaveChanged_ = false;
     cachedPktList_.reset();

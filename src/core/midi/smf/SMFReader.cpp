@@ -1,14 +1,18 @@
 #include "midi/smf/SMFReader.h"
 
+#include "midi/smf/Threads.h"
+
 #include "util/FileUtil.h"
 #include "util/TextDecoding.h"
 #include "util/Unicode.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace ondrelle::smf {
 
@@ -26,31 +30,46 @@ std::uint16_t be16(const unsigned char* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
+/// A track chunk's events: [begin, end), starting `fileOffset` bytes into the file.
+struct ChunkSpan {
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+    std::size_t fileOffset = 0;
+};
+
+/// What decoding a chunk gives besides its sink's events. Chunks read side by side each have
+/// their own; they are applied in file order, so the result does not depend on the threads.
+struct ChunkLog {
+    std::vector<Diagnostic> warnings; // at most ReadResult::kMaxWarnings
+    std::vector<TempoMap::Change> tempos;
+    std::uint64_t events = 0;
+};
+
 /// Decodes track chunks one after the other and hands their channel events to `Sink`, which
 /// makes of them what its reader needs:
 ///   void begin(std::size_t chunkBytes);  a chunk of that many bytes starts
 ///   void channelEvent(std::uint64_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2);
 ///   void end(std::uint64_t tick, int source, std::optional<std::string>& name);  the chunk ended
 ///       at `tick`; `name` is its first track name
-/// Tempo events go to the tempo map; damage is reported to the result.
+/// Tempo events, damage and the count of events go to the chunk's log.
 template <class Sink> class TrackDecoder {
 public:
-    TrackDecoder(TempoMap& tempo, ReadResult& result, Sink& sink)
-        : tempo_(tempo)
-        , result_(result)
-        , sink_(sink) {}
+    explicit TrackDecoder(Sink& sink)
+        : sink_(sink) {}
 
     /// Reads one chunk's events; `source` is the chunk's number among the track chunks.
-    void parse(const unsigned char* begin, const unsigned char* end, std::size_t fileOffset, int source) {
-        p_ = begin;
-        begin_ = begin;
-        end_ = end;
-        fileOffset_ = fileOffset;
+    // Kept out of line: inside a larger function its state is kept worse.
+    [[gnu::noinline]] void parse(const ChunkSpan& chunk, int source, ChunkLog& log) {
+        p_ = chunk.begin;
+        begin_ = chunk.begin;
+        end_ = chunk.end;
+        fileOffset_ = chunk.fileOffset;
+        log_ = &log;
         damaged_ = false;
         skippedSystem_ = false;
         clippedData_ = false;
         name_.reset();
-        sink_.begin(static_cast<std::size_t>(end - begin));
+        sink_.begin(static_cast<std::size_t>(end_ - begin_));
 
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
@@ -127,10 +146,8 @@ public:
         }
         if (!ended && !damaged_) warn("track has no end-of-track event");
         sink_.end(tick, source, name_);
-        eventCount_ += events;
+        log.events = events;
     }
-
-    [[nodiscard]] std::uint64_t eventCount() const { return eventCount_; }
 
 private:
     bool readVarLen(std::uint32_t& out, const char* what) {
@@ -197,7 +214,7 @@ private:
             name_ = std::move(name);
         } else if (type == 0x51) {
             if (len >= 3)
-                tempo_.addTempo(tick, (std::uint32_t(data[0]) << 16) | (data[1] << 8) | data[2]);
+                log_->tempos.push_back({tick, (std::uint32_t(data[0]) << 16) | (data[1] << 8) | data[2]});
             else
                 warn("tempo event shorter than three bytes ignored");
         }
@@ -210,15 +227,14 @@ private:
 
     // A warning that does not end the track.
     void note(std::string message) {
-        if (result_.warnings.size() < ReadResult::kMaxWarnings)
-            result_.warnings.push_back(
+        if (log_->warnings.size() < ReadResult::kMaxWarnings)
+            log_->warnings.push_back(
                 {fileOffset_ + static_cast<std::size_t>(p_ - begin_), std::move(message)});
     }
 
-    TempoMap& tempo_;
-    ReadResult& result_;
     Sink& sink_;
     // The chunk being read.
+    ChunkLog* log_ = nullptr;
     const unsigned char* p_ = nullptr;
     const unsigned char* begin_ = nullptr;
     const unsigned char* end_ = nullptr;
@@ -227,7 +243,6 @@ private:
     bool skippedSystem_ = false; // one warning of each kind per chunk is enough
     bool clippedData_ = false;
     std::optional<std::string> name_; // its first track name
-    std::uint64_t eventCount_ = 0;
 };
 
 /// The channel-and-pitch keys whose notes started sounding in a chunk, each looked at once at
@@ -368,17 +383,36 @@ private:
     std::array<std::optional<std::string>, 16> names_;
 };
 
+/// What a `KeyWriter` gives for the chunks it read.
+struct KeyBlock {
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> keys;
+    std::vector<std::size_t> runs; // where each ascending run starts
+    std::uint16_t channels = 0;
+    std::array<std::optional<std::string>, 16> names;
+    std::uint64_t lastTick = 0;
+    bool longTrack = false; // a chunk past 2^32 ticks
+};
+
 /// The note-ons and note-offs of the chunks as keys (see `NoteKeys`), each chunk's in order.
 /// Pairs a note-off with a sounding note of its pitch as `NoteSplitter` does; which of them it
-/// ends does not matter here, only how many sound.
+/// ends does not matter here, only how many sound. `finish` sets the block's keys to those
+/// written.
 class KeyWriter {
 public:
-    explicit KeyWriter(NoteKeys& out)
-        : out_(out) {}
+    explicit KeyWriter(KeyBlock& out)
+        : out_(out) {
+        // The keys are written straight into the block's room, which the vector holds as its
+        // elements until `finish`: a key costs a store, not a vector's bookkeeping.
+        const std::size_t used = out_.keys.size();
+        out_.keys.resize(std::max(out_.keys.capacity(), used + 16));
+        point(used, used);
+    }
+
+    void finish() { out_.keys.resize(static_cast<std::size_t>(w_ - first_)); }
 
     void begin(std::size_t) {
         chunkChannels_ = 0;
-        runStart_ = out_.keys.size();
+        runBegin_ = w_;
         unsorted_ = false;
     }
 
@@ -401,19 +435,19 @@ public:
 
     void end(std::uint64_t tick, int, std::optional<std::string>& name) {
         // Keys hold 32-bit ticks; a longer track is left to `read`.
-        if (tick > 0xFFFFFFFFu) out_.needsRead = true;
+        if (tick > 0xFFFFFFFFu) out_.longTrack = true;
         out_.lastTick = std::max(out_.lastTick, tick);
         auto endSounding = [&](std::uint16_t key) {
             for (; sounding_[key] > 0; --sounding_[key])
                 emit(tick << 32 | std::uint64_t(key % 128) << 24 | std::uint64_t(key / 128) << 8);
         };
         started_.drain(endSounding);
-        if (out_.keys.size() > runStart_) {
-            if (unsorted_) std::sort(out_.keys.begin() + std::ptrdiff_t(runStart_), out_.keys.end());
+        if (w_ > runBegin_) {
+            if (unsorted_) std::sort(runBegin_, w_);
             // A chunk whose notes follow those before it continues their run (files of many
             // chunks one after the other in time).
-            if (out_.runs.empty() || out_.keys[runStart_] < out_.keys[runStart_ - 1])
-                out_.runs.push_back(runStart_);
+            if (out_.runs.empty() || runBegin_[0] < runBegin_[-1])
+                out_.runs.push_back(static_cast<std::size_t>(runBegin_ - first_));
         }
         for (int ch = 0; ch < 16; ++ch) {
             if (!(chunkChannels_ & (1u << ch)) || (out_.channels & (1u << ch))) continue;
@@ -427,34 +461,53 @@ private:
     // Ticks never fall within a chunk, so only keys of one tick can come out of order: those are
     // moved into place (a few steps at most, else the chunk is sorted at its end).
     [[gnu::always_inline]] void emit(std::uint64_t k) {
-        auto& keys = out_.keys;
-        if (keys.size() == runStart_) [[unlikely]] {
-            keys.push_back(k);
+        if (w_ == room_) [[unlikely]]
+            grow();
+        if (w_ == runBegin_) [[unlikely]] {
+            *w_++ = k;
             return;
         }
         // One step without a branch (a note-off and a note-on of one tick come either way);
         // further steps are rare.
-        const std::uint64_t last = keys.back();
+        std::uint64_t* const i = w_ - 1; // where `k` goes if it is the smaller
+        const std::uint64_t last = *i;
         const bool swap = k < last;
-        keys.back() = swap ? k : last;
-        keys.push_back(swap ? last : k);
-        const std::size_t i = keys.size() - 2;
-        const bool more = i > runStart_;
-        const std::uint64_t before = keys[more ? i - 1 : i];
+        *i = swap ? k : last;
+        *w_++ = swap ? last : k;
+        const bool more = i > runBegin_;
+        const std::uint64_t before = *(more ? i - 1 : i);
         if (unsigned(swap) & unsigned(more) & unsigned(k < before)) [[unlikely]]
             moveIntoPlace(k, i);
     }
 
-    [[gnu::noinline]] void moveIntoPlace(std::uint64_t k, std::size_t i) {
-        std::uint64_t* d = out_.keys.data();
-        for (int steps = 0; i > runStart_ && k < d[i - 1] && steps < 8; ++steps, --i)
-            d[i] = d[i - 1];
-        d[i] = k;
-        if (i > runStart_ && k < d[i - 1]) unsorted_ = true;
+    [[gnu::noinline]] void moveIntoPlace(std::uint64_t k, std::uint64_t* i) {
+        for (int steps = 0; i > runBegin_ && k < i[-1] && steps < 8; ++steps, --i)
+            *i = i[-1];
+        *i = k;
+        if (i > runBegin_ && k < i[-1]) unsorted_ = true;
     }
 
-    NoteKeys& out_;
-    std::size_t runStart_ = 0;
+    [[gnu::noinline]] void grow() {
+        const auto used = static_cast<std::size_t>(w_ - first_);
+        const auto run = static_cast<std::size_t>(runBegin_ - first_);
+        out_.keys.resize(used);
+        out_.keys.resize(2 * used + 16);
+        point(used, run);
+    }
+
+    void point(std::size_t used, std::size_t run) {
+        first_ = out_.keys.data();
+        w_ = first_ + used;
+        runBegin_ = first_ + run;
+        room_ = first_ + out_.keys.size();
+    }
+
+    KeyBlock& out_;
+    // The block's keys: written up to `w_`, room up to `room_`; this chunk's from `runBegin_`.
+    std::uint64_t* first_ = nullptr;
+    std::uint64_t* w_ = nullptr;
+    std::uint64_t* room_ = nullptr;
+    std::uint64_t* runBegin_ = nullptr;
     bool unsorted_ = false;
     std::uint16_t chunkChannels_ = 0;
     std::array<std::uint32_t, 16 * 128> sounding_{}; // notes sounding per channel and pitch
@@ -479,20 +532,48 @@ std::size_t Sequence::noteCount() const {
 
 namespace {
 
-struct ChunkFacts {
+/// The header of a standard MIDI file and where its track chunks are.
+struct FileLayout {
     int format = 0;
     std::uint16_t declaredTrackCount = 0;
-    int trackChunks = 0;
-    std::uint64_t eventCount = 0;
+    TimeDivision division;
+    std::vector<ChunkSpan> chunks;
+    /// What the walk over the chunks noticed; each goes before the warnings of the track chunk
+    /// numbered `first` (the chunk count: after them all).
+    struct Warning {
+        std::size_t before;
+        Diagnostic diagnostic;
+    };
+    std::vector<Warning> warnings;
 };
 
-// The chunks of a standard MIDI file that starts `base` bytes into the file (the offsets of
-// diagnostics count from the start of the file), their events to `sink`. False (with the error
-// in `result`) when the file cannot be read.
-template <class Sink>
-bool readChunks(std::string_view bytes, std::size_t base, ReadResult& result, TempoMap& tempo, Sink& sink,
-                ChunkFacts& facts) {
+/// The warnings of the walk and of the chunks in file order (at most `kMaxWarnings`), and the
+/// chunks' tempo changes and events in chunk order.
+void gather(FileLayout& layout, std::vector<ChunkLog>& logs, std::vector<Diagnostic>& warnings,
+            TempoMap* tempo, std::uint64_t* events) {
+    const auto add = [&](Diagnostic& d) {
+        if (warnings.size() < ReadResult::kMaxWarnings) warnings.push_back(std::move(d));
+    };
+    std::size_t w = 0;
+    for (std::size_t i = 0;; ++i) {
+        for (; w < layout.warnings.size() && layout.warnings[w].before <= i; ++w)
+            add(layout.warnings[w].diagnostic);
+        if (i >= logs.size()) break;
+        for (Diagnostic& d : logs[i].warnings)
+            add(d);
+        for (const TempoMap::Change& c : logs[i].tempos)
+            tempo->addTempo(c.tick, c.microsPerQuarter);
+        *events += logs[i].events;
+    }
+}
+
+// The header and the chunks of a standard MIDI file that starts `base` bytes into the file (the
+// offsets of diagnostics count from the start of the file). False (with the error and the
+// warnings so far in `result`) when the file cannot be read.
+bool walkChunks(std::string_view bytes, std::size_t base, FileLayout& layout, ReadResult& result) {
     const auto failed = [&](std::string error, std::size_t offset) {
+        std::vector<ChunkLog> none;
+        gather(layout, none, result.warnings, nullptr, nullptr);
         result = fail(std::move(result), std::move(error), offset);
         return false;
     };
@@ -503,26 +584,22 @@ bool readChunks(std::string_view bytes, std::size_t base, ReadResult& result, Te
     if (headerLen < 6) return failed("header chunk too short", base + 4);
     if (headerLen > size - 8) return failed("header chunk longer than the file", base + 4);
 
-    facts.format = be16(data + 8);
-    facts.declaredTrackCount = be16(data + 10);
-    if (facts.format > 2) {
+    layout.format = be16(data + 8);
+    layout.declaredTrackCount = be16(data + 10);
+    if (layout.format > 2) {
         // Read as format 1 when its tracks read; without any track it is an error below.
-        result.warnings.push_back(
-            {base + 8, "unknown format " + std::to_string(facts.format) + " read as format 1"});
-        facts.format = 1;
+        layout.warnings.push_back(
+            {0, {base + 8, "unknown format " + std::to_string(layout.format) + " read as format 1"}});
+        layout.format = 1;
     }
-    TimeDivision division;
-    if (!TimeDivision::fromHeader(be16(data + 12), division))
+    if (!TimeDivision::fromHeader(be16(data + 12), layout.division))
         return failed("invalid time division", base + 12);
-    tempo = TempoMap(division);
 
-    TrackDecoder<Sink> decoder(tempo, result, sink);
-    int chunks = 0;
     std::size_t pos = 8 + static_cast<std::size_t>(headerLen);
     while (pos < size) {
         if (size - pos < 8) {
-            if (result.warnings.size() < ReadResult::kMaxWarnings)
-                result.warnings.push_back({base + pos, "trailing bytes after the last chunk ignored"});
+            layout.warnings.push_back(
+                {layout.chunks.size(), {base + pos, "trailing bytes after the last chunk ignored"}});
             break;
         }
         const std::uint32_t len = be32(data + pos + 4);
@@ -531,18 +608,47 @@ bool readChunks(std::string_view bytes, std::size_t base, ReadResult& result, Te
         std::size_t bodyEnd = body + len;
         if (len > size - body) {
             // Truncated files are common; the chunk is read as far as the file goes.
-            if (result.warnings.size() < ReadResult::kMaxWarnings)
-                result.warnings.push_back({base + pos + 4, "chunk length past the end of the file"});
+            layout.warnings.push_back(
+                {layout.chunks.size(), {base + pos + 4, "chunk length past the end of the file"}});
             bodyEnd = size;
         }
-        if (isTrack) decoder.parse(data + body, data + bodyEnd, base + body, chunks++);
+        if (isTrack) layout.chunks.push_back({data + body, data + bodyEnd, base + body});
         pos = bodyEnd;
     }
-    if (chunks == 0) return failed("no track chunk", base + pos);
-    facts.trackChunks = chunks;
-    facts.eventCount = decoder.eventCount();
-    tempo.finish();
+    if (layout.chunks.empty()) return failed("no track chunk", base + pos);
     return true;
+}
+
+/// Decodes the chunks [first, last) into `sink`, each with its log.
+template <class Sink>
+void decodeChunks(const FileLayout& layout, std::size_t first, std::size_t last, std::vector<ChunkLog>& logs,
+                  Sink& sink) {
+    TrackDecoder<Sink> decoder(sink);
+    for (std::size_t i = first; i < last; ++i)
+        decoder.parse(layout.chunks[i], static_cast<int>(i), logs[i]);
+}
+
+/// Splits the chunks into at most `parts` groups of neighbours with about equal bytes: group g
+/// is the chunks [bounds[g], bounds[g + 1]). A chunk goes to the part its middle byte falls in.
+std::vector<std::size_t> groupChunks(const std::vector<ChunkSpan>& chunks, unsigned parts) {
+    std::vector<std::size_t> bounds{0};
+    std::size_t total = 0;
+    for (const ChunkSpan& c : chunks)
+        total += static_cast<std::size_t>(c.end - c.begin);
+    if (parts > 1 && total > 0) {
+        std::size_t before = 0, group = 0;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            const auto bytes = static_cast<std::size_t>(chunks[i].end - chunks[i].begin);
+            const std::size_t g = std::min<std::size_t>(parts - 1, (before + bytes / 2) * parts / total);
+            if (g > group && i > 0) {
+                bounds.push_back(i);
+                group = g;
+            }
+            before += bytes;
+        }
+    }
+    bounds.push_back(chunks.size());
+    return bounds;
 }
 
 // The standard MIDI file inside the bytes (a RIFF MIDI file carries one in its "data" chunk) and
@@ -577,15 +683,18 @@ bool locateSMF(std::string_view& bytes, std::size_t& base, ReadResult& result) {
 ReadResult read(std::string_view bytes) {
     ReadResult result;
     std::size_t base = 0;
-    if (!locateSMF(bytes, base, result)) return result;
+    FileLayout layout;
+    if (!locateSMF(bytes, base, result) || !walkChunks(bytes, base, layout, result)) return result;
     Sequence seq;
+    seq.format = layout.format;
+    seq.declaredTrackCount = layout.declaredTrackCount;
+    seq.trackChunks = static_cast<int>(layout.chunks.size());
+    seq.tempoMap = TempoMap(layout.division);
     NoteSplitter splitter;
-    ChunkFacts facts;
-    if (!readChunks(bytes, base, result, seq.tempoMap, splitter, facts)) return result;
-    seq.format = facts.format;
-    seq.declaredTrackCount = facts.declaredTrackCount;
-    seq.trackChunks = facts.trackChunks;
-    seq.eventCount = facts.eventCount;
+    std::vector<ChunkLog> logs(layout.chunks.size());
+    decodeChunks(layout, 0, layout.chunks.size(), logs, splitter);
+    gather(layout, logs, result.warnings, &seq.tempoMap, &seq.eventCount);
+    seq.tempoMap.finish();
     splitter.finish(seq);
     result.sequence = std::move(seq);
     return result;
@@ -595,24 +704,79 @@ bool readNoteKeys(std::string_view bytes, NoteKeys& out, std::string& error) {
     out = NoteKeys{};
     ReadResult result;
     std::size_t base = 0;
-    ChunkFacts facts;
-    KeyWriter writer(out);
-    if (locateSMF(bytes, base, result)) {
-        // A key comes of a note event of three bytes or more, or ends a note at the end of its
-        // chunk; the latter are few.
-        out.keys.reserve(bytes.size() / 3 + 16);
-        if (readChunks(bytes, base, result, out.tempoMap, writer, facts)) {
-            // Keys hold times only while a tick lasts a nanosecond or more and nothing is late
-            // enough to saturate; other files are left to `read`.
-            if (!out.tempoMap.ticksLastANanosecond() ||
-                out.tempoMap.nanosAtTick(out.lastTick) == std::numeric_limits<std::uint64_t>::max())
-                out.needsRead = true;
-            return true;
-        }
+    FileLayout layout;
+    if (!locateSMF(bytes, base, result) || !walkChunks(bytes, base, layout, result)) {
+        error = result.error;
+        return false;
     }
-    error = result.error;
-    out = NoteKeys{};
-    return false;
+    out.threads = readingThreadsFor(bytes.size());
+    // Groups of neighbouring chunks read side by side, each into a block of its own.
+    const std::vector<std::size_t> groups = groupChunks(layout.chunks, out.threads);
+    std::vector<KeyBlock> blocks(groups.size() - 1);
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+        // A key comes of a note event of three bytes or more, or ends a note at the end of its
+        // chunk; the latter are few. Reserved here, so that the memory comes from this thread.
+        std::size_t room = 1;
+        for (std::size_t i = groups[g]; i < groups[g + 1]; ++i)
+            room += static_cast<std::size_t>(layout.chunks[i].end - layout.chunks[i].begin) / 3 + 16;
+        blocks[g].keys.reserve(room);
+    }
+    std::vector<ChunkLog> logs(layout.chunks.size());
+    runParts(blocks.size(), [&](std::size_t g) {
+        KeyWriter writer(blocks[g]);
+        decodeChunks(layout, groups[g], groups[g + 1], logs, writer);
+        writer.finish();
+        blocks[g].keys.push_back(NoteKeys::kEnd);
+    });
+    out.tempoMap = TempoMap(layout.division);
+    std::uint64_t events = 0;
+    gather(layout, logs, out.warnings, &out.tempoMap, &events);
+    out.tempoMap.finish();
+    for (std::size_t g = 0; g < blocks.size(); ++g) {
+        KeyBlock& b = blocks[g];
+        const std::size_t count = b.keys.size() - 1;
+        for (std::size_t r = 0; r < b.runs.size(); ++r)
+            out.runs.push_back({g, b.runs[r], r + 1 < b.runs.size() ? b.runs[r + 1] : count});
+        out.keyCount += count;
+        for (int ch = 0; ch < 16; ++ch) {
+            // The first chunk with notes on a channel names the channel's track.
+            if (!(b.channels & (1u << ch)) || (out.channels & (1u << ch))) continue;
+            out.channels |= std::uint16_t(1u << ch);
+            out.names[ch] = std::move(b.names[ch]);
+        }
+        out.lastTick = std::max(out.lastTick, b.lastTick);
+        out.needsRead = out.needsRead || b.longTrack;
+        out.blocks.push_back(std::move(b.keys));
+    }
+    // Keys hold times only while a tick lasts a nanosecond or more and nothing is late enough to
+    // saturate; other files are left to `read`.
+    if (!out.tempoMap.ticksLastANanosecond() ||
+        out.tempoMap.nanosAtTick(out.lastTick) == std::numeric_limits<std::uint64_t>::max())
+        out.needsRead = true;
+    return true;
+}
+
+namespace {
+std::atomic<unsigned> gThreads{0};
+std::atomic<std::size_t> gMinBytes{ReadingThreads::kDefaultMinBytes};
+} // namespace
+
+void setReadingThreads(ReadingThreads threads) {
+    gThreads = threads.threads;
+    gMinBytes = threads.minBytes;
+}
+
+ReadingThreads readingThreads() {
+    return {gThreads.load(), gMinBytes.load()};
+}
+
+unsigned readingThreadsFor(std::size_t bytes) {
+    const unsigned limit =
+        std::max(1u, gThreads.load() != 0 ? gThreads.load() : std::thread::hardware_concurrency());
+    const std::size_t min = gMinBytes.load();
+    if (bytes < min) return 1;
+    const std::size_t wanted = min == 0 ? limit : 4 + (bytes - min) / (4 * min);
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, limit));
 }
 
 std::optional<std::string> fileBytes(const std::filesystem::path& path, std::string& error) {

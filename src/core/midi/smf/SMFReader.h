@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ondrelle::smf {
@@ -75,25 +78,53 @@ struct ReadResult {
 /// size of the bytes.
 [[nodiscard]] ReadResult read(std::string_view bytes);
 
+/// An allocator whose vectors leave new elements of trivial types unset when they grow by
+/// `resize`, so that room about to be written costs no zeroing first.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 /// The notes of a file as the audition records need them: every note-on and note-off as a key
 /// `tick << 32 | note << 24 | velocity << 16 | channel << 8` (velocity 0 for a note-off), so
 /// that ascending keys are in time order, then note, velocity and channel. Read as `read` reads:
-/// the same notes, ended where `read` ends them, and the same errors.
+/// the same notes, ended where `read` ends them, the same tempo map, warnings and errors.
 struct NoteKeys {
+    /// No key has its low byte set: this value follows the last key of every block.
+    static constexpr std::uint64_t kEnd = ~std::uint64_t(0);
+
     TempoMap tempoMap;
-    std::vector<std::uint64_t> keys;
-    std::vector<std::size_t>
-        runs;                   ///< where each ascending run starts (a chunk, or chunks that follow in time)
-    std::uint16_t channels = 0; ///< the channels with notes, a bit each
+    /// The keys, in blocks of whole chunks in file order (a block per thread that read them),
+    /// each block followed by `kEnd`.
+    std::vector<std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>> blocks;
+    /// An ascending run of keys: a chunk's, or those of chunks of one block that follow in time.
+    struct Run {
+        std::size_t block = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<Run> runs;                            ///< in file order
+    std::size_t keyCount = 0;                         ///< in all blocks
+    std::uint16_t channels = 0;                       ///< the channels with notes, a bit each
     std::array<std::optional<std::string>, 16> names; ///< each channel's track name, as `read` names it
     std::uint64_t lastTick = 0;                       ///< the last chunk end
     /// The keys cannot hold this file (a track past 2^32 ticks, a tick shorter than a
     /// nanosecond, times that saturate): `read` must be used.
     bool needsRead = false;
+    std::vector<Diagnostic> warnings; ///< as `read` gives them
+    unsigned threads = 1;             ///< the threads that read the file (`readingThreadsFor`)
 };
 
 /// Reads the bytes into note keys; false (with `error` as `read` gives it) when the file cannot
-/// be read. Time and memory grow linearly with the size of the bytes.
+/// be read. Time and memory grow linearly with the size of the bytes. Large files are read by
+/// several threads (see `ReadingThreads`), which all have ended when it returns.
 [[nodiscard]] bool readNoteKeys(std::string_view bytes, NoteKeys& out, std::string& error);
 
 /// Files larger than this are refused without being read (audition tunes are small).
