@@ -771,12 +771,10 @@ ReadingThreads readingThreads() {
 }
 
 unsigned readingThreadsFor(std::size_t bytes) {
-    const unsigned limit =
-        std::max(1u, gThreads.load() != 0 ? gThreads.load() : std::thread::hardware_concurrency());
-    const std::size_t min = gMinBytes.load();
-    if (bytes < min) return 1;
-    const std::size_t wanted = min == 0 ? limit : 4 + (bytes - min) / (4 * min);
-    return static_cast<unsigned>(std::min<std::size_t>(wanted, limit));
+    const unsigned set = gThreads.load();
+    const unsigned limit = std::max(
+        1u, set != 0 ? set : std::min(ReadingThreads::kDefaultThreads, std::thread::hardware_concurrency()));
+    return bytes < gMinBytes.load() ? 1 : limit;
 }
 
 std::optional<std::string> fileBytes(const std::filesystem::path& path, std::string& error) {

@@ -12,18 +12,20 @@ namespace ondrelle::smf {
 struct ReadingThreads {
     /// Files below this many bytes are read by the calling thread alone: starting threads costs
     /// more than they save there.
-    static constexpr std::size_t kDefaultMinBytes = 256 * 1024;
+    static constexpr std::size_t kDefaultMinBytes = 1024 * 1024;
+    /// Four threads read a large tune as fast as more do: most of its time goes to a few note
+    /// tracks and to the merge, and every further thread adds work of its own.
+    static constexpr unsigned kDefaultThreads = 4;
 
-    unsigned threads = 0; ///< at most this many threads, the calling one included; 0: one per core
+    unsigned threads = 0; ///< at most this many threads, the calling one included; 0: `kDefaultThreads`,
+                          ///< or one per core when there are fewer
     std::size_t minBytes = kDefaultMinBytes; ///< 0: every file is read with `threads`
 };
 
 /// Sets the threads every later reading may use (process-wide; tests and measurements use it).
 void setReadingThreads(ReadingThreads threads);
 [[nodiscard]] ReadingThreads readingThreads();
-/// The threads for reading a file of `bytes` bytes, at most the limit: one below `minBytes`, else
-/// four (fewer do not make up for the time it takes them to start), and one more for every
-/// further 4 x `minBytes`.
+/// The threads for reading a file of `bytes` bytes: one below `minBytes`, else the limit.
 [[nodiscard]] unsigned readingThreadsFor(std::size_t bytes);
 
 /// Calls `f(0)` ... `f(n - 1)`, `f(0)` on the calling thread and each other on a thread of its
