@@ -324,7 +324,7 @@ struct ModelUndoStates {
         void swap() override {
             ODPatchListPtr now = synth_.patchListNamed(name_);
             if (list_) {
-                synth_.patchLists_.insert_or_assign(name_, list_);
+                synth_.patchLists_.assign(name_, list_);
                 list_->setRegistry(&synth_);
             } else {
                 synth_.patchLists_.erase(name_);

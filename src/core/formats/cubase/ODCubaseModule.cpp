@@ -56,7 +56,8 @@ class CubaseReader {
 public:
     explicit CubaseReader(ODSynth& synth)
         : synth_(synth)
-        , freeNames_(formats::freePatchListNames(synth)) {}
+        // Every name given out is registered at once (readGroup makes its bank with it).
+        , freeNames_(formats::freePatchListNames(synth, formats::UniqueNames::Given::SeenElsewhere)) {}
 
     void readLine(std::string_view line) {
         switch (kindOfLine(line)) {
@@ -137,7 +138,7 @@ private:
         if (ODCubaseModule::matchPattern(line, "[g%d]", n) < 1) return;
         ensureChannelSet();
         std::string name = ODCubaseModule::lineName(line);
-        if (synth_.patchListNamed(name)) {
+        if (synth_.patchListExists(name)) {
             auto mode = synth_.currentMode();
             // A third group of one name would share the second's registry entry and lose a list.
             name = freeNames_.take((mode ? mode->name() : std::string()) + ": " + name);
