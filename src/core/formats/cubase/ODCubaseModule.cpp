@@ -255,13 +255,16 @@ std::string ODCubaseModule::lineName(std::string_view line) {
 bool ODCubaseModule::readTextForSynth(std::string_view text, ODSynth& synth) {
     // A script has at least three lines (two breaks); lines are read where they stand.
     const bool lf = text.find('\n') != std::string_view::npos;
-    if (std::count(text.begin(), text.end(), lf ? '\n' : '\r') < 2) return false;
+    const char lineBreak = lf ? '\n' : '\r';
+    if (const auto first = text.find(lineBreak);
+        first == std::string_view::npos || text.find(lineBreak, first + 1) == std::string_view::npos)
+        return false;
     // While reading, banks arriving in the last channel set are appended to the list of all
     // banks instead of rebuilding it per group.
     const bool wasReading = synth.reading();
     synth.setReading(true);
     CubaseReader reader(synth);
-    forEachLine(text, [&reader](std::string_view line) { reader.readLine(line); });
+    forEachLine(text, lf, [&reader](std::string_view line) { reader.readLine(line); });
     reader.finish();
     synth.setReading(wasReading);
     return true;
