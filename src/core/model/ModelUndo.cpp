@@ -330,9 +330,7 @@ struct ModelUndoStates {
                 synth_.patchLists_.erase(name_);
             }
             // The list taken out forgets the registry unless another entry still holds it.
-            if (now && now != list_ && now->registry() == &synth_ &&
-                std::none_of(synth_.patchLists_.begin(), synth_.patchLists_.end(),
-                             [&](const auto& entry) { return entry.second == now; }))
+            if (now && now != list_ && now->registry() == &synth_ && !synth_.patchLists_.holds(now))
                 now->setRegistry(nullptr);
             list_ = std::move(now);
         }

@@ -154,8 +154,9 @@ ODSynth::~ODSynth() {
         set->setSynth(nullptr);
     for (const auto& bank : allBanks_)
         bank->setSynth(nullptr);
-    for (const auto& [name, list] : patchLists_)
+    patchLists_.forEachUnordered([this](const std::string&, const ODPatchListPtr& list) {
         if (list->registry() == this) list->setRegistry(nullptr);
+    });
     for (const auto& list : noteLists_)
         list->setSynth(nullptr);
     modes_.clear();

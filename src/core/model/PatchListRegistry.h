@@ -84,6 +84,18 @@ public:
     [[nodiscard]] ODPatchListPtr* find(std::string_view name) {
         return const_cast<ODPatchListPtr*>(std::as_const(*this).find(name));
     }
+    /// Whether some entry holds the list (a walk in no particular order, which makes no order).
+    [[nodiscard]] bool holds(const ODPatchListPtr& list) const {
+        for (const Slot& slot : slots_)
+            if (slot.entry && slot.entry->second == list) return true;
+        return false;
+    }
+    /// Calls `fn(name, list)` for every entry in no particular order (for walks that need none,
+    /// such as letting go of every list).
+    template <class F> void forEachUnordered(F&& fn) const {
+        for (const Slot& slot : slots_)
+            if (slot.entry) fn(slot.entry->first, slot.entry->second);
+    }
     /// Registers the list under the name when no entry has it; false (nothing changed) otherwise.
     bool insert(const std::string& name, const ODPatchListPtr& list);
     /// The entry of the name holds the list from now on, made when there was none.
