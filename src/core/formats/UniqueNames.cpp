@@ -10,8 +10,10 @@ bool UniqueNames::taken(const std::string& name) const {
 
 std::string UniqueNames::take(const std::string& name) {
     std::string candidate = name;
-    if (taken(candidate)) {
-        int& n = next_.try_emplace(name, 2).first->second;
+    // A name numbered before was taken then; left to `takenElsewhere`, it still is.
+    const auto numbered = remember_ ? next_.end() : next_.find(name);
+    if (numbered != next_.end() || taken(candidate)) {
+        int& n = numbered != next_.end() ? numbered->second : next_.try_emplace(name, 2).first->second;
         // One buffer for every number tried: the name, a blank, then the number in place.
         candidate += ' ';
         const std::size_t stem = candidate.size();

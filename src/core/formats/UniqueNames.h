@@ -19,8 +19,9 @@ class UniqueNames {
 public:
     using Taken = std::function<bool(const std::string&)>;
     /// Whether this object remembers the names it gave out, or leaves that to `takenElsewhere`
-    /// (for a caller that makes each name taken there before it asks for the next, as a reader
-    /// that registers every list under the name it was given).
+    /// (for a caller that makes each name taken there before it asks for the next, and where a
+    /// name once taken stays taken: a reader that registers every list under the name it was
+    /// given and removes none).
     enum class Given { Remembered, SeenElsewhere };
     UniqueNames() = default;
     explicit UniqueNames(Taken takenElsewhere, Given given = Given::Remembered)
