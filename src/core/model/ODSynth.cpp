@@ -161,11 +161,9 @@ ODSynth::~ODSynth() {
         list->setSynth(nullptr);
     modes_.clear();
     channelSets_.clear();
-    // The registry lets go first, so each list goes with its bank, in the order the banks were
-    // made: the patches' blocks are then given back in the order they were taken, and the next
-    // device read takes them in address order again instead of scattered.
-    patchLists_.clear();
+    // The banks go first, so the lists go with the registry, in the order they came in.
     allBanks_.clear();
+    patchLists_.clear();
     tempPatchLists_.clear();
     noteLists_.clear();
     controllerLists_.clear();

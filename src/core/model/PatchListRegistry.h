@@ -2,6 +2,7 @@
 #include "model/ModelTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -87,14 +88,14 @@ public:
     /// Whether some entry holds the list (a walk in no particular order, which makes no order).
     [[nodiscard]] bool holds(const ODPatchListPtr& list) const {
         for (const Slot& slot : slots_)
-            if (slot.entry && slot.entry->second == list) return true;
+            if (slot.node && slot.node->entry.second == list) return true;
         return false;
     }
     /// Calls `fn(name, list)` for every entry in no particular order (for walks that need none,
     /// such as letting go of every list).
     template <class F> void forEachUnordered(F&& fn) const {
         for (const Slot& slot : slots_)
-            if (slot.entry) fn(slot.entry->first, slot.entry->second);
+            if (slot.node) fn(slot.node->entry.first, slot.node->entry.second);
     }
     /// Registers the list under the name when no entry has it; false (nothing changed) otherwise.
     bool insert(const std::string& name, const ODPatchListPtr& list);
@@ -108,9 +109,14 @@ private:
     // Open addressing over a power-of-two table of slots, each the hash of its entry's name
     // and the entry: a name that is not there is usually told by one look at the slots, and an
     // entry is visited only when its whole hash matches.
+    /// An entry as it is kept, with the place it came in at.
+    struct Node {
+        value_type entry;
+        std::uint64_t added;
+    };
     struct Slot {
         std::size_t hash = 0;
-        value_type* entry = nullptr;
+        Node* node = nullptr;
     };
     [[nodiscard]] static std::size_t hashOf(std::string_view name) {
         return std::hash<std::string_view>{}(name);
@@ -123,6 +129,7 @@ private:
 
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
+    std::uint64_t added_ = 0;
     mutable std::vector<const value_type*> ordered_;
     mutable bool orderedValid_ = true;
 };
