@@ -168,6 +168,26 @@ TEST_F(CubaseTest, RepeatedGroupNamesGetTheModeNameAndThenANumber) {
         EXPECT_EQ(synth->patchListNamed(b->name()), b->patchList());
 }
 
+TEST_F(CubaseTest, BanksReadIntoManyModesAreListedAsARebuildWouldListThem) {
+    // Each mode line starts a set of its own; a group before any patch, an empty group and a
+    // set on one channel of the current mode are among them.
+    ASSERT_TRUE(
+        ODCubaseModule::readTextForSynth("[mode] A\n[g1] A1\n[p2,0,0,0] a\n[g1] A2\n[p2,1,0,0] b\n"
+                                         "[mode 10] Kits\n[g1] K\n[p2,0,120,0] k\n[mode] B\n[g1] Empty\n"
+                                         "[g1] B1\n[p2,0,0,0] c\n[mode] C\n[p2,0,0,0] d\n",
+                                         *synth));
+    std::vector<std::pair<std::string, IndexRange>> asRead;
+    for (const auto& set : synth->channelSets())
+        asRead.emplace_back(set->name(), set->range());
+    const ODBankArray banksAsRead = synth->allBanks();
+    synth->updateAllBanks();
+    EXPECT_EQ(banksAsRead, synth->allBanks());
+    ASSERT_EQ(asRead.size(), synth->countOfChannelSets());
+    for (std::size_t i = 0; i < asRead.size(); ++i)
+        EXPECT_EQ(asRead[i].second, synth->channelSets()[i]->range()) << asRead[i].first;
+    EXPECT_EQ(synth->countOfAllBanks(), 6u);
+}
+
 TEST_F(CubaseTest, KeyLinesBelongToThePatchBeforeThem) {
     // Keys before the first patch of a bank go to that patch; the others to the patch before them.
     ASSERT_TRUE(ODCubaseModule::readTextForSynth(

@@ -133,6 +133,21 @@ TEST(SequencerMapping, CountsAndUniqueNames) {
     EXPECT_EQ(names.take("Pad"), "Pad");
     EXPECT_EQ(names.take("Pad"), "Pad 2");
     EXPECT_EQ(names.take("Pad 2"), "Pad 2 2");
+
+    // Names left to the device: free there means free, whatever was given out; a name numbered
+    // once goes on from its number.
+    std::set<std::string> registered{"Kit"};
+    formats::UniqueNames seen([&](const std::string& n) { return registered.count(n) != 0; },
+                              formats::UniqueNames::Given::SeenElsewhere);
+    EXPECT_EQ(seen.take("Pad"), "Pad");
+    EXPECT_EQ(seen.take("Pad"), "Pad"); // not registered in between
+    for (const char* expected : {"Kit 2", "Kit 3"}) {
+        const std::string name = seen.take("Kit");
+        EXPECT_EQ(name, expected);
+        registered.insert(name);
+    }
+    registered.insert("Kit 4");
+    EXPECT_EQ(seen.take("Kit"), "Kit 5");
 }
 
 TEST_F(SequencerFormatsTest, InsReadsListsInheritanceWildcardsAndInstruments) {

@@ -3,6 +3,8 @@
 #include "ModelTestSupport.h"
 
 #include <functional>
+#include <map>
+#include <random>
 
 namespace ondrelle::test {
 namespace {
@@ -208,6 +210,61 @@ TEST_F(RegistryTest, ABankThatTookAnotherListNoLongerGetsTheOldListsBankSelect) 
     EXPECT_EQ(pianos->bankSelect(), ODBankSelect(0, 0));
     EXPECT_EQ(strings->bankSelect(), ODBankSelect(0, 7));
     EXPECT_EQ(strings->patchList()->bankOwner(), strings);
+}
+
+// The registry on its own, against an ordered map doing the same: many similar names, so runs
+// of neighbouring slots form, wrap around the table and are mended after removals; lookups of
+// names never registered; replaced entries; a walk after every change.
+TEST(PatchListRegistryTable, FindsWalksAndRemovesAsAnOrderedMapWould) {
+    PatchListRegistry registry;
+    std::map<std::string, ODPatchListPtr> expected;
+    std::mt19937 rng(11);
+    const auto nameOf = [](unsigned n) {
+        return "Mode " + std::to_string(n % 7) + ": Group " + std::to_string(n);
+    };
+    const auto check = [&] {
+        ASSERT_EQ(registry.size(), expected.size());
+        auto it = registry.begin();
+        for (const auto& [name, list] : expected) {
+            ASSERT_NE(it, registry.end());
+            EXPECT_EQ(it->first, name);
+            EXPECT_EQ(it->second, list);
+            ++it;
+        }
+        EXPECT_EQ(it, registry.end());
+        for (unsigned n = 0; n < 400; ++n) {
+            const auto found = expected.find(nameOf(n));
+            const ODPatchListPtr* entry = registry.find(nameOf(n));
+            ASSERT_EQ(entry != nullptr, found != expected.end()) << nameOf(n);
+            if (entry) EXPECT_EQ(*entry, found->second);
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = nameOf(unsigned(rng() % 300));
+        switch (rng() % 4) {
+        case 0:
+        case 1: {
+            auto list = ODPatchList::create();
+            EXPECT_EQ(registry.insert(name, list), expected.emplace(name, list).second);
+            break;
+        }
+        case 2: {
+            auto list = ODPatchList::create();
+            registry.assign(name, list);
+            expected[name] = list;
+            break;
+        }
+        default:
+            EXPECT_EQ(registry.erase(name), expected.erase(name) == 1);
+        }
+        if (step % 97 == 0) check();
+    }
+    check();
+    registry.clear();
+    expected.clear();
+    check();
+    EXPECT_TRUE(registry.insert("Again", ODPatchList::create()));
+    EXPECT_NE(registry.find("Again"), nullptr);
 }
 
 } // namespace

@@ -324,15 +324,13 @@ struct ModelUndoStates {
         void swap() override {
             ODPatchListPtr now = synth_.patchListNamed(name_);
             if (list_) {
-                synth_.patchLists_.insert_or_assign(name_, list_);
+                synth_.patchLists_.assign(name_, list_);
                 list_->setRegistry(&synth_);
             } else {
                 synth_.patchLists_.erase(name_);
             }
             // The list taken out forgets the registry unless another entry still holds it.
-            if (now && now != list_ && now->registry() == &synth_ &&
-                std::none_of(synth_.patchLists_.begin(), synth_.patchLists_.end(),
-                             [&](const auto& entry) { return entry.second == now; }))
+            if (now && now != list_ && now->registry() == &synth_ && !synth_.patchLists_.holds(now))
                 now->setRegistry(nullptr);
             list_ = std::move(now);
         }

@@ -79,6 +79,7 @@ void ODNoteList::removeNote(const std::shared_ptr<Note>& note) {
 
 void ODNoteList::setNotes(const std::vector<std::shared_ptr<Note>>& notes) {
     recordUndo(*this);
+    if (notes_.empty()) notes_.reserve(notes.size());
     for (const auto& n : notes)
         if (n) {
             notes_.push_back(n);

@@ -154,12 +154,14 @@ ODSynth::~ODSynth() {
         set->setSynth(nullptr);
     for (const auto& bank : allBanks_)
         bank->setSynth(nullptr);
-    for (const auto& [name, list] : patchLists_)
+    patchLists_.forEachUnordered([this](const std::string&, const ODPatchListPtr& list) {
         if (list->registry() == this) list->setRegistry(nullptr);
+    });
     for (const auto& list : noteLists_)
         list->setSynth(nullptr);
     modes_.clear();
     channelSets_.clear();
+    // The banks go first, so the lists go with the registry, in the order they came in.
     allBanks_.clear();
     patchLists_.clear();
     tempPatchLists_.clear();
@@ -344,8 +346,16 @@ void ODSynth::addPatchBank(const ODBankPtr& bank) {
         return;
     }
     // While a file is read, banks arrive in the last set: appending keeps adding linear where a
-    // rebuild per bank would make reading quadratic.
-    const IndexRange r = set->range();
+    // rebuild per bank would make reading quadratic. A last set still empty (one just made for a
+    // new mode) starts where the set before it ends.
+    IndexRange r = set->range();
+    if (reading_ && set == channelSets_.back() && set->banks().empty()) {
+        const ODChannelSet* before =
+            channelSets_.size() > 1 ? channelSets_[channelSets_.size() - 2].get() : nullptr;
+        const IndexRange b = before ? before->range() : IndexRange{};
+        if ((!before || b.length == before->banks().size()) && b.location + b.length == allBanks_.size())
+            r = {std::uint32_t(allBanks_.size()), 0};
+    }
     const bool appends = reading_ && set == channelSets_.back() &&
                          r.location + r.length == allBanks_.size() && r.length == set->banks().size();
     set->addBank(bank);
@@ -582,38 +592,38 @@ std::vector<std::string> ODSynth::patchListNames() const {
 }
 
 ODPatchListPtr ODSynth::patchListNamed(std::string_view name) const {
-    auto it = patchLists_.find(name);
-    return it == patchLists_.end() ? nullptr : it->second;
+    const ODPatchListPtr* entry = patchLists_.find(name);
+    return entry ? *entry : nullptr;
 }
 
 std::string ODSynth::freePatchListName(const std::string& base) const {
-    if (!patchListNamed(base)) return base;
+    if (!patchListExists(base)) return base;
     for (int n = 2;; ++n)
-        if (std::string candidate = base + " " + std::to_string(n); !patchListNamed(candidate))
+        if (std::string candidate = base + " " + std::to_string(n); !patchListExists(candidate))
             return candidate;
 }
 
 void ODSynth::addPatchList(const ODPatchListPtr& list) {
     if (!list) return;
-    auto it = patchLists_.find(list->name());
-    if (it != patchLists_.end() && it->second != list) {
-        if (reading_ && it->second->isOrphan()) {
+    ODPatchListPtr* entry = patchLists_.find(list->name());
+    if (entry && *entry != list) {
+        if (reading_ && (*entry)->isOrphan()) {
             // A MIDNAM file that lists a name twice means the later list (banks are bound to
             // their lists after the read, so no bank holds the earlier one yet).
             ModelUndo::touchRegistryEntry(*this, list->name());
-            if (it->second->registry() == this) it->second->setRegistry(nullptr);
-            it->second = list;
+            if ((*entry)->registry() == this) (*entry)->setRegistry(nullptr);
+            *entry = list;
             list->setRegistry(this);
         } else {
             // Another bank's list has the name: this one takes a free name, neither is lost.
             list->takeName(freePatchListName(list->name()));
             ModelUndo::touchRegistryEntry(*this, list->name());
-            patchLists_.emplace(list->name(), list);
+            patchLists_.insert(list->name(), list);
             list->setRegistry(this);
         }
-    } else if (it == patchLists_.end()) {
+    } else if (!entry) {
         ModelUndo::touchRegistryEntry(*this, list->name());
-        patchLists_.emplace(list->name(), list);
+        patchLists_.insert(list->name(), list);
         list->setRegistry(this);
     }
     if (!startingUp_) post(notifications::patchlistUpdate, this);
@@ -621,26 +631,25 @@ void ODSynth::addPatchList(const ODPatchListPtr& list) {
 
 void ODSynth::renamePatchList(const std::optional<std::string>& oldName, const std::string& newName) {
     if (!oldName || *oldName == newName) return;
-    auto it = patchLists_.find(*oldName);
-    if (it == patchLists_.end()) return;
-    ODPatchListPtr list = it->second;
+    const ODPatchListPtr* entry = patchLists_.find(*oldName);
+    if (!entry) return;
+    ODPatchListPtr list = *entry;
     // A shared list keeps its name, and so its entry: the key is always the list's name.
     if (list->isShared()) return;
     ModelUndo::touchRegistryEntry(*this, *oldName);
-    patchLists_.erase(it);
+    patchLists_.erase(*oldName);
     const std::string freeName = freePatchListName(newName);
     ModelUndo::touchRegistryEntry(*this, freeName);
     list->setName(freeName);
-    patchLists_.emplace(list->name(), list);
+    patchLists_.insert(list->name(), list);
     if (!startingUp_) post(notifications::patchlistUpdate, this);
 }
 
 void ODSynth::deletePatchNameList(const std::string& name) {
-    auto it = patchLists_.find(name);
-    if (it != patchLists_.end()) {
+    if (const ODPatchListPtr* entry = patchLists_.find(name)) {
         ModelUndo::touchRegistryEntry(*this, name);
-        if (it->second->registry() == this) it->second->setRegistry(nullptr);
-        patchLists_.erase(it);
+        if ((*entry)->registry() == this) (*entry)->setRegistry(nullptr);
+        patchLists_.erase(name);
     }
     if (!startingUp_) post(notifications::patchlistUpdate, this);
 }

@@ -4,6 +4,7 @@
 #include "model/ODAssociation.h"
 #include "model/ODAssociationArray.h"
 #include "model/ODReusableIndex.h"
+#include "model/PatchListRegistry.h"
 #include "undo/UndoHistory.h"
 #include "util/Value.h"
 
@@ -37,7 +38,7 @@ class PatchFinderWindowPort;
 /// "PatchlistUpdate" (the registry operations unless starting up).
 class ODSynth final : public MidiDevice {
 public:
-    using PatchListRegistry = std::map<std::string, ODPatchListPtr, std::less<>>;
+    using PatchListRegistry = ondrelle::PatchListRegistry;
 
     /// A new device: starting up, empty, flavour 2, settings made for it; in a context, that
     /// context's drag record is emptied.
@@ -219,6 +220,10 @@ public:
     [[nodiscard]] std::vector<std::string> patchListNames() const;
     /// The list registered under the name, or null.
     [[nodiscard]] ODPatchListPtr patchListNamed(std::string_view name) const;
+    /// Whether a list is registered under the name.
+    [[nodiscard]] bool patchListExists(std::string_view name) const {
+        return patchLists_.find(name) != nullptr;
+    }
     /// The base, or the first of "base 2", "base 3", ... under which no list is registered.
     [[nodiscard]] std::string freePatchListName(const std::string& base) const;
     /// Registers the list under its name, which stays its key. When another list has the name,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ondrelle {
@@ -20,8 +21,11 @@ namespace ondrelle {
 
 /// Calls `fn(std::string_view line)` with each line of `splitLines(text)` in order, without
 /// making a string of every line (a line is copied only when it holds a break to remove).
-template <class F> void forEachLine(std::string_view text, F&& fn) {
-    const bool lf = text.find('\n') != std::string_view::npos;
+template <class F> void forEachLine(std::string_view text, F&& fn);
+
+/// The same for a caller that has already looked whether the text holds a line feed (`lf`), so
+/// a long text is not searched for one twice.
+template <class F> void forEachLine(std::string_view text, bool lf, F&& fn) {
     const char sep = lf ? '\n' : '\r';
     const char drop = lf ? '\r' : '\n';
     std::string cleaned;
@@ -30,7 +34,8 @@ template <class F> void forEachLine(std::string_view text, F&& fn) {
         const std::size_t end = text.find(sep, start);
         const std::string_view line =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (line.find(drop) == std::string_view::npos) {
+        // A text without a line feed has none to remove from its lines.
+        if (!lf || line.find(drop) == std::string_view::npos) {
             fn(line);
         } else {
             cleaned.assign(line);
@@ -40,6 +45,10 @@ template <class F> void forEachLine(std::string_view text, F&& fn) {
         if (end == std::string_view::npos) return;
         start = end + 1;
     }
+}
+
+template <class F> void forEachLine(std::string_view text, F&& fn) {
+    forEachLine(text, text.find('\n') != std::string_view::npos, std::forward<F>(fn));
 }
 
 } // namespace ondrelle

@@ -56,7 +56,8 @@ class CubaseReader {
 public:
     explicit CubaseReader(ODSynth& synth)
         : synth_(synth)
-        , freeNames_(formats::freePatchListNames(synth)) {}
+        // Every name given out is registered at once (readGroup makes its bank with it).
+        , freeNames_(formats::freePatchListNames(synth, formats::UniqueNames::Given::SeenElsewhere)) {}
 
     void readLine(std::string_view line) {
         switch (kindOfLine(line)) {
@@ -137,7 +138,7 @@ private:
         if (ODCubaseModule::matchPattern(line, "[g%d]", n) < 1) return;
         ensureChannelSet();
         std::string name = ODCubaseModule::lineName(line);
-        if (synth_.patchListNamed(name)) {
+        if (synth_.patchListExists(name)) {
             auto mode = synth_.currentMode();
             // A third group of one name would share the second's registry entry and lose a list.
             name = freeNames_.take((mode ? mode->name() : std::string()) + ": " + name);
@@ -254,13 +255,16 @@ std::string ODCubaseModule::lineName(std::string_view line) {
 bool ODCubaseModule::readTextForSynth(std::string_view text, ODSynth& synth) {
     // A script has at least three lines (two breaks); lines are read where they stand.
     const bool lf = text.find('\n') != std::string_view::npos;
-    if (std::count(text.begin(), text.end(), lf ? '\n' : '\r') < 2) return false;
+    const char lineBreak = lf ? '\n' : '\r';
+    if (const auto first = text.find(lineBreak);
+        first == std::string_view::npos || text.find(lineBreak, first + 1) == std::string_view::npos)
+        return false;
     // While reading, banks arriving in the last channel set are appended to the list of all
     // banks instead of rebuilding it per group.
     const bool wasReading = synth.reading();
     synth.setReading(true);
     CubaseReader reader(synth);
-    forEachLine(text, [&reader](std::string_view line) { reader.readLine(line); });
+    forEachLine(text, lf, [&reader](std::string_view line) { reader.readLine(line); });
     reader.finish();
     synth.setReading(wasReading);
     return true;
