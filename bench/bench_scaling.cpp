@@ -13,6 +13,7 @@
 #include "formats/freemidi/FreeMIDI.h"
 #include "midi/GlobalPrefs.h"
 #include "midi/ODMIDIFile.h"
+#include "midi/smf/Threads.h"
 #include "midnam/MidnamReader.h"
 #include "model/ODSynth.h"
 #include "ui/Context.h"
@@ -227,6 +228,15 @@ void BM_SMF(benchmark::State& state) {
     }
 }
 
+/// The same read by one thread: how the reading itself grows. The default above switches to
+/// several threads from a size on, which adds work while it shortens the wait.
+void BM_SMFOneThread(benchmark::State& state) {
+    const smf::ReadingThreads before = smf::readingThreads();
+    smf::setReadingThreads({1, before.minBytes});
+    BM_SMF(state);
+    smf::setReadingThreads(before);
+}
+
 /// A MIDI Devices folder of 125 files per step (20 entries each) in 50 vendor-like folders,
 /// with its own context, as at start-up.
 struct MiddevWorld {
@@ -301,14 +311,16 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf(
-            "\nTime by input size (medians, CPU; SMF: the whole process, and \"SMF wall\" its wall time),\n"
+            "\nTime by input size (medians, CPU; SMF: the whole process's, read by as many threads as a\n"
+            "user's reading takes, from 1 MB on; \"SMF wall\" its wall time; \"SMFOneThread\" one thread),\n"
             "each step against the one before (goal <= 4.5):\n");
-        std::printf("  %-9s %12s %12s %12s %10s %10s\n", "format", "1x ms", "4x ms", "16x ms", "4x/1x",
+        std::printf("  %-13s %12s %12s %12s %10s %10s\n", "format", "1x ms", "4x ms", "16x ms", "4x/1x",
                     "16x/4x");
         for (const auto& [format, t] : medians_) {
             if (t.size() != 3) continue;
             const double a = t.at(1), b = t.at(4), c = t.at(16);
-            std::printf("  %-9s %12.3f %12.3f %12.3f %9.2fx %9.2fx\n", format.c_str(), a, b, c, b / a, c / b);
+            std::printf("  %-13s %12.3f %12.3f %12.3f %9.2fx %9.2fx\n", format.c_str(), a, b, c, b / a,
+                        c / b);
         }
     }
 
@@ -326,12 +338,13 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     BenchContext bench;
-    for (auto [name, fn] :
-         std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{{"BM_MIDNAM", BM_MIDNAM},
-                                                                          {"BM_Cubase", BM_Cubase},
-                                                                          {"BM_FreeMIDI", BM_FreeMIDI},
-                                                                          {"BM_SMF", BM_SMF},
-                                                                          {"BM_Middev", BM_Middev}})
+    for (auto [name, fn] : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"BM_MIDNAM", BM_MIDNAM},
+             {"BM_Cubase", BM_Cubase},
+             {"BM_FreeMIDI", BM_FreeMIDI},
+             {"BM_SMF", BM_SMF},
+             {"BM_SMFOneThread", BM_SMFOneThread},
+             {"BM_Middev", BM_Middev}})
         for (int step : kSteps) {
             auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(step)->Unit(benchmark::kMillisecond);
             // Large tunes are read by several threads: the CPU time is the whole process's (every
