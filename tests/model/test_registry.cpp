@@ -236,7 +236,9 @@ TEST(PatchListRegistryTable, FindsWalksAndRemovesAsAnOrderedMapWould) {
             const auto found = expected.find(nameOf(n));
             const ODPatchListPtr* entry = registry.find(nameOf(n));
             ASSERT_EQ(entry != nullptr, found != expected.end()) << nameOf(n);
-            if (entry) EXPECT_EQ(*entry, found->second);
+            if (entry) {
+                EXPECT_EQ(*entry, found->second);
+            }
         }
     };
     for (int step = 0; step < 3000; ++step) {
