@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -234,17 +233,16 @@ bool QtUserInterface::runSheet(SheetPresenter& sheet) {
 bool execSheet(QDialog& dialog) {
     QWidget* parent = dialog.parentWidget();
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    // Qt centres a dialog over its parent as the parent is on screen; a parent shown but not yet
-    // mapped (a file opened at start-up, as the start window appears) reads as the screen's corner,
-    // so the dialog is centred on the place the parent was given, or on the screen.
-    const QWindow* window = parent ? parent->windowHandle() : nullptr;
-    if (!parent || !parent->isVisible() || !window || !window->isExposed()) {
-        dialog.adjustSize();
-        QRect over = parent && parent->isVisible() ? parent->geometry() : QRect();
-        if (over.isEmpty())
-            if (const QScreen* screen = QGuiApplication::primaryScreen()) over = screen->availableGeometry();
-        if (!over.isEmpty()) dialog.move(over.center() - dialog.rect().center());
-    }
+    // A sheet opens centred over its window. Left to Qt and the window manager, a dialog whose
+    // parent is a widget inside a window can come up in the screen's corner, and a parent shown
+    // but not yet mapped (a file opened at start-up, as the start window appears) reads as the
+    // corner too; so the dialog is centred on the place its window was given, or on the screen.
+    dialog.adjustSize();
+    const QWidget* window = parent ? parent->window() : nullptr;
+    QRect over = window && window->isVisible() ? window->geometry() : QRect();
+    if (over.isEmpty())
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) over = screen->availableGeometry();
+    if (!over.isEmpty()) dialog.move(over.center() - dialog.rect().center());
     return dialog.exec() == QDialog::Accepted;
 }
 
