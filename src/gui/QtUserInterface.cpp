@@ -97,7 +97,7 @@ std::optional<PanelResult> runDialog(QFileDialog& dialog, const PanelOptions& o,
         addRow(dialog, choices);
     dialog.setWindowModality(Qt::ApplicationModal);
     // Room for the file list and the accessory's choices.
-    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 480));
+    centreOverParent(dialog, QSize(760, 480));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     PanelResult r;
     for (const QString& f : dialog.selectedFiles())
@@ -114,6 +114,7 @@ void QtUserInterface::alert1(const std::string& message, const std::string& info
     prepare(box, message, info);
     box.setIcon(QMessageBox::Warning);
     box.setStandardButtons(QMessageBox::Ok);
+    centreOverParent(box);
     box.exec();
 }
 
@@ -123,6 +124,7 @@ bool QtUserInterface::alert(const std::string& message, const std::string& info)
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
+    centreOverParent(box);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -140,6 +142,7 @@ int QtUserInterface::choose(const std::string& message, const std::string& info,
     box.setDefaultButton(added.front());
     for (QPushButton* b : added)
         if (b->text() == QStringLiteral("Cancel")) box.setEscapeButton(b);
+    centreOverParent(box);
     box.exec();
     for (std::size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i);
@@ -230,19 +233,25 @@ bool QtUserInterface::runSheet(SheetPresenter& sheet) {
     return it->second(sheet, parentWindow());
 }
 
-bool execSheet(QDialog& dialog) {
-    QWidget* parent = dialog.parentWidget();
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    // A sheet opens centred over its window. Left to Qt and the window manager, a dialog whose
-    // parent is a widget inside a window can come up in the screen's corner, and a parent shown
-    // but not yet mapped (a file opened at start-up, as the start window appears) reads as the
-    // corner too; so the dialog is centred on the place its window was given, or on the screen.
+void centreOverParent(QDialog& dialog, QSize atLeast) {
+    // Qt leaves the place of a dialog over its parent to the window manager, and some (openbox
+    // among them) put it in the screen's corner instead; a parent shown but not yet mapped (a file
+    // opened at start-up, as the start window appears) reads as the corner too. So the dialog is
+    // moved to the centre of the place its window was given, or of the screen.
     dialog.adjustSize();
+    if (atLeast.isValid()) dialog.resize(dialog.size().expandedTo(atLeast));
+    const QWidget* parent = dialog.parentWidget();
     const QWidget* window = parent ? parent->window() : nullptr;
     QRect over = window && window->isVisible() ? window->geometry() : QRect();
     if (over.isEmpty())
         if (const QScreen* screen = QGuiApplication::primaryScreen()) over = screen->availableGeometry();
     if (!over.isEmpty()) dialog.move(over.center() - dialog.rect().center());
+}
+
+bool execSheet(QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    centreOverParent(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -50,8 +50,12 @@ private:
     std::map<std::type_index, SheetView> sheetViews_;
 };
 
-/// Runs a sheet dialog: window-modal over its parent, application-modal without one. True when
-/// it was accepted.
+/// Sizes a dialog that is about to open (at least `atLeast`, when given) and places it at the
+/// centre of its parent's window, or of the screen.
+void centreOverParent(QDialog& dialog, QSize atLeast = QSize());
+
+/// Runs a sheet dialog: window-modal over its parent, application-modal without one, centred
+/// over it. True when it was accepted.
 bool execSheet(QDialog& dialog);
 
 /// The name filters a file panel shows for these options ("MIDNAM files (*.midnam)", ...).

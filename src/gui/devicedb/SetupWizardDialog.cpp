@@ -1,4 +1,5 @@
 #include "devicedb/SetupWizardDialog.h"
+#include "QtUserInterface.h"
 
 #include "QtStrings.h"
 #include "ui_SetupWizardDialog.h"
@@ -164,6 +165,7 @@ bool runSetupWizard(Context& context, SetupWizardPresenter& presenter, QWidget* 
     });
     SetupWizardDialog dialog(presenter, parent);
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    centreOverParent(dialog);
     const bool done = dialog.exec() == QDialog::Accepted;
     presenter.setLaunchMidiSetup({});
     presenter.setRestoreEndpoints({});
