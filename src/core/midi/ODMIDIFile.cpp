@@ -89,6 +89,19 @@ template <class K, class Out> Out mergeTwo(const K* a, const K* ae, const K* b, 
     return std::copy(b, be, out);
 }
 
+/// Writes one record: the time (little-endian), note, velocity, track and a spare byte.
+[[gnu::always_inline]] inline void putRecord(std::uint8_t* p, std::uint64_t time, std::uint8_t note,
+                                             std::uint8_t velocity, std::uint8_t track) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(p, &time, 8);
+    else
+        putLE(p, time, 8);
+    p[8] = note;
+    p[9] = velocity;
+    p[10] = track;
+    p[11] = 0;
+}
+
 /// Writes keys as records (times moved back by `shift`), as an output iterator.
 struct RecordWriter {
     using iterator_category = std::output_iterator_tag;
@@ -111,15 +124,8 @@ struct RecordWriter {
         return before;
     }
     RecordWriter& operator=(const Key& k) {
-        const std::uint64_t time = k.time - shift;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(p, &time, 8);
-        else
-            putLE(p, time, 8);
-        p[8] = static_cast<std::uint8_t>(k.noteVelocity >> 8);
-        p[9] = static_cast<std::uint8_t>(k.noteVelocity);
-        p[10] = k.track;
-        p[11] = 0;
+        putRecord(p, k.time - shift, static_cast<std::uint8_t>(k.noteVelocity >> 8),
+                  static_cast<std::uint8_t>(k.noteVelocity), k.track);
         return *this;
     }
 };
@@ -156,15 +162,8 @@ struct KeyRecordWriter {
     KeyRecordWriter& operator=(std::uint64_t k) {
         // Worked out for every key: whether a key has the tick of the one before it cannot be
         // predicted, and the quick way costs less than a wrong guess.
-        const std::uint64_t time = s.cursor.nanosAtTick(k >> 32) - s.shift;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(p, &time, 8);
-        else
-            putLE(p, time, 8);
-        p[8] = static_cast<std::uint8_t>(k >> 24);
-        p[9] = static_cast<std::uint8_t>(k >> 16);
-        p[10] = s.trackOf[(k >> 8) & 0x0F];
-        p[11] = 0;
+        putRecord(p, s.cursor.nanosAtTick(k >> 32) - s.shift, static_cast<std::uint8_t>(k >> 24),
+                  static_cast<std::uint8_t>(k >> 16), s.trackOf[(k >> 8) & 0x0F]);
         return *this;
     }
 };
